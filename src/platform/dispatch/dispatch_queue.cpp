@@ -1,0 +1,165 @@
+#include "dispatch_queue.h"
+
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace velmorant::platform {
+
+namespace {
+// Queues may block on each other through sync(), so they get a pool of their own that is never
+// starved by the fixed-size global pool.
+QThreadPool &dispatchPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(64);
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}
+
+thread_local const void *t_currentQueue = nullptr;
+} // namespace
+
+struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
+{
+    QString label;
+    std::mutex mutex;
+    std::deque<Task> blocks;
+    bool draining = false;
+
+    void drain()
+    {
+        const void *previous = t_currentQueue;
+        t_currentQueue = this;
+        for (;;) {
+            Task block;
+            {
+                std::lock_guard lock(mutex);
+                if (blocks.empty()) {
+                    draining = false;
+                    break;
+                }
+                block = std::move(blocks.front());
+                blocks.pop_front();
+            }
+            block();
+        }
+        t_currentQueue = previous;
+    }
+};
+
+DispatchQueue::DispatchQueue(QString label)
+    : m_state(std::make_shared<State>())
+{
+    m_state->label = std::move(label);
+}
+
+DispatchQueue::~DispatchQueue() = default;
+
+const QString &DispatchQueue::label() const
+{
+    return m_state->label;
+}
+
+void DispatchQueue::async(Task block)
+{
+    bool start = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->blocks.push_back(std::move(block));
+        if (!m_state->draining) {
+            m_state->draining = true;
+            start = true;
+        }
+    }
+    if (start)
+        dispatchPool().start([state = m_state] { state->drain(); });
+}
+
+void DispatchQueue::sync(const Task &block)
+{
+    if (isCurrent()) {
+        block();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+    bool done = false;
+    async([&] {
+        block();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneCondition.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneCondition.wait(lock, [&] { return done; });
+}
+
+bool DispatchQueue::isCurrent() const
+{
+    return t_currentQueue == m_state.get();
+}
+
+void DispatchQueue::runInBackground(Task task)
+{
+    dispatchPool().start(std::move(task));
+}
+
+struct DispatchGroup::State
+{
+    std::mutex mutex;
+    std::condition_variable emptied;
+    int count = 0;
+    std::vector<Task> waiting;
+};
+
+DispatchGroup::DispatchGroup()
+    : m_state(std::make_shared<State>())
+{}
+
+void DispatchGroup::enter()
+{
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->count;
+}
+
+void DispatchGroup::leave()
+{
+    std::vector<Task> ready;
+    {
+        std::lock_guard lock(m_state->mutex);
+        Q_ASSERT(m_state->count > 0);
+        if (--m_state->count > 0)
+            return;
+        ready.swap(m_state->waiting);
+        m_state->emptied.notify_all();
+    }
+    for (auto &task : ready)
+        MainQueue::async(std::move(task));
+}
+
+void DispatchGroup::notify(Task task)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->count > 0) {
+            m_state->waiting.push_back(std::move(task));
+            return;
+        }
+    }
+    MainQueue::async(std::move(task));
+}
+
+bool DispatchGroup::wait(Duration timeout)
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->emptied.wait_for(lock, timeout, [&] { return m_state->count == 0; });
+}
+
+} // namespace velmorant::platform

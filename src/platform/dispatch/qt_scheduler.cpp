@@ -1,0 +1,133 @@
+#include "qt_scheduler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace velmorant::platform {
+
+struct QtScheduler::State
+{
+    struct Entry
+    {
+        Task task;
+        bool repeating = false;
+        QTimer *timer = nullptr;
+    };
+
+    std::mutex mutex;
+    std::unordered_map<TimerId, Entry> entries;
+    TimerId nextId = 1;
+    QElapsedTimer monotonic;
+
+    void fire(TimerId id)
+    {
+        Task task;
+        {
+            std::lock_guard lock(mutex);
+            auto it = entries.find(id);
+            if (it == entries.end())
+                return;
+            if (it->second.repeating) {
+                task = it->second.task;
+            } else {
+                task = std::move(it->second.task);
+                if (it->second.timer)
+                    it->second.timer->deleteLater();
+                entries.erase(it);
+            }
+        }
+        task();
+    }
+};
+
+namespace {
+void runOnMainThread(Task task)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    Q_ASSERT_X(app, "Scheduler", "the main queue needs a QCoreApplication");
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+} // namespace
+
+QtScheduler::QtScheduler()
+    : m_state(std::make_shared<State>())
+{
+    m_state->monotonic.start();
+}
+
+QtScheduler::~QtScheduler()
+{
+    std::lock_guard lock(m_state->mutex);
+    for (auto &[id, entry] : m_state->entries) {
+        if (entry.timer)
+            entry.timer->deleteLater();
+    }
+    m_state->entries.clear();
+}
+
+QDateTime QtScheduler::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+Duration QtScheduler::monotonicNow() const
+{
+    return Duration(m_state->monotonic.elapsed());
+}
+
+void QtScheduler::post(Task task)
+{
+    runOnMainThread(std::move(task));
+}
+
+TimerId QtScheduler::postAfter(Duration delay, Task task)
+{
+    return schedule(delay, std::move(task), false);
+}
+
+TimerId QtScheduler::repeatEvery(Duration interval, Task task)
+{
+    return schedule(interval, std::move(task), true);
+}
+
+TimerId QtScheduler::schedule(Duration delay, Task task, bool repeating)
+{
+    TimerId id;
+    {
+        std::lock_guard lock(m_state->mutex);
+        id = m_state->nextId++;
+        m_state->entries.emplace(id, State::Entry{std::move(task), repeating, nullptr});
+    }
+    const int ms = int(std::max<Duration::rep>(0, delay.count()));
+    runOnMainThread([state = m_state, id, ms, repeating] {
+        std::lock_guard lock(state->mutex);
+        auto it = state->entries.find(id);
+        if (it == state->entries.end())
+            return; // cancelled before the timer existed
+        auto *timer = new QTimer(QCoreApplication::instance());
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(!repeating);
+        QObject::connect(timer, &QTimer::timeout, timer, [state, id] { state->fire(id); });
+        it->second.timer = timer;
+        timer->start(ms);
+    });
+    return id;
+}
+
+void QtScheduler::cancel(TimerId id)
+{
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->entries.find(id);
+    if (it == m_state->entries.end())
+        return;
+    if (it->second.timer)
+        it->second.timer->deleteLater(); // stopped and deleted on its own thread
+    m_state->entries.erase(it);
+}
+
+} // namespace velmorant::platform

@@ -1,0 +1,62 @@
+#include "temp_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmorant::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_home;
+
+void setFolders(const QString &home)
+{
+    const QByteArray h = home.toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_CACHE_HOME", h + "/.cache");
+    qputenv("XDG_STATE_HOME", h + "/.local/state");
+    qunsetenv("VELMORANT_DATA_HOME");
+    for (const char *sub : {"/.local/share", "/.config", "/.cache", "/.local/state"})
+        QDir().mkpath(home + QLatin1String(sub));
+}
+
+class TempHomeListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmorant-test-XXXXXX"));
+        setFolders(g_home->path());
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { g_home.reset(); }
+};
+} // namespace
+
+QString testHome()
+{
+    return g_home ? g_home->path() : QString();
+}
+
+} // namespace velmorant::test
+
+int main(int argc, char **argv)
+{
+    // Discovery runs this binary without the test environment, so the defaults are set here.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("VELMORANT_TEST_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        static QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    }
+    qputenv("LC_ALL", "C.UTF-8");
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new velmorant::test::TempHomeListener);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
