@@ -1,0 +1,64 @@
+#include "file_helper.h"
+
+#include "platform/files/app_folders.h"
+#include "platform/foundation/bundle_info.h"
+
+#include <QDir>
+
+#include <memory>
+#include <mutex>
+
+namespace velmorant {
+
+namespace {
+std::mutex g_mutex;
+std::unique_ptr<FileHelper> g_shared;
+} // namespace
+
+FileHelper &FileHelper::shared()
+{
+    std::lock_guard lock(g_mutex);
+    if (!g_shared)
+        g_shared = std::make_unique<FileHelper>();
+    return *g_shared;
+}
+
+void FileHelper::resetSharedForTesting()
+{
+    std::lock_guard lock(g_mutex);
+    g_shared.reset();
+}
+
+FileHelper::FileHelper()
+{
+    using platform::AppFolders;
+    const QString supportFolder = AppFolders::applicationSupportFolder();
+    const QString documents = AppFolders::documentsFolder();
+    const QString bundleName = platform::BundleInfo::bundleName();
+    if (supportFolder.isEmpty() || documents.isEmpty() || bundleName.isEmpty()) {
+        m_error = platform::Error{ErrorDomain, NoDataFolder,
+                                  QStringLiteral("The app's data folder is unknown: set HOME or VELMORANT_DATA_HOME."),
+                                  {}};
+        return;
+    }
+    m_documentsPath = makeFolder(documents);
+    m_applicationSupportPath = makeFolder(supportFolder + u'/' + bundleName);
+    m_applicationCachePath = makeFolder(supportFolder + u'/' + bundleName + QStringLiteral("-Cache"));
+}
+
+// A folder that cannot be made still gives its path, but the first failure is kept for start-up.
+QString FileHelper::makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path) && !m_error)
+        m_error = platform::Error{ErrorDomain, FolderNotCreated,
+                                  QStringLiteral("The folder %1 could not be created.").arg(path),
+                                  {}};
+    return path;
+}
+
+void FileHelper::deleteContentsOfDirectory(const QString &path)
+{
+    platform::AppFolders::deleteContentsOfDirectory(path);
+}
+
+} // namespace velmorant

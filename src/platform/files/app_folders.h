@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace velmorant::platform {
+
+/// The app's own folders on disk. Everything the app writes lives under its data root
+/// ($VELMORANT_DATA_HOME, else $XDG_DATA_HOME/velmorant) or in its caches folder; the user's own
+/// folders (~/Documents among them) are never used. The environment is read on every call.
+/// A folder is empty when it cannot be known (no usable data root).
+class AppFolders
+{
+public:
+    static QString dataRoot();
+    static QString applicationSupportFolder(); // <data root>/Application Support
+    static QString documentsFolder();          // <data root>/Documents
+    /// $XDG_CACHE_HOME/velmorant, or <data root>/Caches when VELMORANT_DATA_HOME is set.
+    static QString cachesFolder();
+    static QString preferencesFolder(); // <data root>/Preferences
+
+    enum class Deletion {
+        Refused,     // not strictly inside the app's folders, or not an absolute path
+        NotListable, // inside, but missing or unreadable: nothing was removed
+        Done,        // every item was tried; items that could not be removed are left in place
+    };
+
+    /// Removes every item directly inside the folder, going on after an item that cannot be removed.
+    /// Only folders strictly inside the data root or the caches folder are emptied, judged on the path
+    /// with every link resolved; links found inside are removed as links, never followed.
+    static Deletion deleteContentsOfDirectory(const QString &path);
+};
+
+} // namespace velmorant::platform
