@@ -1,0 +1,175 @@
+#include "object_store.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/scheduler.h"
+#include "store_error.h"
+#include "transaction.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <atomic>
+
+namespace velmorant::platform {
+
+namespace {
+
+void configureWriter(Database &db)
+{
+    // The first statement reads the file header: this is where a file that is not a database fails.
+    const std::optional<QString> mode = db.scalar<QString>("PRAGMA journal_mode = WAL");
+    if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw std::runtime_error("the store file cannot use write-ahead logging");
+    db.executeScript("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768");
+}
+
+/// Applies the migrations above the file's version; gives the version reached, or an error.
+OptionalError migrate(Database &db, QList<Migration> migrations, int &version)
+{
+    std::sort(migrations.begin(), migrations.end(),
+              [](const Migration &a, const Migration &b) { return a.version < b.version; });
+    version = db.scalar<int>("PRAGMA user_version").value_or(0);
+    const int latest = migrations.isEmpty() ? 0 : migrations.constLast().version;
+    if (version > latest) {
+        return storeError(
+            StoreErrorCode::newerSchema,
+            QStringLiteral("the store has schema version %1, newer than %2").arg(version).arg(latest));
+    }
+    for (const Migration &migration : std::as_const(migrations)) {
+        if (migration.version <= version)
+            continue;
+        Transaction transaction(db);
+        db.executeScript(migration.script);
+        const int reached = db.scalar<int>("PRAGMA user_version").value_or(0);
+        if (reached != migration.version) {
+            return storeError(StoreErrorCode::blockFailed,
+                              QStringLiteral("migration %1 left the schema at version %2")
+                                  .arg(migration.version)
+                                  .arg(reached));
+        }
+        transaction.commit();
+        version = reached;
+    }
+    return std::nullopt;
+}
+
+OptionalError runInTransaction(Database *db, const ObjectStore::Block &block)
+{
+    if (!db)
+        return storeError(StoreErrorCode::closed, QStringLiteral("the store is not open"));
+    try {
+        Transaction transaction(*db);
+        block(*db);
+        transaction.commit();
+        return std::nullopt;
+    } catch (...) {
+        return storeErrorFromCurrentException();
+    }
+}
+
+} // namespace
+
+struct ObjectStore::State
+{
+    explicit State(const QString &path)
+        : path(path)
+        , queue(QStringLiteral("velmorant.store.writer"))
+    {
+    }
+
+    QString path;
+    int version = 0;
+    DispatchQueue queue;
+    std::unique_ptr<Database> writer; // used on `queue` only
+    std::unique_ptr<Database> reader; // used on the main thread only
+    std::atomic<bool> open {false};
+};
+
+ObjectStore::ObjectStore(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<Migration> &migrations,
+                                               Error *error)
+{
+    auto state = std::make_shared<State>(path);
+    OptionalError failure;
+    try {
+        state->writer = Database::open(path, Database::Mode::ReadWrite);
+        configureWriter(*state->writer);
+        failure = migrate(*state->writer, migrations, state->version);
+        if (!failure) {
+            state->reader = Database::open(path, Database::Mode::ReadOnly);
+            state->reader->executeScript("PRAGMA cache_size = -32768");
+        }
+    } catch (...) {
+        failure = storeErrorFromCurrentException();
+    }
+    if (failure) {
+        qWarning().noquote() << "The store" << path << "cannot be opened:" << failure->description;
+        if (error)
+            *error = *failure;
+        return nullptr;
+    }
+    state->open = true;
+    return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(state)));
+}
+
+ObjectStore::~ObjectStore()
+{
+    close();
+}
+
+const QString &ObjectStore::path() const
+{
+    return m_state->path;
+}
+
+int ObjectStore::schemaVersion() const
+{
+    return m_state->version;
+}
+
+bool ObjectStore::isOpen() const
+{
+    return m_state->open;
+}
+
+void ObjectStore::save(Block block, Completion completion)
+{
+    m_state->queue.async([state = m_state, block = std::move(block), completion = std::move(completion)] {
+        OptionalError error = runInTransaction(state->writer.get(), block);
+        if (completion) {
+            MainQueue::async([completion, error] { completion(!error, error); });
+        } else if (error) {
+            qWarning().noquote() << "A background save failed:" << error->description;
+        }
+    });
+}
+
+OptionalError ObjectStore::saveAndWait(const Block &block)
+{
+    OptionalError error;
+    m_state->queue.sync([&] { error = runInTransaction(m_state->writer.get(), block); });
+    return error;
+}
+
+OptionalError ObjectStore::read(const Block &block)
+{
+    return runInTransaction(m_state->reader.get(), block);
+}
+
+void ObjectStore::waitUntilIdle()
+{
+    m_state->queue.sync([] {});
+}
+
+void ObjectStore::close()
+{
+    if (!m_state->open.exchange(false))
+        return;
+    m_state->queue.sync([state = m_state] { state->writer.reset(); });
+    m_state->reader.reset();
+}
+
+} // namespace velmorant::platform
