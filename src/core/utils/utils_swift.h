@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <optional>
+
+namespace velmorant {
+
+/// The newer twin of Utils. It shares Utils' implementation and adds what only the newer callers use:
+/// the optional-value persistent write, the store page of the current app and the maker's legal pages.
+class UtilsSwift
+{
+public:
+    /// The shared instance, made on first use.
+    static UtilsSwift &shared();
+
+    /// Stores the value under the key (no value removes the key), then synchronises.
+    static void setPersistentVariable(const QString &key, const std::optional<QVariant> &value);
+    static std::optional<QString> getLocalizedStringOfDefaultLanguage(const QString &key);
+    static std::optional<QString>
+    getLocalizedStringWithFallbackToDefaultLanguageAndMultipleKeys(const QStringList &keys);
+    static QString appVersion();
+    static std::optional<QString> appInternalId();
+
+    /// Opens the App Store app on the product page of the current app. Main thread.
+    static void openAppStorePage();
+    /// The maker's terms of service: "<site>tos", or "<site><name>-tos" for a name.
+    static QUrl termsOfServiceURL(const QString &name);
+    /// The maker's privacy policy: "<site>pp", or "<site><name>-pp" for a name.
+    static QUrl privacyPolicyURL(const QString &name);
+
+    /// Used by the time-limited runner.
+    bool isAsyncWithTimeoutCompleted = false;
+
+private:
+    UtilsSwift() = default;
+};
+
+} // namespace velmorant

@@ -1,0 +1,34 @@
+#include "url_opener.h"
+
+#include "qt_url_opener.h"
+
+#include <mutex>
+
+namespace velmorant::platform {
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<UrlOpener> g_opener;
+} // namespace
+
+std::shared_ptr<UrlOpener> UrlOpener::sharedPointer()
+{
+    std::lock_guard lock(g_mutex);
+    if (!g_opener)
+        g_opener = std::make_shared<QtUrlOpener>();
+    return g_opener;
+}
+
+UrlOpener &UrlOpener::shared()
+{
+    return *sharedPointer();
+}
+
+std::shared_ptr<UrlOpener> UrlOpener::install(std::shared_ptr<UrlOpener> opener)
+{
+    std::lock_guard lock(g_mutex);
+    std::swap(g_opener, opener);
+    return opener;
+}
+
+} // namespace velmorant::platform

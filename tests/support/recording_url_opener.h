@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/foundation/url_opener.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace velmorant::test {
+
+/// A URL opener that opens nothing: it records the URLs it is asked to open and answers canOpenUrl from
+/// a set of schemes the test declares installed (web pages always).
+class RecordingUrlOpener final : public platform::UrlOpener
+{
+public:
+    bool canOpenUrl(const QUrl &url) override
+    {
+        const QString scheme = url.scheme().toLower();
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || installedSchemes.contains(scheme);
+    }
+    void openUrl(const QUrl &url) override { opened.append(url); }
+
+    QSet<QString> installedSchemes;
+    QList<QUrl> opened;
+};
+
+/// Installs a recording opener for the lifetime of the object and restores the previous one.
+class ScopedRecordingUrlOpener
+{
+public:
+    ScopedRecordingUrlOpener()
+        : m_opener(std::make_shared<RecordingUrlOpener>())
+        , m_previous(platform::UrlOpener::install(m_opener))
+    {
+    }
+    ~ScopedRecordingUrlOpener() { platform::UrlOpener::install(m_previous); }
+    ScopedRecordingUrlOpener(const ScopedRecordingUrlOpener &) = delete;
+    ScopedRecordingUrlOpener &operator=(const ScopedRecordingUrlOpener &) = delete;
+
+    RecordingUrlOpener *operator->() { return m_opener.get(); }
+    RecordingUrlOpener &opener() { return *m_opener; }
+
+private:
+    std::shared_ptr<RecordingUrlOpener> m_opener;
+    std::shared_ptr<platform::UrlOpener> m_previous;
+};
+
+} // namespace velmorant::test
