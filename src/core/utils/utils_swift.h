@@ -10,6 +10,7 @@ namespace velmorant {
 
 /// The newer twin of Utils. It shares Utils' implementation and adds what only the newer callers use:
 /// the optional-value persistent write, the store page of the current app and the maker's legal pages.
+/// The state of the time-limited calls lives with their runner (TimeLimitedRunner), not here.
 class UtilsSwift
 {
 public:
@@ -30,9 +31,6 @@ public:
     static QUrl termsOfServiceURL(const QString &name);
     /// The maker's privacy policy: "<site>pp", or "<site><name>-pp" for a name.
     static QUrl privacyPolicyURL(const QString &name);
-
-    /// Used by the time-limited runner.
-    bool isAsyncWithTimeoutCompleted = false;
 
 private:
     UtilsSwift() = default;
