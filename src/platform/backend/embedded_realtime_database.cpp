@@ -1,0 +1,107 @@
+#include "embedded_realtime_database.h"
+
+#include "database_query_evaluator.h"
+#include "database_value.h"
+#include "json_tree_store.h"
+#include "platform/dispatch/scheduler.h"
+
+#include <mutex>
+
+namespace velmorant::platform {
+
+namespace {
+Error storageFailed()
+{
+    return Error {DatabaseErrorDomain,
+                  DatabaseErrorStorageFailed,
+                  QStringLiteral("The database's storage failed."),
+                  {}};
+}
+
+Error invalidPath(const QString &component)
+{
+    return Error {DatabaseErrorDomain,
+                  DatabaseErrorInvalidData,
+                  QStringLiteral("Invalid path component: \"%1\"").arg(component),
+                  {}};
+}
+} // namespace
+
+struct EmbeddedRealtimeDatabase::State
+{
+    explicit State(const QString &file)
+        : store(file)
+    {
+    }
+
+    std::mutex mutex;
+    JsonTreeStore store;
+    bool reachable = true;
+
+    // The store when it can answer now; none leaves the call to its time-out.
+    JsonTreeStore *available() { return reachable && store.open() ? &store : nullptr; }
+};
+
+EmbeddedRealtimeDatabase::EmbeddedRealtimeDatabase(const QString &folder)
+    : m_state(std::make_unique<State>(folder.isEmpty() ? QString() : folder + u'/' + fileName()))
+{
+}
+
+EmbeddedRealtimeDatabase::~EmbeddedRealtimeDatabase() = default;
+
+void EmbeddedRealtimeDatabase::setReachable(bool reachable)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->reachable = reachable;
+}
+
+void EmbeddedRealtimeDatabase::writeValue(const QStringList &path, const QVariant &value,
+                                          WriteCompletion completion)
+{
+    if (const auto component = DatabaseValue::invalidComponent(path)) {
+        completion(invalidPath(*component));
+        return;
+    }
+    auto tree = DatabaseValue::normalized(value, Scheduler::shared().nowMsecsSinceEpoch());
+    if (const Error *error = std::get_if<Error>(&tree)) {
+        completion(*error);
+        return;
+    }
+    bool stored = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        JsonTreeStore *store = m_state->available();
+        if (!store)
+            return;
+        stored = store->replace(path, std::get<QVariant>(tree));
+    }
+    completion(stored ? OptionalError() : storageFailed());
+}
+
+void EmbeddedRealtimeDatabase::readValue(const QStringList &path, const QueryParameters &query,
+                                         ReadCompletion completion)
+{
+    if (const auto component = DatabaseValue::invalidComponent(path)) {
+        completion(DataSnapshot(), invalidPath(*component));
+        return;
+    }
+    std::optional<QVariant> node;
+    {
+        std::lock_guard lock(m_state->mutex);
+        JsonTreeStore *store = m_state->available();
+        if (!store)
+            return;
+        node = store->read(path);
+    }
+    if (!node) {
+        completion(DataSnapshot(), storageFailed());
+        return;
+    }
+    auto result = DatabaseQueryEvaluator::evaluate(path.isEmpty() ? QString() : path.last(), *node, query);
+    if (const Error *error = std::get_if<Error>(&result))
+        completion(DataSnapshot(), *error);
+    else
+        completion(std::get<DataSnapshot>(std::move(result)), std::nullopt);
+}
+
+} // namespace velmorant::platform
