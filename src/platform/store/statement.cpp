@@ -82,6 +82,11 @@ void Statement::bindBlob(int index, const QByteArray &value)
                               SQLITE_TRANSIENT));
 }
 
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
 bool Statement::step()
 {
     const int result = sqlite3_step(m_statement);

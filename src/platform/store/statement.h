@@ -35,6 +35,9 @@ public:
 
     template<typename T> void bind(int index, const T &value);
 
+    /// The highest parameter index of the statement.
+    int parameterCount() const;
+
     /// Binds the arguments to the parameters 1, 2, ... in order.
     template<typename... Args> Statement &bindAll(const Args &...args)
     {

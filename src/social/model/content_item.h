@@ -1,0 +1,48 @@
+#pragma once
+
+#include "entity.h"
+
+namespace velmorant {
+
+/// One tweet.
+struct ContentItem
+{
+    static QString entityName() { return QStringLiteral("ContentItem"); }
+    /// "contentItemID".
+    static QString primaryKey() { return primaryKeyOfEntity(entityName()); }
+
+    RowId rowId = 0;
+    QString contentItemID; // key: the tweet id, in decimal
+    qint16 type = 0; // 0 text, 1 photo, 2 video
+    std::optional<QString> text;
+    std::optional<QString> place;
+    std::optional<QString> title;
+    std::optional<QString> story;
+    OptionalDate createdDate;
+    OptionalDate updatedDate;
+    OptionalDate lastUpdatedDate;
+    qint32 likeCount = 0;
+    qint32 shareCount = 0;
+    qint32 commentCount = 0;
+    qint32 reactionCount = 0;
+    qint32 likeUnknownCount = 0;
+    qint32 commentUnknownCount = 0;
+    qint32 reactionUnknownCount = 0;
+    std::optional<RowId> actor; // Profile: the author
+    std::optional<RowId> target; // Profile
+    std::optional<RowId> album; // Album
+    std::optional<RowId> link; // Attachment
+    std::optional<RowId> media; // Attachment: the tweet's picture or video
+    std::optional<RowId> sharedSource; // ContentItem: for a retweet, the tweet it retweets
+
+    /// The row with this key in the context, created with the key alone when there is none.
+    static ContentItem findOrCreateEntityInContext(StoreContext &context, const QString &objectId);
+    static std::optional<ContentItem> fetch(StoreContext &context, RowId rowId);
+    static std::optional<ContentItem> find(StoreContext &context, const QString &contentItemID);
+    /// Writes every attribute; a value never stored is first found or created by its key.
+    void save(StoreContext &context);
+
+    friend bool operator==(const ContentItem &, const ContentItem &) = default;
+};
+
+} // namespace velmorant

@@ -1,0 +1,107 @@
+#include "database_helper.h"
+
+#include "core/utils/utils.h"
+#include "model_schema.h"
+#include "platform/dispatch/scheduler.h"
+#include "platform/store/store_error.h"
+
+#include <QDebug>
+#include <mutex>
+
+namespace velmorant {
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<platform::ObjectStore> g_store;
+
+/// The store error for a failure, with the failure written to the log: the app's error carries no detail.
+Error reported(const Error &failure)
+{
+    qWarning().noquote() << "Store failure:" << failure.domain << failure.code << failure.description;
+    return Utils::errorDatabase();
+}
+
+Error noStore()
+{
+    return reported(
+        platform::storeError(platform::StoreErrorCode::closed, QStringLiteral("no store is set up")));
+}
+
+OptionalError reported(const OptionalError &failure)
+{
+    return failure ? OptionalError(reported(*failure)) : std::nullopt;
+}
+
+} // namespace
+
+OptionalError DatabaseHelper::setupStore(const QString &path)
+{
+    cleanUp();
+    Error failure;
+    std::shared_ptr<platform::ObjectStore> store
+        = platform::ObjectStore::open(path, ModelSchema::migrations(), &failure);
+    if (!store)
+        return reported(failure);
+    std::lock_guard lock(g_mutex);
+    g_store = std::move(store);
+    return std::nullopt;
+}
+
+void DatabaseHelper::cleanUp()
+{
+    std::shared_ptr<platform::ObjectStore> store;
+    {
+        std::lock_guard lock(g_mutex);
+        store.swap(g_store);
+    }
+    if (store)
+        store->close();
+}
+
+std::shared_ptr<platform::ObjectStore> DatabaseHelper::store()
+{
+    std::lock_guard lock(g_mutex);
+    return g_store;
+}
+
+void DatabaseHelper::saveWithBlock(Block block)
+{
+    saveWithBlock(std::move(block), {});
+}
+
+void DatabaseHelper::saveWithBlock(Block block, Completion completion)
+{
+    const std::shared_ptr<platform::ObjectStore> current = store();
+    if (!current) {
+        const Error error = noStore();
+        if (completion)
+            platform::MainQueue::async([completion, error] { completion(false, error); });
+        return;
+    }
+    if (!completion) {
+        current->save(std::move(block));
+        return;
+    }
+    current->save(std::move(block), [completion = std::move(completion)](bool saved, OptionalError error) {
+        completion(saved, reported(error));
+    });
+}
+
+OptionalError DatabaseHelper::saveWithBlockAndWait(const Block &block)
+{
+    const std::shared_ptr<platform::ObjectStore> current = store();
+    if (!current)
+        return noStore();
+    return reported(current->saveAndWait(block));
+}
+
+OptionalError DatabaseHelper::readWithBlock(const Block &block)
+{
+    const std::shared_ptr<platform::ObjectStore> current = store();
+    if (!current)
+        return noStore();
+    return reported(current->read(block));
+}
+
+} // namespace velmorant

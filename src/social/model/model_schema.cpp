@@ -1,0 +1,206 @@
+#include "model_schema.h"
+
+namespace velmorant {
+
+namespace {
+
+// Version 1: the whole model. Every key the downloads find rows by is unique, so concurrent saves that
+// create the same account, tweet, edge or ranked entry meet on one row.
+constexpr platform::Sql Version1 = R"sql(
+CREATE TABLE profile(
+    id INTEGER PRIMARY KEY,
+    profile_id TEXT NOT NULL,
+    username TEXT, name TEXT, about TEXT, website TEXT, picture_url TEXT, picture_mini_url TEXT,
+    content_item_count INTEGER, follower_count INTEGER, following_count INTEGER,
+    is_private INTEGER, is_active INTEGER NOT NULL DEFAULT 0, spam_score REAL NOT NULL DEFAULT 0,
+    account_type INTEGER NOT NULL DEFAULT 0,
+    converted_date INTEGER);
+CREATE UNIQUE INDEX profile_key ON profile(profile_id);
+
+CREATE TABLE profile_history(
+    id INTEGER PRIMARY KEY,
+    profile INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    date INTEGER, follower_count INTEGER, following_count INTEGER, content_item_count INTEGER);
+CREATE INDEX profile_history_by_date ON profile_history(profile, date);
+
+CREATE TABLE album(
+    id INTEGER PRIMARY KEY,
+    album_id TEXT NOT NULL,
+    name TEXT, created_date INTEGER);
+CREATE UNIQUE INDEX album_key ON album(album_id);
+
+CREATE TABLE attachment(
+    id INTEGER PRIMARY KEY,
+    media_type INTEGER NOT NULL DEFAULT 0,
+    url TEXT, width INTEGER NOT NULL DEFAULT 0, height INTEGER NOT NULL DEFAULT 0,
+    title TEXT, text TEXT, note TEXT,
+    image INTEGER REFERENCES attachment(id) ON DELETE SET NULL);
+CREATE INDEX attachment_image ON attachment(image);
+
+CREATE TABLE content_item(
+    id INTEGER PRIMARY KEY,
+    content_item_id TEXT NOT NULL,
+    content_type INTEGER NOT NULL DEFAULT 0,
+    text TEXT, place TEXT, title TEXT, story TEXT,
+    created_date INTEGER, updated_date INTEGER, last_updated_date INTEGER,
+    like_count INTEGER NOT NULL DEFAULT 0, share_count INTEGER NOT NULL DEFAULT 0,
+    comment_count INTEGER NOT NULL DEFAULT 0, reaction_count INTEGER NOT NULL DEFAULT 0,
+    like_unknown_count INTEGER NOT NULL DEFAULT 0, comment_unknown_count INTEGER NOT NULL DEFAULT 0,
+    reaction_unknown_count INTEGER NOT NULL DEFAULT 0,
+    actor INTEGER REFERENCES profile(id) ON DELETE SET NULL,
+    target INTEGER REFERENCES profile(id) ON DELETE SET NULL,
+    album INTEGER REFERENCES album(id) ON DELETE SET NULL,
+    link INTEGER REFERENCES attachment(id) ON DELETE SET NULL,
+    media INTEGER REFERENCES attachment(id) ON DELETE SET NULL,
+    shared_source INTEGER REFERENCES content_item(id) ON DELETE SET NULL);
+CREATE UNIQUE INDEX content_item_key ON content_item(content_item_id);
+CREATE INDEX content_item_actor ON content_item(actor, created_date);
+CREATE INDEX content_item_target ON content_item(target);
+CREATE INDEX content_item_shared_source ON content_item(shared_source);
+CREATE INDEX content_item_media ON content_item(media);
+CREATE INDEX content_item_link ON content_item(link);
+CREATE INDEX content_item_album ON content_item(album);
+
+CREATE TABLE content_item_like(
+    content_item INTEGER NOT NULL REFERENCES content_item(id) ON DELETE CASCADE,
+    profile INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    PRIMARY KEY(content_item, profile)) WITHOUT ROWID;
+CREATE INDEX content_item_like_profile ON content_item_like(profile);
+
+CREATE TABLE tag(
+    id INTEGER PRIMARY KEY,
+    object INTEGER NOT NULL REFERENCES content_item(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL DEFAULT 0,
+    actor INTEGER REFERENCES profile(id) ON DELETE CASCADE,
+    profile INTEGER REFERENCES profile(id) ON DELETE CASCADE);
+CREATE INDEX tag_object ON tag(object, position);
+CREATE INDEX tag_profile ON tag(profile);
+CREATE INDEX tag_actor ON tag(actor);
+
+CREATE TABLE comment(
+    id INTEGER PRIMARY KEY,
+    comment_id TEXT NOT NULL,
+    message TEXT, created_date INTEGER,
+    actor INTEGER REFERENCES profile(id) ON DELETE SET NULL,
+    object INTEGER REFERENCES content_item(id) ON DELETE CASCADE,
+    parent INTEGER REFERENCES comment(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL DEFAULT 0);
+CREATE UNIQUE INDEX comment_key ON comment(comment_id);
+CREATE INDEX comment_object ON comment(object, position);
+CREATE INDEX comment_parent ON comment(parent, position);
+CREATE INDEX comment_actor ON comment(actor);
+
+CREATE TABLE comment_like(
+    comment INTEGER NOT NULL REFERENCES comment(id) ON DELETE CASCADE,
+    profile INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    PRIMARY KEY(comment, profile)) WITHOUT ROWID;
+CREATE INDEX comment_like_profile ON comment_like(profile);
+
+CREATE TABLE reaction(
+    id INTEGER PRIMARY KEY,
+    reaction_type INTEGER NOT NULL DEFAULT 0,
+    actor INTEGER REFERENCES profile(id) ON DELETE CASCADE,
+    object INTEGER REFERENCES content_item(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX reaction_object ON reaction(object, position);
+CREATE INDEX reaction_actor ON reaction(actor);
+
+CREATE TABLE top_element(
+    id INTEGER PRIMARY KEY,
+    group_type INTEGER NOT NULL,
+    reference_profile INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    profile INTEGER REFERENCES profile(id) ON DELETE CASCADE,
+    content_item INTEGER REFERENCES content_item(id) ON DELETE CASCADE,
+    activity_index REAL NOT NULL DEFAULT 0,
+    previous_activity_index REAL NOT NULL DEFAULT -1,
+    rank INTEGER NOT NULL DEFAULT 0,
+    rank_gap INTEGER,
+    run_start_date INTEGER,
+    CHECK ((group_type = 0 AND profile IS NOT NULL AND content_item IS NULL)
+        OR (group_type = 1 AND content_item IS NOT NULL AND profile IS NULL)));
+CREATE UNIQUE INDEX fan_key ON top_element(reference_profile, group_type, profile);
+CREATE UNIQUE INDEX top_content_item_key ON top_element(reference_profile, group_type, content_item);
+CREATE INDEX top_element_by_activity ON top_element(reference_profile, group_type, activity_index DESC);
+CREATE INDEX top_element_by_previous ON top_element(reference_profile, group_type, previous_activity_index DESC);
+CREATE INDEX top_element_profile ON top_element(profile);
+CREATE INDEX top_element_content_item ON top_element(content_item);
+
+CREATE TABLE relationship(
+    id INTEGER PRIMARY KEY,
+    actor INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    recipient INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
+    value INTEGER NOT NULL DEFAULT 0,
+    created_date INTEGER, start_date INTEGER, value_changed_date INTEGER,
+    checked_date INTEGER); -- not indexed: every download stamps it on every edge it sees
+CREATE UNIQUE INDEX relationship_key ON relationship(actor, recipient);
+CREATE INDEX followers_by_change ON relationship(recipient, value, value_changed_date);
+CREATE INDEX followers_by_start ON relationship(recipient, start_date);
+CREATE INDEX following_by_change ON relationship(actor, value, value_changed_date);
+CREATE INDEX following_by_start ON relationship(actor, start_date);
+
+-- The number of edges of each value towards (incoming = 1) and from (incoming = 0) each profile, kept
+-- by triggers so that the "all" counts of a million followers take no scan.
+CREATE TABLE relationship_count(
+    profile INTEGER NOT NULL,
+    incoming INTEGER NOT NULL,
+    value INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY(profile, incoming, value)) WITHOUT ROWID;
+CREATE TRIGGER relationship_counted AFTER INSERT ON relationship BEGIN
+    INSERT INTO relationship_count(profile, incoming, value, count) VALUES (NEW.recipient, 1, NEW.value, 1)
+        ON CONFLICT(profile, incoming, value) DO UPDATE SET count = count + 1;
+    INSERT INTO relationship_count(profile, incoming, value, count) VALUES (NEW.actor, 0, NEW.value, 1)
+        ON CONFLICT(profile, incoming, value) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER relationship_uncounted AFTER DELETE ON relationship BEGIN
+    UPDATE relationship_count SET count = count - 1
+        WHERE profile = OLD.recipient AND incoming = 1 AND value = OLD.value;
+    UPDATE relationship_count SET count = count - 1
+        WHERE profile = OLD.actor AND incoming = 0 AND value = OLD.value;
+END;
+CREATE TRIGGER relationship_recounted AFTER UPDATE OF value, actor, recipient ON relationship
+WHEN OLD.value IS NOT NEW.value OR OLD.actor IS NOT NEW.actor OR OLD.recipient IS NOT NEW.recipient BEGIN
+    UPDATE relationship_count SET count = count - 1
+        WHERE profile = OLD.recipient AND incoming = 1 AND value = OLD.value;
+    UPDATE relationship_count SET count = count - 1
+        WHERE profile = OLD.actor AND incoming = 0 AND value = OLD.value;
+    INSERT INTO relationship_count(profile, incoming, value, count) VALUES (NEW.recipient, 1, NEW.value, 1)
+        ON CONFLICT(profile, incoming, value) DO UPDATE SET count = count + 1;
+    INSERT INTO relationship_count(profile, incoming, value, count) VALUES (NEW.actor, 0, NEW.value, 1)
+        ON CONFLICT(profile, incoming, value) DO UPDATE SET count = count + 1;
+END;
+
+CREATE TABLE relationship_history(
+    id INTEGER PRIMARY KEY,
+    relationship INTEGER NOT NULL REFERENCES relationship(id) ON DELETE CASCADE,
+    date INTEGER,
+    value INTEGER NOT NULL);
+CREATE INDEX relationship_history_edge ON relationship_history(relationship);
+
+CREATE TABLE analytics(
+    id INTEGER PRIMARY KEY,
+    reference_profile INTEGER REFERENCES profile(id) ON DELETE CASCADE,
+    event_type INTEGER NOT NULL DEFAULT 0,
+    date INTEGER,
+    error INTEGER,
+    value BLOB);
+CREATE INDEX analytics_by_event ON analytics(event_type, reference_profile, date);
+
+PRAGMA user_version = 1;
+)sql";
+
+} // namespace
+
+const QList<platform::Migration> &ModelSchema::migrations()
+{
+    static const QList<platform::Migration> list = {{1, Version1}};
+    return list;
+}
+
+int ModelSchema::currentVersion()
+{
+    return migrations().constLast().version;
+}
+
+} // namespace velmorant

@@ -1,0 +1,107 @@
+#include "profile.h"
+
+#include "social/relationships/relationship.h"
+#include "social/relationships/relationship_type.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velmorant {
+
+namespace {
+
+#define PROFILE_COLUMNS                                                                                      \
+    "id, profile_id, username, name, about, website, picture_url, picture_mini_url, content_item_count, "    \
+    "follower_count, following_count, is_private, is_active, spam_score, account_type, converted_date"
+
+Profile readProfile(const platform::Statement &s)
+{
+    Profile p;
+    p.rowId = s.column<RowId>(0);
+    p.profileID = s.column<QString>(1);
+    p.username = s.column<std::optional<QString>>(2);
+    p.name = s.column<std::optional<QString>>(3);
+    p.about = s.column<std::optional<QString>>(4);
+    p.website = s.column<std::optional<QString>>(5);
+    p.pictureUrl = s.column<std::optional<QString>>(6);
+    p.pictureMiniUrl = s.column<std::optional<QString>>(7);
+    p.contentItemCount = s.column<std::optional<qint64>>(8);
+    p.followerCount = s.column<std::optional<qint64>>(9);
+    p.followingCount = s.column<std::optional<qint64>>(10);
+    p.isPrivate = s.column<std::optional<bool>>(11);
+    p.isActive = s.column<bool>(12);
+    p.spamScore = s.column<float>(13);
+    p.type = s.column<qint16>(14);
+    p.lastUpdateDate = s.column<OptionalDate>(15);
+    return p;
+}
+
+RowId insertOrFindKey(StoreContext &context, const QString &profileID)
+{
+    return context.insertOrFind(
+        "INSERT INTO profile(profile_id) VALUES (?) ON CONFLICT(profile_id) DO NOTHING",
+        "SELECT id FROM profile WHERE profile_id = ?", profileID);
+}
+
+} // namespace
+
+Profile Profile::findOrCreateEntityInContext(StoreContext &context, const QString &objectId)
+{
+    const RowId rowId = insertOrFindKey(context, objectId);
+    return *fetch(context, rowId);
+}
+
+std::optional<Profile> Profile::fetch(StoreContext &context, RowId rowId)
+{
+    const QList<Profile> rows
+        = context.fetch("SELECT " PROFILE_COLUMNS " FROM profile WHERE id = ?", readProfile, rowId);
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+std::optional<Profile> Profile::find(StoreContext &context, const QString &profileID)
+{
+    const QList<Profile> rows = context.fetch("SELECT " PROFILE_COLUMNS " FROM profile WHERE profile_id = ?",
+                                              readProfile, profileID);
+    return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+QList<Profile> Profile::fetchWithProfileIDs(StoreContext &context, const QStringList &profileIDs)
+{
+    // The whole list is one bound parameter, a JSON array that SQLite unpacks itself.
+    const QByteArray ids
+        = QJsonDocument(QJsonArray::fromStringList(profileIDs)).toJson(QJsonDocument::Compact);
+    return context.fetch("SELECT " PROFILE_COLUMNS
+                         " FROM profile WHERE profile_id IN (SELECT value FROM json_each(?))",
+                         readProfile, QString::fromUtf8(ids));
+}
+
+void Profile::save(StoreContext &context)
+{
+    if (rowId == 0)
+        rowId = insertOrFindKey(context, profileID);
+    context.execute("UPDATE profile SET profile_id = ?, username = ?, name = ?, about = ?, website = ?,"
+                    " picture_url = ?, picture_mini_url = ?, content_item_count = ?, follower_count = ?,"
+                    " following_count = ?, is_private = ?, is_active = ?, spam_score = ?, account_type = ?,"
+                    " converted_date = ? WHERE id = ?",
+                    profileID, username, name, about, website, pictureUrl, pictureMiniUrl, contentItemCount,
+                    followerCount, followingCount, isPrivate, isActive, spamScore, type, lastUpdateDate,
+                    rowId);
+}
+
+bool Profile::isFollowedBy(const Profile &other, StoreContext &context) const
+{
+    return Relationship::hasValue(context, other.rowId, rowId, 1);
+}
+
+bool Profile::follows(const Profile &other, StoreContext &context) const
+{
+    return Relationship::hasValue(context, rowId, other.rowId, 1);
+}
+
+qint16 Profile::getRelationshipTypeWithReferenceProfile(const Profile &reference, StoreContext &context) const
+{
+    return static_cast<qint16>(
+        relationshipTypeFromEdges(follows(reference, context), isFollowedBy(reference, context)));
+}
+
+} // namespace velmorant

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "entity.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace velmorant {
+
+/// One Twitter account, the user's own or another's.
+struct Profile
+{
+    static QString entityName() { return QStringLiteral("Profile"); }
+    /// "profileID".
+    static QString primaryKey() { return primaryKeyOfEntity(entityName()); }
+
+    RowId rowId = 0;
+    QString profileID; // key: the account's user id, in decimal
+    std::optional<QString> username;
+    std::optional<QString> name;
+    std::optional<QString> about;
+    std::optional<QString> website;
+    std::optional<QString> pictureUrl;
+    std::optional<QString> pictureMiniUrl;
+    std::optional<qint64> contentItemCount;
+    std::optional<qint64> followerCount;
+    std::optional<qint64> followingCount;
+    std::optional<bool> isPrivate;
+    bool isActive = false;
+    float spamScore = 0;
+    qint16 type = 0;
+    OptionalDate lastUpdateDate; // when the account's data were last converted
+
+    /// The row with this key in the context, created with the key alone when there is none.
+    static Profile findOrCreateEntityInContext(StoreContext &context, const QString &objectId);
+    static std::optional<Profile> fetch(StoreContext &context, RowId rowId);
+    static std::optional<Profile> find(StoreContext &context, const QString &profileID);
+    /// The stored profiles among the ids, in no particular order; unknown ids are left out.
+    static QList<Profile> fetchWithProfileIDs(StoreContext &context, const QStringList &profileIDs);
+
+    /// Writes every attribute. A value that was never stored is first found or created by its key, so
+    /// saving never makes a second row for an account.
+    void save(StoreContext &context);
+
+    /// True when `other` follows this profile: an edge from it to this one with value 1.
+    bool isFollowedBy(const Profile &other, StoreContext &context) const;
+    /// True when this profile follows `other`.
+    bool follows(const Profile &other, StoreContext &context) const;
+    /// The raw value of this profile's RelationshipType towards the reference profile.
+    qint16 getRelationshipTypeWithReferenceProfile(const Profile &reference, StoreContext &context) const;
+
+    friend bool operator==(const Profile &, const Profile &) = default;
+};
+
+} // namespace velmorant

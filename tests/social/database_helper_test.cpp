@@ -1,0 +1,110 @@
+#include "core/utils/utils.h"
+#include "social/model/model_schema.h"
+#include "social/model/profile.h"
+#include "social/relationships/relationship.h"
+#include "store_fixture.h"
+#include "support/virtual_scheduler.h"
+
+#include <QFile>
+#include <stdexcept>
+#include <thread>
+
+using namespace velmorant;
+using velmorant::test::StoreTest;
+
+namespace {
+
+const QString kBigId = QStringLiteral("1234567890123456789");
+
+qint64 countProfiles(StoreContext &context)
+{
+    return *context.scalar<qint64>("SELECT count(*) FROM profile");
+}
+
+} // namespace
+
+TEST(DatabaseHelperSetup, AFileThatIsNotADatabaseIsReportedAndKeptAsItIs)
+{
+    const QString path = test::testHome() + QStringLiteral("/Velmorant.sqlite");
+    const QByteArray notes = QByteArray("shopping list: milk, eggs\n").repeated(200);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+
+    const OptionalError error = DatabaseHelper::setupStore(path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, QStringLiteral("com.kelvor"));
+    EXPECT_EQ(error->code, 134060);
+    EXPECT_EQ(*error, Utils::errorDatabase());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notes);
+
+    // Without a store every save reports the store error instead of pretending to work.
+    test::ScopedVirtualClock clock;
+    EXPECT_EQ(DatabaseHelper::saveWithBlockAndWait([](StoreContext &) {}), Utils::errorDatabase());
+    OptionalError reported;
+    DatabaseHelper::saveWithBlock([](StoreContext &) {},
+                                  [&](bool saved, OptionalError e) {
+                                      EXPECT_FALSE(saved);
+                                      reported = e;
+                                  });
+    clock->runPending();
+    EXPECT_EQ(reported, Utils::errorDatabase());
+}
+
+TEST_F(StoreTest, ConcurrentSavesCreatingTheSameProfileLeaveOneRow)
+{
+    // A second writer on the same file stands for a save running in another context at the same time.
+    auto other = platform::ObjectStore::open(storePath(), ModelSchema::migrations());
+    ASSERT_TRUE(other);
+
+    RowId ids[3] = {0, 0, 0};
+    const auto create = [&](int slot) {
+        return [&ids, slot](StoreContext &context) {
+            ids[slot] = Profile::findOrCreateEntityInContext(context, kBigId).rowId;
+        };
+    };
+    std::thread a([&] { EXPECT_FALSE(DatabaseHelper::saveWithBlockAndWait(create(0))); });
+    std::thread b([&] { EXPECT_FALSE(other->saveAndWait(create(1))); });
+    DatabaseHelper::saveWithBlock(create(2));
+    a.join();
+    b.join();
+    DatabaseHelper::store()->waitUntilIdle();
+
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(ids[0], ids[2]);
+    EXPECT_EQ(read(countProfiles), 1);
+}
+
+TEST_F(StoreTest, AThrowingBlockLeavesNoRowsAndItsCallerGetsTheStoreError)
+{
+    test::ScopedVirtualClock clock;
+    const auto throwingBlock = [](StoreContext &context) {
+        const Profile me = Profile::findOrCreateEntityInContext(context, kBigId);
+        const Profile fan = Profile::findOrCreateEntityInContext(context, QStringLiteral("42"));
+        Relationship::createWithActor(fan, me, std::nullopt, false, 1, context);
+        throw std::runtime_error("the page could not be stored");
+    };
+
+    EXPECT_EQ(DatabaseHelper::saveWithBlockAndWait(throwingBlock), Utils::errorDatabase());
+
+    std::optional<std::pair<bool, OptionalError>> outcome;
+    DatabaseHelper::saveWithBlock(throwingBlock,
+                                  [&](bool saved, OptionalError e) { outcome.emplace(saved, e); });
+    DatabaseHelper::store()->waitUntilIdle();
+    clock->runPending();
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->first);
+    EXPECT_EQ(outcome->second, Utils::errorDatabase());
+
+    EXPECT_EQ(read(countProfiles), 0);
+    EXPECT_EQ(read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM relationship"); }),
+              0);
+    EXPECT_EQ(
+        read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM relationship_history"); }),
+        0);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "social/model/database_helper.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+namespace velmorant::test {
+
+/// A fresh store file in the test's own HOME, set up as the app's store for the test's duration.
+class StoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(DatabaseHelper::setupStore(storePath())); }
+    void TearDown() override { DatabaseHelper::cleanUp(); }
+
+    static QString storePath() { return testHome() + QStringLiteral("/Velmorant.sqlite"); }
+
+    /// Runs a waiting save that must succeed.
+    static void write(const DatabaseHelper::Block &block)
+    {
+        const OptionalError error = DatabaseHelper::saveWithBlockAndWait(block);
+        ASSERT_FALSE(error) << error->description.toStdString();
+    }
+
+    /// Reads in the main thread's context.
+    template<typename Fn> static auto read(Fn fn)
+    {
+        decltype(fn(std::declval<StoreContext &>())) result {};
+        const OptionalError error
+            = DatabaseHelper::readWithBlock([&](StoreContext &context) { result = fn(context); });
+        EXPECT_FALSE(error);
+        return result;
+    }
+};
+
+} // namespace velmorant::test
