@@ -23,14 +23,17 @@ protected:
         ASSERT_FALSE(error) << error->description.toStdString();
     }
 
-    /// Reads in the main thread's context.
+    /// Reads in the main thread's context; gives what the function gives.
     template<typename Fn> static auto read(Fn fn)
     {
-        decltype(fn(std::declval<StoreContext &>())) result {};
-        const OptionalError error
-            = DatabaseHelper::readWithBlock([&](StoreContext &context) { result = fn(context); });
-        EXPECT_FALSE(error);
-        return result;
+        using Result = decltype(fn(std::declval<StoreContext &>()));
+        if constexpr (std::is_void_v<Result>) {
+            EXPECT_FALSE(DatabaseHelper::readWithBlock(fn));
+        } else {
+            Result result {};
+            EXPECT_FALSE(DatabaseHelper::readWithBlock([&](StoreContext &context) { result = fn(context); }));
+            return result;
+        }
     }
 };
 
