@@ -1,0 +1,158 @@
+#include "sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <set>
+
+using namespace velmorant::sandbox;
+using namespace velmorant::sandbox::test;
+
+namespace {
+
+class GraphPaging : public SandboxTest
+{
+protected:
+    void SetUp() override
+    {
+        SandboxOptions options;
+        options.world.demo.followers = 12000;
+        options.world.demo.friends = 700;
+        restart(options);
+        sandbox->rateLimits().switches().enabled = false;
+    }
+
+    struct Chain
+    {
+        std::vector<qint64> ids;
+        int pages = 0;
+        QList<int> pageSizes;
+    };
+
+    Chain follow(const QString &path, const Pairs &extra = {})
+    {
+        Chain chain;
+        QString cursor = "-1";
+        while (cursor != "0" && chain.pages < 100) {
+            const Reply reply = client->get(Host::Rest, path, Pairs{{"user_id", QString::number(demo())}, {"cursor", cursor}} + extra);
+            EXPECT_EQ(reply.status, 200);
+            const QJsonObject page = reply.json().object();
+            const QJsonArray ids = page.value("ids").toArray();
+            for (const QJsonValue &id : ids)
+                chain.ids.push_back(id.isString() ? id.toString().toLongLong() : id.toInteger());
+            chain.pageSizes.append(int(ids.size()));
+            ++chain.pages;
+            cursor = page.value("next_cursor_str").toString();
+            EXPECT_EQ(cursor, QString::number(page.value("next_cursor").toInteger()));
+        }
+        return chain;
+    }
+
+    std::vector<qint64> visibleFollowers()
+    {
+        std::vector<qint64> visible;
+        for (const qint64 id : *sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers)) {
+            if (sandbox->world().isVisible(id))
+                visible.push_back(id);
+        }
+        return visible;
+    }
+};
+
+TEST_F(GraphPaging, FollowerCursorChainCoversTheAudienceAndEndsWithZero)
+{
+    const Chain chain = follow("/1.1/followers/ids.json");
+    EXPECT_EQ(chain.pages, 3);
+    EXPECT_EQ(chain.ids, visibleFollowers());
+    // Suspended and deleted followers are left out of their page, so full pages come back short.
+    EXPECT_LT(chain.pageSizes[0], 5000);
+    EXPECT_GT(chain.pageSizes[0], 4900);
+    EXPECT_EQ(std::set<qint64>(chain.ids.begin(), chain.ids.end()).size(), chain.ids.size());
+
+    const Chain small = follow("/1.1/friends/ids.json", {{"count", "300"}});
+    EXPECT_EQ(small.pages, 3);
+}
+
+TEST_F(GraphPaging, IdsAboveTwoToThe53AreExactInTheJsonText)
+{
+    const auto idsText = [](const QByteArray &body) {
+        const qsizetype start = body.indexOf("\"ids\":[") + 7;
+        return body.mid(start, body.indexOf(']', start) - start).split(',');
+    };
+    QList<QByteArray> expected;
+    const FollowGraph::Snapshot list = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
+    for (size_t i = 0; i < 5000; ++i) {
+        if (sandbox->world().isVisible((*list)[i]))
+            expected.append(QByteArray::number((*list)[i]));
+    }
+    const QString me = QString::number(demo());
+    const QList<QByteArray> numbers = idsText(client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}}).body);
+    EXPECT_EQ(numbers, expected);
+    QList<QByteArray> quoted;
+    for (const QByteArray &id : expected)
+        quoted.append('"' + id + '"');
+    EXPECT_EQ(idsText(client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}, {"stringify_ids", "true"}}).body),
+              quoted);
+    // Most ids are 19 digits; a few legacy ones are below 2^32, so "9" sorts after "10" as text.
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const QByteArray &id) { return id.toLongLong() > (qint64(1) << 53); }), 4000);
+    EXPECT_TRUE(expected.contains("9") && expected.contains("10"));
+
+    const Reply user = client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", me}});
+    EXPECT_TRUE(user.body.contains("\"id\":" + me.toLatin1() + ","));
+    EXPECT_TRUE(user.body.contains("\"id_str\":\"" + me.toLatin1() + "\""));
+    EXPECT_EQ(user.json().object().value("id").toInteger(), demo());
+}
+
+TEST_F(GraphPaging, StableCursorsIgnoreChangesBetweenPagesShiftedOnesRepeatIds)
+{
+    for (const CursorMode mode : {CursorMode::Stable, CursorMode::Shifted}) {
+        sandbox->settings().cursorMode = mode;
+        const Reply first = client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
+        const std::vector<qint64> before = visibleFollowers();
+        sandbox->world().churnFollowers(demo(), {100, 0, 0});
+        QString cursor = first.json().object().value("next_cursor_str").toString();
+        std::vector<qint64> ids;
+        for (const QJsonValue &id : first.json().object().value("ids").toArray())
+            ids.push_back(id.toInteger());
+        while (cursor != "0") {
+            const QJsonObject page = client->get(Host::Rest, "/1.1/followers/ids.json",
+                                                 {{"user_id", QString::number(demo())}, {"cursor", cursor}})
+                                         .json()
+                                         .object();
+            for (const QJsonValue &id : page.value("ids").toArray())
+                ids.push_back(id.toInteger());
+            cursor = page.value("next_cursor_str").toString();
+        }
+        const std::set<qint64> distinct(ids.begin(), ids.end());
+        if (mode == CursorMode::Stable) {
+            EXPECT_EQ(ids, before);
+        } else {
+            EXPECT_LT(distinct.size(), ids.size()); // the arrivals pushed 100 ids into the next page again
+        }
+    }
+}
+
+TEST_F(GraphPaging, ChurnBringsNewLostAndReturningFollowers)
+{
+    const std::vector<qint64> before = visibleFollowers();
+    sandbox->world().churnFollowers(demo(), {0, 50, 0});
+    const std::vector<qint64> afterLoss = visibleFollowers();
+    sandbox->world().churnFollowers(demo(), {10, 0, 20});
+    const auto list = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
+    const std::set<qint64> old(before.begin(), before.end());
+    const std::set<qint64> lost(afterLoss.begin(), afterLoss.end());
+    int returning = 0;
+    int fresh = 0;
+    for (int i = 0; i < 30; ++i) {
+        const qint64 id = (*list)[size_t(i)];
+        if (old.count(id) && !lost.count(id))
+            ++returning;
+        if (!old.count(id))
+            ++fresh;
+    }
+    EXPECT_EQ(returning, 20);
+    EXPECT_EQ(fresh, 10);
+    EXPECT_EQ(sandbox->world().user(demo())->followersCount, 12000 - 50 + 30);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "graph_endpoints.h"
+
+#include "api_error.h"
+#include "request_context.h"
+#include "router.h"
+#include "sandbox_settings.h"
+#include "world.h"
+
+#include <QJsonArray>
+
+namespace velmorant::sandbox {
+
+namespace {
+constexpr int MaxPage = 5000;
+// Cursors are opaque 19-digit numbers: a base, the snapshot number above bit 24, the position below.
+constexpr qint64 CursorBase = 1500000000000000000LL;
+constexpr int PositionBits = 24;
+constexpr qint64 PositionMask = (qint64(1) << PositionBits) - 1;
+
+struct Cursor
+{
+    quint64 snapshot = 0; // 0: the live list
+    qint64 position = 0;
+    bool backwards = false; // a previous_cursor: the page that ends at the position
+};
+
+qint64 encode(quint64 snapshot, qint64 position)
+{
+    return CursorBase + qint64(snapshot << PositionBits) + position;
+}
+
+std::optional<Cursor> decode(qint64 value)
+{
+    Cursor cursor;
+    cursor.backwards = value < 0;
+    const qint64 magnitude = value < 0 ? -value : value;
+    if (magnitude < CursorBase)
+        return std::nullopt;
+    cursor.snapshot = quint64((magnitude - CursorBase) >> PositionBits);
+    cursor.position = (magnitude - CursorBase) & PositionMask;
+    return cursor;
+}
+
+QJsonObject answer(const QJsonArray &ids, qint64 next, qint64 previous)
+{
+    return {{"ids", ids},
+            {"next_cursor", QJsonValue(next)},
+            {"next_cursor_str", QString::number(next)},
+            {"previous_cursor", QJsonValue(previous)},
+            {"previous_cursor_str", QString::number(previous)}};
+}
+
+HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
+{
+    World &world = context.services.world;
+    std::optional<qint64> userId = context.id("user_id");
+    if (!userId && context.fields.has("screen_name"))
+        userId = world.userIdForScreenName(context.text("screen_name").value_or(QString()));
+    if (!userId && !context.fields.has("user_id") && !context.fields.has("screen_name"))
+        userId = context.userId();
+    const std::optional<UserRecord> user = userId ? world.user(*userId) : std::nullopt;
+    if (!user || user->deleted)
+        return ApiError::pageDoesNotExist();
+    if (user->suspended)
+        return ApiError::userSuspended();
+
+    const int count = context.count("count", MaxPage, MaxPage);
+    const bool stringify = context.flag("stringify_ids", false);
+    FollowGraph &graph = world.graph();
+    FollowGraph::Snapshot list;
+    quint64 snapshot = 0;
+    qint64 start = 0;
+    const qint64 cursorValue = context.text("cursor").value_or("-1").toLongLong();
+    if (cursorValue == -1 || cursorValue == 0) {
+        list = graph.list(*userId, direction);
+        if (context.services.settings.cursorMode == CursorMode::Stable)
+            snapshot = graph.remember(list);
+    } else {
+        const std::optional<Cursor> cursor = decode(cursorValue);
+        list = cursor && cursor->snapshot ? graph.remembered(cursor->snapshot) : graph.list(*userId, direction);
+        if (!cursor || !list)
+            return ApiError::json(200, answer({}, 0, 0)); // an unknown cursor reads as the end
+        snapshot = cursor->snapshot;
+        start = cursor->backwards ? std::max<qint64>(0, cursor->position - count) : cursor->position;
+    }
+    const qint64 size = qint64(list->size());
+    start = std::min(start, size);
+    const qint64 end = std::min(size, start + count);
+    QJsonArray page;
+    for (qint64 i = start; i < end; ++i) {
+        const qint64 id = (*list)[size_t(i)];
+        if (!world.isVisible(id))
+            continue; // suspended and deleted accounts leave holes: pages come back short
+        page.append(stringify ? QJsonValue(QString::number(id)) : QJsonValue(id));
+    }
+    const qint64 next = end < size ? encode(snapshot, end) : 0;
+    const qint64 previous = start > 0 ? -encode(snapshot, start) : 0;
+    return ApiError::json(200, answer(page, next, previous));
+}
+} // namespace
+
+void GraphEndpoints::install(Router &router)
+{
+    router.add(Host::Rest, {"GET"}, "/1.1/followers/ids\\.json", Signing::AccessToken, "followers/ids",
+               [](RequestContext &context) { return ids(context, FollowGraph::Direction::Followers); });
+    router.add(Host::Rest, {"GET"}, "/1.1/friends/ids\\.json", Signing::AccessToken, "friends/ids",
+               [](RequestContext &context) { return ids(context, FollowGraph::Direction::Friends); });
+}
+
+} // namespace velmorant::sandbox

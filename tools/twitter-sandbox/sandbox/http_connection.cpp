@@ -1,0 +1,107 @@
+#include "http_connection.h"
+
+#include <QTcpSocket>
+
+namespace velmorant::sandbox {
+
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
+    : QObject(server)
+    , m_socket(socket)
+    , m_server(server)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+}
+
+void HttpConnection::abort()
+{
+    m_socket->abort();
+    finish();
+}
+
+bool HttpConnection::isWaitingForAnswer() const
+{
+    return m_current && !m_current->m_answered && !m_closing;
+}
+
+void HttpConnection::readIncoming()
+{
+    if (m_closing)
+        return;
+    m_parser.feed(m_socket->readAll());
+    dispatch();
+}
+
+void HttpConnection::dispatch()
+{
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    while (!m_current && !m_closing) {
+        std::optional<HttpRequest> request = m_parser.next();
+        if (!request) {
+            if (m_parser.failure() != HttpRequestParser::Failure::None) {
+                HttpResponse refusal = HttpResponse::withBody(m_parser.failureStatus(), "text/plain", "");
+                m_socket->write(refusal.serialize(false));
+                m_closing = true;
+                m_socket->disconnectFromHost();
+            }
+            break;
+        }
+        m_current = std::make_shared<HttpExchange>(std::move(*request), this);
+        m_current->m_localPort = m_socket->localPort();
+        const std::shared_ptr<HttpExchange> exchange = m_current;
+        m_server->m_handler(exchange);
+    }
+    m_dispatching = false;
+}
+
+void HttpConnection::deliver(HttpExchange *exchange, const HttpResponse &response)
+{
+    if (m_closing || m_current.get() != exchange)
+        return;
+    const HttpRequest &request = exchange->request();
+    const QByteArray connectionHeader = request.headers.value("Connection").toLower();
+    const bool keepAlive = !response.closeConnection && response.delivery == HttpResponse::Delivery::Complete
+        && connectionHeader != "close" && (request.version != "HTTP/1.0" || connectionHeader == "keep-alive");
+    QByteArray bytes = response.serialize(keepAlive);
+    if (response.delivery == HttpResponse::Delivery::DropMidBody)
+        bytes.chop(response.body.size() - response.body.size() / 2);
+    m_socket->write(bytes);
+    m_current.reset();
+    if (!keepAlive) {
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    dispatch();
+}
+
+void HttpConnection::finish()
+{
+    m_closing = true;
+    m_current.reset();
+    deleteLater();
+}
+
+HttpExchange::HttpExchange(HttpRequest request, HttpConnection *connection)
+    : m_request(std::move(request))
+    , m_connection(connection)
+{}
+
+void HttpExchange::respond(HttpResponse response)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (m_connection)
+        m_connection->deliver(this, response);
+}
+
+bool HttpExchange::isWaiting() const
+{
+    return !m_answered && m_connection && m_connection->isWaitingForAnswer();
+}
+
+} // namespace velmorant::sandbox

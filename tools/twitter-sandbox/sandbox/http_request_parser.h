@@ -1,0 +1,36 @@
+#pragma once
+
+#include "http_message.h"
+
+#include <optional>
+
+namespace velmorant::sandbox {
+
+/// Reads HTTP/1.1 requests from a byte stream: request line, header fields, and a body of exactly
+/// Content-Length bytes. Chunked bodies are refused (the server answers 411), as are oversized heads and
+/// bodies, so a broken client cannot make the server buffer without bound.
+class HttpRequestParser
+{
+public:
+    enum class Failure { None, Malformed, HeadTooLarge, BodyTooLarge, ChunkedBody };
+
+    static constexpr qsizetype MaxHeadBytes = 64 * 1024;
+    static constexpr qsizetype MaxBodyBytes = 64 * 1024 * 1024;
+
+    void feed(const QByteArray &bytes) { m_buffer += bytes; }
+    /// The next complete request, or none while more bytes are needed or after a failure.
+    std::optional<HttpRequest> next();
+    Failure failure() const { return m_failure; }
+    /// The status that answers the failure.
+    int failureStatus() const;
+
+private:
+    bool parseHead(const QByteArray &head);
+
+    QByteArray m_buffer;
+    std::optional<HttpRequest> m_pending; // head read, body still arriving
+    qsizetype m_bodyLength = 0;
+    Failure m_failure = Failure::None;
+};
+
+} // namespace velmorant::sandbox

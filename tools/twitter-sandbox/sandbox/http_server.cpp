@@ -1,0 +1,74 @@
+#include "http_server.h"
+
+#include "http_connection.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velmorant::sandbox {
+
+HttpServer::HttpServer(HttpHandler handler, QObject *parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+{}
+
+HttpServer::~HttpServer()
+{
+    close();
+}
+
+bool HttpServer::listen(quint16 port)
+{
+    if (m_listener && m_listener->isListening())
+        return true;
+    if (!m_listener) {
+        m_listener = new QTcpServer(this);
+        connect(m_listener, &QTcpServer::newConnection, this, [this] { acceptPending(); });
+    }
+    if (!m_listener->listen(QHostAddress(QHostAddress::LocalHost), port))
+        return false;
+    m_port = m_listener->serverPort();
+    return true;
+}
+
+void HttpServer::close()
+{
+    if (m_listener)
+        m_listener->close();
+    const QList<QPointer<HttpConnection>> connections = std::exchange(m_connections, {});
+    for (const QPointer<HttpConnection> &connection : connections) {
+        if (connection)
+            connection->abort();
+    }
+}
+
+bool HttpServer::isListening() const
+{
+    return m_listener && m_listener->isListening();
+}
+
+QHostAddress HttpServer::address() const
+{
+    return m_listener ? m_listener->serverAddress() : QHostAddress();
+}
+
+int HttpServer::waitingExchanges() const
+{
+    int count = 0;
+    for (const QPointer<HttpConnection> &connection : m_connections) {
+        if (connection && connection->isWaitingForAnswer())
+            ++count;
+    }
+    return count;
+}
+
+void HttpServer::acceptPending()
+{
+    m_connections.removeIf([](const QPointer<HttpConnection> &c) { return c.isNull(); });
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        ++m_accepted;
+        m_connections.append(new HttpConnection(socket, this));
+    }
+}
+
+} // namespace velmorant::sandbox

@@ -1,0 +1,113 @@
+#include "timeline_endpoints.h"
+
+#include "api_error.h"
+#include "request_context.h"
+#include "router.h"
+#include "world.h"
+
+#include <QJsonArray>
+
+namespace velmorant::sandbox {
+
+namespace {
+constexpr qsizetype UserTimelineReach = 3200;
+constexpr qsizetype MentionsReach = 800;
+
+struct Paging
+{
+    int count = 20;
+    std::optional<qint64> maxId;   // inclusive
+    std::optional<qint64> sinceId; // exclusive
+};
+
+Paging paging(const RequestContext &context, int fallback, int maximum)
+{
+    return {context.count("count", fallback, maximum), context.id("max_id"), context.id("since_id")};
+}
+
+/// The page of a list that is newest first: ids within the paging bounds among the first `reach`, at most
+/// `count` of them. Filters apply after the slice, as the service does, so a page may come back short.
+QJsonArray page(RequestContext &context, const TweetStore::Ids &ids, qsizetype reach, const Paging &p,
+                const TweetStyle &style, const std::function<bool(const TweetRecord &)> &keep)
+{
+    const TwitterJson json = context.json();
+    QJsonArray out;
+    int taken = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(reach, qsizetype(ids.size())) && taken < p.count; ++i) {
+        const qint64 id = ids[size_t(i)];
+        if ((p.maxId && id > *p.maxId) || (p.sinceId && id <= *p.sinceId))
+            continue;
+        ++taken;
+        const TweetRecord *tweet = context.services.world.tweet(id);
+        if (tweet && context.services.world.isVisible(tweet->authorId) && (!keep || keep(*tweet)))
+            out.append(json.tweet(*tweet, style));
+    }
+    return out;
+}
+
+TweetStyle style(const RequestContext &context)
+{
+    return {context.flag("trim_user", false), context.flag("include_entities", true),
+            context.flag("include_user_entities", true)};
+}
+
+HttpResponse userTimeline(RequestContext &context)
+{
+    World &world = context.services.world;
+    const qint64 userId = context.fields.has("user_id") ? context.id("user_id").value_or(0) : context.userId();
+    const std::optional<UserRecord> user = world.user(userId);
+    if (!user || user->deleted)
+        return ApiError::pageDoesNotExist();
+    if (user->suspended)
+        return ApiError::userSuspended();
+    const bool includeRetweets = context.flag("include_rts", true);
+    return ApiError::json(200, page(context, world.timeline(userId), UserTimelineReach, paging(context, 20, 200),
+                                    style(context), [includeRetweets](const TweetRecord &tweet) {
+                                        return includeRetweets || tweet.retweetedId == 0;
+                                    }));
+}
+
+HttpResponse retweetsOfMe(RequestContext &context)
+{
+    World &world = context.services.world;
+    TweetStore::Ids retweeted;
+    for (const qint64 id : world.timeline(context.userId())) {
+        const TweetRecord *tweet = world.tweet(id);
+        if (tweet && tweet->retweetedId == 0 && tweet->retweetCount > 0)
+            retweeted.push_back(id);
+    }
+    return ApiError::json(200, page(context, retweeted, UserTimelineReach, paging(context, 20, 100), style(context), {}));
+}
+
+HttpResponse retweets(RequestContext &context)
+{
+    World &world = context.services.world;
+    const std::optional<qint64> id = RequestContext::parseId(context.captures.value(0));
+    const TweetRecord *tweet = id ? world.tweet(*id) : nullptr;
+    if (!tweet || !world.isVisible(tweet->authorId))
+        return ApiError::noStatusFound();
+    const TweetStore::Ids ids = world.retweetsOf(*id);
+    return ApiError::json(200, page(context, ids, qsizetype(ids.size()), {context.count("count", 100, 100), {}, {}},
+                                    style(context), {}));
+}
+
+HttpResponse mentions(RequestContext &context)
+{
+    const TweetStore::Ids &ids = context.services.world.mentionsOf(context.userId());
+    return ApiError::json(200, page(context, ids, MentionsReach, paging(context, 20, 200), style(context), {}));
+}
+} // namespace
+
+void TimelineEndpoints::install(Router &router)
+{
+    router.add(Host::Rest, {"GET"}, "/1.1/statuses/user_timeline\\.json", Signing::AccessToken,
+               "statuses/user_timeline", userTimeline);
+    router.add(Host::Rest, {"GET"}, "/1.1/statuses/retweets_of_me\\.json", Signing::AccessToken,
+               "statuses/retweets_of_me", retweetsOfMe);
+    router.add(Host::Rest, {"GET"}, "/1.1/statuses/retweets/([0-9]+)\\.json", Signing::AccessToken,
+               "statuses/retweets", retweets);
+    router.add(Host::Rest, {"GET"}, "/1.1/statuses/mentions_timeline\\.json", Signing::AccessToken,
+               "statuses/mentions_timeline", mentions);
+}
+
+} // namespace velmorant::sandbox

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace velmorant::sandbox {
+
+/// The weighted length of a tweet text (twitter-text version 3): code points of Latin and common
+/// punctuation ranges count 1, others (CJK, emoji) 2; a link counts 23, as it becomes a t.co link.
+class TweetLength
+{
+public:
+    static constexpr int Maximum = 280;
+    static constexpr int LinkLength = 23;
+
+    static int weighted(const QString &text);
+};
+
+} // namespace velmorant::sandbox
