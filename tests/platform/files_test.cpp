@@ -1,0 +1,209 @@
+#include "platform/files/app_folders.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace velmorant;
+using platform::AppFolders;
+using Deletion = platform::AppFolders::Deletion;
+
+namespace {
+
+QString home()
+{
+    return test::testHome();
+}
+
+void writeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+bool exists(const QString &path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+// Sets an environment variable for one test; the listener gives every test fresh folders anyway.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+TEST(AppFolders, LiveUnderTheAppsOwnDataFolderAndFollowTheEnvironment)
+{
+    const QString root = home() + QStringLiteral("/.local/share/velmorant");
+    EXPECT_EQ(AppFolders::dataRoot(), root);
+    EXPECT_EQ(AppFolders::applicationSupportFolder(), root + QStringLiteral("/Application Support"));
+    EXPECT_EQ(AppFolders::documentsFolder(), root + QStringLiteral("/Documents"));
+    EXPECT_NE(AppFolders::documentsFolder(), home() + QStringLiteral("/Documents"));
+    EXPECT_EQ(AppFolders::preferencesFolder(), root + QStringLiteral("/Preferences"));
+    EXPECT_EQ(AppFolders::cachesFolder(), home() + QStringLiteral("/.cache/velmorant"));
+
+    {
+        ScopedEnv dataHome("VELMORANT_DATA_HOME", home() + QStringLiteral("/custom"));
+        EXPECT_EQ(AppFolders::dataRoot(), home() + QStringLiteral("/custom"));
+        EXPECT_EQ(AppFolders::cachesFolder(), home() + QStringLiteral("/custom/Caches"));
+    }
+    {
+        ScopedEnv relative("VELMORANT_DATA_HOME", QStringLiteral("relative/data"));
+        EXPECT_EQ(AppFolders::dataRoot(), QString());
+        EXPECT_EQ(AppFolders::documentsFolder(), QString());
+    }
+    ScopedEnv xdg("XDG_DATA_HOME", home() + QStringLiteral("/elsewhere"));
+    EXPECT_EQ(AppFolders::dataRoot(), home() + QStringLiteral("/elsewhere/velmorant"));
+}
+
+TEST(AppFolders, DeletionRefusesEverythingThatIsNotStrictlyInsideTheAppsFolders)
+{
+    const QString root = AppFolders::dataRoot();
+    const QString documents = AppFolders::documentsFolder();
+    QDir().mkpath(documents);
+    QDir().mkpath(AppFolders::cachesFolder());
+    QDir().mkpath(home() + QStringLiteral("/.local/share/velmorantX"));
+    QFile::link(home() + QStringLiteral("/Documents"), documents + QStringLiteral("/escape"));
+
+    const QString sentinel = home() + QStringLiteral("/Documents/keep.txt");
+    writeFile(sentinel);
+    writeFile(root + QStringLiteral("/keep.txt"));
+    writeFile(AppFolders::cachesFolder() + QStringLiteral("/keep.txt"));
+    writeFile(home() + QStringLiteral("/.local/share/velmorantX/keep.txt"));
+
+    struct Case
+    {
+        const char *why;
+        QString path;
+    };
+    const Case cases[] = {
+        {"empty", QString()},
+        {"relative", QStringLiteral("Documents")},
+        {"root of the file system", QStringLiteral("/")},
+        {"home", home()},
+        {"the user's documents", home() + QStringLiteral("/Documents")},
+        {"the data root itself", root},
+        {"the caches folder itself", AppFolders::cachesFolder()},
+        {"a sibling sharing the root's name as prefix", home() + QStringLiteral("/.local/share/velmorantX")},
+        {"climbing out with ..", documents + QStringLiteral("/../../../../Documents")},
+        {"a link inside that points out", documents + QStringLiteral("/escape")},
+        {"/tmp", QStringLiteral("/tmp")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppFolders::deleteContentsOfDirectory(c.path), Deletion::Refused) << c.why;
+
+    EXPECT_TRUE(exists(sentinel));
+    EXPECT_TRUE(exists(root + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(exists(AppFolders::cachesFolder() + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(exists(home() + QStringLiteral("/.local/share/velmorantX/keep.txt")));
+}
+
+TEST(AppFolders, DeletionRefusesADataRootThatHoldsTheHomeFolder)
+{
+    ScopedEnv dataHome("VELMORANT_DATA_HOME", home());
+    writeFile(home() + QStringLiteral("/Documents/keep.txt"));
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(home() + QStringLiteral("/Documents")), Deletion::Refused);
+    EXPECT_TRUE(exists(home() + QStringLiteral("/Documents/keep.txt")));
+}
+
+TEST(AppFolders, DeletionEmptiesTheFolderRemovingLinksWithoutFollowingThem)
+{
+    const QString documents = AppFolders::documentsFolder();
+    const QString outside = home() + QStringLiteral("/Documents");
+    writeFile(outside + QStringLiteral("/keep.txt"));
+    writeFile(documents + QStringLiteral("/a.txt"));
+    writeFile(documents + QStringLiteral("/.hidden"));
+    writeFile(documents + QStringLiteral("/sub/deeper/b.txt"));
+    QFile::link(outside, documents + QStringLiteral("/link-to-folder"));
+    QFile::link(outside + QStringLiteral("/keep.txt"), documents + QStringLiteral("/link-to-file"));
+    QFile::link(outside, documents + QStringLiteral("/sub/nested-link"));
+
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents), Deletion::Done);
+    EXPECT_TRUE(QDir(documents).exists());
+    EXPECT_TRUE(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_TRUE(exists(outside + QStringLiteral("/keep.txt")));
+
+    // A link to a folder inside the app's folders is resolved before the check.
+    writeFile(documents + QStringLiteral("/real/c.txt"));
+    QDir().mkpath(AppFolders::cachesFolder());
+    QFile::link(documents + QStringLiteral("/real"), AppFolders::cachesFolder() + QStringLiteral("/alias"));
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(AppFolders::cachesFolder() + QStringLiteral("/alias")),
+              Deletion::Done);
+    EXPECT_FALSE(exists(documents + QStringLiteral("/real/c.txt")));
+
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents + QStringLiteral("/missing")),
+              Deletion::NotListable);
+}
+
+TEST(AppFolders, AnItemThatCannotBeRemovedDoesNotStopTheOthers)
+{
+    const QString documents = AppFolders::documentsFolder();
+    const QString locked = documents + QStringLiteral("/m-locked");
+    const QString stuck = locked + QStringLiteral("/inside.txt");
+    writeFile(documents + QStringLiteral("/a-first.txt"));
+    writeFile(stuck);
+    writeFile(documents + QStringLiteral("/z-last/b.txt"));
+
+    // A read-only folder keeps its contents from an ordinary user; root ignores permissions, so there
+    // the file inside is made immutable as well.
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    bool immutable = false;
+    auto setImmutable = [&](bool on) {
+        const int fd = ::open(QFile::encodeName(stuck).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    };
+    if (::geteuid() == 0) {
+        immutable = setImmutable(true);
+        if (!immutable) {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            GTEST_SKIP() << "running as root on a file system without immutable files";
+        }
+    }
+
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents), Deletion::Done);
+    EXPECT_FALSE(exists(documents + QStringLiteral("/a-first.txt")));
+    EXPECT_FALSE(exists(documents + QStringLiteral("/z-last")));
+    EXPECT_TRUE(exists(stuck));
+
+    if (immutable)
+        setImmutable(false);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -1,0 +1,112 @@
+#include "platform/keychain/in_memory_keychain.h"
+#include "platform/keychain/qt_keychain_store.h"
+#include "support/temp_home.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace velmorant;
+using namespace velmorant::platform;
+
+namespace {
+
+// Whether any file under HOME holds the bytes (the secret must never reach a plain file).
+bool anyFileUnderHomeHolds(const QByteArray &needle)
+{
+    QDirIterator it(test::testHome(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+// Takes away every way to a session bus or a desktop wallet, as on the CI machine, for one test.
+class NoSessionBus
+{
+public:
+    NoSessionBus()
+    {
+        for (const char *name : Names) {
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qunsetenv(name);
+        }
+    }
+    ~NoSessionBus()
+    {
+        for (const Saved &saved : m_saved)
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+    }
+
+private:
+    static constexpr const char *Names[] = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY",
+                                            "XDG_CURRENT_DESKTOP", "KDE_SESSION_VERSION", "KDE_FULL_SESSION",
+                                            "DESKTOP_SESSION"};
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
+} // namespace
+
+TEST(InMemoryKeychain, StoresReadsAndRemoves)
+{
+    InMemoryKeychain keychain;
+    EXPECT_EQ(keychain.get(QStringLiteral("token")), std::nullopt);
+    EXPECT_TRUE(keychain.set(QStringLiteral("token"), QStringLiteral("abc")));
+    EXPECT_TRUE(keychain.set(QStringLiteral("secret"), QStringLiteral("def")));
+    EXPECT_EQ(keychain.get(QStringLiteral("token")), QStringLiteral("abc"));
+    EXPECT_TRUE(keychain.remove(QStringLiteral("token")));
+    EXPECT_TRUE(keychain.remove(QStringLiteral("never stored")));
+    EXPECT_EQ(keychain.get(QStringLiteral("token")), std::nullopt);
+
+    keychain.removeAll();
+    EXPECT_TRUE(keychain.contents().empty());
+}
+
+TEST(InMemoryKeychain, AFailingKeychainLosesWritesAndReadsNothing)
+{
+    InMemoryKeychain keychain;
+    keychain.set(QStringLiteral("kept"), QStringLiteral("old"));
+    keychain.setFailing(true);
+    EXPECT_FALSE(keychain.set(QStringLiteral("token"), QStringLiteral("abc")));
+    EXPECT_EQ(keychain.get(QStringLiteral("kept")), std::nullopt);
+    keychain.removeAll();
+
+    keychain.setFailing(false);
+    EXPECT_EQ(keychain.get(QStringLiteral("token")), std::nullopt);
+    EXPECT_EQ(keychain.get(QStringLiteral("kept")), QStringLiteral("old"));
+}
+
+TEST(Keychain, InstalledKeychainIsTheSharedOne)
+{
+    auto fake = std::make_shared<InMemoryKeychain>();
+    auto previous = Keychain::install(fake);
+    Keychain::shared().set(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(fake->get(QStringLiteral("k")), QStringLiteral("v"));
+    Keychain::install(previous);
+}
+
+// The system keychain can't run here (no Secret Service): it must fail at once, never hang, and never
+// put the secret into a file.
+TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
+{
+    NoSessionBus noBus;
+    QtKeychainStore store(QStringLiteral("velmorant-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    EXPECT_FALSE(store.set(QStringLiteral("token"), secret));
+    EXPECT_EQ(store.get(QStringLiteral("token")), std::nullopt);
+    EXPECT_FALSE(store.set(QtKeychainStore::IndexKey, secret));
+    store.removeAll();
+    EXPECT_FALSE(anyFileUnderHomeHolds(secret.toUtf8()));
+}

@@ -1,0 +1,214 @@
+#include "platform/foundation/bundle_info.h"
+#include "platform/settings/user_defaults.h"
+#include "support/temp_home.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace velmorant;
+using platform::UserDefaults;
+
+namespace {
+
+QString storePath()
+{
+    return test::testHome() + QStringLiteral("/prefs/defaults.json");
+}
+
+// QVariant's == converts between numeric types; a restart must keep the exact type, so compare that too.
+::testing::AssertionResult sameTyped(const QVariant &expected, const QVariant &actual, const QString &at = {})
+{
+    if (expected.typeId() != actual.typeId())
+        return ::testing::AssertionFailure() << at.toStdString() << ": type " << expected.typeName()
+                                             << " came back as " << actual.typeName();
+    switch (expected.typeId()) {
+    case QMetaType::QVariantList: {
+        const QVariantList e = expected.toList(), a = actual.toList();
+        if (e.size() != a.size())
+            return ::testing::AssertionFailure() << at.toStdString() << ": list size differs";
+        for (qsizetype i = 0; i < e.size(); ++i)
+            if (auto r = sameTyped(e[i], a[i], at + QStringLiteral("[%1]").arg(i)); !r)
+                return r;
+        return ::testing::AssertionSuccess();
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap e = expected.toMap(), a = actual.toMap();
+        if (e.keys() != a.keys())
+            return ::testing::AssertionFailure() << at.toStdString() << ": map keys differ";
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (auto r = sameTyped(it.value(), a.value(it.key()), at + u'.' + it.key()); !r)
+                return r;
+        return ::testing::AssertionSuccess();
+    }
+    case QMetaType::Float:
+    case QMetaType::Double:
+        if (std::isnan(expected.toDouble()) && std::isnan(actual.toDouble()))
+            return ::testing::AssertionSuccess();
+        break;
+    case QMetaType::QDateTime:
+        if (expected.toDateTime().toMSecsSinceEpoch() != actual.toDateTime().toMSecsSinceEpoch())
+            return ::testing::AssertionFailure() << at.toStdString() << ": date differs";
+        return ::testing::AssertionSuccess();
+    default:
+        break;
+    }
+    if (expected != actual)
+        return ::testing::AssertionFailure() << at.toStdString() << ": " << expected.toString().toStdString()
+                                             << " came back as " << actual.toString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+const QDateTime SomeDate = QDateTime::fromMSecsSinceEpoch(1760000000123, Qt::OffsetFromUTC, 2 * 3600);
+
+QVariantMap everyType()
+{
+    const QVariantList mixedNumbers{QVariant(1), QVariant(qlonglong(1)), QVariant(1.0f), QVariant(1.0),
+                                    QVariant(true), QVariant(QStringLiteral("1"))};
+    return {
+        {QStringLiteral("bool"), true},
+        {QStringLiteral("int min"), std::numeric_limits<qint32>::min()},
+        {QStringLiteral("int64 max"), std::numeric_limits<qint64>::max()},
+        {QStringLiteral("int64 beyond double"), qlonglong(9007199254740993LL)},
+        {QStringLiteral("float"), 0.1f},
+        {QStringLiteral("double"), 0.1},
+        {QStringLiteral("float nan"), std::numeric_limits<float>::quiet_NaN()},
+        {QStringLiteral("double -inf"), -std::numeric_limits<double>::infinity()},
+        {QStringLiteral("string"), QStringLiteral("caf\u00e9 \"q\" \\ \n \u65e5\u672c")},
+        {QStringLiteral("empty string"), QString()},
+        {QStringLiteral("data"), QByteArray("\x00\xff\x01zz", 5)},
+        {QStringLiteral("date"), SomeDate},
+        {QStringLiteral("array"), mixedNumbers},
+        {QStringLiteral("dictionary"),
+         QVariantMap{{QStringLiteral("list"), mixedNumbers},
+                     {QStringLiteral("inner"), QVariantMap{{QStringLiteral("date"), SomeDate},
+                                                           {QStringLiteral("empty"), QVariantList()}}}}},
+        // Keys that an INI store would mangle, and the dotted keys of the statistics.
+        {QStringLiteral("a/b\\c"), 3},
+        {QStringLiteral("statistics.statistics.events.a_sessionStart.times_number"), 12},
+    };
+}
+
+} // namespace
+
+TEST(UserDefaults, EveryTypeComesBackExactlyAfterARestart)
+{
+    const QVariantMap values = everyType();
+    {
+        UserDefaults defaults(storePath());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            ASSERT_TRUE(defaults.set(it.key(), it.value())) << it.key().toStdString();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            EXPECT_TRUE(sameTyped(it.value(), defaults.value(it.key()), it.key()));
+    }
+    UserDefaults reopened(storePath());
+    EXPECT_EQ(reopened.keys().size(), values.size());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        EXPECT_TRUE(sameTyped(it.value(), reopened.value(it.key()), it.key()));
+}
+
+TEST(UserDefaults, FileIsReadableJsonWithATypePerValueAndNoTemporaryFilesAreLeft)
+{
+    UserDefaults defaults(storePath());
+    ASSERT_TRUE(defaults.set(QStringLiteral("count"), 5));
+    ASSERT_TRUE(defaults.set(QStringLiteral("ratio"), 0.5f));
+
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(root.value(QStringLiteral("count")).toObject().value(QStringLiteral("type")).toString(), "int");
+    EXPECT_EQ(root.value(QStringLiteral("ratio")).toObject().value(QStringLiteral("type")).toString(), "float");
+    EXPECT_EQ(QDir(test::testHome() + QStringLiteral("/prefs")).entryList(QDir::Files),
+              QStringList{QStringLiteral("defaults.json")});
+}
+
+TEST(UserDefaults, RefusesUnsupportedValuesAndKeepsWhatWasStored)
+{
+    UserDefaults defaults(storePath());
+    ASSERT_TRUE(defaults.set(QStringLiteral("k"), 1));
+    const QList<QVariant> unsupported{
+        QVariant(),
+        QVariant(42u),
+        QVariant(QStringList{QStringLiteral("a")}),
+        QVariant(QPoint(1, 2)),
+        QVariant(QDateTime()),
+        QVariant(QVariantList{1, QVariant()}),
+        QVariant(QVariantMap{{QStringLiteral("p"), QPoint()}}),
+    };
+    for (const QVariant &value : unsupported) {
+        EXPECT_FALSE(defaults.set(QStringLiteral("k"), value)) << value.typeName();
+        EXPECT_TRUE(sameTyped(QVariant(1), defaults.value(QStringLiteral("k"))));
+    }
+    EXPECT_TRUE(sameTyped(QVariant(1), UserDefaults(storePath()).value(QStringLiteral("k"))));
+}
+
+TEST(UserDefaults, RemovalsReachTheFile)
+{
+    UserDefaults defaults(storePath());
+    defaults.set(QStringLiteral("a"), 1);
+    defaults.set(QStringLiteral("b"), 2);
+    EXPECT_TRUE(defaults.remove(QStringLiteral("a")));
+    EXPECT_TRUE(defaults.remove(QStringLiteral("never set")));
+    EXPECT_EQ(UserDefaults(storePath()).keys(), QStringList{QStringLiteral("b")});
+
+    EXPECT_TRUE(defaults.removeAll());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("b")));
+    EXPECT_TRUE(UserDefaults(storePath()).keys().isEmpty());
+}
+
+TEST(UserDefaults, AWriteThatCannotReachTheFileReportsFailure)
+{
+    // The store's folder is taken by a plain file, so nothing can be written below it.
+    const QString blocker = test::testHome() + QStringLiteral("/blocked");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UserDefaults defaults(blocker + QStringLiteral("/defaults.json"));
+    EXPECT_FALSE(defaults.set(QStringLiteral("k"), 1));
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(UserDefaults(QString()).set(QStringLiteral("k"), 1));
+}
+
+TEST(UserDefaults, ConcurrentWritersLoseNothing)
+{
+    constexpr int Threads = 8;
+    constexpr int KeysPerThread = 1000;
+    UserDefaults defaults(storePath());
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t) {
+        writers.emplace_back([&defaults, t] {
+            for (int i = 0; i < KeysPerThread; ++i)
+                defaults.set(QStringLiteral("t%1.k%2").arg(t).arg(i), t * KeysPerThread + i);
+        });
+    }
+    for (auto &writer : writers)
+        writer.join();
+
+    UserDefaults reopened(storePath());
+    ASSERT_EQ(reopened.keys().size(), Threads * KeysPerThread);
+    for (int t = 0; t < Threads; ++t)
+        for (int i = 0; i < KeysPerThread; ++i)
+            ASSERT_EQ(reopened.value(QStringLiteral("t%1.k%2").arg(t).arg(i)), QVariant(t * KeysPerThread + i));
+}
+
+TEST(UserDefaults, StandardStoreLivesInThePreferencesFolderOfTheCurrentHome)
+{
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standardFilePath(),
+              test::testHome() + QStringLiteral("/.local/share/velmorant/Preferences/")
+                  + platform::BundleInfo::bundleIdentifier() + QStringLiteral(".json"));
+    ASSERT_TRUE(UserDefaults::standard().set(QStringLiteral("k"), 1));
+    EXPECT_EQ(UserDefaults(UserDefaults::standardFilePath()).value(QStringLiteral("k")), QVariant(1));
+    UserDefaults::resetStandardForTesting();
+}
