@@ -19,7 +19,8 @@ void configureWriter(Database &db)
     const std::optional<QString> mode = db.scalar<QString>("PRAGMA journal_mode = WAL");
     if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw std::runtime_error("the store file cannot use write-ahead logging");
-    db.executeScript("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768");
+    db.executeScript("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768;"
+                     "PRAGMA temp_store = MEMORY");
 }
 
 /// Applies the migrations above the file's version; gives the version reached, or an error.
@@ -168,7 +169,14 @@ void ObjectStore::close()
 {
     if (!m_state->open.exchange(false))
         return;
-    m_state->queue.sync([state = m_state] { state->writer.reset(); });
+    const auto closeWriter = [state = m_state] {
+        state->writer.reset();
+    };
+    // A save block that drops the last reference must not close the connection it is still using.
+    if (m_state->queue.isCurrent())
+        m_state->queue.async(closeWriter);
+    else
+        m_state->queue.sync(closeWriter);
     m_state->reader.reset();
 }
 

@@ -134,9 +134,10 @@ CREATE TABLE relationship(
     created_date INTEGER, start_date INTEGER, value_changed_date INTEGER,
     checked_date INTEGER); -- not indexed: every download stamps it on every edge it sees
 CREATE UNIQUE INDEX relationship_key ON relationship(actor, recipient);
-CREATE INDEX followers_by_change ON relationship(recipient, value, value_changed_date);
+-- The tiles' counts are answered from these two indexes alone, without reading the table.
+CREATE INDEX followers_by_change ON relationship(recipient, value, value_changed_date, start_date, created_date);
 CREATE INDEX followers_by_start ON relationship(recipient, start_date);
-CREATE INDEX following_by_change ON relationship(actor, value, value_changed_date);
+CREATE INDEX following_by_change ON relationship(actor, value, value_changed_date, start_date, created_date);
 CREATE INDEX following_by_start ON relationship(actor, start_date);
 
 -- The number of edges of each value towards (incoming = 1) and from (incoming = 0) each profile, kept

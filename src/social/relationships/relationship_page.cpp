@@ -9,21 +9,21 @@ using platform::Sql;
 // The working sets of one page or one lost marking, private to the writer connection.
 constexpr Sql CreateWorkTables
     = "CREATE TEMP TABLE IF NOT EXISTS page_ids(pid TEXT PRIMARY KEY) WITHOUT ROWID;"
-      "CREATE TEMP TABLE IF NOT EXISTS page_edges(id INTEGER PRIMARY KEY,"
-      " changed INTEGER NOT NULL);"
+      "CREATE TEMP TABLE IF NOT EXISTS page_edges(profile INTEGER PRIMARY KEY,"
+      " edge INTEGER, value INTEGER);"
       "CREATE TEMP TABLE IF NOT EXISTS lost_edges(id INTEGER PRIMARY KEY);";
 
-// The statements that depend on the direction: ME is the reference profile's end of the edge, OTHER the
-// end of the ids in the page. The page table is the outer loop of every join (CROSS JOIN keeps the order),
-// since the planner knows nothing of a temporary table's size.
+// Each profile of the page with its edge, if any: ME is the reference profile's end of the edge, OTHER
+// the page's end. The page table is the outer loop (CROSS JOIN keeps the order), since the planner
+// knows nothing of a temporary table's size; each id is looked up once in each index.
 #define MATCH_PAGE_EDGES(ME, OTHER)                                                                          \
-    "INSERT INTO temp.page_edges(id, changed) SELECT r.id, r.value <> 1 FROM temp.page_ids AS p"             \
+    "INSERT INTO temp.page_edges(profile, edge, value) SELECT f.id, r.id, r.value FROM temp.page_ids AS p"   \
     " CROSS JOIN profile AS f ON f.profile_id = p.pid"                                                       \
-    " CROSS JOIN relationship AS r ON r." OTHER " = f.id AND r." ME " = ?1"
+    " LEFT JOIN relationship AS r ON r." OTHER " = f.id AND r." ME " = ?1"
 #define INSERT_PAGE_EDGES(ME, OTHER)                                                                         \
     "INSERT INTO relationship(" OTHER ", " ME ", value, created_date, start_date, value_changed_date,"       \
-    " checked_date) SELECT f.id, ?1, 1, ?2, ?3, ?2, ?2 FROM temp.page_ids AS p"                              \
-    " CROSS JOIN profile AS f ON f.profile_id = p.pid WHERE true ON CONFLICT(actor, recipient) DO NOTHING"
+    " checked_date) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2 FROM temp.page_edges WHERE edge IS NULL"           \
+    " ON CONFLICT(actor, recipient) DO NOTHING"
 
 struct DirectionStatements
 {
@@ -61,29 +61,28 @@ void RelationshipPage::saveIds(StoreContext &context, RowId reference, Relations
     context.execute("INSERT INTO profile(profile_id) SELECT pid FROM temp.page_ids WHERE true"
                     " ON CONFLICT(profile_id) DO NOTHING");
 
-    // The edges the page already has; "changed" marks those whose value turns to 1.
     context.execute("DELETE FROM temp.page_edges");
     context.execute(sql.matchPageEdges, reference);
 
-    // An update with isNew false, value 1 and isStartDate true, for each changed edge.
+    // An update with isNew false, value 1 and isStartDate true, for each edge whose value is not 1.
     context.execute("INSERT INTO relationship_history(relationship, date, value)"
                     " SELECT r.id, r.checked_date, 1 FROM temp.page_edges AS e CROSS JOIN relationship AS r"
-                    " ON r.id = e.id WHERE e.changed AND r.checked_date IS NOT NULL"
+                    " ON r.id = e.edge WHERE e.value <> 1 AND r.checked_date IS NOT NULL"
                     " AND r.value_changed_date IS NOT r.checked_date");
     context.execute("INSERT INTO relationship_history(relationship, date, value)"
-                    " SELECT id, ?1, 1 FROM temp.page_edges WHERE changed",
+                    " SELECT edge, ?1, 1 FROM temp.page_edges WHERE value <> 1",
                     requestDate);
     context.execute("UPDATE relationship SET value = 1,"
                     " start_date = CASE WHEN start_date IS NULL AND created_date IS value_changed_date"
                     " THEN ?1 ELSE start_date END,"
                     " value_changed_date = ?1, checked_date = ?1"
-                    " WHERE id IN (SELECT id FROM temp.page_edges WHERE changed)",
+                    " WHERE id IN (SELECT edge FROM temp.page_edges WHERE value <> 1)",
                     requestDate);
     context.execute("UPDATE relationship SET checked_date = ?1"
-                    " WHERE id IN (SELECT id FROM temp.page_edges WHERE NOT changed)",
+                    " WHERE id IN (SELECT edge FROM temp.page_edges WHERE value = 1)",
                     requestDate);
 
-    // A creation for every id without an edge; the new rows are those above the highest id before.
+    // A creation for every profile without an edge; the new rows are those above the highest id before.
     const RowId before = context.scalar<RowId>("SELECT coalesce(max(id), 0) FROM relationship").value_or(0);
     const OptionalDate startDate = isFirstTime ? OptionalDate() : OptionalDate(requestDate);
     context.execute(sql.insertPageEdges, reference, requestDate, startDate);
@@ -104,7 +103,9 @@ int RelationshipPage::markLostFollowers(StoreContext &context, RowId reference, 
 
     context.executeScript(CreateWorkTables);
     context.execute("DELETE FROM temp.lost_edges");
-    context.execute("INSERT INTO temp.lost_edges(id) SELECT id FROM relationship"
+    // Every follower is read here, so one pass over the table in its own order beats an index walk
+    // that looks up each row's check date.
+    context.execute("INSERT INTO temp.lost_edges(id) SELECT id FROM relationship NOT INDEXED"
                     " WHERE recipient = ?1 AND value > 0 AND checked_date < ?2",
                     reference, requestDate);
     // An update with isNew false and value 0 for each: a 0 never touches the start date.
