@@ -80,7 +80,7 @@ TEST(ImageContext, ACircleImageFillsItsMiddleAndLeavesItsCornersClear)
     EXPECT_EQ(circle->bitmap().size(), QSize(20, 20));
     EXPECT_EQ(circle->scale(), 1);
     EXPECT_EQ(circle->bitmap().pixel(10, 10), QColor(Qt::blue).rgba());
-    EXPECT_EQ(circle->bitmap().pixel(0, 10) >> 24 > 0, true); // touches the side
+    EXPECT_GT(qAlpha(circle->bitmap().pixel(0, 10)), 0); // touches the side
     for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
         EXPECT_EQ(qAlpha(circle->bitmap().pixel(corner)), 0);
 }
