@@ -131,17 +131,15 @@ void DispatchGroup::enter()
 
 void DispatchGroup::leave()
 {
-    std::vector<Task> ready;
-    {
-        std::lock_guard lock(m_state->mutex);
-        Q_ASSERT(m_state->count > 0);
-        if (--m_state->count > 0)
-            return;
-        ready.swap(m_state->waiting);
-        m_state->emptied.notify_all();
-    }
-    for (auto &task : ready)
+    std::lock_guard lock(m_state->mutex);
+    Q_ASSERT(m_state->count > 0);
+    if (--m_state->count > 0)
+        return;
+    // Posted before waiters wake, so that whoever returns from wait() finds the notifications queued.
+    for (auto &task : m_state->waiting)
         MainQueue::async(std::move(task));
+    m_state->waiting.clear();
+    m_state->emptied.notify_all();
 }
 
 void DispatchGroup::notify(Task task)
