@@ -100,6 +100,9 @@ TEST(Keychain, InstalledKeychainIsTheSharedOne)
 // put the secret into a file.
 TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
 {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
+#endif
     NoSessionBus noBus;
     QtKeychainStore store(QStringLiteral("velmorant-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -5,13 +5,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
 #include <chrono>
-#include <memory>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <thread>
 
 namespace velmorant::platform {
 
@@ -23,20 +26,63 @@ Q_LOGGING_CATEGORY(lcKeychain, "velmorant.keychain")
 constexpr std::chrono::seconds JobGuard{10};
 
 // QtKeychain queues its jobs in one process-wide object that is bound to the thread it was made on, so
-// every job of the process runs on this one thread. Callers never spin an event loop of their own. The
-// thread lives until the process ends.
-QObject *keychainThreadContext()
+// every job of the process runs on this one thread, which lives until the process ends. Callers hand
+// work over and wait; they never spin an event loop of their own.
+class KeychainThread
 {
-    static QObject *context = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("velmorant-keychain"));
-        auto *object = new QObject;
-        object->moveToThread(thread);
-        thread->start();
-        return object;
-    }();
-    return context;
-}
+public:
+    static KeychainThread &instance()
+    {
+        static auto *thread = new KeychainThread;
+        return *thread;
+    }
+
+    void runAndWait(const std::function<void()> &work)
+    {
+        if (std::this_thread::get_id() == m_id) {
+            work();
+            return;
+        }
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        {
+            std::lock_guard lock(m_mutex);
+            m_work.push_back([&] {
+                work();
+                done.set_value();
+            });
+        }
+        m_wake.notify_one();
+        finished.wait();
+    }
+
+private:
+    KeychainThread()
+    {
+        std::thread thread([this] { loop(); });
+        m_id = thread.get_id();
+        thread.detach();
+    }
+
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_work.empty(); });
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    std::thread::id m_id;
+};
 } // namespace
 
 QtKeychainStore::QtKeychainStore(QString service)
@@ -84,13 +130,10 @@ QtKeychainStore::Result QtKeychainStore::run(Operation operation, const QString 
         });
         job->start();
         loop.exec();
+        // Finished jobs delete themselves later; the thread has no event loop between jobs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-
-    QObject *context = keychainThreadContext();
-    if (QThread::currentThread() == context->thread())
-        runJob();
-    else
-        QMetaObject::invokeMethod(context, runJob, Qt::BlockingQueuedConnection);
+    KeychainThread::instance().runAndWait(runJob);
     return result;
 }
 

@@ -37,19 +37,19 @@ QByteArray entryLine(const QString &key, const QJsonObject &tagged)
     return "    " + jsonString(key) + ": " + QJsonDocument(tagged).toJson(QJsonDocument::Compact);
 }
 
-bool writeAll(int fd, const QByteArray &contents)
+bool writeAll(int fd, const std::string &contents)
 {
-    const char *data = contents.constData();
-    qsizetype left = contents.size();
+    const char *data = contents.data();
+    std::size_t left = contents.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         data += written;
-        left -= written;
+        left -= std::size_t(written);
     }
     return true;
 }
@@ -110,21 +110,31 @@ void UserDefaults::load()
             qCWarning(lcDefaults) << "skipping unreadable user default" << it.key();
             continue;
         }
-        m_entries[it.key()] = Entry{*value, entryLine(it.key(), *tagged)};
+        store(Entry{it.key(), *value, entryLine(it.key(), *tagged)});
     }
+}
+
+void UserDefaults::store(Entry entry)
+{
+    if (const auto it = m_positions.constFind(entry.key); it != m_positions.cend()) {
+        m_entries[*it] = std::move(entry);
+        return;
+    }
+    m_positions.insert(entry.key, m_entries.size());
+    m_entries.push_back(std::move(entry));
 }
 
 QVariant UserDefaults::value(const QString &key) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_entries.find(key);
-    return it == m_entries.end() ? QVariant() : it->second.value;
+    const auto it = m_positions.constFind(key);
+    return it == m_positions.cend() ? QVariant() : m_entries[*it].value;
 }
 
 bool UserDefaults::contains(const QString &key) const
 {
     std::lock_guard lock(m_mutex);
-    return m_entries.count(key) > 0;
+    return m_positions.contains(key);
 }
 
 QStringList UserDefaults::keys() const
@@ -132,8 +142,8 @@ QStringList UserDefaults::keys() const
     std::lock_guard lock(m_mutex);
     QStringList keys;
     keys.reserve(qsizetype(m_entries.size()));
-    for (const auto &entry : m_entries)
-        keys.append(entry.first);
+    for (const Entry &entry : m_entries)
+        keys.append(entry.key);
     return keys;
 }
 
@@ -145,9 +155,9 @@ bool UserDefaults::set(const QString &key, const QVariant &value)
         qCWarning(lcDefaults) << "refusing a user default of unsupported type" << key << value.typeName();
         return false;
     }
-    Entry entry{value, entryLine(key, *tagged)};
+    Entry entry{key, value, entryLine(key, *tagged)};
     std::unique_lock lock(m_mutex);
-    m_entries[key] = std::move(entry);
+    store(std::move(entry));
     ++m_version;
     return commit(lock);
 }
@@ -155,8 +165,17 @@ bool UserDefaults::set(const QString &key, const QVariant &value)
 bool UserDefaults::remove(const QString &key)
 {
     std::unique_lock lock(m_mutex);
-    if (m_entries.erase(key) > 0)
+    if (const auto it = m_positions.constFind(key); it != m_positions.cend()) {
+        // The last entry fills the gap, so that the entries stay contiguous.
+        const std::size_t position = *it;
+        m_positions.erase(it);
+        if (position + 1 != m_entries.size()) {
+            m_entries[position] = std::move(m_entries.back());
+            m_positions[m_entries[position].key] = position;
+        }
+        m_entries.pop_back();
         ++m_version;
+    }
     return commit(lock);
 }
 
@@ -165,6 +184,7 @@ bool UserDefaults::removeAll()
     std::unique_lock lock(m_mutex);
     if (!m_entries.empty()) {
         m_entries.clear();
+        m_positions.clear();
         ++m_version;
     }
     return commit(lock);
@@ -189,9 +209,9 @@ bool UserDefaults::commit(std::unique_lock<std::mutex> &lock)
         }
         m_flushing = true;
         const quint64 covering = m_version;
-        const QByteArray contents = documentLocked();
+        buildDocumentLocked();
         lock.unlock();
-        const bool written = writeFile(contents);
+        const bool written = writeFile();
         lock.lock();
         m_flushing = false;
         m_attempted = covering;
@@ -202,27 +222,23 @@ bool UserDefaults::commit(std::unique_lock<std::mutex> &lock)
     return m_durable >= target;
 }
 
-QByteArray UserDefaults::documentLocked() const
+// The buffer keeps its capacity from one write to the next: the file is rewritten whole every time.
+void UserDefaults::buildDocumentLocked()
 {
-    qsizetype size = 8;
-    for (const auto &entry : m_entries)
-        size += entry.second.line.size() + 2;
-    QByteArray document;
-    document.reserve(size);
-    document += "{\n";
+    m_document.clear();
+    m_document += "{\n";
     bool first = true;
-    for (const auto &entry : m_entries) {
+    for (const Entry &entry : m_entries) {
         if (!first)
-            document += ",\n";
-        document += entry.second.line;
+            m_document += ",\n";
+        m_document.append(entry.line.constData(), std::size_t(entry.line.size()));
         first = false;
     }
-    document += first ? "}\n" : "\n}\n";
-    return document;
+    m_document += first ? "}\n" : "\n}\n";
 }
 
 // No fsync: the rename alone makes the replacement atomic, which is what protects the file.
-bool UserDefaults::writeFile(const QByteArray &contents) const
+bool UserDefaults::writeFile() const
 {
     if (m_filePath.isEmpty())
         return false;
@@ -236,7 +252,7 @@ bool UserDefaults::writeFile(const QByteArray &contents) const
         qCWarning(lcDefaults) << "cannot write user defaults" << m_filePath << qt_error_string(errno);
         return false;
     }
-    const bool written = writeAll(fd, contents);
+    const bool written = writeAll(fd, m_document);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.constData(), path.constData()) != 0) {
         qCWarning(lcDefaults) << "cannot write user defaults" << m_filePath << qt_error_string(errno);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <condition_variable>
-#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace velmorant::platform {
 
@@ -56,19 +58,24 @@ public:
 private:
     struct Entry
     {
+        QString key;
         QVariant value;
         QByteArray line; // the entry as written in the file
     };
 
     void load();
+    void store(Entry entry);
     bool commit(std::unique_lock<std::mutex> &lock);
-    QByteArray documentLocked() const;
-    bool writeFile(const QByteArray &contents) const;
+    void buildDocumentLocked();
+    bool writeFile() const;
 
     const QString m_filePath;
     mutable std::mutex m_mutex;
     std::condition_variable m_flushDone;
-    std::map<QString, Entry> m_entries;
+    // Kept contiguous: every file write walks all entries, so the walk must be cheap.
+    std::vector<Entry> m_entries;
+    QHash<QString, std::size_t> m_positions;
+    std::string m_document; // only the thread doing the file write touches it
     quint64 m_version = 0;   // bumped by every change
     quint64 m_attempted = 0; // the newest version a file write was attempted for
     quint64 m_durable = 0;   // the newest version known to be in the file
