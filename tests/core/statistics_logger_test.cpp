@@ -5,6 +5,7 @@
 #include "platform/analytics/local_measurement_service.h"
 #include "platform/analytics/local_usage_analytics_service.h"
 #include "platform/settings/user_defaults.h"
+#include "platform/store/database.h"
 #include "support/recording_analytics.h"
 #include "support/recording_url_opener.h"
 #include "support/temp_home.h"
@@ -210,13 +211,16 @@ TEST(StatisticsCatalogue, StandardAndCatalogueEventsHaveTheirExactNames)
 
 namespace {
 
-// The store's records as a small table: what a save block's context adds and the main thread reads.
-class DownloadRecordTable final : public DownloadRecordWriter, public DownloadRecordReader
+// The store's records as a small table: what a save block adds through its context and the main thread reads.
+class DownloadRecordTable final : public DownloadRecordStore
 {
 public:
-    void addDownloadRecord(const DownloadRecord &record) override { rows.append(Row {record, record.date}); }
-    QList<std::optional<QDateTime>> downloadRecordDates(qint16 eventType,
-                                                        std::optional<qint64> profileId) const override
+    void addRecord(platform::Database &context, const DownloadRecord &record) override
+    {
+        rows.append(Row {record, record.date, &context});
+    }
+    QList<std::optional<QDateTime>> recordDates(qint16 eventType,
+                                                std::optional<qint64> profileId) const override
     {
         QList<std::optional<QDateTime>> dates;
         for (const Row &row : rows) {
@@ -231,6 +235,7 @@ public:
     {
         DownloadRecord record;
         std::optional<QDateTime> storedDate;
+        const platform::Database *context = nullptr;
     };
     QList<Row> rows;
 };
@@ -241,15 +246,17 @@ TEST(StatisticsDownloadRecords, RecordsCarryTheOutcomeAndAreReadNewestFirst)
 {
     test::ScopedVirtualClock clock;
     auto table = std::make_shared<DownloadRecordTable>();
-    const auto previous = DownloadRecordReader::install(table);
+    const auto previous = DownloadRecordStore::install(table);
+    const auto context = platform::Database::open(test::testHome() + QStringLiteral("/records.sqlite"),
+                                                  platform::Database::Mode::ReadWrite);
     const QDateTime base = clock->now();
 
-    StatisticsManager::recordRelationshipDownload(*table, 1, base.addDays(-2), true);
-    StatisticsManager::recordRelationshipDownload(*table, 1, base.addDays(-1), false);
-    StatisticsManager::recordRelationshipDownload(*table, 2, std::nullopt, std::nullopt);
-    StatisticsManager::recordRelationshipDownload(*table, std::nullopt, base.addDays(-3), std::nullopt);
-    table->rows.append({{1, 21, {}, {}}, std::nullopt}); // a stored row without a date
-    table->rows.append({{1, 5, base.addDays(1), {}}, base.addDays(1)}); // another event type
+    StatisticsManager::recordRelationshipDownload(*context, 1, base.addDays(-2), true);
+    StatisticsManager::recordRelationshipDownload(*context, 1, base.addDays(-1), false);
+    StatisticsManager::recordRelationshipDownload(*context, 2, std::nullopt, std::nullopt);
+    StatisticsManager::recordRelationshipDownload(*context, std::nullopt, base.addDays(-3), std::nullopt);
+    table->rows.append({{1, 21, {}, {}}, std::nullopt, nullptr}); // stored without a date
+    table->rows.append({{1, 5, base.addDays(1), {}}, base.addDays(1), nullptr}); // another event type
 
     ASSERT_EQ(table->rows.size(), 6);
     EXPECT_EQ(table->rows[0].record.error, std::optional<qint16>(88));
@@ -258,6 +265,7 @@ TEST(StatisticsDownloadRecords, RecordsCarryTheOutcomeAndAreReadNewestFirst)
     EXPECT_EQ(table->rows[2].record.date, base);
     EXPECT_EQ(table->rows[3].record.referenceProfileId, std::nullopt);
     EXPECT_EQ(table->rows[0].record.eventType, 21);
+    EXPECT_EQ(table->rows[0].context, context.get());
 
     EXPECT_EQ(StatisticsManager::relationshipDownloadDates(std::nullopt),
               (QList<QDateTime> {base, base.addDays(-1), base.addDays(-2), base.addDays(-3)}));
@@ -265,7 +273,7 @@ TEST(StatisticsDownloadRecords, RecordsCarryTheOutcomeAndAreReadNewestFirst)
               (QList<QDateTime> {base.addDays(-1), base.addDays(-2)}));
     EXPECT_TRUE(StatisticsManager::relationshipDownloadDates(3).isEmpty());
 
-    DownloadRecordReader::install(previous);
+    DownloadRecordStore::install(previous);
     EXPECT_TRUE(StatisticsManager::relationshipDownloadDates(std::nullopt).isEmpty());
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QList>
-#include <memory>
 #include <optional>
 
 namespace velmorant {
@@ -22,31 +20,6 @@ struct DownloadRecord
     std::optional<qint16> error;
 
     friend bool operator==(const DownloadRecord &, const DownloadRecord &) = default;
-};
-
-/// The save context of a running save block, as the statistics see it: the store side implements it over
-/// its context, so that the record joins the block's changes and is saved (or dropped) with them.
-class DownloadRecordWriter
-{
-public:
-    virtual ~DownloadRecordWriter() = default;
-    virtual void addDownloadRecord(const DownloadRecord &record) = 0;
-};
-
-/// The stored download records as the main thread reads them (the store's default context). The store
-/// side installs its reader at start-up; until then there are no records.
-class DownloadRecordReader
-{
-public:
-    virtual ~DownloadRecordReader() = default;
-    /// The dates of the records of this event type, of the profile or of every profile when none, in any
-    /// order; a record without a date gives none.
-    virtual QList<std::optional<QDateTime>>
-    downloadRecordDates(qint16 eventType, std::optional<qint64> referenceProfileId) const = 0;
-
-    static std::shared_ptr<DownloadRecordReader> shared();
-    /// Installs the reader for the whole process and returns the previous one; null means no records.
-    static std::shared_ptr<DownloadRecordReader> install(std::shared_ptr<DownloadRecordReader> reader);
 };
 
 } // namespace velmorant

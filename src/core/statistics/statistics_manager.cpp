@@ -3,7 +3,7 @@
 #include "platform/dispatch/scheduler.h"
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 
 namespace velmorant {
 
@@ -137,7 +137,7 @@ QString EventCustom::rawValue(EventError event)
     return textAt(kErrorTexts, int(event));
 }
 
-void StatisticsManager::recordRelationshipDownload(DownloadRecordWriter &context,
+void StatisticsManager::recordRelationshipDownload(platform::Database &context,
                                                    std::optional<qint64> profileId,
                                                    const std::optional<QDateTime> &date,
                                                    std::optional<bool> rateLimited)
@@ -148,14 +148,15 @@ void StatisticsManager::recordRelationshipDownload(DownloadRecordWriter &context
     record.date = date.value_or(platform::Scheduler::shared().now());
     if (rateLimited)
         record.error = *rateLimited ? DownloadRecord::rateLimitedError : DownloadRecord::saveFailedError;
-    context.addDownloadRecord(record);
+    DownloadRecordStore::shared()->addRecord(context, record);
 }
 
 QList<QDateTime> StatisticsManager::relationshipDownloadDates(std::optional<qint64> profileId)
 {
     QList<QDateTime> dates;
-    for (const auto &date : DownloadRecordReader::shared()->downloadRecordDates(
-             DownloadRecord::relationshipDownloadEventType, profileId)) {
+    const auto stored = DownloadRecordStore::shared()->recordDates(
+        DownloadRecord::relationshipDownloadEventType, profileId);
+    for (const auto &date : stored) {
         if (date && date->isValid())
             dates.append(*date);
     }

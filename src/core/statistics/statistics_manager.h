@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download_record.h"
+#include "download_record_store.h"
 #include "statistics_helper_swift.h"
 
 #include <QDateTime>
@@ -94,9 +94,10 @@ public:
         QString m_rawText;
     };
 
-    /// Adds a relationship-download record to the running save block: dated now unless a date is given;
-    /// error 88 when rate limited, 1 when not (the save failed), none when the flag is none.
-    static void recordRelationshipDownload(DownloadRecordWriter &context, std::optional<qint64> profileId,
+    /// Adds a relationship-download record through the save context of the running save block: dated now
+    /// unless a date is given; error 88 when rate limited, 1 when not (the save failed), none when the flag
+    /// is none. The block's save writes it.
+    static void recordRelationshipDownload(platform::Database &context, std::optional<qint64> profileId,
                                            const std::optional<QDateTime> &date,
                                            std::optional<bool> rateLimited);
     /// The dates of the relationship-download records of the profile (of all profiles when none), newest
