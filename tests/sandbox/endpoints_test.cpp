@@ -1,6 +1,5 @@
-#include "sandbox_fixture.h"
-
 #include "sandbox/snowflake.h"
+#include "sandbox_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,7 +23,10 @@ protected:
         }
         return 0;
     }
-    qint64 visibleFollower() { return follower([](const UserRecord &u) { return !u.suspended && !u.deleted; }); }
+    qint64 visibleFollower()
+    {
+        return follower([](const UserRecord &u) { return !u.suspended && !u.deleted; });
+    }
 
     QList<qint64> ids(const Reply &reply) const
     {
@@ -40,25 +42,32 @@ TEST_F(Endpoints, UserLookupOmitsHiddenAccountsAndShowNamesTheReason)
     sandbox->world().setSuspended(follower([](const UserRecord &) { return true; }), true);
     const qint64 suspended = follower([](const UserRecord &u) { return u.suspended; });
     const qint64 visible = visibleFollower();
-    sandbox->world().setDeleted(follower([&](const UserRecord &u) { return !u.suspended && u.id != visible; }), true);
+    sandbox->world().setDeleted(
+        follower([&](const UserRecord &u) { return !u.suspended && u.id != visible; }), true);
     const qint64 deleted = follower([](const UserRecord &u) { return u.deleted; });
-    const auto idText = [](qint64 id) { return QString::number(id); };
+    const auto idText = [](qint64 id) {
+        return QString::number(id);
+    };
 
-    const Reply lookup = client->get(Host::Rest, "/1.1/users/lookup.json",
-                                     {{"user_id", idText(suspended) + ',' + idText(visible) + ",42," + idText(deleted)}});
+    const Reply lookup
+        = client->get(Host::Rest, "/1.1/users/lookup.json",
+                      {{"user_id", idText(suspended) + ',' + idText(visible) + ",42," + idText(deleted)}});
     ASSERT_EQ(lookup.status, 200);
     ASSERT_EQ(lookup.json().array().size(), 1);
     const QJsonObject user = lookup.json().array().at(0).toObject();
     EXPECT_EQ(user.value("id_str").toString(), idText(visible));
     EXPECT_TRUE(user.value("profile_image_url_https").toString().endsWith("_normal.jpg"));
-    const QDateTime created = QLocale::c().toDateTime(user.value("created_at").toString(), "ddd MMM dd HH:mm:ss t yyyy");
+    const QDateTime created
+        = QLocale::c().toDateTime(user.value("created_at").toString(), "ddd MMM dd HH:mm:ss t yyyy");
     EXPECT_EQ(created.toMSecsSinceEpoch() / 1000, sandbox->world().user(visible)->createdMsecs / 1000);
 
-    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/lookup.json", {{"user_id", idText(suspended)}}).errorCode(), 17);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/lookup.json", {{"user_id", idText(suspended)}}).errorCode(),
+              17);
     QStringList many;
     for (int i = 0; i < 101; ++i)
         many.append(idText(visible));
-    EXPECT_EQ(client->postForm(Host::Rest, "/1.1/users/lookup.json", {{"user_id", many.join(',')}}).status, 400);
+    EXPECT_EQ(client->postForm(Host::Rest, "/1.1/users/lookup.json", {{"user_id", many.join(',')}}).status,
+              400);
 
     const Reply gone = client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", idText(deleted)}});
     EXPECT_EQ(gone.status, 404);
@@ -71,12 +80,12 @@ TEST_F(Endpoints, UserLookupOmitsHiddenAccountsAndShowNamesTheReason)
 TEST_F(Endpoints, TimelinePagesByMaxIdAndFiltersRetweetsAfterTheSlice)
 {
     const TweetStore::Ids &all = sandbox->world().timeline(demo());
-    const Pairs base{{"user_id", QString::number(demo())}, {"count", "100"}};
+    const Pairs base {{"user_id", QString::number(demo())}, {"count", "100"}};
     QList<qint64> seen;
     std::optional<qint64> maxId;
     bool shortPage = false;
     for (int page = 0; page < 10; ++page) {
-        Pairs query = base + Pairs{{"include_rts", "false"}};
+        Pairs query = base + Pairs {{"include_rts", "false"}};
         if (maxId)
             query.append({"max_id", QString::number(*maxId)});
         const QList<qint64> got = ids(client->get(Host::Rest, "/1.1/statuses/user_timeline.json", query));
@@ -95,17 +104,22 @@ TEST_F(Endpoints, TimelinePagesByMaxIdAndFiltersRetweetsAfterTheSlice)
     EXPECT_TRUE(shortPage);
     EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend()));
 
-    const QJsonArray withRetweets = client->get(Host::Rest, "/1.1/statuses/user_timeline.json", base).json().array();
+    const QJsonArray withRetweets
+        = client->get(Host::Rest, "/1.1/statuses/user_timeline.json", base).json().array();
     EXPECT_EQ(withRetweets.size(), 100);
     const qint64 newest = all.front();
     EXPECT_TRUE(ids(client->get(Host::Rest, "/1.1/statuses/user_timeline.json",
-                                base + Pairs{{"since_id", QString::number(newest)}})).isEmpty());
+                                base + Pairs {{"since_id", QString::number(newest)}}))
+                    .isEmpty());
 }
 
 TEST_F(Endpoints, TweetsCarryMediaEntitiesAndExactIds)
 {
-    const QJsonArray page = client->get(Host::Rest, "/1.1/statuses/user_timeline.json",
-                                        {{"user_id", QString::number(demo())}, {"count", "200"}}).json().array();
+    const QJsonArray page = client
+                                ->get(Host::Rest, "/1.1/statuses/user_timeline.json",
+                                      {{"user_id", QString::number(demo())}, {"count", "200"}})
+                                .json()
+                                .array();
     bool photo = false;
     bool video = false;
     bool hashtag = false;
@@ -116,9 +130,12 @@ TEST_F(Endpoints, TweetsCarryMediaEntitiesAndExactIds)
         for (const QJsonValue &tag : tweet.value("entities").toObject().value("hashtags").toArray()) {
             const QJsonArray at = tag.toObject().value("indices").toArray();
             const QList<uint> points = tweet.value("text").toString().toUcs4();
-            EXPECT_EQ(QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + at[0].toInt()), at[1].toInt() - at[0].toInt()),
-                      '#' + tag.toObject().value("text").toString());
-            hashtag = hashtag || !tag.toObject().value("text").toString().contains(QRegularExpression("^[a-z]+$"));
+            EXPECT_EQ(
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + at[0].toInt()),
+                                  at[1].toInt() - at[0].toInt()),
+                '#' + tag.toObject().value("text").toString());
+            hashtag = hashtag
+                || !tag.toObject().value("text").toString().contains(QRegularExpression("^[a-z]+$"));
         }
         for (const QJsonValue &media : tweet.value("extended_entities").toObject().value("media").toArray()) {
             const QJsonObject m = media.toObject();
@@ -128,7 +145,14 @@ TEST_F(Endpoints, TweetsCarryMediaEntitiesAndExactIds)
                 video = true;
                 EXPECT_FALSE(m.value("video_info").toObject().value("variants").toArray().isEmpty());
                 // 1.1 shows a video's still as a photo in "entities".
-                EXPECT_EQ(tweet.value("entities").toObject().value("media").toArray().at(0).toObject().value("type"), "photo");
+                EXPECT_EQ(tweet.value("entities")
+                              .toObject()
+                              .value("media")
+                              .toArray()
+                              .at(0)
+                              .toObject()
+                              .value("type"),
+                          "photo");
             }
         }
     }
@@ -137,8 +161,9 @@ TEST_F(Endpoints, TweetsCarryMediaEntitiesAndExactIds)
 
 TEST_F(Endpoints, RetweetsOfMeRetweetsAndMentions)
 {
-    const Reply mine = client->get(Host::Rest, "/1.1/statuses/retweets_of_me.json",
-                                   {{"include_entities", "false"}, {"include_user_entities", "false"}, {"count", "100"}});
+    const Reply mine
+        = client->get(Host::Rest, "/1.1/statuses/retweets_of_me.json",
+                      {{"include_entities", "false"}, {"include_user_entities", "false"}, {"count", "100"}});
     ASSERT_EQ(mine.status, 200);
     const QJsonArray tweets = mine.json().array();
     ASSERT_FALSE(tweets.isEmpty());
@@ -148,14 +173,21 @@ TEST_F(Endpoints, RetweetsOfMeRetweetsAndMentions)
         EXPECT_FALSE(tweet.toObject().contains("extended_entities"));
     }
     const QString tweetId = tweets.at(0).toObject().value("id_str").toString();
-    const QJsonArray retweets = client->get(Host::Rest, "/1.1/statuses/retweets/" + tweetId + ".json", {{"count", "100"}}).json().array();
+    const QJsonArray retweets
+        = client->get(Host::Rest, "/1.1/statuses/retweets/" + tweetId + ".json", {{"count", "100"}})
+              .json()
+              .array();
     ASSERT_FALSE(retweets.isEmpty());
-    EXPECT_EQ(retweets.at(0).toObject().value("retweeted_status").toObject().value("id_str").toString(), tweetId);
+    EXPECT_EQ(retweets.at(0).toObject().value("retweeted_status").toObject().value("id_str").toString(),
+              tweetId);
     EXPECT_NE(retweets.at(0).toObject().value("user").toObject().value("id").toInteger(), demo());
     EXPECT_EQ(client->get(Host::Rest, "/1.1/statuses/retweets/123.json").errorCode(), 144);
 
-    const QJsonArray mentions = client->get(Host::Rest, "/1.1/statuses/mentions_timeline.json",
-                                            {{"count", "200"}, {"include_rts", "1"}}).json().array();
+    const QJsonArray mentions = client
+                                    ->get(Host::Rest, "/1.1/statuses/mentions_timeline.json",
+                                          {{"count", "200"}, {"include_rts", "1"}})
+                                    .json()
+                                    .array();
     EXPECT_FALSE(mentions.isEmpty());
     EXPECT_TRUE(mentions.at(0).toObject().value("text").toString().startsWith("@sandbox_demo "));
 }
@@ -163,48 +195,72 @@ TEST_F(Endpoints, RetweetsOfMeRetweetsAndMentions)
 TEST_F(Endpoints, FollowingChangesWhatFriendshipsShow)
 {
     const qint64 stranger = sandbox->world().strangerId(1);
-    const Pairs pair{{"source_id", QString::number(demo())}, {"target_id", QString::number(stranger)}};
+    const Pairs pair {{"source_id", QString::number(demo())}, {"target_id", QString::number(stranger)}};
     const auto relation = [&] {
-        return client->get(Host::Rest, "/1.1/friendships/show.json", pair).json().object().value("relationship").toObject();
+        return client->get(Host::Rest, "/1.1/friendships/show.json", pair)
+            .json()
+            .object()
+            .value("relationship")
+            .toObject();
     };
     EXPECT_FALSE(relation().value("source").toObject().value("following").toBool());
-    EXPECT_EQ(client->postForm(Host::Rest, "/1.1/friendships/create.json", {{"user_id", QString::number(stranger)}, {"follow", "true"}}).status, 200);
+    EXPECT_EQ(client
+                  ->postForm(Host::Rest, "/1.1/friendships/create.json",
+                             {{"user_id", QString::number(stranger)}, {"follow", "true"}})
+                  .status,
+              200);
     EXPECT_TRUE(relation().value("source").toObject().value("following").toBool());
     EXPECT_TRUE(relation().value("target").toObject().value("followed_by").toBool());
     EXPECT_EQ(sandbox->world().graph().list(demo(), FollowGraph::Direction::Friends)->front(), stranger);
 
-    const QJsonArray lookup = client->get(Host::Rest, "/1.1/friendships/lookup.json",
-                                          {{"user_id", QString::number(stranger) + ',' + QString::number(visibleFollower())}}).json().array();
+    const QJsonArray lookup
+        = client
+              ->get(Host::Rest, "/1.1/friendships/lookup.json",
+                    {{"user_id", QString::number(stranger) + ',' + QString::number(visibleFollower())}})
+              .json()
+              .array();
     ASSERT_EQ(lookup.size(), 2);
-    EXPECT_EQ(lookup.at(0).toObject().value("connections").toArray(), QJsonArray{"following"});
+    EXPECT_EQ(lookup.at(0).toObject().value("connections").toArray(), QJsonArray {"following"});
     EXPECT_TRUE(lookup.at(1).toObject().value("connections").toArray().contains("followed_by"));
 
-    EXPECT_EQ(client->postForm(Host::Rest, "/1.1/friendships/destroy.json", {{"user_id", QString::number(stranger)}}).status, 200);
+    EXPECT_EQ(
+        client
+            ->postForm(Host::Rest, "/1.1/friendships/destroy.json", {{"user_id", QString::number(stranger)}})
+            .status,
+        200);
     EXPECT_FALSE(relation().value("source").toObject().value("following").toBool());
 
     sandbox->settings().followLimit = 0;
-    EXPECT_EQ(client->postForm(Host::Rest, "/1.1/friendships/create.json", {{"user_id", QString::number(stranger)}}).errorCode(), 161);
+    EXPECT_EQ(
+        client->postForm(Host::Rest, "/1.1/friendships/create.json", {{"user_id", QString::number(stranger)}})
+            .errorCode(),
+        161);
 }
 
 TEST_F(Endpoints, StatusUpdateChecksLengthDuplicatesAndShowsInTheTimeline)
 {
     const auto post = [&](const QString &text) {
-        return client->postForm(Host::Rest, "/1.1/statuses/update.json", {{"status", text}, {"trim_user", "true"}});
+        return client->postForm(Host::Rest, "/1.1/statuses/update.json",
+                                {{"status", text}, {"trim_user", "true"}});
     };
     EXPECT_EQ(post(QString(280, u'a')).status, 200);
     EXPECT_EQ(post(QString(281, u'b')).errorCode(), 186);
     EXPECT_EQ(post(QString(140, u'日')).status, 200);
     EXPECT_EQ(post(QString(141, u'本')).errorCode(), 186);
-    EXPECT_EQ(post("https://example.com/" + QString(200, u'p') + ' ' + QString(200, u'q')).status, 200); // a link counts 23
+    EXPECT_EQ(post("https://example.com/" + QString(200, u'p') + ' ' + QString(200, u'q')).status,
+              200); // a link counts 23
     const Reply first = post("Once only");
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(post("Once only").errorCode(), 187);
-    EXPECT_EQ(first.json().object().value("user").toObject().keys(), (QStringList{"id", "id_str"}));
+    EXPECT_EQ(first.json().object().value("user").toObject().keys(), (QStringList {"id", "id_str"}));
 
     const qint64 id = first.json().object().value("id").toInteger();
     EXPECT_GT(id, sandbox->world().tweet(sandbox->world().postedTweets(demo()).first())->id);
-    const QJsonArray newest = client->get(Host::Rest, "/1.1/statuses/user_timeline.json",
-                                          {{"user_id", QString::number(demo())}, {"count", "1"}}).json().array();
+    const QJsonArray newest = client
+                                  ->get(Host::Rest, "/1.1/statuses/user_timeline.json",
+                                        {{"user_id", QString::number(demo())}, {"count", "1"}})
+                                  .json()
+                                  .array();
     EXPECT_EQ(newest.at(0).toObject().value("id").toInteger(), id);
     EXPECT_EQ(Snowflake::msecs(id), clock->now().toMSecsSinceEpoch());
 }

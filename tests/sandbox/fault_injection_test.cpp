@@ -1,6 +1,5 @@
-#include "sandbox_fixture.h"
-
 #include "sandbox/twitter_json.h"
+#include "sandbox_fixture.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -24,8 +23,9 @@ protected:
 
 TEST_F(Faults, ScriptedSequenceHitsOnlyTheChosenPage)
 {
-    sandbox->faults().add(FaultRule::sequence("followers/ids", {Fault::none(), Fault::none(), Fault::internalError(),
-                                                                Fault::overCapacity(), Fault::rateLimited()}));
+    sandbox->faults().add(FaultRule::sequence(
+        "followers/ids",
+        {Fault::none(), Fault::none(), Fault::internalError(), Fault::overCapacity(), Fault::rateLimited()}));
     QString cursor = "-1";
     for (int page = 1; page <= 2; ++page) {
         const Reply reply = followers(cursor);
@@ -60,10 +60,22 @@ TEST_F(Faults, BodyFaultsAnswer200WithUnusableBodies)
         std::function<bool(const Reply &)> check;
     };
     const Case cases[] = {
-        {Fault::nonJson(), [](const Reply &r) { return r.json().isNull() && r.body.startsWith("<html>"); }},
-        {Fault::truncated(), [](const Reply &r) { return r.json().isNull() && r.body.startsWith("{\"ids\":["); }},
-        {Fault::empty(), [](const Reply &r) { return r.body.isEmpty(); }},
-        {Fault::wrongShape(), [](const Reply &r) { return r.json().isArray() && r.json().array().at(0).toObject().contains("ids"); }},
+        {Fault::nonJson(),
+         [](const Reply &r) {
+             return r.json().isNull() && r.body.startsWith("<html>");
+         }},
+        {Fault::truncated(),
+         [](const Reply &r) {
+             return r.json().isNull() && r.body.startsWith("{\"ids\":[");
+         }},
+        {Fault::empty(),
+         [](const Reply &r) {
+             return r.body.isEmpty();
+         }},
+        {Fault::wrongShape(),
+         [](const Reply &r) {
+             return r.json().isArray() && r.json().array().at(0).toObject().contains("ids");
+         }},
     };
     for (const Case &c : cases) {
         sandbox->faults().clear();
@@ -90,8 +102,10 @@ TEST_F(Faults, LatencyWaitsForTheServerClockAndHangsNeverAnswer)
 {
     sandbox->faults().add(FaultRule::onNth("followers/ids", 1, Fault::latency(30s)));
     sandbox->faults().add(FaultRule::onNth("users/show", 1, Fault::hang()));
-    QNetworkReply *slow = client->startGet(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
-    QNetworkReply *hung = client->startGet(Host::Rest, "/1.1/users/show.json", {{"user_id", QString::number(demo())}});
+    QNetworkReply *slow
+        = client->startGet(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
+    QNetworkReply *hung
+        = client->startGet(Host::Rest, "/1.1/users/show.json", {{"user_id", QString::number(demo())}});
     ASSERT_TRUE(SandboxClient::spinUntil([&] { return sandbox->log().size() == 2; }));
     EXPECT_EQ(sandbox->requestsInFlight(), 2);
     EXPECT_EQ(sandbox->log().entries()[1].inFlightAtArrival, 1);
@@ -124,8 +138,8 @@ TEST_F(Faults, PicturesCanBeMadeMissing)
     sandbox->faults().add(FaultRule::always("_400x400\\.jpg$", Fault::notFound()));
     QNetworkAccessManager &network = client->network();
     const auto fetch = [&](const QString &variant) {
-        return SandboxClient::wait(network.get(QNetworkRequest(QUrl(TwitterJson::pictureUrl(
-            sandbox->baseUrl(Host::Images).toString(), user, variant)))));
+        return SandboxClient::wait(network.get(QNetworkRequest(
+            QUrl(TwitterJson::pictureUrl(sandbox->baseUrl(Host::Images).toString(), user, variant)))));
     };
     EXPECT_EQ(fetch("_400x400").status, 404);
     const Reply normal = fetch("_normal");

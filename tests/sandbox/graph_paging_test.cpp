@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <set>
 
 using namespace velmorant::sandbox;
@@ -34,7 +33,8 @@ protected:
         Chain chain;
         QString cursor = "-1";
         while (cursor != "0" && chain.pages < 100) {
-            const Reply reply = client->get(Host::Rest, path, Pairs{{"user_id", QString::number(demo())}, {"cursor", cursor}} + extra);
+            const Reply reply = client->get(
+                Host::Rest, path, Pairs {{"user_id", QString::number(demo())}, {"cursor", cursor}} + extra);
             EXPECT_EQ(reply.status, 200);
             const QJsonObject page = reply.json().object();
             const QJsonArray ids = page.value("ids").toArray();
@@ -80,21 +80,28 @@ TEST_F(GraphPaging, IdsAboveTwoToThe53AreExactInTheJsonText)
         return body.mid(start, body.indexOf(']', start) - start).split(',');
     };
     QList<QByteArray> expected;
-    const FollowGraph::Snapshot list = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
+    const FollowGraph::Snapshot list
+        = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
     for (size_t i = 0; i < 5000; ++i) {
         if (sandbox->world().isVisible((*list)[i]))
             expected.append(QByteArray::number((*list)[i]));
     }
     const QString me = QString::number(demo());
-    const QList<QByteArray> numbers = idsText(client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}}).body);
+    const QList<QByteArray> numbers
+        = idsText(client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}}).body);
     EXPECT_EQ(numbers, expected);
     QList<QByteArray> quoted;
     for (const QByteArray &id : expected)
         quoted.append('"' + id + '"');
-    EXPECT_EQ(idsText(client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}, {"stringify_ids", "true"}}).body),
-              quoted);
+    EXPECT_EQ(
+        idsText(
+            client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", me}, {"stringify_ids", "true"}})
+                .body),
+        quoted);
     // Most ids are 19 digits; a few legacy ones are below 2^32, so "9" sorts after "10" as text.
-    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const QByteArray &id) { return id.toLongLong() > (qint64(1) << 53); }), 4000);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(),
+                            [](const QByteArray &id) { return id.toLongLong() > (qint64(1) << 53); }),
+              4000);
     EXPECT_TRUE(expected.contains("9") && expected.contains("10"));
 
     const Reply user = client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", me}});
@@ -103,11 +110,36 @@ TEST_F(GraphPaging, IdsAboveTwoToThe53AreExactInTheJsonText)
     EXPECT_EQ(user.json().object().value("id").toInteger(), demo());
 }
 
+TEST_F(GraphPaging, AMillionFollowersAreMadeOnlyWhenPaged)
+{
+    AccountSpec big {"big_account", "Big Account"};
+    big.followers = 1000000;
+    big.friends = 20;
+    const qint64 id = sandbox->world().addAccount(big);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(sandbox->world().user(id)->followersCount, 1000000); // known before any list exists
+
+    const Reply first
+        = client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(id)}});
+    ASSERT_EQ(first.status, 200);
+    EXPECT_GT(first.json().object().value("ids").toArray().size(), 4900);
+    const Reply second = client->get(Host::Rest, "/1.1/followers/ids.json",
+                                     {{"user_id", QString::number(id)},
+                                      {"cursor", first.json().object().value("next_cursor_str").toString()}});
+    EXPECT_NE(second.json().object().value("previous_cursor").toInteger(), 0);
+
+    std::vector<qint64> all = *sandbox->world().graph().list(id, FollowGraph::Direction::Followers);
+    ASSERT_EQ(all.size(), 1000000u);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+}
+
 TEST_F(GraphPaging, StableCursorsIgnoreChangesBetweenPagesShiftedOnesRepeatIds)
 {
     for (const CursorMode mode : {CursorMode::Stable, CursorMode::Shifted}) {
         sandbox->settings().cursorMode = mode;
-        const Reply first = client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
+        const Reply first
+            = client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
         const std::vector<qint64> before = visibleFollowers();
         sandbox->world().churnFollowers(demo(), {100, 0, 0});
         QString cursor = first.json().object().value("next_cursor_str").toString();
@@ -115,8 +147,9 @@ TEST_F(GraphPaging, StableCursorsIgnoreChangesBetweenPagesShiftedOnesRepeatIds)
         for (const QJsonValue &id : first.json().object().value("ids").toArray())
             ids.push_back(id.toInteger());
         while (cursor != "0") {
-            const QJsonObject page = client->get(Host::Rest, "/1.1/followers/ids.json",
-                                                 {{"user_id", QString::number(demo())}, {"cursor", cursor}})
+            const QJsonObject page = client
+                                         ->get(Host::Rest, "/1.1/followers/ids.json",
+                                               {{"user_id", QString::number(demo())}, {"cursor", cursor}})
                                          .json()
                                          .object();
             for (const QJsonValue &id : page.value("ids").toArray())

@@ -12,7 +12,10 @@ namespace {
 class RateLimits : public SandboxTest
 {
 protected:
-    Reply followers() { return client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}}); }
+    Reply followers()
+    {
+        return client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}});
+    }
     qint64 nowSecs() { return clock->now().toSecsSinceEpoch(); }
 };
 
@@ -36,10 +39,12 @@ TEST_F(RateLimits, AnExhaustedWindowAnswers429WithHeadersAndRefillsAfterTheReset
     EXPECT_EQ(refused.header("x-rate-limit-reset"), QByteArray::number(start + 900));
 
     // Other families and other tokens have windows of their own.
-    EXPECT_EQ(client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status, 200);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status,
+              200);
     SandboxClient other(*sandbox);
     other.signInAs(demo());
-    EXPECT_EQ(other.get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}}).status, 200);
+    EXPECT_EQ(other.get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}}).status,
+              200);
 
     clock->advance(5min - 1ms);
     EXPECT_EQ(followers().status, 429);
@@ -56,8 +61,11 @@ TEST_F(RateLimits, ChartDefaultsAndErrorAnswersCarryTheHeaders)
     EXPECT_EQ(lookup.status, 404); // no such user: an error, still counted and still with headers
     EXPECT_EQ(lookup.header("x-rate-limit-limit"), "900");
     EXPECT_EQ(lookup.header("x-rate-limit-remaining"), "899");
-    EXPECT_EQ(client->get(Host::Rest, "/1.1/statuses/mentions_timeline.json").header("x-rate-limit-limit"), "75");
-    EXPECT_TRUE(client->postForm(Host::Rest, "/1.1/statuses/update.json", {{"status", "hi"}}).header("x-rate-limit-limit").isEmpty());
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/statuses/mentions_timeline.json").header("x-rate-limit-limit"),
+              "75");
+    EXPECT_TRUE(client->postForm(Host::Rest, "/1.1/statuses/update.json", {{"status", "hi"}})
+                    .header("x-rate-limit-limit")
+                    .isEmpty());
 }
 
 TEST_F(RateLimits, HeaderSwitches)
@@ -73,7 +81,8 @@ TEST_F(RateLimits, HeaderSwitches)
     switches.fractionalReset = true;
     const qint64 windowStart = clock->now().toMSecsSinceEpoch() - 250;
     EXPECT_EQ(followers().header("x-rate-limit-reset"),
-              QByteArray::number((windowStart + 900000) / 1000) + '.' + QByteArray::number((windowStart + 900000) % 1000).rightJustified(3, '0'));
+              QByteArray::number((windowStart + 900000) / 1000) + '.'
+                  + QByteArray::number((windowStart + 900000) % 1000).rightJustified(3, '0'));
     switches.fractionalReset = false;
     switches.resetInPast = true;
     EXPECT_LT(followers().header("x-rate-limit-reset").toLongLong(), nowSecs());
@@ -94,8 +103,11 @@ TEST_F(RateLimits, PresetExhaustedWindowAndOverrides)
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(refused.header("x-rate-limit-reset"), QByteArray::number(nowSecs() + 60));
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status, 200);
-    EXPECT_EQ(client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status, 429);
+        EXPECT_EQ(
+            client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status,
+            200);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/friends/ids.json", {{"user_id", QString::number(demo())}}).status,
+              429);
     clock->advance(1min);
     EXPECT_EQ(followers().status, 200);
 }

@@ -8,7 +8,6 @@
 #include <QNetworkProxy>
 #include <QOAuth1Signature>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace velmorant::sandbox::test {
@@ -77,10 +76,11 @@ QUrl SandboxClient::url(Host host, const QString &path, const Pairs &query) cons
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
-QByteArray SandboxClient::authorization(const QByteArray &method, const QUrl &baseUrl, const Pairs &parameters,
-                                        const Pairs &extra, const QString &consumerSecret) const
+QByteArray SandboxClient::authorization(const QByteArray &method, const QUrl &baseUrl,
+                                        const Pairs &parameters, const Pairs &extra,
+                                        const QString &consumerSecret) const
 {
-    QMultiMap<QString, QVariant> oauth{
+    QMultiMap<QString, QVariant> oauth {
         {"oauth_consumer_key", m_sandbox.consumerKey()},
         {"oauth_nonce", QStringLiteral("nonce%1").arg(++m_nonce)},
         {"oauth_signature_method", "HMAC-SHA1"},
@@ -91,7 +91,8 @@ QByteArray SandboxClient::authorization(const QByteArray &method, const QUrl &ba
         oauth.insert("oauth_token", m_token);
     for (const auto &[name, value] : extra)
         oauth.insert(name, value);
-    QOAuth1Signature signature(baseUrl, consumerSecret.isEmpty() ? m_sandbox.consumerSecret() : consumerSecret,
+    QOAuth1Signature signature(baseUrl,
+                               consumerSecret.isEmpty() ? m_sandbox.consumerSecret() : consumerSecret,
                                m_tokenSecret, QOAuth1Signature::HttpRequestMethod::Custom);
     signature.setCustomMethodString(method);
     QMultiMap<QString, QVariant> all = oauth;
@@ -113,7 +114,8 @@ Reply SandboxClient::send(const QByteArray &method, Host host, const QString &pa
                           const Pairs &sentQuery, const Pairs &signedForm, const Pairs &sentForm)
 {
     QNetworkRequest request(url(host, path, sentQuery));
-    request.setRawHeader("Authorization", authorization(method, url(host, path, {}), signedQuery + signedForm));
+    request.setRawHeader("Authorization",
+                         authorization(method, url(host, path, {}), signedQuery + signedForm));
     QByteArray body;
     if (method == "POST") {
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -139,8 +141,9 @@ Reply SandboxClient::postForm(Host host, const QString &path, const Pairs &form,
     return send("POST", host, path, query, query, form, form);
 }
 
-Reply SandboxClient::sendTampered(const QByteArray &method, Host host, const QString &path, const Pairs &signedQuery,
-                                  const Pairs &sentQuery, const Pairs &signedForm, const Pairs &sentForm)
+Reply SandboxClient::sendTampered(const QByteArray &method, Host host, const QString &path,
+                                  const Pairs &signedQuery, const Pairs &sentQuery, const Pairs &signedForm,
+                                  const Pairs &sentForm)
 {
     return send(method, host, path, signedQuery, sentQuery, signedForm, sentForm);
 }

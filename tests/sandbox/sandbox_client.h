@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
 #include <functional>
 
 namespace velmorant::sandbox::test {

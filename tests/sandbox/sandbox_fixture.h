@@ -1,11 +1,9 @@
 #pragma once
 
 #include "sandbox_client.h"
-
 #include "support/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace velmorant::sandbox::test {

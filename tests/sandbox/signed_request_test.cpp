@@ -11,15 +11,18 @@ using namespace velmorant::sandbox::test;
 namespace {
 
 class SignedRequests : public SandboxTest
-{};
+{
+};
 
 TEST_F(SignedRequests, GetWithQueryAndCursorIsVerified)
 {
-    const Reply first = client->get(Host::Rest, "/1.1/followers/ids.json", {{"user_id", QString::number(demo())}, {"count", "10"}});
+    const Reply first = client->get(Host::Rest, "/1.1/followers/ids.json",
+                                    {{"user_id", QString::number(demo())}, {"count", "10"}});
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
     const QString cursor = first.json().object().value("next_cursor_str").toString();
-    const Reply second = client->get(Host::Rest, "/1.1/followers/ids.json",
-                                     {{"user_id", QString::number(demo())}, {"count", "10"}, {"cursor", cursor}});
+    const Reply second
+        = client->get(Host::Rest, "/1.1/followers/ids.json",
+                      {{"user_id", QString::number(demo())}, {"count", "10"}, {"cursor", cursor}});
     EXPECT_EQ(second.status, 200) << second.body.toStdString();
     EXPECT_EQ(sandbox->log().last().verdict, SignatureVerdict::Valid);
     EXPECT_EQ(sandbox->log().last().queryValue("cursor"), cursor);
@@ -28,11 +31,13 @@ TEST_F(SignedRequests, GetWithQueryAndCursorIsVerified)
 TEST_F(SignedRequests, PostFormWithCommasSpacesAndEmojiIsVerified)
 {
     const QString text = QString::fromUtf8("Hello, world + friends 😀 #café ~*'()!");
-    const Reply posted = client->postForm(Host::Rest, "/1.1/statuses/update.json", {{"status", text}, {"trim_user", "true"}});
+    const Reply posted = client->postForm(Host::Rest, "/1.1/statuses/update.json",
+                                          {{"status", text}, {"trim_user", "true"}});
     ASSERT_EQ(posted.status, 200) << posted.body.toStdString();
     EXPECT_EQ(posted.json().object().value("text").toString(), text);
 
-    const FollowGraph::Snapshot followers = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
+    const FollowGraph::Snapshot followers
+        = sandbox->world().graph().list(demo(), FollowGraph::Direction::Followers);
     const QString ids = QString::number((*followers)[0]) + u',' + QString::number((*followers)[1]);
     const Reply lookup = client->postForm(Host::Rest, "/1.1/users/lookup.json", {{"user_id", ids}});
     EXPECT_EQ(lookup.status, 200) << lookup.body.toStdString();
@@ -48,12 +53,14 @@ TEST_F(SignedRequests, MultipartBodiesAreNotSigned)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
 
-    const Reply upload = client->postMultipart(Host::Upload, "/1.1/media/upload.json", {{"media", png, true}});
+    const Reply upload
+        = client->postMultipart(Host::Upload, "/1.1/media/upload.json", {{"media", png, true}});
     ASSERT_EQ(upload.status, 200) << upload.body.toStdString();
     const QJsonObject answer = upload.json().object();
     EXPECT_EQ(answer.value("image").toObject().value("w").toInt(), 40);
     EXPECT_EQ(answer.value("image").toObject().value("image_type").toString(), "image/png");
-    EXPECT_EQ(answer.value("media_id_string").toString(), QString::number(answer.value("media_id").toInteger()));
+    EXPECT_EQ(answer.value("media_id_string").toString(),
+              QString::number(answer.value("media_id").toInteger()));
     EXPECT_EQ(sandbox->log().last().field("media"), QString::number(png.size()));
 }
 
@@ -68,9 +75,27 @@ TEST_F(SignedRequests, ATamperedRequestIsRefusedWithCode32)
     };
     const QString me = QString::number(demo());
     const Case cases[] = {
-        {"query value changed", "GET", "/1.1/users/show.json", {{"user_id", me}}, {{"user_id", "12"}}, {}, {}},
-        {"query parameter added", "GET", "/1.1/followers/ids.json", {{"user_id", me}}, {{"user_id", me}, {"cursor", "7"}}, {}, {}},
-        {"form value changed", "POST", "/1.1/statuses/update.json", {}, {}, {{"status", "a, b"}}, {{"status", "a,b"}}},
+        {"query value changed",
+         "GET",
+         "/1.1/users/show.json",
+         {{"user_id", me}},
+         {{"user_id", "12"}},
+         {},
+         {}},
+        {"query parameter added",
+         "GET",
+         "/1.1/followers/ids.json",
+         {{"user_id", me}},
+         {{"user_id", me}, {"cursor", "7"}},
+         {},
+         {}},
+        {"form value changed",
+         "POST",
+         "/1.1/statuses/update.json",
+         {},
+         {},
+         {{"status", "a, b"}},
+         {{"status", "a,b"}}},
     };
     for (const Case &c : cases) {
         const Reply reply = client->sendTampered(c.method, Host::Rest, c.path, c.signedQuery, c.sentQuery,
@@ -96,7 +121,8 @@ TEST_F(SignedRequests, CredentialFailuresGetTheirOwnCodes)
     EXPECT_EQ(revoked.status, 401);
     EXPECT_EQ(revoked.errorCode(), 89);
 
-    QNetworkRequest bare(QUrl(sandbox->baseUrl(Host::Rest).toString() + "/1.1/users/show.json?user_id=" + me));
+    QNetworkRequest bare(
+        QUrl(sandbox->baseUrl(Host::Rest).toString() + "/1.1/users/show.json?user_id=" + me));
     const Reply unsigned_ = SandboxClient::wait(client->network().get(bare));
     EXPECT_EQ(unsigned_.status, 400);
     EXPECT_EQ(unsigned_.errorCode(), 215);
@@ -109,11 +135,13 @@ TEST_F(SignedRequests, OptionalTimestampAndNonceChecks)
     EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", me}}).status, 200);
     // The client signs with the server clock; a server whose clock ran ahead sees a stale stamp.
     const AccessToken &token = sandbox->issueAccessToken(demo());
-    QNetworkRequest request(QUrl(sandbox->baseUrl(Host::Rest).toString() + "/1.1/users/show.json?user_id=" + me));
+    QNetworkRequest request(
+        QUrl(sandbox->baseUrl(Host::Rest).toString() + "/1.1/users/show.json?user_id=" + me));
     client->setToken(token.token, token.secret);
-    request.setRawHeader("Authorization", client->authorization("GET", QUrl(sandbox->baseUrl(Host::Rest).toString()
-                                                                            + "/1.1/users/show.json"),
-                                                                {{"user_id", me}}));
+    request.setRawHeader(
+        "Authorization",
+        client->authorization("GET", QUrl(sandbox->baseUrl(Host::Rest).toString() + "/1.1/users/show.json"),
+                              {{"user_id", me}}));
     clock->advance(std::chrono::minutes(6));
     const Reply stale = SandboxClient::wait(client->network().get(request));
     EXPECT_EQ(stale.status, 401);

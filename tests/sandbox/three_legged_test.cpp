@@ -27,7 +27,8 @@ protected:
         client->setToken({}, {});
         const QUrl url(sandbox->baseUrl(Host::Rest).toString() + "/oauth/request_token");
         QNetworkRequest request(url);
-        request.setRawHeader("Authorization", client->authorization("POST", url, {}, {{"oauth_callback", callback}}));
+        request.setRawHeader("Authorization",
+                             client->authorization("POST", url, {}, {{"oauth_callback", callback}}));
         const Reply reply = SandboxClient::wait(client->network().post(request, QByteArray()));
         const QMap<QString, QString> answer = formAnswer(reply);
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
@@ -38,7 +39,8 @@ protected:
     /// Step 2: the browser opens the authorization page; redirects are not followed.
     Reply authorize(const QString &token)
     {
-        QNetworkRequest request(QUrl(sandbox->baseUrl(Host::Rest).toString() + "/oauth/authorize?oauth_token=" + token));
+        QNetworkRequest request(
+            QUrl(sandbox->baseUrl(Host::Rest).toString() + "/oauth/authorize?oauth_token=" + token));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         return SandboxClient::wait(client->network().get(request));
     }
@@ -49,7 +51,8 @@ protected:
         client->setToken(token, secret);
         const QUrl url(sandbox->baseUrl(Host::Rest).toString() + "/oauth/access_token");
         QNetworkRequest request(url);
-        request.setRawHeader("Authorization", client->authorization("POST", url, {}, {{"oauth_verifier", verifier}}));
+        request.setRawHeader("Authorization",
+                             client->authorization("POST", url, {}, {{"oauth_verifier", verifier}}));
         return SandboxClient::wait(client->network().post(request, QByteArray()));
     }
 
@@ -76,21 +79,22 @@ TEST_F(ThreeLegged, ApproveRedirectsWithTheTokenAndAVerifierThatBuysAnAccessToke
     EXPECT_EQ(answer.value("screen_name"), "sandbox_demo");
 
     client->setToken(answer.value("oauth_token"), answer.value("oauth_token_secret"));
-    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", answer.value("user_id")}}).status, 200);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", answer.value("user_id")}}).status,
+              200);
     // A request token buys one access token only.
     EXPECT_EQ(accessToken(token, secret, query.queryItemValue("oauth_verifier")).errorCode(), 89);
 }
 
 TEST_F(ThreeLegged, PinShowsSevenDigitsThatWorkAsTheVerifier)
 {
-    for (const auto &[mode, callback] : {std::pair{AuthorizeMode::Approve, QStringLiteral("oob")},
-                                         std::pair{AuthorizeMode::Pin, Callback}}) {
+    for (const auto &[mode, callback] : {std::pair {AuthorizeMode::Approve, QStringLiteral("oob")},
+                                         std::pair {AuthorizeMode::Pin, Callback}}) {
         sandbox->settings().authorizeMode = mode;
         const auto [token, secret] = requestToken(callback);
         const Reply page = authorize(token);
         ASSERT_EQ(page.status, 200);
-        const QRegularExpressionMatch pin
-            = QRegularExpression("<code id=\"oauth_pin\">([0-9]{7})</code>").match(QString::fromUtf8(page.body));
+        const QRegularExpressionMatch pin = QRegularExpression("<code id=\"oauth_pin\">([0-9]{7})</code>")
+                                                .match(QString::fromUtf8(page.body));
         ASSERT_TRUE(pin.hasMatch()) << page.body.toStdString();
         EXPECT_EQ(accessToken(token, secret, "0000000").errorCode(), 32);
         EXPECT_EQ(accessToken(token, secret, pin.captured(1)).status, 200);
@@ -128,8 +132,9 @@ TEST_F(ThreeLegged, CallbacksOffThisMachineAreRefused)
     client->setToken({}, {});
     const QUrl url(sandbox->baseUrl(Host::Rest).toString() + "/oauth/request_token");
     QNetworkRequest request(url);
-    request.setRawHeader("Authorization",
-                         client->authorization("POST", url, {}, {{"oauth_callback", "https://evil.example/cb"}}));
+    request.setRawHeader(
+        "Authorization",
+        client->authorization("POST", url, {}, {{"oauth_callback", "https://evil.example/cb"}}));
     const Reply reply = SandboxClient::wait(client->network().post(request, QByteArray()));
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(reply.errorCode(), 415);

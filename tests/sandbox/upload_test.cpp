@@ -16,8 +16,9 @@ class Uploads : public SandboxTest
 protected:
     QString init(qint64 totalBytes, const QString &type = "video/mp4")
     {
-        const Reply reply = client->postForm(Host::Upload, "/1.1/media/upload.json",
-                                             {{"command", "INIT"}, {"total_bytes", QString::number(totalBytes)}, {"media_type", type}});
+        const Reply reply = client->postForm(
+            Host::Upload, "/1.1/media/upload.json",
+            {{"command", "INIT"}, {"total_bytes", QString::number(totalBytes)}, {"media_type", type}});
         EXPECT_EQ(reply.status, 202) << reply.body.toStdString();
         EXPECT_GT(reply.json().object().value("expires_after_secs").toInt(), 0);
         return reply.json().object().value("media_id_string").toString();
@@ -26,15 +27,19 @@ protected:
     Reply append(const QString &mediaId, int index, const QByteArray &bytes, const char *field = "media")
     {
         return client->postMultipart(Host::Upload, "/1.1/media/upload.json",
-                                     {{"command", "APPEND"}, {"media_id", mediaId.toUtf8()},
-                                      {"segment_index", QByteArray::number(index)}, {field, bytes, true}});
+                                     {{"command", "APPEND"},
+                                      {"media_id", mediaId.toUtf8()},
+                                      {"segment_index", QByteArray::number(index)},
+                                      {field, bytes, true}});
     }
 
     Reply command(const char *name, const QString &mediaId)
     {
         if (QByteArray(name) == "STATUS")
-            return client->get(Host::Upload, "/1.1/media/upload.json", {{"command", name}, {"media_id", mediaId}});
-        return client->postForm(Host::Upload, "/1.1/media/upload.json", {{"command", name}, {"media_id", mediaId}});
+            return client->get(Host::Upload, "/1.1/media/upload.json",
+                               {{"command", name}, {"media_id", mediaId}});
+        return client->postForm(Host::Upload, "/1.1/media/upload.json",
+                                {{"command", name}, {"media_id", mediaId}});
     }
 
     QString state(const Reply &reply) const
@@ -44,8 +49,9 @@ protected:
 
     Reply tweet(const QString &mediaId)
     {
-        return client->postForm(Host::Rest, "/1.1/statuses/update.json",
-                                {{"status", "clip " + mediaId.right(4)}, {"media_ids", mediaId}, {"trim_user", "true"}});
+        return client->postForm(
+            Host::Rest, "/1.1/statuses/update.json",
+            {{"status", "clip " + mediaId.right(4)}, {"media_ids", mediaId}, {"trim_user", "true"}});
     }
 };
 
@@ -54,7 +60,8 @@ TEST_F(Uploads, ChunkedUploadSumsItsSegmentsAndProcessesBeforeTheTweet)
     const qint64 total = 12000000;
     const QString id = init(total);
     for (int i = 0; i < 3; ++i) {
-        const Reply reply = append(id, i, QByteArray(int(std::min(Segment, total - i * Segment)), char('a' + i)));
+        const Reply reply
+            = append(id, i, QByteArray(int(std::min(Segment, total - i * Segment)), char('a' + i)));
         EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
     }
     QList<qint64> sizes;
@@ -62,7 +69,7 @@ TEST_F(Uploads, ChunkedUploadSumsItsSegmentsAndProcessesBeforeTheTweet)
         if (entry->notes.value("command") == "APPEND")
             sizes.append(entry->notes.value("segment_bytes").toLongLong());
     }
-    EXPECT_EQ(sizes, (QList<qint64>{5000000, 5000000, 2000000}));
+    EXPECT_EQ(sizes, (QList<qint64> {5000000, 5000000, 2000000}));
     EXPECT_EQ(sandbox->log().last().field("media"), "2000000"); // sizes, not bytes, in the log
 
     const Reply finalized = command("FINALIZE", id);
@@ -78,8 +85,17 @@ TEST_F(Uploads, ChunkedUploadSumsItsSegmentsAndProcessesBeforeTheTweet)
     EXPECT_EQ(state(command("STATUS", id)), "succeeded");
     const Reply posted = tweet(id);
     ASSERT_EQ(posted.status, 200) << posted.body.toStdString();
-    EXPECT_EQ(posted.json().object().value("extended_entities").toObject().value("media").toArray().at(0).toObject()
-                  .value("type").toString(), "video");
+    EXPECT_EQ(posted.json()
+                  .object()
+                  .value("extended_entities")
+                  .toObject()
+                  .value("media")
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value("type")
+                  .toString(),
+              "video");
 }
 
 TEST_F(Uploads, SegmentsThatDoNotAddUpAreRefusedAtFinalize)
@@ -90,7 +106,8 @@ TEST_F(Uploads, SegmentsThatDoNotAddUpAreRefusedAtFinalize)
     EXPECT_EQ(append(wrongField, 0, raw.toBase64()).status, 204);
     const Reply refused = command("FINALIZE", wrongField);
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(refused.json().object().value("error").toString(), "Segments do not add up to provided total file size.");
+    EXPECT_EQ(refused.json().object().value("error").toString(),
+              "Segments do not add up to provided total file size.");
 
     const QString rightField = init(raw.size());
     EXPECT_EQ(append(rightField, 0, raw.toBase64(), "media_data").status, 204);

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-
 #include <cstdio>
 
 using namespace velmorant::sandbox;
@@ -48,14 +47,19 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName("twitter-sandbox");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Simulated Twitter 1.1 service on the loopback interface, for local runs.");
+    parser.setApplicationDescription(
+        "Simulated Twitter 1.1 service on the loopback interface, for local runs.");
     parser.addHelpOption();
     const QCommandLineOption seed("seed", "Seed of the generated data.", "n");
-    const QCommandLineOption scenarioFile("scenario", "JSON scenario: accounts, sign-in mode, limits, faults.", "file");
+    const QCommandLineOption scenarioFile("scenario",
+                                          "JSON scenario: accounts, sign-in mode, limits, faults.", "file");
     const QCommandLineOption consumerKey("consumer-key", "Consumer key to accept (default: random).", "key");
-    const QCommandLineOption consumerSecret("consumer-secret", "Consumer secret to accept (default: random).", "secret");
-    const QCommandLineOption infoFile("info-file", "Write the start-up JSON line to this file (mode 0600) "
-                                                   "instead of standard output.", "file");
+    const QCommandLineOption consumerSecret("consumer-secret", "Consumer secret to accept (default: random).",
+                                            "secret");
+    const QCommandLineOption infoFile("info-file",
+                                      "Write the start-up JSON line to this file (mode 0600) "
+                                      "instead of standard output.",
+                                      "file");
     const QCommandLineOption quiet("quiet", "Do not log requests to standard error.");
     parser.addOptions({seed, scenarioFile, consumerKey, consumerSecret, infoFile, quiet});
     parser.process(app);
@@ -90,15 +94,15 @@ int main(int argc, char **argv)
     sandbox.log().setCapacity(10000);
     if (!parser.isSet(quiet)) {
         sandbox.log().setObserver([](const LogEntry &entry) {
-            std::fprintf(stderr, "%s %s %s -> %d\n", qPrintable(hostName(entry.host)), qPrintable(entry.method),
-                         qPrintable(entry.path), entry.status);
+            std::fprintf(stderr, "%s %s %s -> %d\n", qPrintable(hostName(entry.host)),
+                         qPrintable(entry.method), qPrintable(entry.path), entry.status);
         });
     }
     if (!sandbox.start())
         return fail("cannot listen on 127.0.0.1");
 
     const std::optional<UserRecord> demo = sandbox.world().user(sandbox.demoUserId());
-    const QJsonObject info{
+    const QJsonObject info {
         {"rest", sandbox.baseUrl(Host::Rest).toString()},
         {"upload", sandbox.baseUrl(Host::Upload).toString()},
         {"images", sandbox.baseUrl(Host::Images).toString()},

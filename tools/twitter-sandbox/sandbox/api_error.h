@@ -17,29 +17,28 @@ public:
     /// The upload host's own error shape: {"request":"/1.1/media/upload.json","error":"..."}.
     static HttpResponse uploadError(int status, const QString &message);
 
-    static HttpResponse tooManyTerms();             // 400/18, more than 100 ids
+    static HttpResponse tooManyTerms(); // 400/18, more than 100 ids
     static HttpResponse missingParameter(const QString &name); // 400/38
-    static HttpResponse noUserMatches();            // 404/17
-    static HttpResponse couldNotAuthenticate();     // 401/32
-    static HttpResponse pageDoesNotExist();         // 404/34
-    static HttpResponse userNotFound();             // 404/50
-    static HttpResponse userSuspended();            // 403/63
-    static HttpResponse rateLimitExceeded();        // 429/88
-    static HttpResponse invalidToken();             // 401/89
-    static HttpResponse overCapacity();             // 503/130
-    static HttpResponse internalError();            // 500/131
-    static HttpResponse timestampOutOfBounds();     // 401/135
-    static HttpResponse noStatusFound();            // 404/144
-    static HttpResponse cannotFollowSelf();         // 403/158
-    static HttpResponse followLimit();              // 403/161
-    static HttpResponse missingStatus();            // 400/170
-    static HttpResponse updateLimit();              // 403/185
-    static HttpResponse statusTooLong();            // 403/186
-    static HttpResponse duplicateStatus();          // 403/187
-    static HttpResponse badAuthenticationData();    // 400/215
-    static HttpResponse invalidMedia();             // 400/324
-    static HttpResponse accountLocked();            // 403/326
-    static HttpResponse callbackNotApproved();      // 403/415
+    static HttpResponse noUserMatches(); // 404/17
+    static HttpResponse couldNotAuthenticate(); // 401/32
+    static HttpResponse pageDoesNotExist(); // 404/34
+    static HttpResponse userNotFound(); // 404/50
+    static HttpResponse userSuspended(); // 403/63
+    static HttpResponse rateLimitExceeded(); // 429/88
+    static HttpResponse invalidToken(); // 401/89
+    static HttpResponse overCapacity(); // 503/130
+    static HttpResponse internalError(); // 500/131
+    static HttpResponse timestampOutOfBounds(); // 401/135
+    static HttpResponse noStatusFound(); // 404/144
+    static HttpResponse cannotFollowSelf(); // 403/158
+    static HttpResponse followLimit(); // 403/161
+    static HttpResponse missingStatus(); // 400/170
+    static HttpResponse updateLimit(); // 403/185
+    static HttpResponse statusTooLong(); // 403/186
+    static HttpResponse duplicateStatus(); // 403/187
+    static HttpResponse badAuthenticationData(); // 400/215
+    static HttpResponse invalidMedia(); // 400/324
+    static HttpResponse callbackNotApproved(); // 403/415
 };
 
 } // namespace velmorant::sandbox

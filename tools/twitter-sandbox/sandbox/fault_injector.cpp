@@ -12,12 +12,36 @@ Fault Fault::error(int status, int code, const QString &message)
     return fault;
 }
 
-Fault Fault::internalError() { return error(500, 131, "Internal error"); }
-Fault Fault::overCapacity() { return error(503, 130, "Over capacity"); }
-Fault Fault::invalidToken() { return error(401, 89, "Invalid or expired token."); }
-Fault Fault::suspended() { return error(403, 63, "User has been suspended."); }
-Fault Fault::notFound() { return error(404, 34, "Sorry, that page does not exist"); }
-Fault Fault::rateLimited() { return error(429, 88, "Rate limit exceeded"); }
+Fault Fault::internalError()
+{
+    return error(500, 131, "Internal error");
+}
+Fault Fault::overCapacity()
+{
+    return error(503, 130, "Over capacity");
+}
+Fault Fault::invalidToken()
+{
+    return error(401, 89, "Invalid or expired token.");
+}
+Fault Fault::suspended()
+{
+    return error(403, 63, "User has been suspended.");
+}
+Fault Fault::notFound()
+{
+    return error(404, 34, "Sorry, that page does not exist");
+}
+Fault Fault::rateLimited()
+{
+    return error(429, 88, "Rate limit exceeded");
+}
+Fault Fault::accountLocked()
+{
+    return error(
+        403, 326,
+        "To protect our users from spam and other malicious activity, this account is temporarily locked.");
+}
 
 Fault Fault::latency(platform::Duration delay)
 {
@@ -76,7 +100,8 @@ Fault FaultInjector::next(Host host, const QString &method, const QString &path)
     Fault chosen;
     for (Entry &entry : m_rules) {
         const FaultRule &rule = entry.rule;
-        if ((rule.host && *rule.host != host) || (!rule.method.isEmpty() && rule.method.compare(method, Qt::CaseInsensitive) != 0)
+        if ((rule.host && *rule.host != host)
+            || (!rule.method.isEmpty() && rule.method.compare(method, Qt::CaseInsensitive) != 0)
             || !rule.path.match(path).hasMatch() || rule.script.isEmpty())
             continue;
         const int step = entry.matched++;

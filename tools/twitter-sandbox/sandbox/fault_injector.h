@@ -1,12 +1,10 @@
 #pragma once
 
-#include "sandbox_host.h"
-
 #include "platform/dispatch/clock.h"
+#include "sandbox_host.h"
 
 #include <QList>
 #include <QRegularExpression>
-
 #include <optional>
 
 namespace velmorant::sandbox {
@@ -16,21 +14,21 @@ struct Fault
 {
     enum class Kind {
         None,
-        Status,         // an error answer instead of the real one; the request has no effect
-        NonJsonBody,    // 200 with an HTML page
-        TruncatedBody,  // 200 with the real answer cut in half
-        EmptyBody,      // 200 with no body
+        Status, // an error answer instead of the real one; the request has no effect
+        NonJsonBody, // 200 with an HTML page
+        TruncatedBody, // 200 with the real answer cut in half
+        EmptyBody, // 200 with no body
         WrongShapeBody, // 200 with an object where an array belongs, or the other way round
-        Latency,        // the real answer, after a delay on the server clock
-        Hang,           // no answer ever; the request has no effect
-        DropMidBody,    // the real answer's headers and half its body, then the connection closes
+        Latency, // the real answer, after a delay on the server clock
+        Hang, // no answer ever; the request has no effect
+        DropMidBody, // the real answer's headers and half its body, then the connection closes
     };
 
     Kind kind = Kind::None;
     int status = 0;
     int code = 0;
     QString message;
-    platform::Duration delay{0};
+    platform::Duration delay {0};
 
     static Fault of(Kind kind)
     {
@@ -40,12 +38,13 @@ struct Fault
     }
     static Fault none() { return {}; }
     static Fault error(int status, int code, const QString &message);
-    static Fault internalError();  // 500/131
-    static Fault overCapacity();   // 503/130
-    static Fault invalidToken();   // 401/89
-    static Fault suspended();      // 403/63
-    static Fault notFound();       // 404/34
-    static Fault rateLimited();    // 429/88, with the headers of an empty window
+    static Fault internalError(); // 500/131
+    static Fault overCapacity(); // 503/130
+    static Fault invalidToken(); // 401/89
+    static Fault suspended(); // 403/63
+    static Fault notFound(); // 404/34
+    static Fault rateLimited(); // 429/88, with the headers of an empty window
+    static Fault accountLocked(); // 403/326
     static Fault nonJson() { return of(Kind::NonJsonBody); }
     static Fault truncated() { return of(Kind::TruncatedBody); }
     static Fault empty() { return of(Kind::EmptyBody); }

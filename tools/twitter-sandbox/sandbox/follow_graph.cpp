@@ -6,11 +6,12 @@ namespace velmorant::sandbox {
 
 FollowGraph::FollowGraph(Source source)
     : m_source(std::move(source))
-{}
+{
+}
 
 FollowGraph::Entry &FollowGraph::entry(qint64 user, Direction direction)
 {
-    const Key key{user, int(direction)};
+    const Key key {user, int(direction)};
     auto it = m_lists.find(key);
     if (it == m_lists.end()) {
         Entry fresh;
@@ -32,7 +33,7 @@ FollowGraph::Snapshot FollowGraph::list(qint64 user, Direction direction)
 
 qint64 FollowGraph::size(qint64 user, Direction direction) const
 {
-    const auto it = m_lists.find(Key{user, int(direction)});
+    const auto it = m_lists.find(Key {user, int(direction)});
     return it == m_lists.end() ? m_source.plannedSize(user, direction) : qint64(it->second.ids->size());
 }
 
@@ -76,7 +77,8 @@ void FollowGraph::remove(qint64 user, Direction direction, const QSet<qint64> &i
     Entry &e = entry(user, direction);
     Ids next;
     next.reserve(e.ids->size());
-    std::copy_if(e.ids->begin(), e.ids->end(), std::back_inserter(next), [&](qint64 id) { return !ids.contains(id); });
+    std::copy_if(e.ids->begin(), e.ids->end(), std::back_inserter(next),
+                 [&](qint64 id) { return !ids.contains(id); });
     if (next.size() != e.ids->size())
         replace(e, std::move(next));
 }

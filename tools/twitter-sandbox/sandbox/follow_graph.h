@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QSet>
-
 #include <functional>
 #include <map>
 #include <memory>

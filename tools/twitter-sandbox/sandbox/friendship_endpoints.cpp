@@ -39,11 +39,11 @@ HttpResponse lookup(RequestContext &context)
             connections.append("followed_by");
         if (connections.isEmpty())
             connections.append("none");
-        answer.append(QJsonObject{{"name", user->name},
-                                  {"screen_name", user->screenName},
-                                  {"id", QJsonValue(id)},
-                                  {"id_str", QString::number(id)},
-                                  {"connections", connections}});
+        answer.append(QJsonObject {{"name", user->name},
+                                   {"screen_name", user->screenName},
+                                   {"id", QJsonValue(id)},
+                                   {"id_str", QString::number(id)},
+                                   {"connections", connections}});
     }
     return ApiError::json(200, answer);
 }
@@ -69,30 +69,32 @@ HttpResponse show(RequestContext &context)
     World &world = context.services.world;
     const bool following = world.follows(source->id, target->id);
     const bool followedBy = world.follows(target->id, source->id);
-    const QJsonObject sourceObject{{"id", QJsonValue(source->id)},
-                                   {"id_str", QString::number(source->id)},
-                                   {"screen_name", source->screenName},
-                                   {"following", following},
-                                   {"followed_by", followedBy},
-                                   {"live_following", false},
-                                   {"following_received", QJsonValue::Null},
-                                   {"following_requested", QJsonValue::Null},
-                                   {"notifications_enabled", QJsonValue::Null},
-                                   {"can_dm", followedBy},
-                                   {"blocking", QJsonValue::Null},
-                                   {"blocked_by", QJsonValue::Null},
-                                   {"muting", QJsonValue::Null},
-                                   {"want_retweets", QJsonValue::Null},
-                                   {"all_replies", QJsonValue::Null},
-                                   {"marked_spam", QJsonValue::Null}};
-    const QJsonObject targetObject{{"id", QJsonValue(target->id)},
-                                   {"id_str", QString::number(target->id)},
-                                   {"screen_name", target->screenName},
-                                   {"following", followedBy},
-                                   {"followed_by", following},
-                                   {"following_received", QJsonValue::Null},
-                                   {"following_requested", QJsonValue::Null}};
-    return ApiError::json(200, QJsonObject{{"relationship", QJsonObject{{"source", sourceObject}, {"target", targetObject}}}});
+    const QJsonObject sourceObject {{"id", QJsonValue(source->id)},
+                                    {"id_str", QString::number(source->id)},
+                                    {"screen_name", source->screenName},
+                                    {"following", following},
+                                    {"followed_by", followedBy},
+                                    {"live_following", false},
+                                    {"following_received", QJsonValue::Null},
+                                    {"following_requested", QJsonValue::Null},
+                                    {"notifications_enabled", QJsonValue::Null},
+                                    {"can_dm", followedBy},
+                                    {"blocking", QJsonValue::Null},
+                                    {"blocked_by", QJsonValue::Null},
+                                    {"muting", QJsonValue::Null},
+                                    {"want_retweets", QJsonValue::Null},
+                                    {"all_replies", QJsonValue::Null},
+                                    {"marked_spam", QJsonValue::Null}};
+    const QJsonObject targetObject {{"id", QJsonValue(target->id)},
+                                    {"id_str", QString::number(target->id)},
+                                    {"screen_name", target->screenName},
+                                    {"following", followedBy},
+                                    {"followed_by", following},
+                                    {"following_received", QJsonValue::Null},
+                                    {"following_requested", QJsonValue::Null}};
+    return ApiError::json(
+        200,
+        QJsonObject {{"relationship", QJsonObject {{"source", sourceObject}, {"target", targetObject}}}});
 }
 
 HttpResponse changeFollow(RequestContext &context, bool follow)
@@ -110,7 +112,8 @@ HttpResponse changeFollow(RequestContext &context, bool follow)
         return ApiError::cannotFollowSelf();
     if (follow) {
         if (!world.follows(me, target->id)) {
-            if (!context.services.posting.takeFollow(me, context.nowMsecs, context.services.settings.followLimit))
+            if (!context.services.posting.takeFollow(me, context.nowMsecs,
+                                                     context.services.settings.followLimit))
                 return ApiError::followLimit();
             world.graph().follow(me, target->id);
         }
@@ -123,8 +126,10 @@ HttpResponse changeFollow(RequestContext &context, bool follow)
 
 void FriendshipEndpoints::install(Router &router)
 {
-    router.add(Host::Rest, {"GET"}, "/1.1/friendships/lookup\\.json", Signing::AccessToken, "friendships/lookup", lookup);
-    router.add(Host::Rest, {"GET"}, "/1.1/friendships/show\\.json", Signing::AccessToken, "friendships/show", show);
+    router.add(Host::Rest, {"GET"}, "/1.1/friendships/lookup\\.json", Signing::AccessToken,
+               "friendships/lookup", lookup);
+    router.add(Host::Rest, {"GET"}, "/1.1/friendships/show\\.json", Signing::AccessToken, "friendships/show",
+               show);
     router.add(Host::Rest, {"POST"}, "/1.1/friendships/create\\.json", Signing::AccessToken, {},
                [](RequestContext &context) { return changeFollow(context, true); });
     router.add(Host::Rest, {"POST"}, "/1.1/friendships/destroy\\.json", Signing::AccessToken, {},

@@ -77,7 +77,8 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
             snapshot = graph.remember(list);
     } else {
         const std::optional<Cursor> cursor = decode(cursorValue);
-        list = cursor && cursor->snapshot ? graph.remembered(cursor->snapshot) : graph.list(*userId, direction);
+        list = cursor && cursor->snapshot ? graph.remembered(cursor->snapshot)
+                                          : graph.list(*userId, direction);
         if (!cursor || !list)
             return ApiError::json(200, answer({}, 0, 0)); // an unknown cursor reads as the end
         snapshot = cursor->snapshot;

@@ -88,7 +88,8 @@ void HttpConnection::finish()
 HttpExchange::HttpExchange(HttpRequest request, HttpConnection *connection)
     : m_request(std::move(request))
     , m_connection(connection)
-{}
+{
+}
 
 void HttpExchange::respond(HttpResponse response)
 {

@@ -32,7 +32,7 @@ private:
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray path;  // as sent, still percent-encoded
+    QByteArray path; // as sent, still percent-encoded
     QByteArray query; // the text after "?", without it
     QByteArray version;
     HttpHeaders headers;

@@ -81,11 +81,16 @@ bool HttpRequestParser::parseHead(const QByteArray &head)
 int HttpRequestParser::failureStatus() const
 {
     switch (m_failure) {
-    case Failure::None: return 0;
-    case Failure::Malformed: return 400;
-    case Failure::HeadTooLarge: return 431;
-    case Failure::BodyTooLarge: return 413;
-    case Failure::ChunkedBody: return 411;
+    case Failure::None:
+        return 0;
+    case Failure::Malformed:
+        return 400;
+    case Failure::HeadTooLarge:
+        return 431;
+    case Failure::BodyTooLarge:
+        return 413;
+    case Failure::ChunkedBody:
+        return 411;
     }
     return 400;
 }

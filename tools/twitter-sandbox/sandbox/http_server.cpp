@@ -10,7 +10,8 @@ namespace velmorant::sandbox {
 HttpServer::HttpServer(HttpHandler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
-{}
+{
+}
 
 HttpServer::~HttpServer()
 {

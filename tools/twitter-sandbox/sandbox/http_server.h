@@ -5,7 +5,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 

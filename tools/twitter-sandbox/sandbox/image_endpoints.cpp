@@ -41,7 +41,8 @@ HttpResponse profilePicture(RequestContext &context)
     const int size = variantSize(file.mid(user->pictureStem.size()));
     if (size == 0)
         return notFound();
-    return HttpResponse::withBody(200, JpegType, context.services.pictures.jpeg(quint64(user->id), size, size));
+    return HttpResponse::withBody(200, JpegType,
+                                  context.services.pictures.jpeg(quint64(user->id), size, size));
 }
 
 HttpResponse mediaPicture(RequestContext &context)
@@ -67,7 +68,8 @@ HttpResponse mediaPicture(RequestContext &context)
 
 void ImageEndpoints::install(Router &router)
 {
-    router.add(Host::Images, {"GET"}, "/profile_images/([0-9]+)/([A-Za-z0-9_]+)\\.jpg", Signing::None, {}, profilePicture);
+    router.add(Host::Images, {"GET"}, "/profile_images/([0-9]+)/([A-Za-z0-9_]+)\\.jpg", Signing::None, {},
+               profilePicture);
     router.add(Host::Images, {"GET"}, "/media/([0-9]+)\\.jpg", Signing::None, {}, mediaPicture);
 }
 

@@ -59,7 +59,8 @@ bool MediaStore::isUsable(qint64 id, qint64 userId, qint64 nowMsecs)
 {
     const MediaUpload *upload = find(id);
     return upload && upload->finalized && upload->state == MediaUpload::State::Succeeded
-        && nowMsecs < upload->expiresMsecs && (upload->ownerId == userId || upload->additionalOwners.contains(userId));
+        && nowMsecs < upload->expiresMsecs
+        && (upload->ownerId == userId || upload->additionalOwners.contains(userId));
 }
 
 QJsonObject MediaStore::processingInfo(const MediaUpload &upload, qint64 nowMsecs)
@@ -73,9 +74,11 @@ QJsonObject MediaStore::processingInfo(const MediaUpload &upload, qint64 nowMsec
     case MediaUpload::State::Succeeded:
         return {{"state", "succeeded"}, {"progress_percent", 100}};
     case MediaUpload::State::Failed:
-        return {{"state", "failed"},
-                {"progress_percent", 50},
-                {"error", QJsonObject{{"code", 1}, {"name", "InvalidMedia"}, {"message", "Unsupported video format"}}}};
+        return {
+            {"state", "failed"},
+            {"progress_percent", 50},
+            {"error",
+             QJsonObject {{"code", 1}, {"name", "InvalidMedia"}, {"message", "Unsupported video format"}}}};
     case MediaUpload::State::Uploading:
         break;
     }

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
-
 #include <map>
 
 namespace velmorant::sandbox {

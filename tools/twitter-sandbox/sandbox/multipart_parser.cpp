@@ -17,8 +17,9 @@ QByteArray MultipartParser::boundary(const QByteArray &contentType)
 namespace {
 QString dispositionParameter(const QByteArray &disposition, const char *name)
 {
-    const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1=(?:\"([^\"]*)\"|([^;]*))").arg(QLatin1String(name)),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        QStringLiteral("(?:^|;)\\s*%1=(?:\"([^\"]*)\"|([^;]*))").arg(QLatin1String(name)),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(disposition));
     if (!match.hasMatch())
         return {};

@@ -18,9 +18,10 @@ const QByteArray HtmlType = "text/html;charset=utf-8";
 
 HttpResponse page(int status, const QString &title, const QString &content)
 {
-    const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                        "<body><h1>%1</h1>%2</body></html>")
-                             .arg(title.toHtmlEscaped(), content);
+    const QString html
+        = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                         "<body><h1>%1</h1>%2</body></html>")
+              .arg(title.toHtmlEscaped(), content);
     return HttpResponse::withBody(status, HtmlType, html.toUtf8());
 }
 
@@ -40,8 +41,9 @@ HttpResponse redirect(const QString &callback, const QList<std::pair<QString, QS
 HttpResponse pinPage(const QString &pin)
 {
     return page(200, QStringLiteral("You've granted access to Sandbox"),
-                QStringLiteral("<p>Next, return to the app and enter this PIN to complete the authorization "
-                               "process:</p><kbd aria-labelledby=\"code-desc\"><code id=\"oauth_pin\">%1</code></kbd>")
+                QStringLiteral(
+                    "<p>Next, return to the app and enter this PIN to complete the authorization "
+                    "process:</p><kbd aria-labelledby=\"code-desc\"><code id=\"oauth_pin\">%1</code></kbd>")
                     .arg(pin));
 }
 
@@ -70,11 +72,12 @@ HttpResponse requestToken(RequestContext &context)
         return ApiError::badAuthenticationData();
     if (!isAcceptedCallback(callback))
         return ApiError::callbackNotApproved();
-    const RequestToken &token = context.services.tokens.issueRequestToken(context.oauth.consumerKey, callback,
-                                                                          context.nowMsecs);
+    const RequestToken &token
+        = context.services.tokens.issueRequestToken(context.oauth.consumerKey, callback, context.nowMsecs);
     return HttpResponse::withBody(200, FormType,
-                                  "oauth_token=" + PercentEncoding::encode(token.token) + "&oauth_token_secret="
-                                      + PercentEncoding::encode(token.secret) + "&oauth_callback_confirmed=true");
+                                  "oauth_token=" + PercentEncoding::encode(token.token)
+                                      + "&oauth_token_secret=" + PercentEncoding::encode(token.secret)
+                                      + "&oauth_callback_confirmed=true");
 }
 
 HttpResponse authorize(RequestContext &context)
@@ -86,7 +89,8 @@ HttpResponse authorize(RequestContext &context)
         return page(403, QStringLiteral("This page is no longer valid."),
                     QStringLiteral("<p>The request token for this page is invalid.</p>"));
     const SandboxSettings &settings = context.services.settings;
-    token->userId = settings.authorizingUserId ? settings.authorizingUserId : context.services.world.demoUserId();
+    token->userId
+        = settings.authorizingUserId ? settings.authorizingUserId : context.services.world.demoUserId();
     const bool oob = token->callback == QLatin1String("oob");
     switch (settings.authorizeMode) {
     case AuthorizeMode::Abandon:
@@ -107,7 +111,8 @@ HttpResponse authorize(RequestContext &context)
             return pinPage(token->verifier);
         const QString callback = token->callback;
         const QString verifier = token->verifier;
-        const QString returned = settings.authorizeMode == AuthorizeMode::Mismatch ? tokens.foreignToken() : tokenText;
+        const QString returned
+            = settings.authorizeMode == AuthorizeMode::Mismatch ? tokens.foreignToken() : tokenText;
         return redirect(callback, {{"oauth_token", returned}, {"oauth_verifier", verifier}});
     }
     }
@@ -118,17 +123,19 @@ HttpResponse accessToken(RequestContext &context)
 {
     RequestToken *token = context.services.tokens.requestToken(context.oauth.token);
     const QString verifier = oauthValue(context, "oauth_verifier");
-    if (!token || token->state != RequestToken::State::Authorized || verifier.isEmpty() || verifier != token->verifier)
+    if (!token || token->state != RequestToken::State::Authorized || verifier.isEmpty()
+        || verifier != token->verifier)
         return ApiError::couldNotAuthenticate();
     token->state = RequestToken::State::Used;
     const qint64 userId = token->userId;
     const std::optional<UserRecord> user = context.services.world.user(userId);
-    const AccessToken &access = context.services.tokens.issueAccessToken(userId, context.oauth.consumerKey,
-                                                                         context.nowMsecs);
+    const AccessToken &access
+        = context.services.tokens.issueAccessToken(userId, context.oauth.consumerKey, context.nowMsecs);
     return HttpResponse::withBody(200, FormType,
-                                  "oauth_token=" + PercentEncoding::encode(access.token) + "&oauth_token_secret="
-                                      + PercentEncoding::encode(access.secret) + "&user_id=" + QByteArray::number(userId)
-                                      + "&screen_name=" + PercentEncoding::encode(user ? user->screenName : QString()));
+                                  "oauth_token=" + PercentEncoding::encode(access.token)
+                                      + "&oauth_token_secret=" + PercentEncoding::encode(access.secret)
+                                      + "&user_id=" + QByteArray::number(userId) + "&screen_name="
+                                      + PercentEncoding::encode(user ? user->screenName : QString()));
 }
 } // namespace
 

@@ -2,12 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
-
 #include <algorithm>
 
 namespace velmorant::sandbox {
 
-QByteArray OAuthSignature::baseUrl(const QByteArray &scheme, const QByteArray &hostHeader, const QByteArray &path)
+QByteArray OAuthSignature::baseUrl(const QByteArray &scheme, const QByteArray &hostHeader,
+                                   const QByteArray &path)
 {
     const QByteArray lowerScheme = scheme.toLower();
     QByteArray host = hostHeader.toLower();
@@ -36,7 +36,8 @@ QByteArray OAuthSignature::baseString(const QByteArray &method, const QByteArray
 QByteArray OAuthSignature::sign(const QByteArray &baseString, const QString &consumerSecret,
                                 const QString &tokenSecret)
 {
-    const QByteArray key = PercentEncoding::encode(consumerSecret) + '&' + PercentEncoding::encode(tokenSecret);
+    const QByteArray key
+        = PercentEncoding::encode(consumerSecret) + '&' + PercentEncoding::encode(tokenSecret);
     return QMessageAuthenticationCode::hash(baseString, key, QCryptographicHash::Sha1).toBase64();
 }
 

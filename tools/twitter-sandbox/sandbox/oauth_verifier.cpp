@@ -23,23 +23,29 @@ QString OAuthCheck::parameter(const QString &name) const
 HttpResponse OAuthCheck::failure() const
 {
     switch (verdict) {
-    case SignatureVerdict::Missing: return ApiError::badAuthenticationData();
-    case SignatureVerdict::UnknownToken: return ApiError::invalidToken();
-    case SignatureVerdict::StaleTimestamp: return ApiError::timestampOutOfBounds();
-    default: return ApiError::couldNotAuthenticate();
+    case SignatureVerdict::Missing:
+        return ApiError::badAuthenticationData();
+    case SignatureVerdict::UnknownToken:
+        return ApiError::invalidToken();
+    case SignatureVerdict::StaleTimestamp:
+        return ApiError::timestampOutOfBounds();
+    default:
+        return ApiError::couldNotAuthenticate();
     }
 }
 
 OAuthVerifier::OAuthVerifier(TokenStore &tokens, const SandboxSettings &settings)
     : m_tokens(tokens)
     , m_settings(settings)
-{}
+{
+}
 
 OAuthCheck OAuthVerifier::verify(const HttpRequest &request, const RequestFields &fields, Signing signing,
                                  quint16 localPort, qint64 nowMsecs)
 {
     OAuthCheck check;
-    const std::optional<QList<FormField>> header = OAuthSignature::parseAuthorization(request.headers.value("Authorization"));
+    const std::optional<QList<FormField>> header
+        = OAuthSignature::parseAuthorization(request.headers.value("Authorization"));
     if (!header) {
         check.verdict = SignatureVerdict::Missing;
         return check;
@@ -91,8 +97,8 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest &request, const RequestFields
     QByteArray host = request.headers.value("Host");
     if (host.isEmpty())
         host = "127.0.0.1:" + QByteArray::number(localPort);
-    const QByteArray base = OAuthSignature::baseString(request.method, OAuthSignature::baseUrl("http", host, request.path),
-                                                       signed_);
+    const QByteArray base = OAuthSignature::baseString(
+        request.method, OAuthSignature::baseUrl("http", host, request.path), signed_);
     const QByteArray expected = OAuthSignature::sign(base, *consumerSecret, tokenSecret);
     if (!OAuthSignature::equalSignatures(expected, check.parameter("oauth_signature").toLatin1())) {
         check.verdict = SignatureVerdict::BadSignature;
@@ -106,7 +112,8 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest &request, const RequestFields
             return check;
         }
     }
-    if (m_settings.checkNonces && !m_tokens.rememberNonce(check.consumerKey, check.token, check.parameter("oauth_nonce"))) {
+    if (m_settings.checkNonces
+        && !m_tokens.rememberNonce(check.consumerKey, check.token, check.parameter("oauth_nonce"))) {
         check.verdict = SignatureVerdict::ReusedNonce;
         return check;
     }

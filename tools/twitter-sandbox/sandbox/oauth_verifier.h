@@ -10,22 +10,22 @@ struct SandboxSettings;
 
 /// Which credentials a route is signed with.
 enum class Signing {
-    None,         // browser pages and pictures
-    Consumer,     // the request-token step: consumer only
+    None, // browser pages and pictures
+    Consumer, // the request-token step: consumer only
     RequestToken, // the access-token step
-    AccessToken,  // every REST and upload request
+    AccessToken, // every REST and upload request
 };
 
 enum class SignatureVerdict {
     NotChecked,
     Valid,
-    Missing,          // no OAuth Authorization header: 400/215
-    Malformed,        // parameters missing or unsupported: 401/32
-    UnknownConsumer,  // 401/32
-    BadSignature,     // 401/32
-    UnknownToken,     // unknown, used or revoked token: 401/89
-    StaleTimestamp,   // 401/135
-    ReusedNonce,      // 401/32
+    Missing, // no OAuth Authorization header: 400/215
+    Malformed, // parameters missing or unsupported: 401/32
+    UnknownConsumer, // 401/32
+    BadSignature, // 401/32
+    UnknownToken, // unknown, used or revoked token: 401/89
+    StaleTimestamp, // 401/135
+    ReusedNonce, // 401/32
 };
 
 struct OAuthCheck
@@ -50,8 +50,8 @@ class OAuthVerifier
 public:
     OAuthVerifier(TokenStore &tokens, const SandboxSettings &settings);
 
-    OAuthCheck verify(const HttpRequest &request, const RequestFields &fields, Signing signing, quint16 localPort,
-                      qint64 nowMsecs);
+    OAuthCheck verify(const HttpRequest &request, const RequestFields &fields, Signing signing,
+                      quint16 localPort, qint64 nowMsecs);
 
 private:
     TokenStore &m_tokens;

@@ -19,7 +19,8 @@ QByteArray PictureRenderer::jpeg(quint64 key, int width, int height)
         return *cached;
 
     SeededRandom random(key);
-    const QRgb background = qRgb(int(random.below(200)) + 30, int(random.below(200)) + 30, int(random.below(200)) + 30);
+    const QRgb background
+        = qRgb(int(random.below(200)) + 30, int(random.below(200)) + 30, int(random.below(200)) + 30);
     const QRgb band = qRgb(int(random.below(256)), int(random.below(256)), int(random.below(256)));
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(background);

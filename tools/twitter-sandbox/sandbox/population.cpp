@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QStringList>
-
 #include <cmath>
 
 namespace velmorant::sandbox {
@@ -13,34 +12,34 @@ namespace velmorant::sandbox {
 namespace {
 const QStringList &firstNames()
 {
-    static const QStringList names = {
-        "Ana", "Bruno", "Chloé", "Dmitri", "Émile", "Fatima", "Gustav", "Hana", "Inès", "Jonas", "Kenji",
-        "Lea", "Miguel", "Nora", "Omar", "Priya", "Quentin", "Rosa", "Søren", "Tomás", "Uma", "Vera",
-        "Wei", "Ximena", "Yusuf", "Zoë", "美咲", "太郎", "Łukasz", "Ayşe"};
+    static const QStringList names
+        = {"Ana",   "Bruno", "Chloé",  "Dmitri", "Émile", "Fatima", "Gustav",  "Hana", "Inès",   "Jonas",
+           "Kenji", "Lea",   "Miguel", "Nora",   "Omar",  "Priya",  "Quentin", "Rosa", "Søren",  "Tomás",
+           "Uma",   "Vera",  "Wei",    "Ximena", "Yusuf", "Zoë",    "美咲",    "太郎", "Łukasz", "Ayşe"};
     return names;
 }
 
 const QStringList &lastNames()
 {
-    static const QStringList names = {"Almeida", "Berg", "Costa", "Dubois", "Eriksen", "Fischer", "García",
-                                      "Hoffmann", "Ivanova", "Jansen", "Kowalski", "López", "Moreau",
-                                      "Nakamura", "Okafor", "Petrov", "Quinn", "Rossi", "Schmidt", "Tanaka",
-                                      "Ueda", "Virtanen", "Weber", "Yılmaz", "Zhang", "山田", "Müller"};
+    static const QStringList names
+        = {"Almeida", "Berg",     "Costa", "Dubois",   "Eriksen",  "Fischer", "García", "Hoffmann", "Ivanova",
+           "Jansen",  "Kowalski", "López", "Moreau",   "Nakamura", "Okafor",  "Petrov", "Quinn",    "Rossi",
+           "Schmidt", "Tanaka",   "Ueda",  "Virtanen", "Weber",    "Yılmaz",  "Zhang",  "山田",     "Müller"};
     return names;
 }
 
 const QStringList &handles()
 {
-    static const QStringList stems = {"lina", "moro", "kite", "bytes", "sol", "vanta", "pixel", "nord", "ember",
-                                      "quill", "tide", "orbit", "fern", "juno", "atlas", "miso", "rook",
-                                      "zest", "opal", "echo"};
+    static const QStringList stems
+        = {"lina", "moro",  "kite", "bytes", "sol",   "vanta", "pixel", "nord", "ember", "quill",
+           "tide", "orbit", "fern", "juno",  "atlas", "miso",  "rook",  "zest", "opal",  "echo"};
     return stems;
 }
 
 const QStringList &places()
 {
-    static const QStringList list = {"Lisboa", "Berlin", "Paris", "São Paulo", "東京", "Zürich", "Lagos",
-                                     "Montréal", "Kraków", "", "", ""};
+    static const QStringList list = {"Lisboa", "Berlin",   "Paris",  "São Paulo", "東京", "Zürich",
+                                     "Lagos",  "Montréal", "Kraków", "",          "",     ""};
     return list;
 }
 
@@ -53,7 +52,8 @@ Population::Population(quint64 seed, qint64 anchorMsecs)
     : m_seed(seed)
     , m_anchorMsecs(anchorMsecs)
     , m_size(1 + legacyCount())
-{}
+{
+}
 
 const QList<qint64> &Population::legacyIds()
 {
@@ -131,7 +131,8 @@ UserRecord Population::synthesize(qint64 index) const
     user.id = idOf(index);
     const QString stem = handles()[random.below(handles().size())];
     user.screenName = stem + u'_' + QString::number(index, 36);
-    user.name = firstNames()[random.below(firstNames().size())] + u' ' + lastNames()[random.below(lastNames().size())];
+    user.name = firstNames()[random.below(firstNames().size())] + u' '
+        + lastNames()[random.below(lastNames().size())];
     user.location = places()[random.below(places().size())];
     user.description = QStringLiteral("Notes on %1 and other things.").arg(stem);
     const bool legacy = index >= 1 && index <= legacyCount();

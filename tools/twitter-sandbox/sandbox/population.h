@@ -3,7 +3,6 @@
 #include "user_record.h"
 
 #include <QList>
-
 #include <optional>
 
 namespace velmorant::sandbox {

@@ -14,11 +14,18 @@ public:
     static constexpr qint64 FollowWindowMsecs = 24 * 3600 * 1000LL;
 
     /// Counts a status update; false when the account is over its limit.
-    bool takeUpdate(qint64 userId, qint64 nowMsecs, int limit) { return take(m_updates, userId, nowMsecs, UpdateWindowMsecs, limit); }
-    bool takeFollow(qint64 userId, qint64 nowMsecs, int limit) { return take(m_follows, userId, nowMsecs, FollowWindowMsecs, limit); }
+    bool takeUpdate(qint64 userId, qint64 nowMsecs, int limit)
+    {
+        return take(m_updates, userId, nowMsecs, UpdateWindowMsecs, limit);
+    }
+    bool takeFollow(qint64 userId, qint64 nowMsecs, int limit)
+    {
+        return take(m_follows, userId, nowMsecs, FollowWindowMsecs, limit);
+    }
 
 private:
-    static bool take(QHash<qint64, QList<qint64>> &times, qint64 userId, qint64 nowMsecs, qint64 window, int limit)
+    static bool take(QHash<qint64, QList<qint64>> &times, qint64 userId, qint64 nowMsecs, qint64 window,
+                     int limit)
     {
         QList<qint64> &list = times[userId];
         list.removeIf([&](qint64 t) { return t <= nowMsecs - window; });

@@ -7,16 +7,11 @@ namespace velmorant::sandbox {
 int RateLimiter::defaultLimit(const QString &family)
 {
     static const QHash<QString, int> chart = {
-        {"users/lookup", 900},
-        {"users/show", 900},
-        {"statuses/user_timeline", 900},
-        {"statuses/retweets_of_me", 75},
-        {"statuses/retweets", 75},
-        {"statuses/mentions_timeline", 75},
-        {"friendships/lookup", 15},
-        {"friendships/show", 180},
-        {"followers/ids", 15},
-        {"friends/ids", 15},
+        {"users/lookup", 900},           {"users/show", 900},
+        {"statuses/user_timeline", 900}, {"statuses/retweets_of_me", 75},
+        {"statuses/retweets", 75},       {"statuses/mentions_timeline", 75},
+        {"friendships/lookup", 15},      {"friendships/show", 180},
+        {"followers/ids", 15},           {"friends/ids", 15},
     };
     return chart.value(family, 15);
 }
@@ -26,9 +21,10 @@ int RateLimiter::limit(const QString &family) const
     return m_limits.value(family, defaultLimit(family));
 }
 
-void RateLimiter::presetExhausted(const QString &family, qint64 nowMsecs, qint64 resetAfterMsecs, const QString &token)
+void RateLimiter::presetExhausted(const QString &family, qint64 nowMsecs, qint64 resetAfterMsecs,
+                                  const QString &token)
 {
-    const Window used{limit(family), 0, nowMsecs + resetAfterMsecs};
+    const Window used {limit(family), 0, nowMsecs + resetAfterMsecs};
     if (token.isEmpty()) {
         m_presetWindows.insert(family, used);
         for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
@@ -46,11 +42,11 @@ RateLimiter::Window &RateLimiter::window(const QString &token, const QString &fa
     auto it = m_windows.find(key);
     if (it == m_windows.end()) {
         const auto preset = m_presetWindows.constFind(family);
-        it = m_windows.insert(key, preset != m_presetWindows.constEnd() ? *preset : Window{0, 0, 0});
+        it = m_windows.insert(key, preset != m_presetWindows.constEnd() ? *preset : Window {0, 0, 0});
     }
     if (nowMsecs >= it->resetMsecs) {
         const int familyLimit = limit(family);
-        *it = Window{familyLimit, familyLimit, nowMsecs + WindowMsecs};
+        *it = Window {familyLimit, familyLimit, nowMsecs + WindowMsecs};
     }
     return *it;
 }
@@ -90,7 +86,8 @@ void RateLimiter::addHeaders(HttpHeaders &headers, const Window &window, qint64 
     qint64 resetMsecs = m_switches.resetInPast ? nowMsecs - 60 * 1000 : window.resetMsecs;
     QByteArray value;
     if (m_switches.fractionalReset) {
-        value = QByteArray::number(resetMsecs / 1000) + '.' + QByteArray::number(resetMsecs % 1000).rightJustified(3, '0');
+        value = QByteArray::number(resetMsecs / 1000) + '.'
+            + QByteArray::number(resetMsecs % 1000).rightJustified(3, '0');
     } else {
         // Rounded up, so a client that waits for the header's second never arrives before the window ends.
         value = QByteArray::number((resetMsecs + 999) / 1000);

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <optional>
 
 namespace velmorant::sandbox {
@@ -25,7 +24,7 @@ public:
         HeaderCase headerCase = HeaderCase::Lower;
         bool omitReset = false;
         bool fractionalReset = false; // "1768478400.250" instead of whole seconds
-        bool resetInPast = false;     // a reset header that has already passed
+        bool resetInPast = false; // a reset header that has already passed
     };
 
     struct Window
@@ -63,8 +62,8 @@ private:
 
     Switches m_switches;
     QHash<QString, int> m_limits;
-    QHash<QString, Window> m_windows;        // by token + family
-    QHash<QString, Window> m_presetWindows;  // by family, for tokens without a window yet
+    QHash<QString, Window> m_windows; // by token + family
+    QHash<QString, Window> m_presetWindows; // by family, for tokens without a window yet
 };
 
 } // namespace velmorant::sandbox

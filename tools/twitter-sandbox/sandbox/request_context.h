@@ -6,7 +6,6 @@
 #include "twitter_json.h"
 
 #include <QStringList>
-
 #include <optional>
 
 namespace velmorant::sandbox {

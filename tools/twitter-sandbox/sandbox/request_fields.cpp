@@ -10,8 +10,8 @@ RequestFields RequestFields::read(const HttpRequest &request)
     if (type == "application/x-www-form-urlencoded") {
         fields.m_form = PercentEncoding::parseForm(request.body);
     } else if (type == "multipart/form-data") {
-        const std::optional<QList<MultipartPart>> parts
-            = MultipartParser::parse(request.body, MultipartParser::boundary(request.headers.value("Content-Type")));
+        const std::optional<QList<MultipartPart>> parts = MultipartParser::parse(
+            request.body, MultipartParser::boundary(request.headers.value("Content-Type")));
         if (parts)
             fields.m_parts = *parts;
         else

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QVariantMap>
-
 #include <deque>
 #include <functional>
 
@@ -37,9 +36,9 @@ struct LogEntry
     SignatureVerdict verdict = SignatureVerdict::NotChecked;
     qint64 userId = 0;
     int inFlightAtArrival = 0; // other requests waiting for their answers
-    QString family;            // the rate-limit family, empty when not limited
+    QString family; // the rate-limit family, empty when not limited
     Fault::Kind fault = Fault::Kind::None;
-    int status = 0;            // 0 while unanswered, and for hangs
+    int status = 0; // 0 while unanswered, and for hangs
     /// What an endpoint adds: for uploads "command", "media_id", "segment_index", "segment_bytes".
     QVariantMap notes;
 

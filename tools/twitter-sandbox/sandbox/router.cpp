@@ -5,8 +5,8 @@ namespace velmorant::sandbox {
 void Router::add(Host host, const QStringList &methods, const QString &pathPattern, Signing signing,
                  const QString &family, EndpointHandler handler)
 {
-    m_routes.append({host, methods, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), signing,
-                     family, std::move(handler)});
+    m_routes.append({host, methods, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
+                     signing, family, std::move(handler)});
 }
 
 Router::Match Router::find(Host host, const QByteArray &method, const QByteArray &path) const
@@ -18,7 +18,7 @@ Router::Match Router::find(Host host, const QByteArray &method, const QByteArray
         const QRegularExpressionMatch match = route.path.match(pathText);
         if (!match.hasMatch())
             continue;
-        Match found{&route, {}};
+        Match found {&route, {}};
         for (int i = 1; i <= match.lastCapturedIndex(); ++i)
             found.captures.append(match.captured(i));
         return found;

@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <functional>
 
 namespace velmorant::sandbox {

@@ -10,9 +10,12 @@ enum class Host { Rest, Upload, Images };
 inline QString hostName(Host host)
 {
     switch (host) {
-    case Host::Rest: return QStringLiteral("rest");
-    case Host::Upload: return QStringLiteral("upload");
-    case Host::Images: return QStringLiteral("images");
+    case Host::Rest:
+        return QStringLiteral("rest");
+    case Host::Upload:
+        return QStringLiteral("upload");
+    case Host::Images:
+        return QStringLiteral("images");
     }
     return {};
 }

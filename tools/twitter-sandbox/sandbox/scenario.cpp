@@ -18,22 +18,31 @@ std::optional<T> choice(const QJsonValue &value, const QList<std::pair<const cha
     return std::nullopt;
 }
 
-const QList<std::pair<const char *, AuthorizeMode>> AuthorizeModes = {
-    {"approve", AuthorizeMode::Approve}, {"deny", AuthorizeMode::Deny}, {"abandon", AuthorizeMode::Abandon},
-    {"pin", AuthorizeMode::Pin}, {"mismatch", AuthorizeMode::Mismatch}};
-const QList<std::pair<const char *, CursorMode>> CursorModes = {{"stable", CursorMode::Stable},
-                                                                {"shifted", CursorMode::Shifted}};
-const QList<std::pair<const char *, ProcessingScript>> Processing = {
-    {"normal", ProcessingScript::Normal}, {"instant", ProcessingScript::Instant}, {"failing", ProcessingScript::Failing}};
-const QList<std::pair<const char *, RateLimiter::HeaderCase>> HeaderCases = {
-    {"lower", RateLimiter::HeaderCase::Lower}, {"upper", RateLimiter::HeaderCase::Upper},
-    {"mixed", RateLimiter::HeaderCase::Mixed}};
-const QList<std::pair<const char *, Host>> Hosts = {{"rest", Host::Rest}, {"upload", Host::Upload}, {"images", Host::Images}};
-const QList<std::pair<const char *, Fault::Kind>> FaultKinds = {
-    {"none", Fault::Kind::None}, {"status", Fault::Kind::Status}, {"non_json", Fault::Kind::NonJsonBody},
-    {"truncated", Fault::Kind::TruncatedBody}, {"empty", Fault::Kind::EmptyBody},
-    {"wrong_shape", Fault::Kind::WrongShapeBody}, {"latency", Fault::Kind::Latency}, {"hang", Fault::Kind::Hang},
-    {"drop", Fault::Kind::DropMidBody}};
+const QList<std::pair<const char *, AuthorizeMode>> AuthorizeModes = {{"approve", AuthorizeMode::Approve},
+                                                                      {"deny", AuthorizeMode::Deny},
+                                                                      {"abandon", AuthorizeMode::Abandon},
+                                                                      {"pin", AuthorizeMode::Pin},
+                                                                      {"mismatch", AuthorizeMode::Mismatch}};
+const QList<std::pair<const char *, CursorMode>> CursorModes
+    = {{"stable", CursorMode::Stable}, {"shifted", CursorMode::Shifted}};
+const QList<std::pair<const char *, ProcessingScript>> Processing = {{"normal", ProcessingScript::Normal},
+                                                                     {"instant", ProcessingScript::Instant},
+                                                                     {"failing", ProcessingScript::Failing}};
+const QList<std::pair<const char *, RateLimiter::HeaderCase>> HeaderCases
+    = {{"lower", RateLimiter::HeaderCase::Lower},
+       {"upper", RateLimiter::HeaderCase::Upper},
+       {"mixed", RateLimiter::HeaderCase::Mixed}};
+const QList<std::pair<const char *, Host>> Hosts
+    = {{"rest", Host::Rest}, {"upload", Host::Upload}, {"images", Host::Images}};
+const QList<std::pair<const char *, Fault::Kind>> FaultKinds = {{"none", Fault::Kind::None},
+                                                                {"status", Fault::Kind::Status},
+                                                                {"non_json", Fault::Kind::NonJsonBody},
+                                                                {"truncated", Fault::Kind::TruncatedBody},
+                                                                {"empty", Fault::Kind::EmptyBody},
+                                                                {"wrong_shape", Fault::Kind::WrongShapeBody},
+                                                                {"latency", Fault::Kind::Latency},
+                                                                {"hang", Fault::Kind::Hang},
+                                                                {"drop", Fault::Kind::DropMidBody}};
 
 AccountSpec account(const QJsonObject &object, AccountSpec spec)
 {
@@ -52,17 +61,22 @@ bool validate(const QJsonObject &root, QString *error)
     const auto check = [&](const QJsonValue &value, bool known, const char *what) {
         if (!value.isUndefined() && !known) {
             if (error)
-                *error = QStringLiteral("unknown %1: %2").arg(QLatin1String(what), value.toVariant().toString());
+                *error
+                    = QStringLiteral("unknown %1: %2").arg(QLatin1String(what), value.toVariant().toString());
             return false;
         }
         return true;
     };
-    if (!check(root.value("authorize_mode"), choice(root.value("authorize_mode"), AuthorizeModes).has_value(), "authorize_mode")
-        || !check(root.value("cursor_mode"), choice(root.value("cursor_mode"), CursorModes).has_value(), "cursor_mode")
-        || !check(root.value("processing"), choice(root.value("processing"), Processing).has_value(), "processing"))
+    if (!check(root.value("authorize_mode"), choice(root.value("authorize_mode"), AuthorizeModes).has_value(),
+               "authorize_mode")
+        || !check(root.value("cursor_mode"), choice(root.value("cursor_mode"), CursorModes).has_value(),
+                  "cursor_mode")
+        || !check(root.value("processing"), choice(root.value("processing"), Processing).has_value(),
+                  "processing"))
         return false;
     const QJsonObject limits = root.value("rate_limits").toObject();
-    if (!check(limits.value("header_case"), choice(limits.value("header_case"), HeaderCases).has_value(), "header_case"))
+    if (!check(limits.value("header_case"), choice(limits.value("header_case"), HeaderCases).has_value(),
+               "header_case"))
         return false;
     for (const QJsonValue &rule : root.value("faults").toArray()) {
         const QJsonObject object = rule.toObject();
@@ -71,7 +85,8 @@ bool validate(const QJsonObject &root, QString *error)
         for (const QJsonValue &step : object.value("script").toArray()) {
             if (!choice(step.toObject().value("kind"), FaultKinds)) {
                 if (error)
-                    *error = QStringLiteral("unknown fault kind: %1").arg(step.toObject().value("kind").toString());
+                    *error = QStringLiteral("unknown fault kind: %1")
+                                 .arg(step.toObject().value("kind").toString());
                 return false;
             }
         }
@@ -87,7 +102,7 @@ std::optional<Scenario> Scenario::parse(const QByteArray &json, QString *error)
     if (!document.isObject()) {
         if (error)
             *error = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                                 : parseError.errorString();
+                                                                  : parseError.errorString();
         return std::nullopt;
     }
     if (!validate(document.object(), error))
@@ -106,10 +121,11 @@ void Scenario::applyTo(SandboxOptions &options) const
 void Scenario::applyTo(TwitterSandbox &sandbox) const
 {
     for (const QJsonValue &value : m_root.value("accounts").toArray())
-        sandbox.world().addAccount(account(value.toObject(), AccountSpec{}));
+        sandbox.world().addAccount(account(value.toObject(), AccountSpec {}));
 
     SandboxSettings &settings = sandbox.settings();
-    settings.authorizeMode = choice(m_root.value("authorize_mode"), AuthorizeModes).value_or(settings.authorizeMode);
+    settings.authorizeMode
+        = choice(m_root.value("authorize_mode"), AuthorizeModes).value_or(settings.authorizeMode);
     settings.cursorMode = choice(m_root.value("cursor_mode"), CursorModes).value_or(settings.cursorMode);
     settings.processing = choice(m_root.value("processing"), Processing).value_or(settings.processing);
     settings.checkTimestamps = m_root.value("check_timestamps").toBool(settings.checkTimestamps);

@@ -10,7 +10,8 @@ class SeededRandom
 public:
     explicit SeededRandom(quint64 seed)
         : m_state(seed)
-    {}
+    {
+    }
 
     quint64 next()
     {
@@ -26,7 +27,8 @@ public:
     /// A well-mixed value of up to three inputs, for attributes derived from an index without state.
     static quint64 hash(quint64 a, quint64 b = 0, quint64 c = 0)
     {
-        return finalize(finalize(a + 0x9E3779B97F4A7C15ULL) ^ finalize(b + 0xC2B2AE3D27D4EB4FULL) ^ (c * 0x165667B19E3779F9ULL));
+        return finalize(finalize(a + 0x9E3779B97F4A7C15ULL) ^ finalize(b + 0xC2B2AE3D27D4EB4FULL)
+                        ^ (c * 0x165667B19E3779F9ULL));
     }
 
 private:

@@ -48,7 +48,8 @@ HttpResponse update(RequestContext &context)
         return ApiError::statusTooLong();
     if (isDuplicate(world, context.userId(), text, mediaIds))
         return ApiError::duplicateStatus();
-    if (!context.services.posting.takeUpdate(context.userId(), context.nowMsecs, context.services.settings.statusUpdateLimit))
+    if (!context.services.posting.takeUpdate(context.userId(), context.nowMsecs,
+                                             context.services.settings.statusUpdateLimit))
         return ApiError::updateLimit();
 
     QList<MediaRecord> attached;

@@ -16,7 +16,7 @@ constexpr qsizetype MentionsReach = 800;
 struct Paging
 {
     int count = 20;
-    std::optional<qint64> maxId;   // inclusive
+    std::optional<qint64> maxId; // inclusive
     std::optional<qint64> sinceId; // exclusive
 };
 
@@ -54,17 +54,19 @@ TweetStyle style(const RequestContext &context)
 HttpResponse userTimeline(RequestContext &context)
 {
     World &world = context.services.world;
-    const qint64 userId = context.fields.has("user_id") ? context.id("user_id").value_or(0) : context.userId();
+    const qint64 userId
+        = context.fields.has("user_id") ? context.id("user_id").value_or(0) : context.userId();
     const std::optional<UserRecord> user = world.user(userId);
     if (!user || user->deleted)
         return ApiError::pageDoesNotExist();
     if (user->suspended)
         return ApiError::userSuspended();
     const bool includeRetweets = context.flag("include_rts", true);
-    return ApiError::json(200, page(context, world.timeline(userId), UserTimelineReach, paging(context, 20, 200),
-                                    style(context), [includeRetweets](const TweetRecord &tweet) {
-                                        return includeRetweets || tweet.retweetedId == 0;
-                                    }));
+    return ApiError::json(200,
+                          page(context, world.timeline(userId), UserTimelineReach, paging(context, 20, 200),
+                               style(context), [includeRetweets](const TweetRecord &tweet) {
+                                   return includeRetweets || tweet.retweetedId == 0;
+                               }));
 }
 
 HttpResponse retweetsOfMe(RequestContext &context)
@@ -76,7 +78,8 @@ HttpResponse retweetsOfMe(RequestContext &context)
         if (tweet && tweet->retweetedId == 0 && tweet->retweetCount > 0)
             retweeted.push_back(id);
     }
-    return ApiError::json(200, page(context, retweeted, UserTimelineReach, paging(context, 20, 100), style(context), {}));
+    return ApiError::json(
+        200, page(context, retweeted, UserTimelineReach, paging(context, 20, 100), style(context), {}));
 }
 
 HttpResponse retweets(RequestContext &context)
@@ -87,14 +90,16 @@ HttpResponse retweets(RequestContext &context)
     if (!tweet || !world.isVisible(tweet->authorId))
         return ApiError::noStatusFound();
     const TweetStore::Ids ids = world.retweetsOf(*id);
-    return ApiError::json(200, page(context, ids, qsizetype(ids.size()), {context.count("count", 100, 100), {}, {}},
-                                    style(context), {}));
+    return ApiError::json(200,
+                          page(context, ids, qsizetype(ids.size()),
+                               {context.count("count", 100, 100), {}, {}}, style(context), {}));
 }
 
 HttpResponse mentions(RequestContext &context)
 {
     const TweetStore::Ids &ids = context.services.world.mentionsOf(context.userId());
-    return ApiError::json(200, page(context, ids, MentionsReach, paging(context, 20, 200), style(context), {}));
+    return ApiError::json(200,
+                          page(context, ids, MentionsReach, paging(context, 20, 200), style(context), {}));
 }
 } // namespace
 

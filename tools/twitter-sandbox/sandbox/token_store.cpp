@@ -4,7 +4,8 @@ namespace velmorant::sandbox {
 
 TokenStore::TokenStore(quint64 seed)
     : m_random(SeededRandom::hash(seed, 0x70CE, 1))
-{}
+{
+}
 
 QString TokenStore::randomText(int length)
 {
@@ -29,7 +30,8 @@ std::optional<QString> TokenStore::consumerSecret(const QString &key) const
     return *it;
 }
 
-RequestToken &TokenStore::issueRequestToken(const QString &consumerKey, const QString &callback, qint64 nowMsecs)
+RequestToken &TokenStore::issueRequestToken(const QString &consumerKey, const QString &callback,
+                                            qint64 nowMsecs)
 {
     RequestToken token;
     token.token = randomText(27);

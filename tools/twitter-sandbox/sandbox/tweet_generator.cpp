@@ -4,7 +4,6 @@
 #include "world.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +15,10 @@ constexpr qint64 Hour = 60 * Minute;
 
 const QStringList &words()
 {
-    static const QStringList list = {"morning", "coffee", "build", "release", "garden", "rain", "train",
-                                     "thread", "photo", "weekend", "concert", "draft", "city", "river",
-                                     "naïve", "smörgåsbord", "crème", "idea", "update", "walk", "notes"};
+    static const QStringList list
+        = {"morning", "coffee",      "build",   "release", "garden", "rain", "train",
+           "thread",  "photo",       "weekend", "concert", "draft",  "city", "river",
+           "naïve",   "smörgåsbord", "crème",   "idea",    "update", "walk", "notes"};
     return list;
 }
 
@@ -49,7 +49,8 @@ QString shortUrl(quint64 h)
 
 TweetGenerator::TweetGenerator(World &world)
     : m_world(world)
-{}
+{
+}
 
 bool TweetGenerator::isVisible(qint64 user) const
 {
@@ -59,8 +60,8 @@ bool TweetGenerator::isVisible(qint64 user) const
 
 qint64 TweetGenerator::someAudienceMember(qint64 user, SeededRandom &random, bool followers)
 {
-    const FollowGraph::Direction direction = followers ? FollowGraph::Direction::Followers
-                                                       : FollowGraph::Direction::Friends;
+    const FollowGraph::Direction direction
+        = followers ? FollowGraph::Direction::Followers : FollowGraph::Direction::Friends;
     const FollowGraph::Snapshot list = m_world.graph().list(user, direction);
     for (int attempt = 0; attempt < 8 && !list->empty(); ++attempt) {
         const qint64 id = (*list)[random.below(qint64(list->size()))];
@@ -141,7 +142,8 @@ void TweetGenerator::fillTimeline(qint64 user, int count)
             retweet.createdMsecs = msecs;
             retweet.retweetedId = source.id;
             retweet.retweetCount = source.retweetCount;
-            retweet.text = QStringLiteral("RT @%1: %2").arg(sourceAuthor ? sourceAuthor->screenName : QString(), source.text);
+            retweet.text = QStringLiteral("RT @%1: %2")
+                               .arg(sourceAuthor ? sourceAuthor->screenName : QString(), source.text);
             m_world.tweets().insert(std::move(source));
             timeline.push_back(retweet.id);
             m_world.tweets().insert(std::move(retweet));
@@ -163,8 +165,8 @@ void TweetGenerator::fillMentions(qint64 user, int count)
         return;
     qint64 msecs = m_world.anchorMsecs() - random.between(Minute, 2 * Hour);
     for (int i = 0; i < count; ++i) {
-        const qint64 author = random.chance(0.7) ? someAudienceMember(user, random, true)
-                                                 : m_world.strangerId(random.next());
+        const qint64 author
+            = random.chance(0.7) ? someAudienceMember(user, random, true) : m_world.strangerId(random.next());
         TweetRecord tweet = original(author, msecs, random);
         tweet.text = u'@' + mentioned->screenName + u' ' + tweet.text;
         mentions.push_back(tweet.id);
@@ -184,7 +186,8 @@ void TweetGenerator::fillRetweets(qint64 tweetId)
     const qint64 created = source->createdMsecs;
     const int count = std::min(source->retweetCount, 100);
     const std::optional<UserRecord> authorRecord = m_world.user(author);
-    const QString text = QStringLiteral("RT @%1: %2").arg(authorRecord ? authorRecord->screenName : QString(), source->text);
+    const QString text
+        = QStringLiteral("RT @%1: %2").arg(authorRecord ? authorRecord->screenName : QString(), source->text);
     SeededRandom random(SeededRandom::hash(m_world.seed(), quint64(tweetId), 13));
     QSet<qint64> retweeters;
     std::vector<TweetRecord> made;
@@ -195,14 +198,16 @@ void TweetGenerator::fillRetweets(qint64 tweetId)
             continue;
         retweeters.insert(retweeter);
         TweetRecord retweet;
-        retweet.createdMsecs = std::min(created + random.between(Minute, 72 * Hour), m_world.anchorMsecs() - Minute);
+        retweet.createdMsecs
+            = std::min(created + random.between(Minute, 72 * Hour), m_world.anchorMsecs() - Minute);
         retweet.id = Snowflake::make(retweet.createdMsecs, quint32(random.next()));
         retweet.authorId = retweeter;
         retweet.retweetedId = sourceId;
         retweet.text = text;
         made.push_back(std::move(retweet));
     }
-    std::sort(made.begin(), made.end(), [](const TweetRecord &a, const TweetRecord &b) { return a.id > b.id; });
+    std::sort(made.begin(), made.end(),
+              [](const TweetRecord &a, const TweetRecord &b) { return a.id > b.id; });
     for (TweetRecord &retweet : made) {
         retweets.push_back(retweet.id);
         m_world.tweets().insert(std::move(retweet));

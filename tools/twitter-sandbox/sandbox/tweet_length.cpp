@@ -15,7 +15,8 @@ int weightOf(char32_t point)
 
 int TweetLength::weighted(const QString &text)
 {
-    static const QRegularExpression link(QStringLiteral("https?://\\S+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression link(QStringLiteral("https?://\\S+"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QString normalized = text.normalized(QString::NormalizationForm_C);
     int length = 0;
     qsizetype position = 0;

@@ -16,12 +16,6 @@ void TweetStore::insert(TweetRecord tweet)
     m_tweets[id] = std::move(tweet);
 }
 
-qint64 TweetStore::timelineSize(qint64 user) const
-{
-    const auto it = m_timelines.find(user);
-    return it == m_timelines.end() ? 0 : qint64(it->second.size());
-}
-
 const TweetRecord *TweetStore::tweetWithMedia(qint64 mediaId) const
 {
     const auto it = m_mediaOwners.find(mediaId);

@@ -19,7 +19,6 @@ public:
 
     bool hasTimeline(qint64 user) const { return m_timelines.count(user) > 0; }
     Ids &timeline(qint64 user) { return m_timelines[user]; }
-    qint64 timelineSize(qint64 user) const;
     bool hasMentions(qint64 user) const { return m_mentions.count(user) > 0; }
     Ids &mentions(qint64 user) { return m_mentions[user]; }
     bool hasRetweets(qint64 tweet) const { return m_retweets.count(tweet) > 0; }

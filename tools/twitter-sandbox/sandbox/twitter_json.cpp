@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <vector>
 
 namespace velmorant::sandbox {
@@ -28,13 +27,13 @@ std::vector<int> codePointOffsets(const QString &text)
 
 QJsonArray indices(const std::vector<int> &offsets, qsizetype start, qsizetype end)
 {
-    return QJsonArray{offsets[size_t(start)], offsets[size_t(end)]};
+    return QJsonArray {offsets[size_t(start)], offsets[size_t(end)]};
 }
 
 QJsonObject size(int width, int height, int limit, const char *resize)
 {
     const double scale = std::min(1.0, double(limit) / std::max(width, height));
-    return QJsonObject{{"w", int(width * scale)}, {"h", int(height * scale)}, {"resize", resize}};
+    return QJsonObject {{"w", int(width * scale)}, {"h", int(height * scale)}, {"resize", resize}};
 }
 
 QJsonValue idValue(qint64 id)
@@ -46,7 +45,8 @@ QJsonValue idValue(qint64 id)
 TwitterJson::TwitterJson(const World &world, QString imageBaseUrl)
     : m_world(world)
     , m_imageBase(std::move(imageBaseUrl))
-{}
+{
+}
 
 QString TwitterJson::createdAt(qint64 msecs)
 {
@@ -56,13 +56,16 @@ QString TwitterJson::createdAt(qint64 msecs)
 
 QString TwitterJson::pictureUrl(const QString &imageBaseUrl, const UserRecord &user, const QString &variant)
 {
-    return QStringLiteral("%1/profile_images/%2/%3%4.jpg").arg(imageBaseUrl).arg(user.id).arg(user.pictureStem, variant);
+    return QStringLiteral("%1/profile_images/%2/%3%4.jpg")
+        .arg(imageBaseUrl)
+        .arg(user.id)
+        .arg(user.pictureStem, variant);
 }
 
 QJsonObject TwitterJson::user(const UserRecord &user, bool includeEntities) const
 {
     const QString picture = pictureUrl(m_imageBase, user, QStringLiteral("_normal"));
-    QJsonObject object{
+    QJsonObject object {
         {"id", idValue(user.id)},
         {"id_str", QString::number(user.id)},
         {"name", user.name},
@@ -85,7 +88,7 @@ QJsonObject TwitterJson::user(const UserRecord &user, bool includeEntities) cons
         {"default_profile_image", false},
     };
     if (includeEntities)
-        object.insert("entities", QJsonObject{{"description", QJsonObject{{"urls", QJsonArray()}}}});
+        object.insert("entities", QJsonObject {{"description", QJsonObject {{"urls", QJsonArray()}}}});
     return object;
 }
 
@@ -97,41 +100,54 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
     const std::optional<UserRecord> author = m_world.user(tweet.authorId);
     const qsizetype start = text.indexOf(media.shortUrl);
     const std::vector<int> offsets = codePointOffsets(text);
-    QJsonObject object{
+    QJsonObject object {
         {"id", idValue(media.id)},
         {"id_str", QString::number(media.id)},
         {"media_url", picture},
         {"media_url_https", picture},
         {"url", media.shortUrl},
         {"display_url", QStringLiteral("pic.twitter.com/") + media.shortUrl.section(u'/', -1)},
-        {"expanded_url", QStringLiteral("https://twitter.com/%1/status/%2/%3/%4")
-                             .arg(author ? author->screenName : QString())
-                             .arg(tweet.id)
-                             .arg(media.kind == MediaRecord::Kind::Video ? "video" : "photo")
-                             .arg(position + 1)},
+        {"expanded_url",
+         QStringLiteral("https://twitter.com/%1/status/%2/%3/%4")
+             .arg(author ? author->screenName : QString())
+             .arg(tweet.id)
+             .arg(media.kind == MediaRecord::Kind::Video ? "video" : "photo")
+             .arg(position + 1)},
         {"type", video ? "video" : "photo"},
-        {"sizes", QJsonObject{{"thumb", QJsonObject{{"w", 150}, {"h", 150}, {"resize", "crop"}}},
-                              {"small", size(media.width, media.height, 680, "fit")},
-                              {"medium", size(media.width, media.height, 1200, "fit")},
-                              {"large", size(media.width, media.height, 2048, "fit")}}},
+        {"sizes",
+         QJsonObject {{"thumb", QJsonObject {{"w", 150}, {"h", 150}, {"resize", "crop"}}},
+                      {"small", size(media.width, media.height, 680, "fit")},
+                      {"medium", size(media.width, media.height, 1200, "fit")},
+                      {"large", size(media.width, media.height, 2048, "fit")}}},
     };
     if (start >= 0)
         object.insert("indices", indices(offsets, start, start + media.shortUrl.size()));
     if (video) {
         const QString base = QStringLiteral("%1/ext_tw_video/%2/pu/vid").arg(m_imageBase).arg(media.id);
         const bool portrait = media.height > media.width;
-        object.insert("video_info", QJsonObject{
-            {"aspect_ratio", portrait ? QJsonArray{9, 16} : QJsonArray{16, 9}},
-            {"duration_millis", media.durationMillis},
-            {"variants", QJsonArray{
-                QJsonObject{{"bitrate", 2176000}, {"content_type", "video/mp4"},
-                            {"url", QStringLiteral("%1/%2x%3/clip.mp4").arg(base).arg(media.width).arg(media.height)}},
-                QJsonObject{{"bitrate", 832000}, {"content_type", "video/mp4"},
-                            {"url", QStringLiteral("%1/%2x%3/clip.mp4").arg(base).arg(media.width / 2).arg(media.height / 2)}},
-                QJsonObject{{"content_type", "application/x-mpegURL"},
-                            {"url", QStringLiteral("%1/pl/playlist.m3u8").arg(base)}},
-            }},
-        });
+        object.insert(
+            "video_info",
+            QJsonObject {
+                {"aspect_ratio", portrait ? QJsonArray {9, 16} : QJsonArray {16, 9}},
+                {"duration_millis", media.durationMillis},
+                {"variants",
+                 QJsonArray {
+                     QJsonObject {
+                         {"bitrate", 2176000},
+                         {"content_type", "video/mp4"},
+                         {"url",
+                          QStringLiteral("%1/%2x%3/clip.mp4").arg(base).arg(media.width).arg(media.height)}},
+                     QJsonObject {{"bitrate", 832000},
+                                  {"content_type", "video/mp4"},
+                                  {"url",
+                                   QStringLiteral("%1/%2x%3/clip.mp4")
+                                       .arg(base)
+                                       .arg(media.width / 2)
+                                       .arg(media.height / 2)}},
+                     QJsonObject {{"content_type", "application/x-mpegURL"},
+                                  {"url", QStringLiteral("%1/pl/playlist.m3u8").arg(base)}},
+                 }},
+            });
     }
     return object;
 }
@@ -142,7 +158,7 @@ QJsonObject TwitterJson::entities(const TweetRecord &tweet, bool extended) const
         QJsonArray list;
         for (int i = 0; i < tweet.media.size(); ++i)
             list.append(media(tweet, tweet.media[i], i, false, tweet.text));
-        return QJsonObject{{"media", list}};
+        return QJsonObject {{"media", list}};
     }
     static const QRegularExpression hashtag(QStringLiteral("(?<![\\p{L}\\p{N}_&])#([\\p{L}\\p{M}\\p{N}_]+)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
@@ -152,8 +168,9 @@ QJsonObject TwitterJson::entities(const TweetRecord &tweet, bool extended) const
     QJsonArray hashtags;
     for (auto it = hashtag.globalMatch(tweet.text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        hashtags.append(QJsonObject{{"text", match.captured(1)},
-                                    {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
+        hashtags.append(
+            QJsonObject {{"text", match.captured(1)},
+                         {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
     }
     QJsonArray mentions;
     for (auto it = mention.globalMatch(tweet.text); it.hasNext();) {
@@ -162,23 +179,26 @@ QJsonObject TwitterJson::entities(const TweetRecord &tweet, bool extended) const
         const std::optional<UserRecord> user = id ? m_world.user(*id) : std::nullopt;
         if (!user)
             continue;
-        mentions.append(QJsonObject{{"screen_name", user->screenName},
-                                    {"name", user->name},
-                                    {"id", idValue(user->id)},
-                                    {"id_str", QString::number(user->id)},
-                                    {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
+        mentions.append(
+            QJsonObject {{"screen_name", user->screenName},
+                         {"name", user->name},
+                         {"id", idValue(user->id)},
+                         {"id_str", QString::number(user->id)},
+                         {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
     }
-    QJsonObject object{{"hashtags", hashtags}, {"symbols", QJsonArray()}, {"user_mentions", mentions},
-                       {"urls", QJsonArray()}};
+    QJsonObject object {{"hashtags", hashtags},
+                        {"symbols", QJsonArray()},
+                        {"user_mentions", mentions},
+                        {"urls", QJsonArray()}};
     // The first medium only, always as a photo (a video's still): what 1.1 writes into "entities".
     if (!tweet.media.isEmpty())
-        object.insert("media", QJsonArray{media(tweet, tweet.media.first(), 0, true, tweet.text)});
+        object.insert("media", QJsonArray {media(tweet, tweet.media.first(), 0, true, tweet.text)});
     return object;
 }
 
 QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style) const
 {
-    QJsonObject object{
+    QJsonObject object {
         {"created_at", createdAt(tweet.createdMsecs)},
         {"id", idValue(tweet.id)},
         {"id_str", QString::number(tweet.id)},
@@ -201,18 +221,21 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
         {"lang", "en"},
     };
     if (style.trimUser) {
-        object.insert("user", QJsonObject{{"id", idValue(tweet.authorId)}, {"id_str", QString::number(tweet.authorId)}});
+        object.insert(
+            "user",
+            QJsonObject {{"id", idValue(tweet.authorId)}, {"id_str", QString::number(tweet.authorId)}});
     } else if (const std::optional<UserRecord> author = m_world.user(tweet.authorId)) {
         object.insert("user", user(*author, style.includeUserEntities));
     }
     if (tweet.place >= 0 && tweet.place < World::placeNames().size()) {
         const QString fullName = World::placeNames()[tweet.place];
-        object.insert("place", QJsonObject{{"id", QString::number(0x5a110000 + tweet.place, 16)},
-                                           {"place_type", "city"},
-                                           {"name", fullName.section(u',', 0, 0)},
-                                           {"full_name", fullName},
-                                           {"country_code", ""},
-                                           {"country", ""}});
+        object.insert("place",
+                      QJsonObject {{"id", QString::number(0x5a110000 + tweet.place, 16)},
+                                   {"place_type", "city"},
+                                   {"name", fullName.section(u',', 0, 0)},
+                                   {"full_name", fullName},
+                                   {"country_code", ""},
+                                   {"country", ""}});
     } else {
         object.insert("place", QJsonValue::Null);
     }

@@ -11,8 +11,8 @@ class World;
 
 struct TweetStyle
 {
-    bool trimUser = false;        // the author as {"id","id_str"} only
-    bool includeEntities = true;  // "entities" and "extended_entities"
+    bool trimUser = false; // the author as {"id","id_str"} only
+    bool includeEntities = true; // "entities" and "extended_entities"
     bool includeUserEntities = true;
 };
 

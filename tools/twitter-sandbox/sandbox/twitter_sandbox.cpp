@@ -61,8 +61,9 @@ void spoilBody(HttpResponse &response, Fault::Kind kind)
     case Fault::Kind::WrongShapeBody: {
         response.status = 200;
         const QJsonDocument document = QJsonDocument::fromJson(response.body);
-        const QJsonDocument swapped = document.isArray() ? QJsonDocument(QJsonObject{{"result", document.array()}})
-                                                         : QJsonDocument(QJsonArray{document.object()});
+        const QJsonDocument swapped = document.isArray()
+            ? QJsonDocument(QJsonObject {{"result", document.array()}})
+            : QJsonDocument(QJsonArray {document.object()});
         response.body = swapped.toJson(QJsonDocument::Compact);
         break;
     }
@@ -77,8 +78,10 @@ void spoilBody(HttpResponse &response, Fault::Kind kind)
 
 TwitterSandbox::TwitterSandbox(SandboxOptions options)
     : m_scheduler(chosenScheduler(options.scheduler))
-    , m_consumerKey(options.consumerKey.isEmpty() ? seededText(options.world.seed, 1, 25) : options.consumerKey)
-    , m_consumerSecret(options.consumerSecret.isEmpty() ? seededText(options.world.seed, 2, 50) : options.consumerSecret)
+    , m_consumerKey(options.consumerKey.isEmpty() ? seededText(options.world.seed, 1, 25)
+                                                  : options.consumerKey)
+    , m_consumerSecret(options.consumerSecret.isEmpty() ? seededText(options.world.seed, 2, 50)
+                                                        : options.consumerSecret)
     , m_world(options.world, m_scheduler->nowMsecsSinceEpoch())
     , m_tokens(options.world.seed)
     , m_verifier(std::make_unique<OAuthVerifier>(m_tokens, m_settings))
@@ -145,7 +148,8 @@ const AccessToken &TwitterSandbox::issueAccessToken(qint64 userId)
 void TwitterSandbox::stopListening(Host host)
 {
     server(host)->close();
-    m_hung.erase(std::remove_if(m_hung.begin(), m_hung.end(), [](const auto &e) { return !e->isWaiting(); }), m_hung.end());
+    m_hung.erase(std::remove_if(m_hung.begin(), m_hung.end(), [](const auto &e) { return !e->isWaiting(); }),
+                 m_hung.end());
 }
 
 bool TwitterSandbox::resumeListening(Host host)
@@ -166,7 +170,8 @@ qint64 TwitterSandbox::connectionsAccepted(Host host) const
     return server(host)->acceptedConnections();
 }
 
-LogEntry &TwitterSandbox::logArrival(Host host, const HttpRequest &request, const RequestFields &fields, qint64 nowMsecs)
+LogEntry &TwitterSandbox::logArrival(Host host, const HttpRequest &request, const RequestFields &fields,
+                                     qint64 nowMsecs)
 {
     LogEntry entry;
     entry.simulatedTime = QDateTime::fromMSecsSinceEpoch(nowMsecs, Qt::UTC);
@@ -184,7 +189,8 @@ LogEntry &TwitterSandbox::logArrival(Host host, const HttpRequest &request, cons
     for (const MultipartPart &part : fields.parts()) {
         const bool data = !part.fileName.isEmpty() || part.data.size() > RequestLog::LargeFieldBytes
             || (!part.contentType.isEmpty() && !part.contentType.startsWith("text/"));
-        entry.fields.append({part.name, data ? QString() : QString::fromUtf8(part.data), part.data.size(), data});
+        entry.fields.append(
+            {part.name, data ? QString() : QString::fromUtf8(part.data), part.data.size(), data});
     }
     return m_log.append(std::move(entry));
 }
@@ -198,7 +204,8 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
     const Router::Match match = m_router.find(host, request.method, request.path);
 
     OAuthCheck check;
-    const Signing signing = match.route ? match.route->signing : (host == Host::Images ? Signing::None : Signing::AccessToken);
+    const Signing signing
+        = match.route ? match.route->signing : (host == Host::Images ? Signing::None : Signing::AccessToken);
     if (signing != Signing::None) {
         check = m_verifier->verify(request, fields, signing, exchange->localPort(), now);
         entry.verdict = check.verdict;
@@ -237,14 +244,14 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
     if (fault.kind == Fault::Kind::Status) {
         response = ApiError::error(fault.status, fault.code, fault.message);
         if (fault.status == 429) {
-            const RateLimiter::Window spent{window ? window->limit : RateLimiter::defaultLimit(family), 0,
-                                            window ? window->resetMsecs : now + RateLimiter::WindowMsecs};
+            const RateLimiter::Window spent {window ? window->limit : RateLimiter::defaultLimit(family), 0,
+                                             window ? window->resetMsecs : now + RateLimiter::WindowMsecs};
             window = spent;
         }
     } else {
-        SandboxServices services{m_world, m_tokens, m_media, m_pictures, m_posting, m_settings,
-                                 baseUrl(Host::Images).toString()};
-        RequestContext context{request, fields, match.captures, check, now, entry, services};
+        SandboxServices services {
+            m_world, m_tokens, m_media, m_pictures, m_posting, m_settings, baseUrl(Host::Images).toString()};
+        RequestContext context {request, fields, match.captures, check, now, entry, services};
         response = match.route->handler(context);
     }
     if (window)
@@ -252,8 +259,8 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
     answer(exchange, entry, std::move(response), fault);
 }
 
-void TwitterSandbox::answer(const std::shared_ptr<HttpExchange> &exchange, LogEntry &entry, HttpResponse response,
-                            const Fault &fault)
+void TwitterSandbox::answer(const std::shared_ptr<HttpExchange> &exchange, LogEntry &entry,
+                            HttpResponse response, const Fault &fault)
 {
     spoilBody(response, fault.kind);
     entry.status = response.status;

@@ -3,6 +3,7 @@
 #include "fault_injector.h"
 #include "media_store.h"
 #include "picture_renderer.h"
+#include "platform/dispatch/scheduler.h"
 #include "posting_limits.h"
 #include "rate_limiter.h"
 #include "request_log.h"
@@ -12,10 +13,7 @@
 #include "token_store.h"
 #include "world.h"
 
-#include "platform/dispatch/scheduler.h"
-
 #include <QUrl>
-
 #include <memory>
 
 namespace velmorant::sandbox {
@@ -81,7 +79,8 @@ private:
     void handle(Host host, const std::shared_ptr<HttpExchange> &exchange);
     void answer(const std::shared_ptr<HttpExchange> &exchange, LogEntry &entry, HttpResponse response,
                 const Fault &fault);
-    LogEntry &logArrival(Host host, const HttpRequest &request, const class RequestFields &fields, qint64 nowMsecs);
+    LogEntry &logArrival(Host host, const HttpRequest &request, const class RequestFields &fields,
+                         qint64 nowMsecs);
     HttpServer *server(Host host) const;
 
     std::shared_ptr<platform::Scheduler> m_scheduler;

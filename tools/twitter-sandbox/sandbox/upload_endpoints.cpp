@@ -74,7 +74,8 @@ HttpResponse simpleUpload(RequestContext &context)
     context.services.media.finalize(upload, ProcessingScript::Instant, context.nowMsecs);
     QJsonObject answer = idFields(upload, context.nowMsecs);
     answer.insert("size", upload.totalBytes);
-    answer.insert("image", QJsonObject{{"image_type", upload.imageType}, {"w", upload.width}, {"h", upload.height}});
+    answer.insert("image",
+                  QJsonObject {{"image_type", upload.imageType}, {"w", upload.width}, {"h", upload.height}});
     return ApiError::json(200, answer);
 }
 
@@ -114,7 +115,8 @@ HttpResponse append(RequestContext &context)
     context.log.notes.insert("segment_index", index);
     context.log.notes.insert("segment_bytes", qint64(bytes->size()));
     if (bytes->size() > MaxSegmentBytes)
-        return ApiError::uploadError(400, QStringLiteral("Segment size exceeds %1 bytes.").arg(MaxSegmentBytes));
+        return ApiError::uploadError(400,
+                                     QStringLiteral("Segment size exceeds %1 bytes.").arg(MaxSegmentBytes));
     upload->segments[index] = bytes->size();
     return HttpResponse::withBody(204, {}, {});
 }
@@ -132,7 +134,7 @@ HttpResponse finalize(RequestContext &context)
     QJsonObject answer = idFields(*upload, context.nowMsecs);
     answer.insert("size", upload->totalBytes);
     if (upload->isVideo())
-        answer.insert("video", QJsonObject{{"video_type", upload->mediaType}});
+        answer.insert("video", QJsonObject {{"video_type", upload->mediaType}});
     if (upload->hasProcessing)
         answer.insert("processing_info", MediaStore::processingInfo(*upload, context.nowMsecs));
     return ApiError::json(201, answer);

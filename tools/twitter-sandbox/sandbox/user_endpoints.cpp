@@ -53,7 +53,8 @@ HttpResponse show(RequestContext &context)
 
 void UserEndpoints::install(Router &router)
 {
-    router.add(Host::Rest, {"GET", "POST"}, "/1.1/users/lookup\\.json", Signing::AccessToken, "users/lookup", lookup);
+    router.add(Host::Rest, {"GET", "POST"}, "/1.1/users/lookup\\.json", Signing::AccessToken, "users/lookup",
+               lookup);
     router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show", show);
 }
 

@@ -38,7 +38,9 @@ World::World(WorldOptions options, qint64 anchorMsecs)
     , m_anchorMsecs(anchorMsecs)
     , m_population(m_options.seed, anchorMsecs)
     , m_graph({[this](qint64 user, FollowGraph::Direction d) { return plannedSize(user, d); },
-               [this](qint64 user, FollowGraph::Direction d) { return generate(user, d); }})
+               [this](qint64 user, FollowGraph::Direction d) {
+                   return generate(user, d);
+               }})
 {
     const AccountSpec &demo = m_options.demo;
     Account account;
@@ -62,7 +64,8 @@ qint64 World::addAccount(const AccountSpec &spec)
     account.spec = spec;
     account.index = m_population.allocate(1);
     account.followersFirst = m_population.allocate(spec.followers);
-    account.mutualCount = std::min({spec.friends, spec.followers, qint64(spec.friends * spec.mutualShare + 0.5)});
+    account.mutualCount
+        = std::min({spec.friends, spec.followers, qint64(spec.friends * spec.mutualShare + 0.5)});
     account.friendsFirst = m_population.allocate(spec.friends - account.mutualCount);
     if (account.index < 0 || account.followersFirst < 0 || account.friendsFirst < 0)
         return 0;
@@ -91,7 +94,8 @@ std::optional<UserRecord> World::user(qint64 id) const
     }
     const auto account = m_accounts.constFind(id);
     if (account != m_accounts.constEnd()) {
-        record.statusesCount = m_tweets.hasTimeline(id) ? m_tweets.timelineSize(id) : account->spec.tweets;
+        // The seeded history may be longer than what a timeline reaches; the count keeps the whole of it.
+        record.statusesCount = account->spec.tweets + m_posted.value(id).size();
     }
     record.followersCount = m_graph.size(id, FollowGraph::Direction::Followers);
     record.friendsCount = m_graph.size(id, FollowGraph::Direction::Friends);
@@ -150,12 +154,14 @@ qint64 World::plannedSize(qint64 user, FollowGraph::Direction direction) const
 {
     const auto account = m_accounts.constFind(user);
     if (account != m_accounts.constEnd())
-        return direction == FollowGraph::Direction::Followers ? account->spec.followers : account->spec.friends;
+        return direction == FollowGraph::Direction::Followers ? account->spec.followers
+                                                              : account->spec.friends;
     const std::optional<qint64> index = m_population.indexOf(user);
     if (!index)
         return 0;
     const UserRecord record = m_population.synthesize(*index);
-    const qint64 wanted = direction == FollowGraph::Direction::Followers ? record.followersCount : record.friendsCount;
+    const qint64 wanted
+        = direction == FollowGraph::Direction::Followers ? record.followersCount : record.friendsCount;
     return std::min(wanted, m_population.size() - 1);
 }
 
@@ -175,9 +181,11 @@ FollowGraph::Ids World::generate(qint64 user, FollowGraph::Direction direction) 
                 indices.push_back(account->followersFirst + i);
         } else {
             // Followed accounts that follow back are spread over the audience.
-            const qint64 stride = std::max<qint64>(1, spec.followers / std::max<qint64>(1, account->mutualCount));
+            const qint64 stride
+                = std::max<qint64>(1, spec.followers / std::max<qint64>(1, account->mutualCount));
             for (qint64 i = 0; i < account->mutualCount; ++i)
-                indices.push_back(account->followersFirst + (i * stride) % std::max<qint64>(1, spec.followers));
+                indices.push_back(account->followersFirst
+                                  + (i * stride) % std::max<qint64>(1, spec.followers));
             for (qint64 i = 0; i < spec.friends - account->mutualCount; ++i)
                 indices.push_back(account->friendsFirst + i);
         }
@@ -221,7 +229,8 @@ const TweetStore::Ids &World::mentionsOf(qint64 user)
 {
     if (!m_tweets.hasMentions(user)) {
         const auto account = m_accounts.constFind(user);
-        TweetGenerator(*this).fillMentions(user, account == m_accounts.constEnd() ? 0 : account->spec.mentions);
+        TweetGenerator(*this).fillMentions(user,
+                                           account == m_accounts.constEnd() ? 0 : account->spec.mentions);
     }
     return m_tweets.mentions(user);
 }
@@ -233,7 +242,8 @@ const TweetStore::Ids &World::retweetsOf(qint64 tweet)
     return m_tweets.retweets(tweet);
 }
 
-const TweetRecord &World::post(qint64 author, const QString &text, const QList<MediaRecord> &media, qint64 nowMsecs)
+const TweetRecord &World::post(qint64 author, const QString &text, const QList<MediaRecord> &media,
+                               qint64 nowMsecs)
 {
     timeline(author);
     TweetRecord tweet;
@@ -259,8 +269,8 @@ void World::churnFollowers(qint64 user, const Churn &churn)
     const FollowGraph::Snapshot current = m_graph.list(user, FollowGraph::Direction::Followers);
     QSet<qint64> lost;
     QList<qint64> lostInOrder; // sets iterate in a per-process order; the pool must not
-    for (qint64 attempt = 0; qint64(lost.size()) < churn.lostFollowers && attempt < churn.lostFollowers * 4
-         && !current->empty();
+    for (qint64 attempt = 0;
+         qint64(lost.size()) < churn.lostFollowers && attempt < churn.lostFollowers * 4 && !current->empty();
          ++attempt) {
         const qint64 id = (*current)[random.below(qint64(current->size()))];
         if (!lost.contains(id)) {
@@ -284,8 +294,8 @@ void World::churnFollowers(qint64 user, const Churn &churn)
 
 const QStringList &World::placeNames()
 {
-    static const QStringList names = {"Paris, France", "São Paulo, Brasil", "Zürich, Switzerland",
-                                      "Minato-ku, Tokyo", "Brooklyn, NY", "Kraków, Polska"};
+    static const QStringList names = {"Paris, France",    "São Paulo, Brasil", "Zürich, Switzerland",
+                                      "Minato-ku, Tokyo", "Brooklyn, NY",      "Kraków, Polska"};
     return names;
 }
 

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QStringList>
-
 #include <optional>
 
 namespace velmorant::sandbox {
@@ -27,7 +26,7 @@ struct AccountSpec
 struct WorldOptions
 {
     quint64 seed = 1;
-    AccountSpec demo{QStringLiteral("sandbox_demo"), QStringLiteral("Sandbox Demo")};
+    AccountSpec demo {QStringLiteral("sandbox_demo"), QStringLiteral("Sandbox Demo")};
 };
 
 /// Changes to an audience between two runs of the app.
@@ -74,7 +73,8 @@ public:
     /// Retweets of a known tweet, newest first (at most 100, as the interface gives).
     const TweetStore::Ids &retweetsOf(qint64 tweet);
     /// Stores a new tweet of the author, newest of all.
-    const TweetRecord &post(qint64 author, const QString &text, const QList<MediaRecord> &media, qint64 nowMsecs);
+    const TweetRecord &post(qint64 author, const QString &text, const QList<MediaRecord> &media,
+                            qint64 nowMsecs);
     /// The tweets made through the posting endpoint, oldest first.
     QList<qint64> postedTweets(qint64 author) const { return m_posted.value(author); }
 
@@ -90,7 +90,7 @@ private:
         qint64 index = 0;
         AccountSpec spec;
         qint64 followersFirst = 0; // index block of the audience
-        qint64 friendsFirst = 0;   // index block of followed accounts that do not follow back
+        qint64 friendsFirst = 0; // index block of followed accounts that do not follow back
         qint64 mutualCount = 0;
     };
 
