@@ -50,8 +50,10 @@ TEST_F(FileHelperTest, FoldersAreMadeInsideTheAppsDataFolder)
     EXPECT_EQ(files.documentsPath(), AppFolders::documentsFolder());
     EXPECT_NE(files.documentsPath(), test::testHome() + QStringLiteral("/Documents"));
     EXPECT_EQ(files.applicationSupportPath(), AppFolders::applicationSupportFolder() + u'/' + bundle);
-    EXPECT_EQ(files.applicationCachePath(), AppFolders::applicationSupportFolder() + u'/' + bundle + "-Cache");
-    for (const QString &path : {files.documentsPath(), files.applicationSupportPath(), files.applicationCachePath()})
+    EXPECT_EQ(files.applicationCachePath(),
+              AppFolders::applicationSupportFolder() + u'/' + bundle + "-Cache");
+    for (const QString &path :
+         {files.documentsPath(), files.applicationSupportPath(), files.applicationCachePath()})
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
 
     // The older names give the same folders.

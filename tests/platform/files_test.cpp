@@ -132,7 +132,8 @@ TEST(AppFolders, DeletionRefusesADataRootThatHoldsTheHomeFolder)
 {
     ScopedEnv dataHome("VELMORANT_DATA_HOME", home());
     writeFile(home() + QStringLiteral("/Documents/keep.txt"));
-    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(home() + QStringLiteral("/Documents")), Deletion::Refused);
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(home() + QStringLiteral("/Documents")),
+              Deletion::Refused);
     EXPECT_TRUE(exists(home() + QStringLiteral("/Documents/keep.txt")));
 }
 
@@ -150,7 +151,8 @@ TEST(AppFolders, DeletionEmptiesTheFolderRemovingLinksWithoutFollowingThem)
 
     EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents), Deletion::Done);
     EXPECT_TRUE(QDir(documents).exists());
-    EXPECT_TRUE(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+    EXPECT_TRUE(QDir(documents)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                     .isEmpty());
     EXPECT_TRUE(exists(outside + QStringLiteral("/keep.txt")));
 

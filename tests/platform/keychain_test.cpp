@@ -16,7 +16,8 @@ namespace {
 // Whether any file under HOME holds the bytes (the secret must never reach a plain file).
 bool anyFileUnderHomeHolds(const QByteArray &needle)
 {
-    QDirIterator it(test::testHome(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(test::testHome(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
@@ -104,7 +105,8 @@ TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
     GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
 #endif
     NoSessionBus noBus;
-    QtKeychainStore store(QStringLiteral("velmorant-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QtKeychainStore store(QStringLiteral("velmorant-test-")
+                          + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     EXPECT_FALSE(store.set(QStringLiteral("token"), secret));

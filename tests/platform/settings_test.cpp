@@ -127,7 +127,8 @@ TEST(UserDefaults, FileIsReadableJsonWithATypePerValueAndNoTemporaryFilesAreLeft
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_EQ(root.value(QStringLiteral("count")).toObject().value(QStringLiteral("type")).toString(), "int");
-    EXPECT_EQ(root.value(QStringLiteral("ratio")).toObject().value(QStringLiteral("type")).toString(), "float");
+    EXPECT_EQ(root.value(QStringLiteral("ratio")).toObject().value(QStringLiteral("type")).toString(),
+              "float");
     EXPECT_EQ(QDir(test::testHome() + QStringLiteral("/prefs")).entryList(QDir::Files),
               QStringList{QStringLiteral("defaults.json")});
 }
@@ -199,7 +200,8 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
     ASSERT_EQ(reopened.keys().size(), Threads * KeysPerThread);
     for (int t = 0; t < Threads; ++t)
         for (int i = 0; i < KeysPerThread; ++i)
-            ASSERT_EQ(reopened.value(QStringLiteral("t%1.k%2").arg(t).arg(i)), QVariant(t * KeysPerThread + i));
+            ASSERT_EQ(reopened.value(QStringLiteral("t%1.k%2").arg(t).arg(i)),
+                      QVariant(t * KeysPerThread + i));
 }
 
 TEST(UserDefaults, StandardStoreLivesInThePreferencesFolderOfTheCurrentHome)

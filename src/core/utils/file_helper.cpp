@@ -13,6 +13,11 @@ namespace velmorant {
 namespace {
 std::mutex g_mutex;
 std::unique_ptr<FileHelper> g_shared;
+
+platform::Error folderError(FileHelper::ErrorCode code, const QString &description)
+{
+    return platform::Error{FileHelper::ErrorDomain, code, description, {}};
+}
 } // namespace
 
 FileHelper &FileHelper::shared()
@@ -36,9 +41,8 @@ FileHelper::FileHelper()
     const QString documents = AppFolders::documentsFolder();
     const QString bundleName = platform::BundleInfo::bundleName();
     if (supportFolder.isEmpty() || documents.isEmpty() || bundleName.isEmpty()) {
-        m_error = platform::Error{ErrorDomain, NoDataFolder,
-                                  QStringLiteral("The app's data folder is unknown: set HOME or VELMORANT_DATA_HOME."),
-                                  {}};
+        m_error = folderError(NoDataFolder, QStringLiteral("The app's data folder is unknown: "
+                                                           "set HOME or VELMORANT_DATA_HOME."));
         return;
     }
     m_documentsPath = makeFolder(documents);
@@ -50,9 +54,8 @@ FileHelper::FileHelper()
 QString FileHelper::makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path) && !m_error)
-        m_error = platform::Error{ErrorDomain, FolderNotCreated,
-                                  QStringLiteral("The folder %1 could not be created.").arg(path),
-                                  {}};
+        m_error = folderError(FolderNotCreated,
+                              QStringLiteral("The folder %1 could not be created.").arg(path));
     return path;
 }
 

@@ -89,7 +89,8 @@ QtKeychainStore::QtKeychainStore(QString service)
     : m_service(std::move(service))
 {}
 
-QtKeychainStore::Result QtKeychainStore::run(Operation operation, const QString &key, const QString &text) const
+QtKeychainStore::Result QtKeychainStore::run(Operation operation, const QString &key,
+                                             const QString &text) const
 {
     Result result;
     auto runJob = [&] {
