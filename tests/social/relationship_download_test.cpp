@@ -1,3 +1,4 @@
+#include "core/statistics/statistics_manager.h"
 #include "social/model/analytics.h"
 #include "social/model/model_schema.h"
 #include "social/model/profile.h"
@@ -47,24 +48,31 @@ const QList<Download> kDownloads = {
     {T4, ids("ABCDEFGHKMOPLQ"), ids("XYW")},
 };
 
+/// Whether the profile "me" has no download record yet (read on the main thread, before the download).
+bool isFirstDownload()
+{
+    const std::optional<Profile> me
+        = StoreTest::read([](StoreContext &c) { return Profile::find(c, QStringLiteral("me")); });
+    return !me || StatisticsManager::relationshipDownloadDates(me->rowId).isEmpty();
+}
+
 /// A download as the relationship download stores it, through the page operations.
-void storeDownload(StoreContext &context, const Download &download)
+void storeDownload(StoreContext &context, const Download &download, bool isFirstTime)
 {
     const Profile me = Profile::findOrCreateEntityInContext(context, QStringLiteral("me"));
-    const bool isFirstTime = Analytics::relationshipDownloadDates(context, &me).isEmpty();
     RelationshipPage::saveIds(context, me.rowId, RelationshipDirection::followers, download.followers,
                               download.date, isFirstTime);
     RelationshipPage::saveIds(context, me.rowId, RelationshipDirection::following, download.following,
                               download.date, isFirstTime);
     RelationshipPage::markLostFollowers(context, me.rowId, download.date);
-    Analytics::recordRelationshipDownload(context, &me, download.date, RelationshipDownloadOutcome::complete);
+    StatisticsManager::recordRelationshipDownload(context, me.rowId, fromStoreDate(download.date),
+                                                  std::nullopt);
 }
 
 /// The same download spelled out edge by edge with the single-edge rules, as the reference outcome.
-void storeDownloadEdgeByEdge(StoreContext &context, const Download &download)
+void storeDownloadEdgeByEdge(StoreContext &context, const Download &download, bool isFirstTime)
 {
     const Profile me = Profile::findOrCreateEntityInContext(context, QStringLiteral("me"));
-    const bool isFirstTime = Analytics::relationshipDownloadDates(context, &me).isEmpty();
     const auto page = [&](const QStringList &pageIds, bool followers) {
         for (const QString &id : pageIds) {
             const Profile other = Profile::findOrCreateEntityInContext(context, id);
@@ -99,7 +107,8 @@ void storeDownloadEdgeByEdge(StoreContext &context, const Download &download)
             }
         }
     }
-    Analytics::recordRelationshipDownload(context, &me, download.date, RelationshipDownloadOutcome::complete);
+    StatisticsManager::recordRelationshipDownload(context, me.rowId, fromStoreDate(download.date),
+                                                  std::nullopt);
 }
 
 using EdgeKey = std::pair<QString, QString>;
@@ -148,13 +157,17 @@ TileCounts tileCounts(StoreContext &context, RowId me, RelationshipDirection dir
 
 TEST_F(StoreTest, FollowerTilesCountEachTimeFrame)
 {
-    for (const Download &download : kDownloads)
-        write([&](StoreContext &context) { storeDownload(context, download); });
+    for (const Download &download : kDownloads) {
+        const bool first = isFirstDownload();
+        write([&](StoreContext &context) { storeDownload(context, download, first); });
+    }
+    const RowId meRow = read([](StoreContext &c) { return Profile::find(c, QStringLiteral("me"))->rowId; });
+    EXPECT_EQ(
+        StatisticsManager::relationshipDownloadDates(meRow),
+        (QList<QDateTime> {fromStoreDate(T4), fromStoreDate(T3), fromStoreDate(T2), fromStoreDate(T1)}));
 
     read([](StoreContext &context) {
         const Profile me = *Profile::find(context, QStringLiteral("me"));
-        const QList<DateMs> dates = Analytics::relationshipDownloadDates(context, &me);
-        ASSERT_EQ(dates, (QList<DateMs> {T4, T3, T2, T1}));
 
         // The time frames start at past downloads; the newest is the one just made.
         const std::map<DateMs, TileCounts> followers = {
@@ -198,9 +211,10 @@ TEST_F(StoreTest, PagesStoreWhatTheSingleEdgeRulesStore)
                                                  ModelSchema::migrations());
     ASSERT_TRUE(reference);
     for (const Download &download : kDownloads) {
-        write([&](StoreContext &context) { storeDownload(context, download); });
+        const bool first = isFirstDownload();
+        write([&](StoreContext &context) { storeDownload(context, download, first); });
         ASSERT_FALSE(reference->saveAndWait(
-            [&](StoreContext &context) { storeDownloadEdgeByEdge(context, download); }));
+            [&](StoreContext &context) { storeDownloadEdgeByEdge(context, download, first); }));
 
         std::pair<std::map<EdgeKey, EdgeState>, QList<HistoryPoint>> expected, actual;
         ASSERT_FALSE(reference->read([&](StoreContext &context) { expected = dump(context); }));
@@ -212,7 +226,7 @@ TEST_F(StoreTest, PagesStoreWhatTheSingleEdgeRulesStore)
 
 TEST_F(StoreTest, OnlyARunThatSawFollowersMarksTheOthersLost)
 {
-    write([](StoreContext &context) { storeDownload(context, kDownloads[0]); });
+    write([](StoreContext &context) { storeDownload(context, kDownloads[0], true); });
     write([](StoreContext &context) {
         const Profile me = *Profile::find(context, QStringLiteral("me"));
         // A run whose follower pages all failed stamped nobody: nobody is lost.
@@ -228,46 +242,48 @@ TEST_F(StoreTest, OnlyARunThatSawFollowersMarksTheOthersLost)
     });
 }
 
-TEST_F(StoreTest, DownloadRecordsKeepTheirOutcomeAndGiveTheirDatesNewestFirst)
+TEST_F(StoreTest, TheStatisticsKeepTheirDownloadRecordsInTheStore)
 {
     test::ScopedVirtualClock clock;
-    const DateMs now = clock->now().toMSecsSinceEpoch();
-    struct Case
-    {
-        RelationshipDownloadOutcome outcome;
-        std::optional<qint16> error;
+    const QDateTime now = clock->now();
+    const std::pair<std::optional<bool>, std::optional<qint16>> outcomes[] = {
+        {true, 88}, // rate limited
+        {false, 1}, // the save failed
+        {std::nullopt, std::nullopt},
     };
-    const Case cases[] = {{RelationshipDownloadOutcome::rateLimited, 88},
-                          {RelationshipDownloadOutcome::saveFailed, 1},
-                          {RelationshipDownloadOutcome::complete, std::nullopt}};
+    RowId me = 0;
     write([&](StoreContext &context) {
-        const Profile me = Profile::findOrCreateEntityInContext(context, QStringLiteral("me"));
-        const Profile other = Profile::findOrCreateEntityInContext(context, QStringLiteral("other"));
+        me = Profile::findOrCreateEntityInContext(context, QStringLiteral("me")).rowId;
+        const RowId other = Profile::findOrCreateEntityInContext(context, QStringLiteral("other")).rowId;
         DateMs date = T1;
-        for (const Case &c : cases)
-            Analytics::recordRelationshipDownload(context, &me, date += Day, c.outcome);
-        Analytics::recordRelationshipDownload(context, &other, T1, RelationshipDownloadOutcome::complete);
-        Analytics::recordRelationshipDownload(context, nullptr, std::nullopt,
-                                              RelationshipDownloadOutcome::complete);
-        Analytics {0, std::nullopt, Analytics::relationshipDownloadEventType, {}, {}, me.rowId}.insert(
-            context);
-        Analytics {0, T4 + Day, 20, {}, {}, me.rowId}.insert(context);
+        for (const auto &[rateLimited, error] : outcomes)
+            StatisticsManager::recordRelationshipDownload(context, me, fromStoreDate(date += Day),
+                                                          rateLimited);
+        StatisticsManager::recordRelationshipDownload(context, other, fromStoreDate(T1), std::nullopt);
+        StatisticsManager::recordRelationshipDownload(context, std::nullopt, std::nullopt, std::nullopt);
+        Analytics {0, std::nullopt, 21, {}, {}, me}.insert(context); // no date: left out
+        Analytics {0, T4 + Day, 20, {}, {}, me}.insert(context); // another event type
     });
-    read([&](StoreContext &context) {
-        const auto errors = context.fetch(
-            "SELECT error FROM analytics WHERE event_type = 21 AND reference_profile IS NOT NULL AND date > "
-            "? ORDER BY date",
-            [](const platform::Statement &s) { return s.column<std::optional<qint16>>(0); }, T1);
-        ASSERT_EQ(errors.size(), 3);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(errors[i], cases[i].error);
 
-        const Profile me = *Profile::find(context, QStringLiteral("me"));
-        const Profile stranger {};
-        EXPECT_EQ(Analytics::relationshipDownloadDates(context, &me),
-                  (QList<DateMs> {T1 + 3 * Day, T1 + 2 * Day, T1 + Day}));
-        EXPECT_EQ(Analytics::relationshipDownloadDates(context, nullptr),
-                  (QList<DateMs> {now, T1 + 3 * Day, T1 + 2 * Day, T1 + Day, T1}));
-        EXPECT_TRUE(Analytics::relationshipDownloadDates(context, &stranger).isEmpty());
+    const auto errors = read([](StoreContext &context) {
+        return context.fetch(
+            "SELECT error FROM analytics WHERE event_type = 21 AND reference_profile IS NOT NULL"
+            " AND date > ? ORDER BY date",
+            [](const platform::Statement &s) { return s.column<std::optional<qint16>>(0); }, T1);
     });
+    ASSERT_EQ(errors.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(errors[i], outcomes[i].second);
+
+    const auto dates = [](std::initializer_list<DateMs> ms) {
+        QList<QDateTime> list;
+        for (DateMs m : ms)
+            list.append(fromStoreDate(m));
+        return list;
+    };
+    EXPECT_EQ(StatisticsManager::relationshipDownloadDates(me),
+              dates({T1 + 3 * Day, T1 + 2 * Day, T1 + Day}));
+    EXPECT_EQ(StatisticsManager::relationshipDownloadDates(std::nullopt),
+              dates({toStoreDate(now), T1 + 3 * Day, T1 + 2 * Day, T1 + Day, T1}));
+    EXPECT_TRUE(StatisticsManager::relationshipDownloadDates(me + 1000).isEmpty());
 }

@@ -10,7 +10,7 @@ namespace velmorant::test {
 /// A fresh store file in the test's own HOME, set up as the app's store for the test's duration.
 class StoreTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override { ASSERT_FALSE(DatabaseHelper::setupStore(storePath())); }
     void TearDown() override { DatabaseHelper::cleanUp(); }
 

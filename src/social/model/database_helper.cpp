@@ -1,5 +1,6 @@
 #include "database_helper.h"
 
+#include "analytics_download_record_store.h"
 #include "core/utils/utils.h"
 #include "model_schema.h"
 #include "platform/dispatch/scheduler.h"
@@ -43,8 +44,12 @@ OptionalError DatabaseHelper::setupStore(const QString &path)
         = platform::ObjectStore::open(path, ModelSchema::migrations(), &failure);
     if (!store)
         return reported(failure);
-    std::lock_guard lock(g_mutex);
-    g_store = std::move(store);
+    {
+        std::lock_guard lock(g_mutex);
+        g_store = std::move(store);
+    }
+    // The statistics keep their download records in this store from now on.
+    DownloadRecordStore::install(std::make_shared<AnalyticsDownloadRecordStore>());
     return std::nullopt;
 }
 
