@@ -1,0 +1,69 @@
+#include "http_url_response.h"
+
+#include "platform/foundation/network_error.h"
+#include "twitter_kit_errors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+namespace velmorant::platform {
+
+namespace {
+
+/// Twitter's {"errors":[{"code":N,"message":"…"}]}, or the upload host's {"error":"…"}.
+std::pair<std::optional<qint64>, QString> twitterError(const QByteArray &body)
+{
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonValue errors = object.value(QLatin1String("errors"));
+    if (errors.isArray()) {
+        const QJsonObject first = errors.toArray().at(0).toObject();
+        const QJsonValue code = first.value(QLatin1String("code"));
+        const QString message = first.value(QLatin1String("message")).toString();
+        if (code.isDouble())
+            return {code.toInteger(), message};
+        return {std::nullopt, message};
+    }
+    return {std::nullopt, object.value(QLatin1String("error")).toString()};
+}
+
+} // namespace
+
+std::optional<QByteArray> HttpUrlResponse::valueForHTTPHeaderField(QByteArrayView name) const
+{
+    for (const auto &[field, value] : headerFields) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpUrlResponse> HttpUrlResponse::fromReply(QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return HttpUrlResponse{reply.url(), status.toInt(), reply.rawHeaderPairs()};
+}
+
+OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        const auto [code, message] = twitterError(body);
+        const QString reason = message.isEmpty()
+                                   ? reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()
+                                   : message;
+        Error error{code ? TwitterKitAPIErrorDomain : HttpErrorDomain, code.value_or(status),
+                    reason.isEmpty() ? QStringLiteral("The server answered with status %1.").arg(status) : reason,
+                    {{TwitterKitStatusCodeKey, status}}};
+        if (!reason.isEmpty())
+            error.userInfo.insert(Error::FailureReasonKey, reason);
+        return error;
+    }
+    // A status that arrived with a transport failure is an answer cut short: the connection's fault.
+    return errorFromNetworkError(reply.error(), reply.errorString());
+}
+
+} // namespace velmorant::platform

@@ -1,0 +1,79 @@
+#include "twitter_session_store.h"
+
+#include "platform/keychain/keychain.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace velmorant::platform {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSession, "velmorant.twitterkit.session")
+
+std::optional<TwitterSession> decode(const QString &text)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    TwitterSession session{object.value(QLatin1String("user_id")).toString(),
+                           object.value(QLatin1String("token")).toString(),
+                           object.value(QLatin1String("token_secret")).toString()};
+    if (!session.isValid())
+        return std::nullopt;
+    return session;
+}
+
+QString encode(const TwitterSession &session)
+{
+    const QJsonObject object{{QStringLiteral("user_id"), session.userID},
+                             {QStringLiteral("token"), session.authToken},
+                             {QStringLiteral("token_secret"), session.authTokenSecret}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+std::optional<TwitterSession> TwitterSessionStore::session()
+{
+    std::lock_guard lock(m_mutex);
+    loadLocked();
+    return m_session;
+}
+
+bool TwitterSessionStore::saveSession(const TwitterSession &session)
+{
+    std::lock_guard lock(m_mutex);
+    m_session = session;
+    m_loaded = true;
+    if (Keychain::shared().set(KeychainKey, encode(session)))
+        return true;
+    qCWarning(lcSession, "The keychain refused the Twitter session; it holds until the app quits.");
+    return false;
+}
+
+void TwitterSessionStore::logOutUserID(const QString &userID)
+{
+    std::lock_guard lock(m_mutex);
+    loadLocked();
+    if (!m_session || m_session->userID != userID)
+        return;
+    m_session.reset();
+    if (!Keychain::shared().remove(KeychainKey))
+        qCWarning(lcSession, "The keychain could not remove the Twitter session.");
+}
+
+void TwitterSessionStore::loadLocked()
+{
+    if (m_loaded)
+        return;
+    const std::optional<QString> stored = Keychain::shared().get(KeychainKey);
+    m_session = stored ? decode(*stored) : std::nullopt;
+    m_loaded = true;
+}
+
+void TwitterSessionStore::reload()
+{
+    std::lock_guard lock(m_mutex);
+    m_loaded = false;
+    m_session.reset();
+}
+
+} // namespace velmorant::platform

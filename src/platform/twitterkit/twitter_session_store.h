@@ -1,0 +1,37 @@
+#pragma once
+
+#include "twitter_session.h"
+
+#include <mutex>
+#include <optional>
+
+namespace velmorant::platform {
+
+/// Where the signed-in session lives: the keychain, and nowhere else on disk. The store reads the keychain
+/// once and then answers from memory; it is safe from any thread.
+class TwitterSessionStore
+{
+public:
+    /// The keychain item that holds the session.
+    static inline const QString KeychainKey = QStringLiteral("twitterkit.session");
+
+    /// The signed-in session, or none.
+    std::optional<TwitterSession> session();
+    bool hasLoggedInUsers() { return session().has_value(); }
+    /// Keeps the session as the signed-in one. When the keychain refuses it, the session still holds for
+    /// this run, and the user signs in again after a restart; false tells the caller so.
+    bool saveSession(const TwitterSession &session);
+    /// Signs the user out: forgets the session and removes it from the keychain, when it is this user's.
+    void logOutUserID(const QString &userID);
+    /// Forgets what was read, so that the next question reads the keychain again (a restart, in tests).
+    void reload();
+
+private:
+    void loadLocked();
+
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    std::optional<TwitterSession> m_session;
+};
+
+} // namespace velmorant::platform

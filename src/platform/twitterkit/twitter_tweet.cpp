@@ -1,0 +1,80 @@
+#include "twitter_tweet.h"
+
+#include "twitter_json_reader.h"
+
+#include <QJsonArray>
+
+namespace velmorant::platform {
+
+namespace {
+using R = TwitterJSONReader;
+
+/// The MP4 rendition with the highest bit rate; any rendition when none is MP4.
+std::optional<TwitterVideoMetaData> videoMetaData(const QJsonObject &info)
+{
+    std::optional<TwitterVideoMetaData> best;
+    bool bestIsMp4 = false;
+    for (const QJsonValue &value : info.value(QLatin1String("variants")).toArray()) {
+        const QJsonObject variant = value.toObject();
+        const std::optional<QString> url = R::string(variant, QLatin1StringView("url"));
+        if (!url || url->isEmpty())
+            continue;
+        const QString type = R::string(variant, QLatin1StringView("content_type")).value_or(QString());
+        const qint64 bitrate = R::integer(variant, QLatin1StringView("bitrate")).value_or(0);
+        const bool isMp4 = type == QLatin1String("video/mp4");
+        if (!best || (isMp4 && !bestIsMp4) || (isMp4 == bestIsMp4 && bitrate > best->bitrate)) {
+            best = TwitterVideoMetaData{*url, type, bitrate, 0};
+            bestIsMp4 = isMp4;
+        }
+    }
+    if (best)
+        best->durationMillis = R::integer(info, QLatin1StringView("duration_millis")).value_or(0);
+    return best;
+}
+
+TwitterMediaEntity mediaEntity(const QJsonObject &object)
+{
+    TwitterMediaEntity media;
+    media.mediaID = R::id(object).value_or(QString());
+    media.mediaType = R::string(object, QLatin1StringView("type")).value_or(QString());
+    media.mediaURL = R::string(object, QLatin1StringView("media_url_https"))
+                         .value_or(R::string(object, QLatin1StringView("media_url")).value_or(QString()));
+    const QJsonObject sizes = R::object(object, QLatin1StringView("sizes"));
+    for (auto it = sizes.begin(); it != sizes.end(); ++it) {
+        const QJsonObject size = it.value().toObject();
+        const std::optional<double> width = R::number(size, QLatin1StringView("w"));
+        const std::optional<double> height = R::number(size, QLatin1StringView("h"));
+        if (width && height)
+            media.sizes.insert(it.key(), TwitterMediaSize{*width, *height});
+    }
+    if (const QJsonObject info = R::object(object, QLatin1StringView("video_info")); !info.isEmpty())
+        media.videoMetaData = videoMetaData(info);
+    return media;
+}
+} // namespace
+
+std::optional<TwitterTweet> TwitterTweet::fromJSON(const QJsonObject &object)
+{
+    const std::optional<QString> id = R::id(object);
+    if (!id)
+        return std::nullopt;
+    TwitterTweet tweet;
+    tweet.tweetID = *id;
+    tweet.author = TwitterUser::fromJSON(R::object(object, QLatin1StringView("user")));
+    if (const std::optional<QString> createdAt = R::string(object, QLatin1StringView("created_at")))
+        tweet.createdAt = R::date(*createdAt);
+    tweet.text = R::string(object, QLatin1StringView("full_text"))
+                     .value_or(R::string(object, QLatin1StringView("text")).value_or(QString()));
+    tweet.likeCount = R::integer(object, QLatin1StringView("favorite_count")).value_or(0);
+    tweet.retweetCount = R::integer(object, QLatin1StringView("retweet_count")).value_or(0);
+    QJsonObject entities = R::object(object, QLatin1StringView("extended_entities"));
+    if (!entities.value(QLatin1String("media")).isArray())
+        entities = R::object(object, QLatin1StringView("entities"));
+    for (const QJsonValue &value : entities.value(QLatin1String("media")).toArray()) {
+        if (value.isObject())
+            tweet.media.append(mediaEntity(value.toObject()));
+    }
+    return tweet;
+}
+
+} // namespace velmorant::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace velmorant::platform {
+
+/// A Twitter user as the kit reads it from the user's JSON object. Texts that the object lacks are null.
+struct TwitterUser
+{
+    QString userID;
+    QString name;
+    QString screenName;
+    bool isProtected = false;
+    bool isVerified = false;
+    /// The normal (48 px) profile picture.
+    QString profileImageURL;
+    /// The larger thumbnail (73 px): the normal picture's "_bigger" variant.
+    QString profileImageLargeURL;
+
+    /// None when the object has no readable id; every other field is taken when it has the right type.
+    static std::optional<TwitterUser> fromJSON(const QJsonObject &object);
+};
+
+} // namespace velmorant::platform

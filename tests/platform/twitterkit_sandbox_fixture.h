@@ -1,0 +1,182 @@
+#pragma once
+
+// The sign-in kit against the simulated Twitter service over 127.0.0.1, on the virtual clock, with an
+// in-memory keychain and a browser stand-in. Shared by the kit's tests and the Twitter client's.
+
+#include "platform/foundation/url_opener.h"
+#include "platform/keychain/in_memory_keychain.h"
+#include "platform/keychain/keychain.h"
+#include "platform/twitterkit/twitter_kit.h"
+#include "sandbox/twitter_sandbox.h"
+#include "support/virtual_scheduler.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmorant::test {
+
+/// Runs the event loop and the virtual clock's due work until the condition holds; fails the test when it
+/// does not within a generous real-time guard (it never waits for a time-out of the code under test).
+inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &condition)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!condition()) {
+        if (guard.elapsed() > 20000) {
+            ADD_FAILURE() << "the condition did not come true";
+            return false;
+        }
+        clock.runPending();
+        if (condition())
+            break;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+/// The system browser as the sign-in sees it: it loads the authorization page and follows its redirect
+/// back to the app's listener, or keeps the page (a PIN page, an abandoned page). It never runs scripts.
+class BrowserStandIn final : public platform::UrlOpener
+{
+public:
+    BrowserStandIn() { m_network.setProxy(QNetworkProxy::NoProxy); }
+
+    bool canOpenUrl(const QUrl &url) override { return url.scheme().startsWith(QLatin1String("http")); }
+    void openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        if (!followLinks)
+            return;
+        QNetworkReply *reply = m_network.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+            reply->deleteLater();
+            lastPage = reply->readAll();
+            lastUrl = reply->url();
+            ++pagesLoaded;
+        });
+    }
+
+    /// The 7-digit PIN of the last page, or an empty text.
+    QString pin() const
+    {
+        return QRegularExpression(QStringLiteral("<code id=\"oauth_pin\">([0-9]{7})</code>"))
+            .match(QString::fromUtf8(lastPage))
+            .captured(1);
+    }
+
+    bool followLinks = true;
+    QList<QUrl> opened;
+    QByteArray lastPage;
+    QUrl lastUrl;
+    int pagesLoaded = 0;
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+/// The PIN prompt as the user fills it in: the test answers it.
+class ScriptedPinPrompt final : public platform::PinPrompt
+{
+public:
+    void requestPin(const QUrl &authorizeUrl, Answer answer) override
+    {
+        requests.append(authorizeUrl);
+        m_answer = std::move(answer);
+    }
+    void dismiss() override
+    {
+        ++dismissals;
+        m_answer = nullptr;
+    }
+
+    bool isOpen() const { return bool(m_answer); }
+    void answer(std::optional<QString> pin)
+    {
+        Answer take = std::move(m_answer);
+        m_answer = nullptr;
+        if (take)
+            take(std::move(pin));
+    }
+
+    QList<QUrl> requests;
+    int dismissals = 0;
+
+private:
+    Answer m_answer;
+};
+
+/// A running sandbox and a kit pointed at it, both on a fresh virtual clock, with the keychain in memory.
+class TwitterKitSandboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousKeychain = platform::Keychain::install(keychain);
+        m_previousOpener = platform::UrlOpener::install(browser);
+        sandbox::SandboxOptions options;
+        options.consumerKey = QStringLiteral("sandbox-consumer-key");
+        options.consumerSecret = QStringLiteral("sandbox consumer secret, with a comma");
+        sandbox = std::make_unique<sandbox::TwitterSandbox>(options);
+        ASSERT_TRUE(sandbox->start());
+        kit = std::make_shared<platform::TwitterKit>();
+        m_previousKit = platform::TwitterKit::install(kit);
+        kit->startWithConsumerKey(sandbox->consumerKey(), sandbox->consumerSecret());
+        kit->setSettings(settings());
+        kit->setPinPrompt(pinPrompt);
+    }
+
+    void TearDown() override
+    {
+        platform::TwitterKit::install(m_previousKit);
+        kit.reset();
+        sandbox.reset();
+        platform::UrlOpener::install(m_previousOpener);
+        platform::Keychain::install(m_previousKeychain);
+    }
+
+    /// The kit's settings for the sandbox: both hosts, and a callback port the system picks.
+    platform::TwitterKitSettings settings() const
+    {
+        platform::TwitterKitSettings settings;
+        settings.restBaseUrl = sandbox->baseUrl(sandbox::Host::Rest);
+        settings.uploadBaseUrl = sandbox->baseUrl(sandbox::Host::Upload);
+        settings.callbackPort = 0;
+        return settings;
+    }
+
+    /// Signs the demo account in the way a finished sign-in would, without the browser.
+    platform::TwitterSession signInDemo()
+    {
+        const sandbox::AccessToken &token = sandbox->issueAccessToken(sandbox->demoUserId());
+        const platform::TwitterSession session{QString::number(token.userId), token.token, token.secret};
+        kit->sessionStore().saveSession(session);
+        return session;
+    }
+
+    bool spin(const std::function<bool()> &condition) { return spinUntil(clock.clock(), condition); }
+
+    ScopedVirtualClock clock;
+    std::shared_ptr<platform::InMemoryKeychain> keychain = std::make_shared<platform::InMemoryKeychain>();
+    std::shared_ptr<BrowserStandIn> browser = std::make_shared<BrowserStandIn>();
+    std::shared_ptr<ScriptedPinPrompt> pinPrompt = std::make_shared<ScriptedPinPrompt>();
+    std::unique_ptr<sandbox::TwitterSandbox> sandbox;
+    std::shared_ptr<platform::TwitterKit> kit;
+
+private:
+    std::shared_ptr<platform::Keychain> m_previousKeychain;
+    std::shared_ptr<platform::UrlOpener> m_previousOpener;
+    std::shared_ptr<platform::TwitterKit> m_previousKit;
+};
+
+} // namespace velmorant::test
