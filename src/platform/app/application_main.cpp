@@ -1,0 +1,99 @@
+#include "application_main.h"
+
+#include "application.h"
+#include "instance_channel.h"
+#include "launch_request.h"
+#include "lifecycle_tracker.h"
+#include "platform/foundation/bundle_info.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+namespace velmorant::platform {
+
+namespace {
+std::shared_ptr<QWidget> plainWindow()
+{
+    auto window = std::make_shared<QMainWindow>();
+    window->setWindowTitle(BundleInfo::bundleName());
+    window->resize(375, 667);
+    return window;
+}
+
+QVariantMap launchOptions(const LaunchRequest &request)
+{
+    QVariantMap options;
+    if (request.url)
+        options.insert(LaunchOptionsUrlKey, *request.url);
+    if (request.shortcutType)
+        options.insert(LaunchOptionsShortcutItemKey, *request.shortcutType);
+    return options;
+}
+
+// A request reaches the app the way the system hands it over: the URL first, then the quick action.
+void deliver(Application &application, const LaunchRequest &request)
+{
+    if (request.url)
+        application.handleOpenUrl(*request.url);
+    if (request.shortcutType)
+        application.handleShortcutItem(ShortcutItem {*request.shortcutType, *request.shortcutType, {}});
+}
+
+void raise(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+int applicationMain(int argc, char **argv, const ApplicationMainOptions &options)
+{
+    QApplication qtApplication(argc, argv);
+    QCoreApplication::setApplicationName(BundleInfo::bundleName());
+    QCoreApplication::setApplicationVersion(BundleInfo::shortVersion());
+    QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
+
+    const LaunchRequest request = LaunchRequest::fromArguments(QCoreApplication::arguments());
+    const QString socketPath = options.instanceSocketPath.isEmpty() ? InstanceChannel::defaultSocketPath()
+                                                                    : options.instanceSocketPath;
+    if (InstanceChannel::sendToRunningInstance(socketPath, request))
+        return 0;
+
+    auto application = std::make_shared<Application>();
+    Application::install(application);
+    InstanceChannel channel(socketPath);
+    channel.listen();
+
+    std::shared_ptr<ApplicationDelegate> delegate = options.makeDelegate ? options.makeDelegate() : nullptr;
+    if (!delegate)
+        delegate = std::make_shared<ApplicationDelegate>();
+    application->setDelegate(delegate);
+    std::shared_ptr<QWidget> window = options.makeWindow ? options.makeWindow() : plainWindow();
+    delegate->setWindow(window);
+
+    LifecycleTracker tracker(*application);
+    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit,
+                     [&application] { application->handleTermination(); });
+    QObject::connect(&channel, &InstanceChannel::requestReceived, &qtApplication,
+                     [&application, &delegate](const LaunchRequest &later) {
+                         raise(delegate->window().get());
+                         deliver(*application, later);
+                     });
+
+    application->finishLaunching(launchOptions(request));
+    if (window)
+        window->show();
+    tracker.update();
+    deliver(*application, request);
+
+    const int status = QApplication::exec();
+    application->setDelegate(nullptr);
+    return status;
+}
+
+} // namespace velmorant::platform

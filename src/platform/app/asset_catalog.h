@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/images/image.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+namespace velmorant::platform {
+
+/// The app's named images and colours, kept as bundle resources under ":/assets": an image is
+/// "<name>.png" (or ".svg"), a colour "<name>.color" holding "#RRGGBB" or "#AARRGGBB". Names may contain
+/// "/" to reach into folders ("Velmorant/App-Twitter/BorderedIcon"). Safe from any thread.
+class AssetCatalog
+{
+public:
+    /// The image of that name, or none when the catalogue lacks it.
+    static std::optional<Image> image(const QString &name);
+    /// The colour of that name, or none when the catalogue lacks it or it does not read as a colour.
+    static std::optional<QColor> color(const QString &name);
+
+    /// Reads the assets from another folder with the same layout; an empty path goes back to the bundle's.
+    static void setRootForTesting(const QString &path);
+};
+
+} // namespace velmorant::platform

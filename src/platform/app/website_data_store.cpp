@@ -1,0 +1,36 @@
+#include "website_data_store.h"
+
+#include "platform/analytics/service_slot.h"
+
+namespace velmorant::platform {
+
+namespace {
+ServiceSlot<WebsiteDataStore, EmptyWebsiteDataStore> &slot()
+{
+    static ServiceSlot<WebsiteDataStore, EmptyWebsiteDataStore> instance;
+    return instance;
+}
+} // namespace
+
+WebsiteDataStore &WebsiteDataStore::shared()
+{
+    return *sharedPointer();
+}
+
+std::shared_ptr<WebsiteDataStore> WebsiteDataStore::sharedPointer()
+{
+    return slot().get();
+}
+
+std::shared_ptr<WebsiteDataStore> WebsiteDataStore::install(std::shared_ptr<WebsiteDataStore> store)
+{
+    return slot().exchange(std::move(store));
+}
+
+void EmptyWebsiteDataStore::removeAllWebsiteData(Task completion)
+{
+    if (completion)
+        completion();
+}
+
+} // namespace velmorant::platform
