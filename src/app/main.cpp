@@ -1,11 +1,72 @@
-#include <QApplication>
+#include "core/app/app_delegate.h"
+#include "core/app/app_life_manager.h"
+#include "core/statistics/statistics_launch.h"
+#include "platform/app/application_main.h"
+#include "platform/dispatch/scheduler.h"
+#include "platform/foundation/bundle_info.h"
+#include "shell/catalogue/catalogue_probe.h"
+#include "shell/deeplinks/deep_link_receiver.h"
+#include "social/model/database_helper.h"
+
+#include <QLoggingCategory>
 #include <QMainWindow>
+
+namespace {
+
+using namespace velmorant;
+
+Q_LOGGING_CATEGORY(lcStartup, "velmorant.startup")
+
+class DataModelStore final : public StoreStack
+{
+public:
+    platform::OptionalError setupStore(const QString &path) override
+    {
+        return DatabaseHelper::setupStore(path);
+    }
+    void cleanUp() override { DatabaseHelper::cleanUp(); }
+};
+
+// Until the launch screen exists, the main window runs the start-up routine itself once it is up.
+std::shared_ptr<QWidget> makeMainWindow()
+{
+    auto window = std::make_shared<QMainWindow>();
+    window->setWindowTitle(platform::BundleInfo::bundleName());
+    window->resize(375, 667);
+    platform::MainQueue::async([] {
+        AppLifeManager::shared().startApplication([](platform::OptionalError error) {
+            if (error)
+                qCWarning(lcStartup, "Start-up failed: %s (%s %lld)", qPrintable(error->description),
+                          qPrintable(error->domain), error->code);
+            else
+                qCInfo(lcStartup, "Start-up finished");
+        });
+    });
+    return window;
+}
+
+std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
+{
+    installStatistics();
+    auto deepLinks = std::make_shared<SharedDeepLinkReceiver>();
+
+    AppLifeManager::Dependencies dependencies;
+    dependencies.store = std::make_shared<DataModelStore>();
+    dependencies.catalogue = std::make_shared<CatalogueProbe>();
+    dependencies.deepLinks = deepLinks;
+    AppLifeManager::install(std::make_shared<AppLifeManager>(std::move(dependencies)));
+
+    AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
+    receivers.deepLinks = deepLinks;
+    return std::make_shared<AppDelegate>(std::move(receivers));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(375, 667);
-    window.show();
-    return app.exec();
+    platform::ApplicationMainOptions options;
+    options.makeDelegate = makeAppDelegate;
+    options.makeWindow = makeMainWindow;
+    return platform::applicationMain(argc, argv, options);
 }
