@@ -1,0 +1,194 @@
+#include "twitter_manager.h"
+
+#include "core/config/remote_configuration.h"
+#include "core/utils/utils.h"
+#include "platform/dispatch/scheduler.h"
+#include "platform/foundation/bundle_info.h"
+#include "platform/twitterkit/twitter_kit.h"
+
+#include <atomic>
+
+namespace velmorant {
+
+namespace {
+const QString SwitchKey = QStringLiteral("isTwitterAPINotAvailable");
+
+std::mutex g_configurationMutex;
+std::shared_ptr<RemoteConfiguration> g_configuration;
+
+/// A completion that runs at most once, however many copies of it are called.
+TwitterManager::LoginCompletion once(TwitterManager::LoginCompletion completion)
+{
+    if (!completion)
+        return {};
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    return [called, completion = std::move(completion)](OptionalError error) {
+        if (!called->exchange(true))
+            completion(std::move(error));
+    };
+}
+} // namespace
+
+TwitterManager &TwitterManager::sharedInstance()
+{
+    static TwitterManager instance;
+    return instance;
+}
+
+void TwitterManager::applicationDidFinishLaunching()
+{
+    sharedInstance();
+    platform::TwitterKit::shared().startWithConsumerKey(
+        platform::BundleInfo::value(QStringLiteral("TwitterConsumerKey")).toString(),
+        platform::BundleInfo::value(QStringLiteral("TwitterConsumerSecret")).toString());
+}
+
+void TwitterManager::applicationWillEnterForeground()
+{
+    platform::MainQueue::asyncAfter(platform::seconds(1), [] {
+        // The user who types the PIN comes back to the app to finish; that is no abandoned sign-in.
+        if (platform::TwitterKit::shared().isAwaitingPin())
+            return;
+        if (const LoginCompletion pending = sharedInstance().takePendingLogin())
+            pending(Utils::errorAuthentication());
+    });
+}
+
+bool TwitterManager::application(QCoreApplication *application, const QUrl &url, const QVariantMap &options)
+{
+    sharedInstance().takePendingLogin();
+    if (url.toString().startsWith(platform::TwitterKit::callbackSchemePrefix()))
+        return platform::TwitterKit::shared().application(application, url, options);
+    return false;
+}
+
+void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)
+{
+    const LoginCompletion pending = once(std::move(completion));
+    const quint64 generation = sharedInstance().setPendingLogin(pending);
+    platform::MainQueue::async([pending, generation] {
+        platform::TwitterKit::shared().logInWithCompletion(
+            [pending, generation](const std::optional<platform::TwitterSession> &session, OptionalError error) {
+                sharedInstance().clearPendingLogin(generation);
+                // An answer with neither a session nor an error is no sign-in either.
+                if (!session && !error)
+                    error = Utils::errorAuthentication();
+                if (pending)
+                    pending(std::move(error));
+            });
+    });
+}
+
+bool TwitterManager::isUserLoggedIn()
+{
+    return platform::TwitterKit::shared().sessionStore().hasLoggedInUsers();
+}
+
+void TwitterManager::logout()
+{
+    const std::optional<QString> userID = sharedInstance().loggedInUserID();
+    if (!userID)
+        return;
+    platform::MainQueue::async(
+        [userID = *userID] { platform::TwitterKit::shared().sessionStore().logOutUserID(userID); });
+}
+
+void TwitterManager::sendTwitterRequestWithMethod(const QString &method, const QString &url,
+                                                  const platform::TwitterParameters &parameters,
+                                                  RequestCompletion completion)
+{
+    if (isTwitterAPINotAvailable()) {
+        completion(std::nullopt, {}, twitterAPINotAvailableError());
+        return;
+    }
+    platform::MainQueue::async([method, url, parameters, completion = std::move(completion)] {
+        platform::Error error;
+        const std::optional<platform::TwitterAPIClient> client
+            = platform::TwitterKit::shared().apiClientForCurrentUser(&error);
+        const std::optional<platform::TwitterURLRequest> request
+            = client ? client->urlRequestWithMethod(method, url, parameters, &error) : std::nullopt;
+        if (!request) {
+            completion(std::nullopt, {}, error);
+            return;
+        }
+        client->sendTwitterRequest(*request, completion);
+    });
+}
+
+bool TwitterManager::isTwitterAPINotAvailable()
+{
+    std::shared_ptr<RemoteConfiguration> configuration;
+    {
+        std::lock_guard lock(g_configurationMutex);
+        configuration = g_configuration;
+    }
+    if (!configuration)
+        configuration = RemoteConfiguration::shared();
+    const std::optional<platform::RemoteConfigValue> value
+        = configuration->value(RemoteConfiguration::Facade::older, SwitchKey);
+    return value && value->boolValue();
+}
+
+Error TwitterManager::twitterAPINotAvailableError()
+{
+    return Utils::errorWithMessage(QStringLiteral("Twitter API not available."));
+}
+
+std::shared_ptr<RemoteConfiguration> TwitterManager::installConfiguration(
+    std::shared_ptr<RemoteConfiguration> configuration)
+{
+    std::lock_guard lock(g_configurationMutex);
+    return std::exchange(g_configuration, std::move(configuration));
+}
+
+std::optional<platform::TwitterSession> TwitterManager::loggedInUserSession() const
+{
+    // The Part waits for the main queue here; the session store is guarded, so every thread reads it
+    // directly and no caller can deadlock against a main thread that waits for it.
+    return loggedInUserSessionUnsafe();
+}
+
+std::optional<platform::TwitterSession> TwitterManager::loggedInUserSessionUnsafe() const
+{
+    return platform::TwitterKit::shared().sessionStore().session();
+}
+
+std::optional<QString> TwitterManager::loggedInUserID() const
+{
+    const std::optional<platform::TwitterSession> session = loggedInUserSession();
+    return session ? std::optional(session->userID) : std::nullopt;
+}
+
+TwitterManager::LoginCompletion TwitterManager::loginCompletionHandler() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loginCompletionHandler;
+}
+
+void TwitterManager::setLoginCompletionHandler(LoginCompletion completion)
+{
+    setPendingLogin(once(std::move(completion)));
+}
+
+quint64 TwitterManager::setPendingLogin(LoginCompletion completion)
+{
+    std::lock_guard lock(m_mutex);
+    m_loginCompletionHandler = std::move(completion);
+    return ++m_loginGeneration;
+}
+
+void TwitterManager::clearPendingLogin(quint64 generation)
+{
+    std::lock_guard lock(m_mutex);
+    if (generation == m_loginGeneration)
+        m_loginCompletionHandler = nullptr;
+}
+
+TwitterManager::LoginCompletion TwitterManager::takePendingLogin()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_loginGeneration;
+    return std::exchange(m_loginCompletionHandler, nullptr);
+}
+
+} // namespace velmorant

@@ -1,0 +1,247 @@
+#include "twitter_client_fixture.h"
+
+#include "core/errors/app_error.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace velmorant;
+using namespace velmorant::platform;
+using velmorant::test::TwitterClientTest;
+
+namespace {
+
+/// Records every call of a sign-in completion.
+struct LoginCalls
+{
+    QList<OptionalError> errors;
+
+    TwitterManager::LoginCompletion completion()
+    {
+        return [this](OptionalError error) { errors.append(std::move(error)); };
+    }
+};
+
+/// A kit whose sign-in answers only when the test says so.
+class ScriptedKit final : public TwitterKit
+{
+public:
+    void logInWithCompletion(LoginCompletion completion) override { pending = std::move(completion); }
+    bool isAwaitingPin() const override { return awaitingPin; }
+    bool application(QCoreApplication *, const QUrl &url, const QVariantMap &) override
+    {
+        handedUrls.append(url);
+        return true;
+    }
+
+    void answer(std::optional<TwitterSession> session, OptionalError error)
+    {
+        LoginCompletion take = std::move(pending);
+        pending = nullptr;
+        take(std::move(session), std::move(error));
+    }
+
+    LoginCompletion pending;
+    bool awaitingPin = false;
+    QList<QUrl> handedUrls;
+};
+
+class TwitterManagerTest : public TwitterClientTest
+{
+protected:
+    std::shared_ptr<ScriptedKit> installScriptedKit()
+    {
+        auto scripted = std::make_shared<ScriptedKit>();
+        TwitterKit::install(scripted);
+        return scripted;
+    }
+
+    static bool isAppAuthenticationError(const OptionalError &error)
+    {
+        return error && error->domain == AppErrorDomain && error->code == AppErrorCode::authentication;
+    }
+};
+
+TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInAndOut)
+{
+    qputenv("VELMORANT_TWITTER_CONSUMER_KEY", sandbox->consumerKey().toUtf8());
+    qputenv("VELMORANT_TWITTER_CONSUMER_SECRET", sandbox->consumerSecret().toUtf8());
+    qputenv("VELMORANT_TWITTER_API_URL", sandbox->baseUrl(sandbox::Host::Rest).toEncoded());
+    qputenv("VELMORANT_TWITTER_UPLOAD_URL", sandbox->baseUrl(sandbox::Host::Upload).toEncoded());
+    qputenv("VELMORANT_TWITTER_CALLBACK_PORT", "0");
+    TwitterManager::applicationDidFinishLaunching();
+    for (const char *name : {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET",
+                             "VELMORANT_TWITTER_API_URL", "VELMORANT_TWITTER_UPLOAD_URL",
+                             "VELMORANT_TWITTER_CALLBACK_PORT"})
+        qunsetenv(name);
+    EXPECT_EQ(kit->settings().restBaseUrl, sandbox->baseUrl(sandbox::Host::Rest));
+
+    LoginCalls calls;
+    EXPECT_FALSE(TwitterManager::isUserLoggedIn());
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    ASSERT_TRUE(spin([&] { return !calls.errors.isEmpty(); }));
+    EXPECT_EQ(calls.errors, QList<OptionalError>{std::nullopt});
+    EXPECT_FALSE(TwitterManager::sharedInstance().loginCompletionHandler());
+    EXPECT_TRUE(TwitterManager::isUserLoggedIn());
+    EXPECT_EQ(TwitterManager::sharedInstance().loggedInUserID(), QString::number(sandbox->demoUserId()));
+
+    // Signing out goes through the main queue.
+    TwitterManager::logout();
+    EXPECT_TRUE(TwitterManager::isUserLoggedIn());
+    clock->runPending();
+    EXPECT_FALSE(TwitterManager::isUserLoggedIn());
+    EXPECT_FALSE(TwitterManager::sharedInstance().loggedInUserID());
+    EXPECT_TRUE(keychain->contents().empty());
+}
+
+TEST_F(TwitterManagerTest, ARefusedSignInPassesTheKitsErrorThrough)
+{
+    sandbox->settings().authorizeMode = sandbox::AuthorizeMode::Deny;
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    ASSERT_TRUE(spin([&] { return !calls.errors.isEmpty(); }));
+    ASSERT_TRUE(calls.errors.first());
+    EXPECT_EQ(calls.errors.first()->domain, TwitterKitLoginErrorDomain);
+    EXPECT_EQ(calls.errors.first()->code, AppErrorCode::authentication);
+    EXPECT_EQ(errorKind(*calls.errors.first()), AppErrorKind::authentication);
+    EXPECT_FALSE(TwitterManager::isUserLoggedIn());
+}
+
+TEST_F(TwitterManagerTest, AKitAnswerWithNeitherSessionNorErrorIsTheAuthenticationError)
+{
+    auto scripted = installScriptedKit();
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    clock->runPending();
+    ASSERT_TRUE(scripted->pending);
+    scripted->answer(std::nullopt, std::nullopt);
+    ASSERT_EQ(calls.errors.size(), 1);
+    EXPECT_TRUE(isAppAuthenticationError(calls.errors.first()));
+    EXPECT_FALSE(TwitterManager::sharedInstance().loginCompletionHandler());
+}
+
+TEST_F(TwitterManagerTest, ComingBackToTheAppWithoutFinishingFailsTheSignInOneSecondLater)
+{
+    sandbox->settings().authorizeMode = sandbox::AuthorizeMode::Abandon;
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    ASSERT_TRUE(spin([&] { return browser->pagesLoaded == 1; }));
+
+    TwitterManager::applicationWillEnterForeground();
+    clock->advance(std::chrono::milliseconds(999));
+    EXPECT_TRUE(calls.errors.isEmpty());
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(calls.errors.size(), 1);
+    EXPECT_TRUE(isAppAuthenticationError(calls.errors.first()));
+    EXPECT_FALSE(TwitterManager::sharedInstance().loginCompletionHandler());
+
+    // The kit's own time-out answers later; the completion has had its one call.
+    clock->advance(kit->settings().loginTimeout);
+    EXPECT_EQ(calls.errors.size(), 1);
+    EXPECT_EQ(kit->loginListenerPort(), 0);
+}
+
+TEST_F(TwitterManagerTest, ComingBackToTypeThePinIsNoAbandonedSignIn)
+{
+    auto scripted = installScriptedKit();
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    clock->runPending();
+    scripted->awaitingPin = true;
+    TwitterManager::applicationWillEnterForeground();
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_TRUE(calls.errors.isEmpty());
+    EXPECT_TRUE(TwitterManager::sharedInstance().loginCompletionHandler());
+
+    scripted->answer(TwitterSession{"1", "t", "s"}, std::nullopt);
+    EXPECT_EQ(calls.errors, QList<OptionalError>{std::nullopt});
+}
+
+TEST_F(TwitterManagerTest, AnOpenedUrlClearsThePendingSignInAndTheKitsAnswerStillCompletesItOnce)
+{
+    auto scripted = installScriptedKit();
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    clock->runPending();
+
+    EXPECT_FALSE(TwitterManager::application(nullptr, QUrl("velmorant://promotedapp/42"), {}));
+    EXPECT_FALSE(TwitterManager::sharedInstance().loginCompletionHandler());
+    EXPECT_TRUE(scripted->handedUrls.isEmpty());
+    // Coming back to the app finds nothing pending any more.
+    TwitterManager::applicationWillEnterForeground();
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(calls.errors.isEmpty());
+
+    const Error refused = twitterKitLoginError(TwitterKitLoginError::cancelled, "refused");
+    scripted->answer(std::nullopt, refused);
+    EXPECT_EQ(calls.errors, QList<OptionalError>{refused});
+
+    // The kit's own URLs go to the kit, whose answer is the client's.
+    const QUrl callback(TwitterKit::callbackSchemePrefix() + "callback?oauth_token=a&oauth_verifier=b");
+    EXPECT_TRUE(TwitterManager::application(nullptr, callback, {}));
+    EXPECT_EQ(scripted->handedUrls, QList<QUrl>{callback});
+}
+
+TEST_F(TwitterManagerTest, RequestsAreSignedForTheSignedInUserAndFailWithoutOne)
+{
+    struct Outcome
+    {
+        bool done = false;
+        std::optional<HttpUrlResponse> response;
+        QByteArray data;
+        OptionalError error;
+    };
+    auto send = [this](const TwitterParameters &parameters) {
+        auto outcome = std::make_shared<Outcome>();
+        TwitterManager::sendTwitterRequestWithMethod(
+            "GET", kit->restAddress("/1.1/users/show.json"), parameters,
+            [outcome](std::optional<HttpUrlResponse> response, QByteArray data, OptionalError error) {
+                *outcome = {true, std::move(response), std::move(data), std::move(error)};
+            });
+        EXPECT_FALSE(outcome->done); // built and sent on the main queue
+        spin([&] { return outcome->done; });
+        return *outcome;
+    };
+
+    const Outcome nobody = send({{"user_id", "1"}});
+    ASSERT_TRUE(nobody.error);
+    EXPECT_EQ(nobody.error->code, TwitterKitError::notSignedIn);
+    EXPECT_TRUE(sandbox->log().isEmpty());
+
+    const TwitterSession session = signInDemo();
+    const Outcome shown = send({{"user_id", session.userID}});
+    ASSERT_FALSE(shown.error) << shown.error->description.toStdString();
+    EXPECT_EQ(shown.response->statusCode, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(shown.data).object().value("id_str").toString(), session.userID);
+    EXPECT_EQ(sandbox->log().last().verdict, sandbox::SignatureVerdict::Valid);
+}
+
+TEST_F(TwitterManagerTest, WithTwitterSwitchedOffEveryRequestFailsAtOnceAndNothingIsSent)
+{
+    signInDemo();
+    setTwitterSwitchedOff(true);
+    EXPECT_TRUE(TwitterManager::isTwitterAPINotAvailable());
+    bool called = false;
+    TwitterManager::sendTwitterRequestWithMethod(
+        "GET", kit->restAddress("/1.1/users/show.json"), {{"user_id", "1"}},
+        [&](std::optional<HttpUrlResponse> response, QByteArray data, OptionalError error) {
+            called = true;
+            EXPECT_FALSE(response);
+            EXPECT_TRUE(data.isEmpty());
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->domain, AppErrorDomain);
+            EXPECT_EQ(error->code, AppErrorCode::message);
+            EXPECT_EQ(error->description, "Twitter API not available.");
+        });
+    EXPECT_TRUE(called); // on the calling thread, before the call returns
+    clock->settle(std::chrono::seconds(5));
+    EXPECT_TRUE(sandbox->log().isEmpty());
+
+    setTwitterSwitchedOff(false);
+    EXPECT_FALSE(TwitterManager::isTwitterAPINotAvailable());
+    config->set("isTwitterAPINotAvailable", "");
+    EXPECT_FALSE(TwitterManager::isTwitterAPINotAvailable());
+}
+
+} // namespace
