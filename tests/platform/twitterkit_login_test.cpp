@@ -66,13 +66,14 @@ TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTh
         }
     }
 
-    // The keychain holds the session, and a restarted kit finds it there.
+    // The keychain holds the session, and a restarted kit finds it there; a kit for another service, such
+    // as the real one, does not.
     ASSERT_EQ(keychain->contents().size(), 1u);
     TwitterKit restarted;
-    EXPECT_EQ(restarted.sessionStore().session(), outcome->session);
-    // A request signed with it is accepted.
+    EXPECT_FALSE(restarted.sessionStore().session());
     restarted.startWithConsumerKey(sandbox->consumerKey(), sandbox->consumerSecret());
     restarted.setSettings(settings());
+    EXPECT_EQ(restarted.sessionStore().session(), outcome->session);
     const std::optional<TwitterAPIClient> client = restarted.apiClientForCurrentUser();
     ASSERT_TRUE(client);
     EXPECT_EQ(client->userID(), outcome->session->userID);
@@ -123,13 +124,13 @@ TEST_F(TwitterKitLogin, UnfinishedSignInsEndWithTheAuthenticationCodeAndStoreNot
         {"refused on the page", sandbox::AuthorizeMode::Deny, {}, TwitterKitLoginError::cancelled},
         {"page left open until the wait runs out", sandbox::AuthorizeMode::Abandon,
          [this] {
-             spin([&] { return browser->pagesLoaded == 1; });
+             spin([&] { return requests("/oauth/authorize") == 1; });
              clock->advance(settings().loginTimeout);
          },
          TwitterKitLoginError::cancelled},
         {"cancelled by the app", sandbox::AuthorizeMode::Abandon,
          [this] {
-             spin([&] { return browser->pagesLoaded == 1; });
+             spin([&] { return requests("/oauth/authorize") == 1; });
              kit->cancelLogIn();
          },
          TwitterKitLoginError::cancelled},

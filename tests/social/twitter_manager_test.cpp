@@ -29,7 +29,7 @@ class ScriptedKit final : public TwitterKit
 public:
     void logInWithCompletion(LoginCompletion completion) override { pending = std::move(completion); }
     bool isAwaitingPin() const override { return awaitingPin; }
-    bool application(QCoreApplication *, const QUrl &url, const QVariantMap &) override
+    bool application(Application *, const QUrl &url, const QVariantMap &) override
     {
         handedUrls.append(url);
         return true;

@@ -29,6 +29,7 @@ std::shared_ptr<TwitterKit> &sharedSlot()
 TwitterKit::TwitterKit()
     : m_settings(TwitterKitSettings::fromEnvironment())
 {
+    m_sessionStore.setServiceAddress(m_settings.restBaseUrl);
 }
 
 TwitterKit::~TwitterKit()
@@ -66,6 +67,7 @@ void TwitterKit::startWithConsumerKey(const QString &consumerKey, const QString 
     m_consumerKey = consumerKey;
     m_consumerSecret = consumerSecret;
     m_settings = TwitterKitSettings::fromEnvironment();
+    m_sessionStore.setServiceAddress(m_settings.restBaseUrl);
     if (consumerKey.isEmpty() || consumerSecret.isEmpty())
         qCWarning(lcKit, "%s", qPrintable(NotConfigured));
 }
@@ -86,6 +88,7 @@ void TwitterKit::setSettings(const TwitterKitSettings &settings)
 {
     std::lock_guard lock(m_mutex);
     m_settings = settings;
+    m_sessionStore.setServiceAddress(settings.restBaseUrl);
 }
 
 QString TwitterKit::restAddress(const QString &path) const
@@ -150,7 +153,7 @@ bool TwitterKit::isAwaitingPin() const
     return m_login && !m_login->isFinished() && m_login->isAwaitingPin();
 }
 
-bool TwitterKit::application(QCoreApplication *, const QUrl &url, const QVariantMap &)
+bool TwitterKit::application(Application *, const QUrl &url, const QVariantMap &)
 {
     if (!url.toString().startsWith(callbackSchemePrefix()) || !m_login || m_login->isFinished())
         return false;

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <optional>
 
-class QCoreApplication;
-
 namespace velmorant::platform {
+
+class Application;
 
 /// The sign-in and API kit for Twitter: it signs the user in (OAuth 1.0a, three-legged), keeps the
 /// session in the keychain, and gives the API client that signs requests for the signed-in user.
@@ -70,7 +70,7 @@ public:
     /// Whether the running sign-in waits for a PIN that the user types into the app itself.
     virtual bool isAwaitingPin() const;
     /// A URL that the system handed to the app: true when it was the callback of the sign-in in progress.
-    virtual bool application(QCoreApplication *application, const QUrl &url, const QVariantMap &options);
+    virtual bool application(Application *application, const QUrl &url, const QVariantMap &options);
 
     /// Where a running sign-in listens for the browser; a null address when it does not.
     QHostAddress loginListenerAddress() const;

@@ -1,6 +1,7 @@
 #include "twitter_session_store.h"
 
 #include "platform/keychain/keychain.h"
+#include "twitter_kit_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,26 @@ QString encode(const TwitterSession &session)
 }
 } // namespace
 
+QString TwitterSessionStore::keychainKey(const QUrl &restBaseUrl)
+{
+    const QString base = QStringLiteral("twitterkit.session");
+    const QUrl service = restBaseUrl.adjusted(QUrl::StripTrailingSlash);
+    if (service.isEmpty() || service == TwitterKitSettings().restBaseUrl)
+        return base;
+    return base + QLatin1Char(':') + service.toString();
+}
+
+void TwitterSessionStore::setServiceAddress(const QUrl &restBaseUrl)
+{
+    const QString key = keychainKey(restBaseUrl);
+    std::lock_guard lock(m_mutex);
+    if (key == m_key)
+        return;
+    m_key = key;
+    m_loaded = false;
+    m_session.reset();
+}
+
 std::optional<TwitterSession> TwitterSessionStore::session()
 {
     std::lock_guard lock(m_mutex);
@@ -43,7 +64,7 @@ bool TwitterSessionStore::saveSession(const TwitterSession &session)
     std::lock_guard lock(m_mutex);
     m_session = session;
     m_loaded = true;
-    if (Keychain::shared().set(KeychainKey, encode(session)))
+    if (Keychain::shared().set(m_key, encode(session)))
         return true;
     qCWarning(lcSession, "The keychain refused the Twitter session; it holds until the app quits.");
     return false;
@@ -56,7 +77,7 @@ void TwitterSessionStore::logOutUserID(const QString &userID)
     if (!m_session || m_session->userID != userID)
         return;
     m_session.reset();
-    if (!Keychain::shared().remove(KeychainKey))
+    if (!Keychain::shared().remove(m_key))
         qCWarning(lcSession, "The keychain could not remove the Twitter session.");
 }
 
@@ -64,7 +85,7 @@ void TwitterSessionStore::loadLocked()
 {
     if (m_loaded)
         return;
-    const std::optional<QString> stored = Keychain::shared().get(KeychainKey);
+    const std::optional<QString> stored = Keychain::shared().get(m_key);
     m_session = stored ? decode(*stored) : std::nullopt;
     m_loaded = true;
 }

@@ -2,18 +2,25 @@
 
 #include "twitter_session.h"
 
+#include <QUrl>
+
 #include <mutex>
 #include <optional>
 
 namespace velmorant::platform {
 
-/// Where the signed-in session lives: the keychain, and nowhere else on disk. The store reads the keychain
-/// once and then answers from memory; it is safe from any thread.
+/// Where the signed-in session lives: the keychain, and nowhere else on disk. A session belongs to the
+/// service that issued it, so each REST host has its own item: a local run against a simulated service
+/// never sends the real account's token there, nor the other way round. The store reads the keychain once
+/// and then answers from memory; it is safe from any thread.
 class TwitterSessionStore
 {
 public:
-    /// The keychain item that holds the session.
-    static inline const QString KeychainKey = QStringLiteral("twitterkit.session");
+    /// The keychain item of the sessions of this REST host.
+    static QString keychainKey(const QUrl &restBaseUrl);
+
+    /// Switches to the sessions of this REST host (the default host's until then).
+    void setServiceAddress(const QUrl &restBaseUrl);
 
     /// The signed-in session, or none.
     std::optional<TwitterSession> session();
@@ -30,6 +37,7 @@ private:
     void loadLocked();
 
     std::mutex m_mutex;
+    QString m_key = keychainKey(QUrl());
     bool m_loaded = false;
     std::optional<TwitterSession> m_session;
 };

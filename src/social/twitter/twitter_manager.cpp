@@ -54,7 +54,8 @@ void TwitterManager::applicationWillEnterForeground()
     });
 }
 
-bool TwitterManager::application(QCoreApplication *application, const QUrl &url, const QVariantMap &options)
+bool TwitterManager::application(platform::Application *application, const QUrl &url,
+                                 const QVariantMap &options)
 {
     sharedInstance().takePendingLogin();
     if (url.toString().startsWith(platform::TwitterKit::callbackSchemePrefix()))

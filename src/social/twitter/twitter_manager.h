@@ -18,9 +18,11 @@
 #include <mutex>
 #include <optional>
 
-class QCoreApplication;
-
 namespace velmorant {
+
+namespace platform {
+class Application;
+}
 
 class RemoteConfiguration;
 using platform::Error;
@@ -47,7 +49,7 @@ public:
     static void applicationWillEnterForeground();
     /// A URL handed to the app: clears the pending sign-in, whatever the URL; the kit's callback URLs go to
     /// the kit, whose answer is returned; any other URL answers false.
-    static bool application(QCoreApplication *application, const QUrl &url, const QVariantMap &options);
+    static bool application(platform::Application *application, const QUrl &url, const QVariantMap &options);
 
     // Sign-in.
 

@@ -1,0 +1,51 @@
+#include "twitter_lifecycle.h"
+
+#include "twitter_manager.h"
+
+#include <QLoggingCategory>
+
+namespace velmorant {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTwitter, "velmorant.twitter")
+
+void logSession()
+{
+    if (const std::optional<QString> userID = TwitterManager::sharedInstance().loggedInUserID())
+        qCInfo(lcTwitter, "Signed in to Twitter as user %s", qPrintable(*userID));
+    else
+        qCInfo(lcTwitter, "Not signed in to Twitter");
+}
+} // namespace
+
+void TwitterLifecycle::applicationDidFinishLaunching()
+{
+    TwitterManager::applicationDidFinishLaunching();
+    logSession();
+    if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
+        return;
+    TwitterManager::loginWithCompletionHandler([](OptionalError error) {
+        if (error)
+            qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
+                      qPrintable(error->domain), error->code);
+        logSession();
+    });
+}
+
+bool TwitterLifecycle::applicationOpenURLOptions(platform::Application &application, const QUrl &url,
+                                                 const QVariantMap &options)
+{
+    return TwitterManager::application(&application, url, options);
+}
+
+void TwitterLifecycle::applicationWillEnterForeground()
+{
+    TwitterManager::applicationWillEnterForeground();
+}
+
+void TwitterLifecycle::applicationDidBecomeActive()
+{
+    TwitterManager::applicationWillEnterForeground();
+}
+
+} // namespace velmorant
