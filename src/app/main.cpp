@@ -7,6 +7,7 @@
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "social/model/database_helper.h"
+#include "social/twitter/twitter_lifecycle.h"
 
 #include <QLoggingCategory>
 #include <QMainWindow>
@@ -58,6 +59,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 
     AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
     receivers.deepLinks = deepLinks;
+    receivers.twitter = std::make_shared<TwitterLifecycle>();
     return std::make_shared<AppDelegate>(std::move(receivers));
 }
 
