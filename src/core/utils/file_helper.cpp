@@ -24,7 +24,7 @@ FileHelper &FileHelper::shared()
 {
     std::lock_guard lock(g_mutex);
     if (!g_shared)
-        g_shared = std::make_unique<FileHelper>();
+        g_shared.reset(new FileHelper);
     return *g_shared;
 }
 

@@ -33,9 +33,8 @@ public:
     /// Empties the folder (only inside the app's own folders; see platform::AppFolders). Reports nothing.
     static void deleteContentsOfDirectory(const QString &path);
 
-    FileHelper();
-
 private:
+    FileHelper();
     QString makeFolder(const QString &path);
 
     QString m_documentsPath;
