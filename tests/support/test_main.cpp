@@ -1,5 +1,7 @@
 #include "temp_home.h"
 
+#include "platform/settings/user_defaults.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,8 +34,14 @@ class TempHomeListener : public ::testing::EmptyTestEventListener
     {
         g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmorant-test-XXXXXX"));
         setFolders(g_home->path());
+        // The standard defaults fix their file at first use; each test starts on its own HOME's file.
+        platform::UserDefaults::resetStandardForTesting();
     }
-    void OnTestEnd(const ::testing::TestInfo &) override { g_home.reset(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        platform::UserDefaults::resetStandardForTesting();
+        g_home.reset();
+    }
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -16,7 +17,8 @@ struct QtScheduler::State
     {
         Task task;
         bool repeating = false;
-        QTimer *timer = nullptr;
+        // Timers are children of the application, which may be gone before the scheduler is.
+        QPointer<QTimer> timer;
     };
 
     std::mutex mutex;
