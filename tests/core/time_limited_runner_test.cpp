@@ -1,6 +1,5 @@
 #include "core/errors/app_error.h"
 #include "core/utils/time_limited_runner.h"
-#include "platform/dispatch/dispatch_queue.h"
 #include "support/virtual_scheduler.h"
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <vector>
 
 using namespace velmorant;
+using namespace velmorant::test;
 using namespace std::chrono_literals;
 using platform::Error;
 using platform::OptionalError;
@@ -54,11 +54,33 @@ struct Outcome
 
 Error operationError()
 {
-    return Error {"test", 42, "failed", {}};
+    return Error{"test", 42, "failed", {}};
 }
+
+// Operations start on threads of their own, which the test joins: the hand-over to each operation is then
+// visible to the thread sanitizer, so its reports concern the runner alone. The app's own executor (the
+// dispatch pool) is exercised by the configuration tests.
+class TimeLimitedRunnerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    TimeLimitedRunner::Executor threads()
+    {
+        return [this](std::function<void()> task) { m_threads.emplace_back(std::move(task)); };
+    }
+
+    ScopedVirtualClock clock;
+
+private:
+    std::vector<std::thread> m_threads;
+};
 } // namespace
 
-TEST(TimeLimitedRunner, TheFirstOfOperationAndDeadlineResumesTheCallerOnce)
+TEST_F(TimeLimitedRunnerTest, TheFirstOfOperationAndDeadlineResumesTheCallerOnce)
 {
     struct Case
     {
@@ -75,8 +97,7 @@ TEST(TimeLimitedRunner, TheFirstOfOperationAndDeadlineResumesTheCallerOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        test::ScopedVirtualClock clock;
-        TimeLimitedRunner runner;
+        TimeLimitedRunner runner(threads());
         ControlledOperation operation;
         Outcome outcome;
         runner.asyncWithTimeout(operation.operation(), 5.0, [&](OptionalError error) {
@@ -96,7 +117,7 @@ TEST(TimeLimitedRunner, TheFirstOfOperationAndDeadlineResumesTheCallerOnce)
     }
 }
 
-TEST(TimeLimitedRunner, TimeOutErrorsAreAllTheSameError)
+TEST(AsyncWithTimeoutError, AllValuesAreTheSameError)
 {
     const Error a = AsyncWithTimeoutError::error();
     const Error b = AsyncWithTimeoutError::error();
@@ -106,13 +127,12 @@ TEST(TimeLimitedRunner, TimeOutErrorsAreAllTheSameError)
     EXPECT_FALSE(AsyncWithTimeoutError::matches(makeError(AppErrorKind::internetConnectionTimeout)));
 }
 
-TEST(TimeLimitedRunner, TheOperationOutlivesItsCallerAndTheRunner)
+TEST_F(TimeLimitedRunnerTest, TheOperationOutlivesItsCallerAndTheRunner)
 {
-    test::ScopedVirtualClock clock;
     ControlledOperation operation;
     int calls = 0;
     {
-        TimeLimitedRunner runner;
+        TimeLimitedRunner runner(threads());
         runner.asyncWithTimeout(operation.operation(), 1.0, [&](OptionalError) { ++calls; });
         operation.waitUntilStarted();
     }
@@ -123,11 +143,10 @@ TEST(TimeLimitedRunner, TheOperationOutlivesItsCallerAndTheRunner)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(TimeLimitedRunner, ThousandCallsRacingTheirDeadlinesEachResumeOnce)
+TEST_F(TimeLimitedRunnerTest, ThousandCallsRacingTheirDeadlinesEachResumeOnce)
 {
     constexpr int kCalls = 1000;
-    test::ScopedVirtualClock clock;
-    TimeLimitedRunner runner;
+    TimeLimitedRunner runner(threads());
     std::vector<std::atomic<int>> resumed(kCalls);
     std::atomic<int> resolved = 0;
     std::atomic<int> operationsEnded = 0;

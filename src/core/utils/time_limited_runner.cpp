@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace velmorant {
@@ -37,8 +38,9 @@ struct TimeLimitedRunner::State
     }
 };
 
-TimeLimitedRunner::TimeLimitedRunner()
+TimeLimitedRunner::TimeLimitedRunner(Executor startTask)
     : m_state(std::make_shared<State>())
+    , m_startTask(startTask ? std::move(startTask) : Executor(platform::DispatchQueue::runInBackground))
 {}
 
 TimeLimitedRunner &TimeLimitedRunner::shared()
@@ -47,23 +49,40 @@ TimeLimitedRunner &TimeLimitedRunner::shared()
     return runner;
 }
 
+// One call, shared by its deadline and its operation, which may outlive the caller and the runner.
+struct TimeLimitedRunner::Call
+{
+    QUuid id;
+    Completion caller;
+    std::weak_ptr<platform::Scheduler> scheduler; // it holds the deadline, which holds the call
+    std::atomic<platform::TimerId> deadline {0};
+};
+
 void TimeLimitedRunner::asyncWithTimeout(Operation operation, double period, Completion completion)
 {
-    const QUuid id = QUuid::createUuid();
+    auto call = std::make_shared<Call>();
+    call->id = QUuid::createUuid();
+    call->caller = std::move(completion);
+    const std::shared_ptr<platform::Scheduler> scheduler = platform::Scheduler::sharedPointer();
+    call->scheduler = scheduler;
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->pending.append(id);
+        m_state->pending.append(call->id);
     }
-    // Both the deadline and the operation hold the call's state, which lives as long as either of them.
-    auto resolve = [state = m_state, id, caller = std::make_shared<Completion>(std::move(completion))](
-                       platform::OptionalError outcome) {
-        if (state->take(id))
-            (*caller)(std::move(outcome));
-    };
-    platform::Scheduler::shared().postAfter(platform::seconds(period),
-                                            [resolve] { resolve(AsyncWithTimeoutError::error()); });
-    platform::DispatchQueue::runInBackground(
-        [operation = std::move(operation), resolve] { operation(resolve); });
+    call->deadline = scheduler->postAfter(platform::seconds(period), [state = m_state, call] {
+        if (state->take(call->id))
+            call->caller(AsyncWithTimeoutError::error());
+    });
+    m_startTask([operation = std::move(operation), state = m_state, call] {
+        operation([state, call](platform::OptionalError outcome) {
+            if (!state->take(call->id))
+                return;
+            // A deadline that can only find nothing need not wait on the main queue any longer.
+            if (const auto deadlines = call->scheduler.lock())
+                deadlines->cancel(call->deadline);
+            call->caller(std::move(outcome));
+        });
+    });
 }
 
 QList<QUuid> TimeLimitedRunner::isAsyncWithTimeoutCompleted() const

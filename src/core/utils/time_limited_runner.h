@@ -32,7 +32,11 @@ public:
     /// An operation reports its outcome through the completion it is handed, from any thread.
     using Operation = std::function<void(Completion)>;
 
-    TimeLimitedRunner();
+    /// Starts a task on another thread.
+    using Executor = std::function<void(std::function<void()>)>;
+
+    /// `startTask` starts each operation; by default on the app's background threads.
+    explicit TimeLimitedRunner(Executor startTask = {});
 
     static TimeLimitedRunner &shared();
 
@@ -47,7 +51,9 @@ public:
 
 private:
     struct State;
+    struct Call;
     std::shared_ptr<State> m_state;
+    Executor m_startTask;
 };
 
 } // namespace velmorant
