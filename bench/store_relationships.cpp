@@ -66,6 +66,10 @@ struct Fixture
             std::fprintf(stderr, "cannot build the fixture: %s\n", qPrintable(failure->description));
             std::abort();
         }
+        // Built in one transaction, the rows sit in a write-ahead log the size of the file, which every read
+        // would search; stored by real downloads they would have been checkpointed page by page.
+        platform::Database::open(store->path(), platform::Database::Mode::ReadWrite)
+            ->executeScript("PRAGMA wal_checkpoint(TRUNCATE)");
         std::fprintf(stderr, "fixture of %lld followers built in %lld ms\n",
                      static_cast<long long>(Followers), static_cast<long long>(timer.elapsed()));
     }

@@ -188,7 +188,7 @@ TEST_F(StoreTest, FollowerTilesCountEachTimeFrame)
                 .count(context),
             0);
 
-        // Lists: newest change first, limited; ties by the later row first.
+        // Lists: newest change first, limited.
         const auto names = [&](const QList<Relationship> &edges) {
             QStringList list;
             for (const Relationship &e : edges)

@@ -16,7 +16,7 @@ using Kind = RelationshipFilter::Kind;
 #define COUNT_EDGES(ME, WHERE) "SELECT count(*) FROM relationship WHERE " ME " = ?1" WHERE
 #define LIST_EDGES(ME, WHERE)                                                                                \
     "SELECT id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"         \
-    " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC, id DESC LIMIT ?3"
+    " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC LIMIT ?3"
 // The counts of every edge and of the existing ones come from the totals that the triggers keep.
 #define COUNT_TOTAL(INCOMING, WHERE)                                                                         \
     "SELECT coalesce(sum(count), 0) FROM relationship_count WHERE profile = ?1 AND incoming = " INCOMING WHERE

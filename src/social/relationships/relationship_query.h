@@ -18,7 +18,8 @@ public:
                       std::optional<RelationshipFilter> filter = std::nullopt);
 
     qint64 count(StoreContext &context) const;
-    /// At most `limit` edges, sorted by their last change, newest first (edges without one last).
+    /// At most `limit` edges, sorted by their last change, newest first (edges without one last); ties come
+    /// in the order of the index that serves the sort, so that a page never sorts the whole list.
     QList<Relationship> fetch(StoreContext &context, int limit) const;
 
 private:
