@@ -154,8 +154,9 @@ TEST_F(TimeLimitedRunnerTest, ThousandCallsRacingTheirDeadlinesEachResumeOnce)
     std::condition_variable done;
 
     for (int i = 0; i < kCalls; ++i) {
-        // Each operation ends on a pool thread after a little real work, while the main thread moves the
-        // clock through the deadlines (1 ms to 3 ms): some end first, some lose to their deadline.
+        // Each operation ends on its thread after a little real work while the main thread goes on starting
+        // calls and moves the clock a millisecond every eighth call, through the deadlines (0 or 1 ms): some
+        // operations end first, others lose to their deadline.
         auto operation = [i, &operationsEnded, &doneMutex, &done](TimeLimitedRunner::Completion finish) {
             std::this_thread::yield();
             std::minstd_rand spin(i);
@@ -166,15 +167,15 @@ TEST_F(TimeLimitedRunnerTest, ThousandCallsRacingTheirDeadlinesEachResumeOnce)
             ++operationsEnded;
             done.notify_all();
         };
-        runner.asyncWithTimeout(operation, 0.001 * (1 + i % 3), [&, i](OptionalError) {
+        runner.asyncWithTimeout(operation, 0.001 * (i % 2), [&, i](OptionalError) {
             ++resumed[i];
             std::lock_guard lock(doneMutex);
             ++resolved;
             done.notify_all();
         });
+        if (i % 8 == 7)
+            clock->advance(1ms);
     }
-    for (int step = 0; step < 4; ++step)
-        clock->advance(1ms);
 
     std::unique_lock lock(doneMutex);
     ASSERT_TRUE(done.wait_for(lock, 60s, [&] { return operationsEnded == kCalls; }));
