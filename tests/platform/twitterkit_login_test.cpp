@@ -1,6 +1,5 @@
-#include "twitterkit_sandbox_fixture.h"
-
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "twitterkit_sandbox_fixture.h"
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>
@@ -134,7 +133,9 @@ TEST_F(TwitterKitLogin, UnfinishedSignInsEndWithTheAuthenticationCodeAndStoreNot
              kit->cancelLogIn();
          },
          TwitterKitLoginError::cancelled},
-        {"callback with another request's token", sandbox::AuthorizeMode::Mismatch, {},
+        {"callback with another request's token",
+         sandbox::AuthorizeMode::Mismatch,
+         {},
          TwitterKitLoginError::tokenMismatch},
     };
     for (const Case &c : cases) {
@@ -258,8 +259,8 @@ TEST_F(TwitterKitLogin, NoMessageCarriesTheConsumerPairOrTheTokens)
     ASSERT_TRUE(outcome->session);
     EXPECT_FALSE(g_messages.isEmpty());
     for (const QString &message : std::as_const(g_messages)) {
-        for (const QString &secret : {sandbox->consumerKey(), sandbox->consumerSecret(), outcome->session->authToken,
-                                      outcome->session->authTokenSecret})
+        for (const QString &secret : {sandbox->consumerKey(), sandbox->consumerSecret(),
+                                      outcome->session->authToken, outcome->session->authTokenSecret})
             EXPECT_FALSE(message.contains(secret)) << message.toStdString();
     }
     // The session still holds for this run.

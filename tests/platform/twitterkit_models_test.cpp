@@ -3,7 +3,6 @@
 #include "platform/twitterkit/twitter_user.h"
 
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace velmorant::platform;

@@ -1,7 +1,6 @@
-#include "twitterkit_sandbox_fixture.h"
-
 #include "platform/foundation/network_error.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "twitterkit_sandbox_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -37,16 +36,18 @@ protected:
     Answer send(const QString &method, const QString &address, const TwitterParameters &parameters = {})
     {
         Error error;
-        const std::optional<TwitterURLRequest> request = client->urlRequestWithMethod(method, address, parameters, &error);
+        const std::optional<TwitterURLRequest> request
+            = client->urlRequestWithMethod(method, address, parameters, &error);
         if (!request) {
             ADD_FAILURE() << error.description.toStdString();
             return {};
         }
         auto answer = std::make_shared<Answer>();
-        client->sendTwitterRequest(*request, [answer](std::optional<HttpUrlResponse> response, QByteArray data,
-                                                      OptionalError failure) {
-            *answer = {true, std::move(response), std::move(data), std::move(failure)};
-        });
+        client->sendTwitterRequest(
+            *request,
+            [answer](std::optional<HttpUrlResponse> response, QByteArray data, OptionalError failure) {
+                *answer = {true, std::move(response), std::move(data), std::move(failure)};
+            });
         EXPECT_TRUE(spin([&] { return answer->done; }));
         return *answer;
     }
@@ -71,16 +72,16 @@ protected:
 
 TEST_F(TwitterKitRequests, GetWithAQueryAndLaterPageParametersIsSignedAsSent)
 {
-    const Answer first = send("GET", rest("/1.1/statuses/user_timeline.json?user_id=" + demo()
-                                          + "&include_rts=false&count=100"));
+    const Answer first = send(
+        "GET", rest("/1.1/statuses/user_timeline.json?user_id=" + demo() + "&include_rts=false&count=100"));
     ASSERT_FALSE(first.error) << first.error->description.toStdString();
     const QJsonArray page = QJsonDocument::fromJson(first.data).array();
     ASSERT_FALSE(page.isEmpty());
     const QString maxID = QString::number(page.last().toObject().value("id").toInteger() - 1);
 
-    const Answer second = send("GET", rest("/1.1/statuses/user_timeline.json?user_id=" + demo()
-                                           + "&include_rts=false&count=100"),
-                               {{"max_id", maxID}});
+    const Answer second = send(
+        "GET", rest("/1.1/statuses/user_timeline.json?user_id=" + demo() + "&include_rts=false&count=100"),
+        {{"max_id", maxID}});
     ASSERT_FALSE(second.error) << second.error->description.toStdString();
     EXPECT_EQ(lastRequest().verdict, sandbox::SignatureVerdict::Valid);
     EXPECT_EQ(lastRequest().queryValue("max_id"), maxID);
@@ -99,7 +100,8 @@ TEST_F(TwitterKitRequests, GetWithAQueryAndLaterPageParametersIsSignedAsSent)
 TEST_F(TwitterKitRequests, PostFormsWithCommasSpacesAndEmojiAreSignedAsSent)
 {
     const QString text = QString::fromUtf8("Hello, world + friends 😀 #café ~*'()!&=%");
-    const Answer posted = send("POST", rest("/1.1/statuses/update.json"), {{"status", text}, {"trim_user", "true"}});
+    const Answer posted
+        = send("POST", rest("/1.1/statuses/update.json"), {{"status", text}, {"trim_user", "true"}});
     ASSERT_FALSE(posted.error) << posted.error->description.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(posted.data).object().value("text").toString(), text);
 
@@ -120,11 +122,12 @@ TEST_F(TwitterKitRequests, APictureGoesUpInOneMultipartRequest)
     auto mediaID = std::make_shared<std::optional<QString>>();
     auto failure = std::make_shared<OptionalError>();
     bool done = false;
-    client->uploadMedia(png(40, 30), "image/png", [&, mediaID, failure](std::optional<QString> id, OptionalError error) {
-        *mediaID = std::move(id);
-        *failure = std::move(error);
-        done = true;
-    });
+    client->uploadMedia(png(40, 30), "image/png",
+                        [&, mediaID, failure](std::optional<QString> id, OptionalError error) {
+                            *mediaID = std::move(id);
+                            *failure = std::move(error);
+                            done = true;
+                        });
     ASSERT_TRUE(spin([&] { return done; }));
     ASSERT_FALSE(*failure) << (*failure)->description.toStdString();
     ASSERT_TRUE(*mediaID);
@@ -140,7 +143,8 @@ TEST_F(TwitterKitRequests, AVideoTweetGoesUpInSegmentsAndWaitsForProcessing)
         qsizetype bytes;
         QList<qint64> segments;
     };
-    for (const Case &c : {Case{4'999'999, {4'999'999}}, Case{12'000'000, {5'000'000, 5'000'000, 2'000'000}}}) {
+    for (const Case &c :
+         {Case {4'999'999, {4'999'999}}, Case {12'000'000, {5'000'000, 5'000'000, 2'000'000}}}) {
         SCOPED_TRACE(c.bytes);
         sandbox->log().clear();
         QByteArray video(c.bytes, '\0');
@@ -191,15 +195,31 @@ TEST_F(TwitterKitRequests, FailuresKeepTwitterCodesAndStatusesAndMapConnectionLo
         int status; // 0: no HTTP answer
     };
     const Case cases[] = {
-        {"rate limit", [](auto &s) { s.faults().add(sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::rateLimited())); },
+        {"rate limit",
+         [](auto &s) {
+             s.faults().add(
+                 sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::rateLimited()));
+         },
          "/1.1/users/show.json", TwitterKitAPIErrorDomain, 88, 429},
-        {"revoked token", [](auto &s) { s.faults().add(sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::invalidToken())); },
+        {"revoked token",
+         [](auto &s) {
+             s.faults().add(
+                 sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::invalidToken()));
+         },
          "/1.1/users/show.json", TwitterKitAPIErrorDomain, 89, 401},
-        {"server error", [](auto &s) { s.faults().add(sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::internalError())); },
+        {"server error",
+         [](auto &s) {
+             s.faults().add(
+                 sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::internalError()));
+         },
          "/1.1/users/show.json", TwitterKitAPIErrorDomain, 131, 500},
-        {"connection refused", [](auto &s) { s.stopListening(sandbox::Host::Rest); },
-         "/1.1/users/show.json", UrlErrorDomain, UrlError::CannotConnectToHost, 0},
-        {"connection dropped mid-body", [](auto &s) { s.faults().add(sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::dropMidBody())); },
+        {"connection refused", [](auto &s) { s.stopListening(sandbox::Host::Rest); }, "/1.1/users/show.json",
+         UrlErrorDomain, UrlError::CannotConnectToHost, 0},
+        {"connection dropped mid-body",
+         [](auto &s) {
+             s.faults().add(
+                 sandbox::FaultRule::always("/1.1/users/show.json", sandbox::Fault::dropMidBody()));
+         },
          "/1.1/users/show.json", UrlErrorDomain, UrlError::NetworkConnectionLost, 200},
     };
     for (const Case &c : cases) {

@@ -17,9 +17,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace velmorant::test {
@@ -159,7 +157,7 @@ protected:
     platform::TwitterSession signInDemo()
     {
         const sandbox::AccessToken &token = sandbox->issueAccessToken(sandbox->demoUserId());
-        const platform::TwitterSession session{QString::number(token.userId), token.token, token.secret};
+        const platform::TwitterSession session {QString::number(token.userId), token.token, token.secret};
         kit->sessionStore().saveSession(session);
         return session;
     }

@@ -7,7 +7,6 @@
 #include "support/temp_home.h"
 
 #include <QHash>
-
 #include <mutex>
 
 namespace velmorant::test {
@@ -32,7 +31,8 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_defaults.contains(key))
             return std::nullopt;
-        return platform::RemoteConfigValue(m_defaults.value(key).toString(), platform::RemoteConfigSource::defaultValue);
+        return platform::RemoteConfigValue(m_defaults.value(key).toString(),
+                                           platform::RemoteConfigSource::defaultValue);
     }
     platform::RemoteConfigValue configValue(const QString &key) const override
     {
@@ -43,8 +43,11 @@ public:
         }
         return defaultValue(key).value_or(platform::RemoteConfigValue());
     }
-    platform::RemoteConfigFetchStatus lastFetchStatus() const override { return platform::RemoteConfigFetchStatus::success; }
-    void setSettings(const platform::RemoteConfigSettings &) override {}
+    platform::RemoteConfigFetchStatus lastFetchStatus() const override
+    {
+        return platform::RemoteConfigFetchStatus::success;
+    }
+    void setSettings(const platform::RemoteConfigSettings &) override { }
     platform::RemoteConfigSettings settings() const override { return {}; }
     void fetchAndActivate(FetchCompletion completion) override
     {
@@ -69,8 +72,10 @@ protected:
         m_previousConfiguration = TwitterManager::installConfiguration(
             std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0")));
         TwitterManager &manager = TwitterManager::sharedInstance();
-        manager.setRateLimitRemaining(QList<qint64>(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited));
-        manager.setRateLimitNextResetDate(QList<QDateTime>(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast()));
+        manager.setRateLimitRemaining(
+            QList<qint64>(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited));
+        manager.setRateLimitNextResetDate(
+            QList<QDateTime>(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast()));
         manager.setLoginCompletionHandler({});
     }
 
@@ -81,7 +86,10 @@ protected:
         TwitterKitSandboxTest::TearDown();
     }
 
-    void setTwitterSwitchedOff(bool off) { config->set(QStringLiteral("isTwitterAPINotAvailable"), off ? "true" : "false"); }
+    void setTwitterSwitchedOff(bool off)
+    {
+        config->set(QStringLiteral("isTwitterAPINotAvailable"), off ? "true" : "false");
+    }
 
     /// Runs a waiting save that must succeed.
     static void write(const DatabaseHelper::Block &block)
@@ -91,7 +99,10 @@ protected:
     }
 
     /// Reads in the main thread's context.
-    static void read(const DatabaseHelper::Block &block) { EXPECT_FALSE(DatabaseHelper::readWithBlock(block)); }
+    static void read(const DatabaseHelper::Block &block)
+    {
+        EXPECT_FALSE(DatabaseHelper::readWithBlock(block));
+    }
 
     std::shared_ptr<FixedRemoteConfig> config = std::make_shared<FixedRemoteConfig>();
 

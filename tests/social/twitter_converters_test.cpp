@@ -52,7 +52,8 @@ protected:
     {
         ContentItem item;
         write([&](StoreContext &context) {
-            const std::optional<ContentItem> converted = TwitterManager::convertTweetNode(json(text), context);
+            const std::optional<ContentItem> converted
+                = TwitterManager::convertTweetNode(json(text), context);
             ASSERT_TRUE(converted);
             item = *converted;
         });
@@ -77,7 +78,9 @@ TEST_F(TwitterConverters, AUserBecomesAProfileWithFullSizePictureCountsAndHistor
     const QJsonObject object = json(AuthorJSON);
     const TwitterUser user = *TwitterUser::fromJSON(object);
     Profile profile;
-    write([&](StoreContext &context) { profile = TwitterManager::convertTwitterUser(user, object, true, context); });
+    write([&](StoreContext &context) {
+        profile = TwitterManager::convertTwitterUser(user, object, true, context);
+    });
 
     const Profile stored = *read([](StoreContext &c) { return Profile::find(c, "9007199254740993"); });
     EXPECT_EQ(stored, profile);
@@ -91,7 +94,8 @@ TEST_F(TwitterConverters, AUserBecomesAProfileWithFullSizePictureCountsAndHistor
     EXPECT_EQ(stored.followerCount, 1200);
     EXPECT_EQ(stored.followingCount, 300);
     EXPECT_EQ(stored.lastUpdateDate, clock->now().toMSecsSinceEpoch());
-    const QList<ProfileHistory> history = read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, stored.rowId); });
+    const QList<ProfileHistory> history
+        = read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, stored.rowId); });
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history.first().date, stored.lastUpdateDate);
     EXPECT_EQ(history.first().followerCount, 1200);
@@ -103,14 +107,17 @@ TEST_F(TwitterConverters, AUserBecomesAProfileWithFullSizePictureCountsAndHistor
     TwitterUser renamed = user;
     renamed.name = "Ann B.";
     renamed.profileImageURL = "https://pbs.example/plain.jpg";
-    write([&](StoreContext &context) { TwitterManager::convertTwitterUser(renamed, std::nullopt, true, context); });
+    write([&](StoreContext &context) {
+        TwitterManager::convertTwitterUser(renamed, std::nullopt, true, context);
+    });
     const Profile again = *read([](StoreContext &c) { return Profile::find(c, "9007199254740993"); });
     EXPECT_EQ(again.rowId, stored.rowId);
     EXPECT_EQ(again.name, "Ann B.");
     EXPECT_EQ(again.pictureUrl, "https://pbs.example/plain.jpg");
     EXPECT_EQ(again.followerCount, 1200);
     EXPECT_EQ(again.lastUpdateDate, clock->now().toMSecsSinceEpoch());
-    EXPECT_EQ(read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, stored.rowId).size(); }), 1);
+    EXPECT_EQ(read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, stored.rowId).size(); }),
+              1);
 }
 
 TEST_F(TwitterConverters, ATweetBecomesAContentItemWithItsAuthorDatesAndCounts)
@@ -120,14 +127,16 @@ TEST_F(TwitterConverters, ATweetBecomesAContentItemWithItsAuthorDatesAndCounts)
     EXPECT_EQ(item.type, 0);
     EXPECT_EQ(item.text, QString::fromUtf8("Hello #café"));
     EXPECT_EQ(item.place, "Lisbon, Portugal");
-    EXPECT_EQ(item.createdDate, QDateTime(QDate(2018, 10, 10), QTime(18, 19, 24), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_EQ(item.createdDate,
+              QDateTime(QDate(2018, 10, 10), QTime(18, 19, 24), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_EQ(item.likeCount, 12);
     EXPECT_EQ(item.shareCount, 3);
     EXPECT_FALSE(item.media);
     const Profile author = *read([&](StoreContext &c) { return Profile::fetch(c, *item.actor); });
     EXPECT_EQ(author.profileID, "9007199254740993");
     EXPECT_EQ(author.followerCount, 1200); // from the tweet's "user" object, without history
-    EXPECT_EQ(read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, author.rowId).size(); }), 0);
+    EXPECT_EQ(read([&](StoreContext &c) { return ProfileHistory::fetchOfProfile(c, author.rowId).size(); }),
+              0);
     EXPECT_EQ(TwitterManager::getDatetimeFromString("Wed Oct 10 20:19:24 +0200 2018"),
               QDateTime(QDate(2018, 10, 10), QTime(18, 19, 24), Qt::UTC));
 }
@@ -143,20 +152,25 @@ TEST_F(TwitterConverters, TheFirstMediumWithALargeSizeBecomesThePictureOrTheVide
         QString url;
         bool hasStill;
     };
-    const QString video = QStringLiteral(R"({"media_url_https": "https://pbs.example/still.jpg", "type": "video",
+    const QString video
+        = QStringLiteral(R"({"media_url_https": "https://pbs.example/still.jpg", "type": "video",
         "sizes": {"large": {"w": 1280.9, "h": 720.5}},
         "video_info": {"variants": [{"bitrate": 832000, "content_type": "video/mp4", "url": "https://v.example/low.mp4"},
                                     {"bitrate": 2176000, "content_type": "video/mp4", "url": "https://v.example/high.mp4"}]}})");
     const Case cases[] = {
-        {"photo", QStringLiteral(R"(, "entities": {"media": [%1]})").arg(photo("https://pbs.example/p.jpg", 2048, 1536)),
+        {"photo",
+         QStringLiteral(R"(, "entities": {"media": [%1]})")
+             .arg(photo("https://pbs.example/p.jpg", 2048, 1536)),
          1, 1, "https://pbs.example/p.jpg", false},
-        {"video in the extended list", QStringLiteral(R"(, "extended_entities": {"media": [%1]})").arg(video), 2, 2,
-         "https://v.example/high.mp4", true},
+        {"video in the extended list", QStringLiteral(R"(, "extended_entities": {"media": [%1]})").arg(video),
+         2, 2, "https://v.example/high.mp4", true},
         {"first medium without a large size: nothing, even when the second has one",
-         QStringLiteral(R"(, "extended_entities": {"media": [{"media_url_https": "https://pbs.example/a.jpg", "sizes": {"small": {"w": 1, "h": 1}}}, %1]})")
+         QStringLiteral(
+             R"(, "extended_entities": {"media": [{"media_url_https": "https://pbs.example/a.jpg", "sizes": {"small": {"w": 1, "h": 1}}}, %1]})")
              .arg(photo("https://pbs.example/b.jpg", 10, 10)),
          0, 0, QString(), false},
-        {"no media address", QStringLiteral(R"(, "entities": {"media": [{"sizes": {"large": {"w": 1, "h": 1}}}]})"), 0, 0,
+        {"no media address",
+         QStringLiteral(R"(, "entities": {"media": [{"sizes": {"large": {"w": 1, "h": 1}}}]})"), 0, 0,
          QString(), false},
     };
     int id = 1;
@@ -189,12 +203,14 @@ TEST_F(TwitterConverters, TheFirstMediumWithALargeSizeBecomesThePictureOrTheVide
 
 TEST_F(TwitterConverters, ConvertingAgainReplacesTheMediaButAnAnswerWithoutEntitiesKeepsThem)
 {
-    const QString first = QStringLiteral(R"(, "entities": {"media": [%1]})").arg(photo("https://pbs.example/1.jpg", 100, 50));
+    const QString first
+        = QStringLiteral(R"(, "entities": {"media": [%1]})").arg(photo("https://pbs.example/1.jpg", 100, 50));
     const ContentItem original = convert(tweetJSON("77", first));
     ASSERT_TRUE(original.media);
 
     // The same tweet again, with another picture: one row, the new picture only.
-    const QString second = QStringLiteral(R"(, "entities": {"media": [%1]})").arg(photo("https://pbs.example/2.jpg", 100, 50));
+    const QString second
+        = QStringLiteral(R"(, "entities": {"media": [%1]})").arg(photo("https://pbs.example/2.jpg", 100, 50));
     const ContentItem replaced = convert(tweetJSON("77", second));
     EXPECT_EQ(replaced.rowId, original.rowId);
     EXPECT_EQ(attachment(replaced.media)->url, "https://pbs.example/2.jpg");
@@ -211,7 +227,8 @@ TEST_F(TwitterConverters, ConvertingAgainReplacesTheMediaButAnAnswerWithoutEntit
     EXPECT_EQ(cleared.type, 0);
     EXPECT_FALSE(cleared.media);
     EXPECT_EQ(attachmentCount(), 0);
-    EXPECT_EQ(read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); }), 1);
+    EXPECT_EQ(read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); }),
+              1);
 }
 
 TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
@@ -237,7 +254,9 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
     EXPECT_FALSE(author.contentItemCount);
     EXPECT_FALSE(author.name);
     // Without an id there is nothing to store.
-    write([](StoreContext &context) { EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"text": "x"})"), context)); });
+    write([](StoreContext &context) {
+        EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"text": "x"})"), context));
+    });
 }
 
 } // namespace

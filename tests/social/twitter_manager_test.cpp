@@ -1,7 +1,6 @@
-#include "twitter_client_fixture.h"
-
 #include "core/errors/app_error.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "twitter_client_fixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +18,9 @@ struct LoginCalls
 
     TwitterManager::LoginCompletion completion()
     {
-        return [this](OptionalError error) { errors.append(std::move(error)); };
+        return [this](OptionalError error) {
+            errors.append(std::move(error));
+        };
     }
 };
 
@@ -71,9 +72,9 @@ TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInA
     qputenv("VELMORANT_TWITTER_UPLOAD_URL", sandbox->baseUrl(sandbox::Host::Upload).toEncoded());
     qputenv("VELMORANT_TWITTER_CALLBACK_PORT", "0");
     TwitterManager::applicationDidFinishLaunching();
-    for (const char *name : {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET",
-                             "VELMORANT_TWITTER_API_URL", "VELMORANT_TWITTER_UPLOAD_URL",
-                             "VELMORANT_TWITTER_CALLBACK_PORT"})
+    for (const char *name :
+         {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET", "VELMORANT_TWITTER_API_URL",
+          "VELMORANT_TWITTER_UPLOAD_URL", "VELMORANT_TWITTER_CALLBACK_PORT"})
         qunsetenv(name);
     EXPECT_EQ(kit->settings().restBaseUrl, sandbox->baseUrl(sandbox::Host::Rest));
 
@@ -81,7 +82,7 @@ TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInA
     EXPECT_FALSE(TwitterManager::isUserLoggedIn());
     TwitterManager::loginWithCompletionHandler(calls.completion());
     ASSERT_TRUE(spin([&] { return !calls.errors.isEmpty(); }));
-    EXPECT_EQ(calls.errors, QList<OptionalError>{std::nullopt});
+    EXPECT_EQ(calls.errors, QList<OptionalError> {std::nullopt});
     EXPECT_FALSE(TwitterManager::sharedInstance().loginCompletionHandler());
     EXPECT_TRUE(TwitterManager::isUserLoggedIn());
     EXPECT_EQ(TwitterManager::sharedInstance().loggedInUserID(), QString::number(sandbox->demoUserId()));
@@ -154,8 +155,8 @@ TEST_F(TwitterManagerTest, ComingBackToTypeThePinIsNoAbandonedSignIn)
     EXPECT_TRUE(calls.errors.isEmpty());
     EXPECT_TRUE(TwitterManager::sharedInstance().loginCompletionHandler());
 
-    scripted->answer(TwitterSession{"1", "t", "s"}, std::nullopt);
-    EXPECT_EQ(calls.errors, QList<OptionalError>{std::nullopt});
+    scripted->answer(TwitterSession {"1", "t", "s"}, std::nullopt);
+    EXPECT_EQ(calls.errors, QList<OptionalError> {std::nullopt});
 }
 
 TEST_F(TwitterManagerTest, AnOpenedUrlClearsThePendingSignInAndTheKitsAnswerStillCompletesItOnce)
@@ -175,12 +176,12 @@ TEST_F(TwitterManagerTest, AnOpenedUrlClearsThePendingSignInAndTheKitsAnswerStil
 
     const Error refused = twitterKitLoginError(TwitterKitLoginError::cancelled, "refused");
     scripted->answer(std::nullopt, refused);
-    EXPECT_EQ(calls.errors, QList<OptionalError>{refused});
+    EXPECT_EQ(calls.errors, QList<OptionalError> {refused});
 
     // The kit's own URLs go to the kit, whose answer is the client's.
     const QUrl callback(TwitterKit::callbackSchemePrefix() + "callback?oauth_token=a&oauth_verifier=b");
     EXPECT_TRUE(TwitterManager::application(nullptr, callback, {}));
-    EXPECT_EQ(scripted->handedUrls, QList<QUrl>{callback});
+    EXPECT_EQ(scripted->handedUrls, QList<QUrl> {callback});
 }
 
 TEST_F(TwitterManagerTest, RequestsAreSignedForTheSignedInUserAndFailWithoutOne)

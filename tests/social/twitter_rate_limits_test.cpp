@@ -1,6 +1,5 @@
-#include "twitter_client_fixture.h"
-
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "twitter_client_fixture.h"
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -13,7 +12,7 @@ constexpr qint64 Unlimited = TwitterRateLimits::Unlimited;
 
 HttpUrlResponse answer(QList<std::pair<QByteArray, QByteArray>> headers)
 {
-    return HttpUrlResponse{QUrl("https://api.example/1.1/x.json"), 200, std::move(headers)};
+    return HttpUrlResponse {QUrl("https://api.example/1.1/x.json"), 200, std::move(headers)};
 }
 
 QByteArray secondsOf(const QDateTime &date)
@@ -39,27 +38,49 @@ TEST(TwitterRateLimitSlots, FollowTheThreeRules)
     };
     const Case cases[] = {
         {"a later reset starts a new window, then the header's count applies", 3, stored,
-         [&](auto &s) { s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "14"}, {"x-rate-limit-reset", secondsOf(later)}})); },
+         [&](auto &s) {
+             s.updateWithResponse(
+                 1, answer({{"x-rate-limit-remaining", "14"}, {"x-rate-limit-reset", secondsOf(later)}}));
+         },
          14, later},
         {"without a new window a higher count never raises the slot", 3, stored,
-         [&](auto &s) { s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "14"}, {"x-rate-limit-reset", secondsOf(stored)}})); },
+         [&](auto &s) {
+             s.updateWithResponse(
+                 1, answer({{"x-rate-limit-remaining", "14"}, {"x-rate-limit-reset", secondsOf(stored)}}));
+         },
          3, stored},
         {"a remaining header without a reset lowers the count but starts no window", 20, stored,
-         [](auto &s) { s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "7"}})); }, 7, stored},
+         [](auto &s) {
+             s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "7"}}));
+         },
+         7, stored},
         {"header names in any case, fractional reset", 20, stored,
-         [&](auto &s) { s.updateWithResponse(1, answer({{"X-Rate-Limit-Remaining", "5"}, {"X-RATE-LIMIT-RESET", secondsOf(later) + ".250"}})); },
+         [&](auto &s) {
+             s.updateWithResponse(1,
+                                  answer({{"X-Rate-Limit-Remaining", "5"},
+                                          {"X-RATE-LIMIT-RESET", secondsOf(later) + ".250"}}));
+         },
          5, later.addMSecs(250)},
         {"a reset alone changes nothing", 20, stored,
-         [&](auto &s) { s.updateWithResponse(1, answer({{"x-rate-limit-reset", secondsOf(later)}})); }, 20, stored},
+         [&](auto &s) {
+             s.updateWithResponse(1, answer({{"x-rate-limit-reset", secondsOf(later)}}));
+         },
+         20, stored},
         {"an unreadable count changes nothing", 20, stored,
-         [&](auto &s) { s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "many"}, {"x-rate-limit-reset", secondsOf(later)}})); },
+         [&](auto &s) {
+             s.updateWithResponse(
+                 1, answer({{"x-rate-limit-remaining", "many"}, {"x-rate-limit-reset", secondsOf(later)}}));
+         },
          20, stored},
         {"code 88 empties the slot", 20, stored,
-         [](auto &s) { s.updateWithError(1, Error{TwitterKitAPIErrorDomain, 88, "Rate limit exceeded", {}}); }, 0, stored},
+         [](auto &s) {
+             s.updateWithError(1, Error {TwitterKitAPIErrorDomain, 88, "Rate limit exceeded", {}});
+         },
+         0, stored},
         {"other codes leave it", 20, stored,
          [](auto &s) {
-             s.updateWithError(1, Error{TwitterKitAPIErrorDomain, 89, {}, {}});
-             s.updateWithError(1, Error{HttpErrorDomain, 88, {}, {}});
+             s.updateWithError(1, Error {TwitterKitAPIErrorDomain, 89, {}, {}});
+             s.updateWithError(1, Error {HttpErrorDomain, 88, {}, {}});
          },
          20, stored},
         {"sending takes one", 20, stored, [](auto &s) { s.consume(1); }, 19, stored},
@@ -91,14 +112,15 @@ TEST(TwitterRateLimitSlots, AnEmptySlotStaysShutUntilItsResetDatePasses)
         EXPECT_TRUE(limits.checkBeforeSending(type));
 
     // Rule 3 at start leaves the distant-past reset date: the next check refills the slot.
-    limits.updateWithError(6, Error{TwitterKitAPIErrorDomain, 88, {}, {}});
+    limits.updateWithError(6, Error {TwitterKitAPIErrorDomain, 88, {}, {}});
     EXPECT_EQ(limits.remaining()[6], 0);
     EXPECT_TRUE(limits.checkBeforeSending(6));
     EXPECT_EQ(limits.remaining()[6], Unlimited);
 
     // A window that ends in 15 minutes, used up.
-    limits.updateWithResponse(6, answer({{"x-rate-limit-remaining", "0"},
-                                        {"x-rate-limit-reset", secondsOf(clock->now().addSecs(900))}}));
+    limits.updateWithResponse(6,
+                              answer({{"x-rate-limit-remaining", "0"},
+                                      {"x-rate-limit-reset", secondsOf(clock->now().addSecs(900))}}));
     EXPECT_FALSE(limits.checkBeforeSending(6));
     clock->advance(std::chrono::seconds(900));
     EXPECT_FALSE(limits.checkBeforeSending(6)); // the reset date itself is not yet past
@@ -132,8 +154,10 @@ TEST_F(TwitterRateLimitsOverTheWire, TheServersHeadersAnd429FeedTheSharedSlots)
         EXPECT_TRUE(limits.checkBeforeSending(type));
         limits.consume(type);
         TwitterManager::sendTwitterRequestWithMethod(
-            "GET", kit->restAddress("/1.1/followers/ids.json?user_id=" + QString::number(sandbox->demoUserId())), {},
-            [&limits, type, outcome](std::optional<HttpUrlResponse> response, QByteArray, OptionalError error) {
+            "GET",
+            kit->restAddress("/1.1/followers/ids.json?user_id=" + QString::number(sandbox->demoUserId())), {},
+            [&limits, type, outcome](std::optional<HttpUrlResponse> response, QByteArray,
+                                     OptionalError error) {
                 if (error)
                     limits.updateWithError(type, *error);
                 else if (response)
@@ -163,7 +187,8 @@ TEST_F(TwitterRateLimitsOverTheWire, TheServersHeadersAnd429FeedTheSharedSlots)
     EXPECT_EQ(limits.remaining()[6], 0);
 
     // After the window's end the slot refills and the server agrees.
-    clock->advance(std::chrono::milliseconds(reset.toMSecsSinceEpoch() - clock->now().toMSecsSinceEpoch() + 1000));
+    clock->advance(
+        std::chrono::milliseconds(reset.toMSecsSinceEpoch() - clock->now().toMSecsSinceEpoch() + 1000));
     EXPECT_FALSE(get(6));
     EXPECT_EQ(limits.remaining()[6], 1);
 }

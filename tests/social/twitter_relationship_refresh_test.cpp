@@ -1,8 +1,7 @@
-#include "twitter_client_fixture.h"
-
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/relationships/relationship.h"
 #include "social/twitter/twitter_relationship_refresh.h"
+#include "twitter_client_fixture.h"
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -20,8 +19,8 @@ protected:
         TwitterClientTest::SetUp();
         signInDemo();
         me = QString::number(sandbox->demoUserId());
-        const sandbox::FollowGraph::Snapshot followers
-            = sandbox->world().graph().list(sandbox->demoUserId(), sandbox::FollowGraph::Direction::Followers);
+        const sandbox::FollowGraph::Snapshot followers = sandbox->world().graph().list(
+            sandbox->demoUserId(), sandbox::FollowGraph::Direction::Followers);
         const sandbox::FollowGraph::Snapshot friends
             = sandbox->world().graph().list(sandbox->demoUserId(), sandbox::FollowGraph::Direction::Friends);
         // An account the user follows that does not follow back.
@@ -61,7 +60,8 @@ protected:
     {
         auto calls = std::make_shared<QList<OptionalError>>();
         TwitterRelationshipRefresh::updateRelationshipWithPlatform(
-            asked, platformValue, profile(me), [calls](OptionalError error) { calls->append(std::move(error)); });
+            asked, platformValue, profile(me),
+            [calls](OptionalError error) { calls->append(std::move(error)); });
         spin([&] {
             DatabaseHelper::store()->waitUntilIdle();
             return !calls->isEmpty();
@@ -99,13 +99,15 @@ TEST_F(TwitterRelationshipRefreshTest, BothEdgesAreStoredFromTheFriendshipDatedW
     // A follower who is not followed back: the other way round.
     EXPECT_FALSE(refresh(profile(fan)).first);
     EXPECT_EQ(edge(fan, me)->value, 1);
-    EXPECT_EQ(edge(me, fan)->value, sandbox->world().follows(sandbox->demoUserId(), fan.toLongLong()) ? 1 : 0);
+    EXPECT_EQ(edge(me, fan)->value,
+              sandbox->world().follows(sandbox->demoUserId(), fan.toLongLong()) ? 1 : 0);
 }
 
-TEST_F(TwitterRelationshipRefreshTest, NothingIsAskedForAnotherPlatformAProfileWithoutIdOrWithTwitterSwitchedOff)
+TEST_F(TwitterRelationshipRefreshTest,
+       NothingIsAskedForAnotherPlatformAProfileWithoutIdOrWithTwitterSwitchedOff)
 {
     EXPECT_EQ(refresh(profile(followed), 1), std::make_pair(OptionalError(), 1));
-    EXPECT_EQ(refresh(Profile{}), std::make_pair(OptionalError(), 1));
+    EXPECT_EQ(refresh(Profile {}), std::make_pair(OptionalError(), 1));
     setTwitterSwitchedOff(true);
     EXPECT_EQ(refresh(profile(followed)), std::make_pair(OptionalError(), 1));
     EXPECT_EQ(sandbox->log().count("/1.1/friendships/show.json"), 0);

@@ -16,15 +16,17 @@ void DialogPinPrompt::requestPin(const QUrl &authorizeUrl, Answer answer)
     auto *dialog = new QInputDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Sign in to Twitter"));
-    dialog->setLabelText(QStringLiteral("Authorize the app in your browser, then enter the PIN that Twitter shows.\n"
-                                        "If no browser opened, visit:\n%1")
-                             .arg(authorizeUrl.toString()));
+    dialog->setLabelText(
+        QStringLiteral("Authorize the app in your browser, then enter the PIN that Twitter shows.\n"
+                       "If no browser opened, visit:\n%1")
+            .arg(authorizeUrl.toString()));
     dialog->setInputMode(QInputDialog::TextInput);
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog, [answer, answered](const QString &pin) {
-        *answered = true;
-        answer(pin.trimmed());
-    });
+    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+                     [answer, answered](const QString &pin) {
+                         *answered = true;
+                         answer(pin.trimmed());
+                     });
     QObject::connect(dialog, &QDialog::rejected, dialog, [answer, answered] {
         if (!*answered) {
             *answered = true;

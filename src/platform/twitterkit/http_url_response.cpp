@@ -44,7 +44,7 @@ std::optional<HttpUrlResponse> HttpUrlResponse::fromReply(QNetworkReply &reply)
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return std::nullopt;
-    return HttpUrlResponse{reply.url(), status.toInt(), reply.rawHeaderPairs()};
+    return HttpUrlResponse {reply.url(), status.toInt(), reply.rawHeaderPairs()};
 }
 
 OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
@@ -53,11 +53,13 @@ OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
     if (status >= 400) {
         const auto [code, message] = twitterError(body);
         const QString reason = message.isEmpty()
-                                   ? reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()
-                                   : message;
-        Error error{code ? TwitterKitAPIErrorDomain : HttpErrorDomain, code.value_or(status),
-                    reason.isEmpty() ? QStringLiteral("The server answered with status %1.").arg(status) : reason,
-                    {{TwitterKitStatusCodeKey, status}}};
+            ? reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()
+            : message;
+        Error error {code ? TwitterKitAPIErrorDomain : HttpErrorDomain,
+                     code.value_or(status),
+                     reason.isEmpty() ? QStringLiteral("The server answered with status %1.").arg(status)
+                                      : reason,
+                     {{TwitterKitStatusCodeKey, status}}};
         if (!reason.isEmpty())
             error.userInfo.insert(Error::FailureReasonKey, reason);
         return error;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
-
 #include <optional>
 #include <utility>
 

@@ -12,14 +12,15 @@ constexpr qsizetype MaxRequestBytes = 16 * 1024;
 
 QByteArray page(int status, const QByteArray &reason, const QString &text)
 {
-    const QByteArray body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velmorant</title>"
-                                           "</head><body><p>%1</p></body></html>")
-                                .arg(text.toHtmlEscaped())
-                                .toUtf8();
+    const QByteArray body
+        = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velmorant</title>"
+                         "</head><body><p>%1</p></body></html>")
+              .arg(text.toHtmlEscaped())
+              .toUtf8();
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-           + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close"
-             "\r\nContent-Length: "
-           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close"
+          "\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 } // namespace
 
@@ -40,7 +41,8 @@ struct LoopbackCallbackListener::State
         const qsizetype end = buffer->indexOf("\r\n\r\n");
         if (end < 0) {
             if (buffer->size() > MaxRequestBytes)
-                answer(socket, page(431, "Request Header Fields Too Large", QStringLiteral("Request too large.")));
+                answer(socket,
+                       page(431, "Request Header Fields Too Large", QStringLiteral("Request too large.")));
             return;
         }
         const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');

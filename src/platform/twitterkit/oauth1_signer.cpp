@@ -38,10 +38,10 @@ QByteArray OAuth1Signer::encodeFields(const FormFields &fields)
     return out;
 }
 
-QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &url, const FormFields &formFields,
-                                             const FormFields &extraOAuth) const
+QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &url,
+                                             const FormFields &formFields, const FormFields &extraOAuth) const
 {
-    QMultiMap<QString, QVariant> oauth{
+    QMultiMap<QString, QVariant> oauth {
         {QStringLiteral("oauth_consumer_key"), m_credentials.consumerKey},
         {QStringLiteral("oauth_nonce"), newNonce()},
         {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
@@ -60,8 +60,9 @@ QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &
         signedFields.insert(name, value);
     for (const auto &[name, value] : formFields)
         signedFields.insert(name, value);
-    QOAuth1Signature signature(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment), m_credentials.consumerSecret,
-                               m_credentials.tokenSecret, QOAuth1Signature::HttpRequestMethod::Custom);
+    QOAuth1Signature signature(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment),
+                               m_credentials.consumerSecret, m_credentials.tokenSecret,
+                               QOAuth1Signature::HttpRequestMethod::Custom);
     signature.setCustomMethodString(method.toByteArray());
     signature.setParameters(signedFields);
     oauth.insert(QStringLiteral("oauth_signature"), QString::fromLatin1(signature.hmacSha1().toBase64()));
@@ -71,7 +72,8 @@ QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &
     for (auto it = oauth.cbegin(); it != oauth.cend(); ++it) {
         if (!first)
             header += ", ";
-        header += QUrl::toPercentEncoding(it.key()) + "=\"" + QUrl::toPercentEncoding(it.value().toString()) + '"';
+        header += QUrl::toPercentEncoding(it.key()) + "=\"" + QUrl::toPercentEncoding(it.value().toString())
+            + '"';
         first = false;
     }
     return header;

@@ -29,7 +29,8 @@ std::optional<QUrl> parseAddress(const QString &text, Error *error)
         && !url.host().isEmpty())
         return url;
     if (error)
-        *error = twitterKitError(TwitterKitError::invalidRequest, QStringLiteral("The address is not an http(s) URL."));
+        *error = twitterKitError(TwitterKitError::invalidRequest,
+                                 QStringLiteral("The address is not an http(s) URL."));
     return std::nullopt;
 }
 
@@ -45,7 +46,7 @@ QUrl withQuery(const QUrl &url, const FormFields &fields)
 QByteArray newBoundary()
 {
     return "velmorant-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36)
-           + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
 }
 
 QByteArray quoted(const QString &text)
@@ -77,7 +78,8 @@ QString TwitterAPIClient::uploadAddress(const QString &path) const
     return m_settings.uploadBaseUrl.toString(QUrl::StripTrailingSlash) + path;
 }
 
-std::optional<TwitterURLRequest> TwitterAPIClient::urlRequestWithMethod(const QString &method, const QString &url,
+std::optional<TwitterURLRequest> TwitterAPIClient::urlRequestWithMethod(const QString &method,
+                                                                        const QString &url,
                                                                         const TwitterParameters &parameters,
                                                                         Error *error) const
 {
@@ -99,27 +101,27 @@ std::optional<TwitterURLRequest> TwitterAPIClient::urlRequestWithMethod(const QS
         query += fields;
     const QUrl target = withQuery(*address, query);
 
-    TwitterURLRequest built{QNetworkRequest(target), verb, {}};
+    TwitterURLRequest built {QNetworkRequest(target), verb, {}};
     if (inQuery) {
         built.request.setRawHeader("Authorization", m_signer.authorizationHeader(verb, target));
     } else {
         built.body = OAuth1Signer::encodeFields(fields);
-        built.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        built.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                QByteArrayLiteral("application/x-www-form-urlencoded"));
         built.request.setRawHeader("Authorization", m_signer.authorizationHeader(verb, target, fields));
     }
     return built;
 }
 
-std::optional<TwitterURLRequest> TwitterAPIClient::multipartRequest(const QString &url,
-                                                                    const QList<MultipartPart> &parts,
-                                                                    Error *error) const
+std::optional<TwitterURLRequest>
+TwitterAPIClient::multipartRequest(const QString &url, const QList<MultipartPart> &parts, Error *error) const
 {
     const std::optional<QUrl> address = parseAddress(url, error);
     if (!address)
         return std::nullopt;
     const QUrl target = withQuery(*address, QUrlQuery(*address).queryItems(QUrl::FullyDecoded));
     const QByteArray boundary = newBoundary();
-    TwitterURLRequest built{QNetworkRequest(target), "POST", {}};
+    TwitterURLRequest built {QNetworkRequest(target), "POST", {}};
     for (const MultipartPart &part : parts) {
         built.body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quoted(part.name);
         if (!part.fileName.isEmpty())
@@ -138,8 +140,9 @@ std::optional<TwitterURLRequest> TwitterAPIClient::multipartRequest(const QStrin
 void TwitterAPIClient::sendTwitterRequest(const TwitterURLRequest &request, Completion completion) const
 {
     if (!m_network) {
-        completion(std::nullopt, {}, twitterKitError(TwitterKitError::invalidRequest,
-                                                    QStringLiteral("The sign-in kit has no network access.")));
+        completion(std::nullopt, {},
+                   twitterKitError(TwitterKitError::invalidRequest,
+                                   QStringLiteral("The sign-in kit has no network access.")));
         return;
     }
     QNetworkReply *reply = m_network->sendCustomRequest(request.request, request.method, request.body);
@@ -155,30 +158,34 @@ void TwitterAPIClient::uploadMedia(const QByteArray &media, const QString &conte
 {
     Error error;
     const std::optional<TwitterURLRequest> request = multipartRequest(
-        uploadAddress(MediaUploadPath), {{QStringLiteral("media"), media, QStringLiteral("media"), contentType.toUtf8()}},
-        &error);
+        uploadAddress(MediaUploadPath),
+        {{QStringLiteral("media"), media, QStringLiteral("media"), contentType.toUtf8()}}, &error);
     if (!request) {
         completion(std::nullopt, error);
         return;
     }
-    sendTwitterRequest(*request, [completion = std::move(completion)](const std::optional<HttpUrlResponse> &,
-                                                                      const QByteArray &data, OptionalError failure) {
-        if (failure) {
-            completion(std::nullopt, failure);
-            return;
-        }
-        if (OptionalError parse = jsonParseError(data)) {
-            completion(std::nullopt, parse);
-            return;
-        }
-        const QString mediaID = QJsonDocument::fromJson(data).object().value(QLatin1String("media_id_string")).toString();
-        if (mediaID.isEmpty()) {
-            completion(std::nullopt, twitterKitError(TwitterKitError::unexpectedAnswer,
-                                                     QStringLiteral("The upload answer has no media id.")));
-            return;
-        }
-        completion(mediaID, std::nullopt);
-    });
+    sendTwitterRequest(
+        *request,
+        [completion = std::move(completion)](const std::optional<HttpUrlResponse> &, const QByteArray &data,
+                                             OptionalError failure) {
+            if (failure) {
+                completion(std::nullopt, failure);
+                return;
+            }
+            if (OptionalError parse = jsonParseError(data)) {
+                completion(std::nullopt, parse);
+                return;
+            }
+            const QString mediaID
+                = QJsonDocument::fromJson(data).object().value(QLatin1String("media_id_string")).toString();
+            if (mediaID.isEmpty()) {
+                completion(std::nullopt,
+                           twitterKitError(TwitterKitError::unexpectedAnswer,
+                                           QStringLiteral("The upload answer has no media id.")));
+                return;
+            }
+            completion(mediaID, std::nullopt);
+        });
 }
 
 void TwitterAPIClient::sendTweetWithText(const QString &text, const QByteArray &videoData,

@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
-
 #include <functional>
 #include <optional>
 
@@ -39,8 +38,8 @@ struct MultipartPart
 class TwitterAPIClient
 {
 public:
-    using Completion = std::function<void(std::optional<HttpUrlResponse> response, QByteArray data,
-                                          OptionalError error)>;
+    using Completion
+        = std::function<void(std::optional<HttpUrlResponse> response, QByteArray data, OptionalError error)>;
     using MediaCompletion = std::function<void(std::optional<QString> mediaID, OptionalError error)>;
     using TweetCompletion = std::function<void(OptionalError error)>;
 
@@ -70,7 +69,8 @@ public:
     void uploadMedia(const QByteArray &media, const QString &contentType, MediaCompletion completion) const;
     /// Posts a tweet with the text and a short video: the video goes up in segments (INIT, APPEND,
     /// FINALIZE, then STATUS until it is processed) and the tweet carries its media id.
-    void sendTweetWithText(const QString &text, const QByteArray &videoData, TweetCompletion completion) const;
+    void sendTweetWithText(const QString &text, const QByteArray &videoData,
+                           TweetCompletion completion) const;
 
     /// The address of a path on the REST host or on the upload host.
     QString restAddress(const QString &path) const;

@@ -1,7 +1,6 @@
 #include "twitter_json_reader.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
 

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace velmorant::platform {
@@ -15,7 +14,8 @@ class TwitterJSONReader
 public:
     /// An id, exact to the last digit: "<key>_str" when it holds digits, else the number "<key>" read as a
     /// 64-bit integer (never through a double).
-    static std::optional<QString> id(const QJsonObject &object, QLatin1StringView key = QLatin1StringView("id"));
+    static std::optional<QString> id(const QJsonObject &object,
+                                     QLatin1StringView key = QLatin1StringView("id"));
     static std::optional<QString> string(const QJsonObject &object, QLatin1StringView key);
     static std::optional<bool> boolean(const QJsonObject &object, QLatin1StringView key);
     /// A whole number; fractions and numbers outside 64 bits read as absent.

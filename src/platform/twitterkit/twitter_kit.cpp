@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-
 #include <utility>
 
 namespace velmorant::platform {
@@ -111,7 +110,8 @@ std::optional<TwitterAPIClient> TwitterKit::apiClientForCurrentUser(Error *error
     const std::optional<TwitterSession> session = m_sessionStore.session();
     if (!session) {
         if (error)
-            *error = twitterKitError(TwitterKitError::notSignedIn, QStringLiteral("Nobody is signed in to Twitter."));
+            *error = twitterKitError(TwitterKitError::notSignedIn,
+                                     QStringLiteral("Nobody is signed in to Twitter."));
         return std::nullopt;
     }
     const QPointer<QNetworkAccessManager> access = network();

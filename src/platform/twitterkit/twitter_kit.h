@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QVariantMap>
-
 #include <memory>
 #include <mutex>
 #include <optional>

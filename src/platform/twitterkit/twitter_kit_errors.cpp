@@ -6,12 +6,12 @@ namespace velmorant::platform {
 
 Error twitterKitError(qint64 code, const QString &description)
 {
-    return Error{TwitterKitErrorDomain, code, description, {}};
+    return Error {TwitterKitErrorDomain, code, description, {}};
 }
 
 Error twitterKitLoginError(qint64 code, const QString &description)
 {
-    return Error{TwitterKitLoginErrorDomain, code, description, {}};
+    return Error {TwitterKitLoginErrorDomain, code, description, {}};
 }
 
 OptionalError jsonParseError(const QByteArray &data)
@@ -20,11 +20,12 @@ OptionalError jsonParseError(const QByteArray &data)
     QJsonDocument::fromJson(data, &parse);
     if (parse.error == QJsonParseError::NoError)
         return std::nullopt;
-    return Error{TwitterKitJSONErrorDomain, qint64(parse.error),
-                 QStringLiteral("The answer is not valid JSON: %1 at offset %2.")
-                     .arg(parse.errorString())
-                     .arg(parse.offset),
-                 {}};
+    return Error {TwitterKitJSONErrorDomain,
+                  qint64(parse.error),
+                  QStringLiteral("The answer is not valid JSON: %1 at offset %2.")
+                      .arg(parse.errorString())
+                      .arg(parse.offset),
+                  {}};
 }
 
 } // namespace velmorant::platform

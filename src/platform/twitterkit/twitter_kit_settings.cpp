@@ -34,7 +34,8 @@ TwitterKitSettings TwitterKitSettings::fromEnvironment()
         if (ok && value <= 65535)
             settings.callbackPort = quint16(value);
         else
-            qCWarning(lcSettings, "VELMORANT_TWITTER_CALLBACK_PORT is not a port number; the default is used.");
+            qCWarning(lcSettings,
+                      "VELMORANT_TWITTER_CALLBACK_PORT is not a port number; the default is used.");
     }
     return settings;
 }

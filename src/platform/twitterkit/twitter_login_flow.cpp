@@ -90,14 +90,17 @@ void TwitterLoginFlow::post(const QString &path, const OAuthCredentials &credent
                             Answer answer)
 {
     if (!m_network) {
-        finish(std::nullopt, twitterKitError(TwitterKitError::invalidRequest,
-                                             QStringLiteral("The sign-in kit has no network access.")));
+        finish(std::nullopt,
+               twitterKitError(TwitterKitError::invalidRequest,
+                               QStringLiteral("The sign-in kit has no network access.")));
         return;
     }
     const QUrl url(m_settings.restBaseUrl.toString(QUrl::StripTrailingSlash) + path);
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Authorization", OAuth1Signer(credentials).authorizationHeader("POST", url, {}, oauth));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("Authorization",
+                         OAuth1Signer(credentials).authorizationHeader("POST", url, {}, oauth));
     QNetworkReply *reply = m_network->post(request, QByteArray());
     m_reply = reply;
     std::weak_ptr<TwitterLoginFlow> weak = weak_from_this();
@@ -125,8 +128,9 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
         finish(std::nullopt, badAnswer(QStringLiteral("The request-token answer could not be read.")));
         return;
     }
-    const QUrl authorize = QUrl::fromEncoded(m_settings.restBaseUrl.adjusted(QUrl::StripTrailingSlash).toEncoded()
-                                             + "/oauth/authorize?oauth_token=" + QUrl::toPercentEncoding(m_requestToken));
+    const QUrl authorize
+        = QUrl::fromEncoded(m_settings.restBaseUrl.adjusted(QUrl::StripTrailingSlash).toEncoded()
+                            + "/oauth/authorize?oauth_token=" + QUrl::toPercentEncoding(m_requestToken));
 
     if (m_callback == OutOfBand) {
         m_awaitingPin = true;
@@ -175,8 +179,9 @@ QString TwitterLoginFlow::receiveCallback(const QUrlQuery &query)
     const bool denied = query.hasQueryItem(QStringLiteral("denied"));
     const QString token = value(query, denied ? "denied" : "oauth_token");
     if (token != m_requestToken) {
-        finish(std::nullopt, twitterKitLoginError(TwitterKitLoginError::tokenMismatch,
-                                                  QStringLiteral("The sign-in answer belongs to another request.")));
+        finish(std::nullopt,
+               twitterKitLoginError(TwitterKitLoginError::tokenMismatch,
+                                    QStringLiteral("The sign-in answer belongs to another request.")));
         return QStringLiteral("This sign-in answer does not belong to the sign-in in progress.");
     }
     if (denied) {
@@ -194,15 +199,17 @@ QString TwitterLoginFlow::receiveCallback(const QUrlQuery &query)
 
 void TwitterLoginFlow::requestAccessToken(const QString &verifier)
 {
-    post(QStringLiteral("/oauth/access_token"), {m_consumerKey, m_consumerSecret, m_requestToken, m_requestTokenSecret},
-         {{QStringLiteral("oauth_verifier"), verifier}}, [this](const QByteArray &body) { receiveAccessToken(body); });
+    post(QStringLiteral("/oauth/access_token"),
+         {m_consumerKey, m_consumerSecret, m_requestToken, m_requestTokenSecret},
+         {{QStringLiteral("oauth_verifier"), verifier}},
+         [this](const QByteArray &body) { receiveAccessToken(body); });
 }
 
 void TwitterLoginFlow::receiveAccessToken(const QByteArray &body)
 {
     const QUrlQuery answer(QString::fromUtf8(body));
-    const TwitterSession session{value(answer, "user_id"), value(answer, "oauth_token"),
-                                 value(answer, "oauth_token_secret")};
+    const TwitterSession session {value(answer, "user_id"), value(answer, "oauth_token"),
+                                  value(answer, "oauth_token_secret")};
     if (!session.isValid()) {
         finish(std::nullopt, badAnswer(QStringLiteral("The access-token answer could not be read.")));
         return;

@@ -10,7 +10,6 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +52,8 @@ public:
 private:
     using Answer = std::function<void(const QByteArray &body)>;
 
-    void post(const QString &path, const OAuthCredentials &credentials, const FormFields &oauth, Answer answer);
+    void post(const QString &path, const OAuthCredentials &credentials, const FormFields &oauth,
+              Answer answer);
     void receiveRequestToken(const QByteArray &body);
     void receivePin(std::optional<QString> pin);
     /// The text the browser shows for the callback.

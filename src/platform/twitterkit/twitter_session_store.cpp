@@ -15,9 +15,9 @@ Q_LOGGING_CATEGORY(lcSession, "velmorant.twitterkit.session")
 std::optional<TwitterSession> decode(const QString &text)
 {
     const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    TwitterSession session{object.value(QLatin1String("user_id")).toString(),
-                           object.value(QLatin1String("token")).toString(),
-                           object.value(QLatin1String("token_secret")).toString()};
+    TwitterSession session {object.value(QLatin1String("user_id")).toString(),
+                            object.value(QLatin1String("token")).toString(),
+                            object.value(QLatin1String("token_secret")).toString()};
     if (!session.isValid())
         return std::nullopt;
     return session;
@@ -25,9 +25,9 @@ std::optional<TwitterSession> decode(const QString &text)
 
 QString encode(const TwitterSession &session)
 {
-    const QJsonObject object{{QStringLiteral("user_id"), session.userID},
-                             {QStringLiteral("token"), session.authToken},
-                             {QStringLiteral("token_secret"), session.authTokenSecret}};
+    const QJsonObject object {{QStringLiteral("user_id"), session.userID},
+                              {QStringLiteral("token"), session.authToken},
+                              {QStringLiteral("token_secret"), session.authTokenSecret}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 } // namespace

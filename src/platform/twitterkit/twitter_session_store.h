@@ -3,7 +3,6 @@
 #include "twitter_session.h"
 
 #include <QUrl>
-
 #include <mutex>
 #include <optional>
 

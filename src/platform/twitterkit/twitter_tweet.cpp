@@ -23,7 +23,7 @@ std::optional<TwitterVideoMetaData> videoMetaData(const QJsonObject &info)
         const qint64 bitrate = R::integer(variant, QLatin1StringView("bitrate")).value_or(0);
         const bool isMp4 = type == QLatin1String("video/mp4");
         if (!best || (isMp4 && !bestIsMp4) || (isMp4 == bestIsMp4 && bitrate > best->bitrate)) {
-            best = TwitterVideoMetaData{*url, type, bitrate, 0};
+            best = TwitterVideoMetaData {*url, type, bitrate, 0};
             bestIsMp4 = isMp4;
         }
     }
@@ -45,7 +45,7 @@ TwitterMediaEntity mediaEntity(const QJsonObject &object)
         const std::optional<double> width = R::number(size, QLatin1StringView("w"));
         const std::optional<double> height = R::number(size, QLatin1StringView("h"));
         if (width && height)
-            media.sizes.insert(it.key(), TwitterMediaSize{*width, *height});
+            media.sizes.insert(it.key(), TwitterMediaSize {*width, *height});
     }
     if (const QJsonObject info = R::object(object, QLatin1StringView("video_info")); !info.isEmpty())
         media.videoMetaData = videoMetaData(info);

@@ -29,7 +29,7 @@ struct TwitterMediaEntity
 {
     QString mediaID;
     QString mediaType; // "photo", "video", "animated_gif"
-    QString mediaURL;  // the picture (a video's still)
+    QString mediaURL; // the picture (a video's still)
     QMap<QString, TwitterMediaSize> sizes;
     std::optional<TwitterVideoMetaData> videoMetaData;
 };

@@ -16,8 +16,9 @@ std::optional<TwitterUser> TwitterUser::fromJSON(const QJsonObject &object)
     user.screenName = R::string(object, QLatin1StringView("screen_name")).value_or(QString());
     user.isProtected = R::boolean(object, QLatin1StringView("protected")).value_or(false);
     user.isVerified = R::boolean(object, QLatin1StringView("verified")).value_or(false);
-    user.profileImageURL = R::string(object, QLatin1StringView("profile_image_url_https"))
-                               .value_or(R::string(object, QLatin1StringView("profile_image_url")).value_or(QString()));
+    user.profileImageURL
+        = R::string(object, QLatin1StringView("profile_image_url_https"))
+              .value_or(R::string(object, QLatin1StringView("profile_image_url")).value_or(QString()));
     if (!user.profileImageURL.isNull()) {
         user.profileImageLargeURL = user.profileImageURL;
         user.profileImageLargeURL.replace(QLatin1String("_normal."), QLatin1String("_bigger."));

@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <algorithm>
 
 namespace velmorant::platform {
@@ -34,20 +33,22 @@ VideoTweetPost::VideoTweetPost(const TwitterAPIClient &client, const QString &te
 {
 }
 
-void VideoTweetPost::send(const std::optional<TwitterURLRequest> &request, const Error &buildError, Answer next)
+void VideoTweetPost::send(const std::optional<TwitterURLRequest> &request, const Error &buildError,
+                          Answer next)
 {
     if (!request) {
         finish(buildError);
         return;
     }
-    m_client.sendTwitterRequest(*request, [self = shared_from_this(), next = std::move(next)](
-                                              const std::optional<HttpUrlResponse> &, const QByteArray &data,
-                                              OptionalError error) {
-        if (error)
-            self->finish(error);
-        else
-            next(data);
-    });
+    m_client.sendTwitterRequest(
+        *request,
+        [self = shared_from_this(), next = std::move(next)](const std::optional<HttpUrlResponse> &,
+                                                            const QByteArray &data, OptionalError error) {
+            if (error)
+                self->finish(error);
+            else
+                next(data);
+        });
 }
 
 void VideoTweetPost::initialize()
@@ -94,7 +95,8 @@ void VideoTweetPost::finalize()
     Error error;
     const auto request = m_client.urlRequestWithMethod(
         QStringLiteral("POST"), m_client.uploadAddress(TwitterAPIClient::MediaUploadPath),
-        {{QStringLiteral("command"), QStringLiteral("FINALIZE")}, {QStringLiteral("media_id"), m_mediaID}}, &error);
+        {{QStringLiteral("command"), QStringLiteral("FINALIZE")}, {QStringLiteral("media_id"), m_mediaID}},
+        &error);
     send(request, error, [this](const QByteArray &data) {
         if (OptionalError parse = jsonParseError(data))
             return finish(parse);
@@ -107,7 +109,8 @@ void VideoTweetPost::checkStatus()
     Error error;
     const auto request = m_client.urlRequestWithMethod(
         QStringLiteral("GET"), m_client.uploadAddress(TwitterAPIClient::MediaUploadPath),
-        {{QStringLiteral("command"), QStringLiteral("STATUS")}, {QStringLiteral("media_id"), m_mediaID}}, &error);
+        {{QStringLiteral("command"), QStringLiteral("STATUS")}, {QStringLiteral("media_id"), m_mediaID}},
+        &error);
     send(request, error, [this](const QByteArray &data) {
         if (OptionalError parse = jsonParseError(data))
             return finish(parse);
@@ -127,13 +130,16 @@ void VideoTweetPost::followProcessing(const QJsonObject &answer)
         if (++m_statusChecks > MaxStatusChecks)
             return finish(twitterKitError(TwitterKitError::mediaProcessingFailed,
                                           QStringLiteral("The video is still being processed.")));
-        const double wait = std::clamp(info.toObject().value(QLatin1String("check_after_secs")).toDouble(1.0), 0.0, 60.0);
+        const double wait
+            = std::clamp(info.toObject().value(QLatin1String("check_after_secs")).toDouble(1.0), 0.0, 60.0);
         Scheduler::shared().postAfter(seconds(wait), [self = shared_from_this()] { self->checkStatus(); });
         return;
     }
-    const QString message = info.toObject().value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
-    finish(twitterKitError(TwitterKitError::mediaProcessingFailed,
-                           message.isEmpty() ? QStringLiteral("The video could not be processed.") : message));
+    const QString message
+        = info.toObject().value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+    finish(
+        twitterKitError(TwitterKitError::mediaProcessingFailed,
+                        message.isEmpty() ? QStringLiteral("The video could not be processed.") : message));
 }
 
 void VideoTweetPost::postStatus()

@@ -69,7 +69,8 @@ void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)
     const quint64 generation = sharedInstance().setPendingLogin(pending);
     platform::MainQueue::async([pending, generation] {
         platform::TwitterKit::shared().logInWithCompletion(
-            [pending, generation](const std::optional<platform::TwitterSession> &session, OptionalError error) {
+            [pending, generation](const std::optional<platform::TwitterSession> &session,
+                                  OptionalError error) {
                 sharedInstance().clearPendingLogin(generation);
                 // An answer with neither a session nor an error is no sign-in either.
                 if (!session && !error)
@@ -135,8 +136,8 @@ Error TwitterManager::twitterAPINotAvailableError()
     return Utils::errorWithMessage(QStringLiteral("Twitter API not available."));
 }
 
-std::shared_ptr<RemoteConfiguration> TwitterManager::installConfiguration(
-    std::shared_ptr<RemoteConfiguration> configuration)
+std::shared_ptr<RemoteConfiguration>
+TwitterManager::installConfiguration(std::shared_ptr<RemoteConfiguration> configuration)
 {
     std::lock_guard lock(g_configurationMutex);
     return std::exchange(g_configuration, std::move(configuration));

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,7 +71,8 @@ public:
     static Error twitterAPINotAvailableError();
     /// Replaces the configuration the remote switch is read from (the app's shared one by default);
     /// answers the previous one.
-    static std::shared_ptr<RemoteConfiguration> installConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
+    static std::shared_ptr<RemoteConfiguration>
+    installConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
 
     // Converters; they run inside save blocks, in the block's context.
 

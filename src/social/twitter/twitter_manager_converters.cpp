@@ -1,11 +1,10 @@
 // The conversion of Twitter's users and tweets into stored rows.
 
-#include "twitter_manager.h"
-
 #include "core/utils/utils.h"
 #include "platform/twitterkit/twitter_json_reader.h"
 #include "social/model/attachment.h"
 #include "social/model/profile_history.h"
+#include "twitter_manager.h"
 
 #include <limits>
 
@@ -22,7 +21,8 @@ std::optional<QString> text(const QString &value)
 qint32 clampedInt(double value)
 {
     // Whole pixels, fractions cut; the reader gives finite numbers only.
-    return qint32(std::clamp(value, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
+    return qint32(std::clamp(value, double(std::numeric_limits<qint32>::min()),
+                             double(std::numeric_limits<qint32>::max())));
 }
 
 qint32 clampedCount(qint64 value)
@@ -33,7 +33,8 @@ qint32 clampedCount(qint64 value)
 /// Removes a tweet's medium together with the still picture that belongs to it.
 void deleteMedia(RowId media, StoreContext &context)
 {
-    if (const std::optional<Attachment> attachment = Attachment::fetch(context, media); attachment && attachment->image)
+    if (const std::optional<Attachment> attachment = Attachment::fetch(context, media);
+        attachment && attachment->image)
         context.execute("DELETE FROM attachment WHERE id = ?", *attachment->image);
     context.execute("DELETE FROM attachment WHERE id = ?", media);
 }
@@ -104,28 +105,31 @@ void TwitterManager::updateProfile(Profile &profile, const platform::TwitterUser
 }
 
 Profile TwitterManager::convertTwitterUser(const platform::TwitterUser &twitterUser,
-                                           const std::optional<QJsonObject> &userDictionary, bool updateHistory,
-                                           StoreContext &context)
+                                           const std::optional<QJsonObject> &userDictionary,
+                                           bool updateHistory, StoreContext &context)
 {
     Profile profile = Profile::findOrCreateEntityInContext(context, twitterUser.userID);
     updateProfile(profile, twitterUser, userDictionary, updateHistory, context);
     return profile;
 }
 
-std::optional<ContentItem> TwitterManager::convertTweetNode(const QJsonObject &tweetNode, StoreContext &context)
+std::optional<ContentItem> TwitterManager::convertTweetNode(const QJsonObject &tweetNode,
+                                                            StoreContext &context)
 {
     const std::optional<platform::TwitterTweet> tweet = platform::TwitterTweet::fromJSON(tweetNode);
     if (!tweet)
         return std::nullopt;
     ContentItem item = ContentItem::findOrCreateEntityInContext(context, tweet->tweetID);
-    // Answers asked without entities (the retweeted own tweets) say nothing about media: what is stored stays.
+    // Answers asked without entities (the retweeted own tweets) say nothing about media: what is stored
+    // stays.
     const bool carriesMedia = tweetNode.contains(QLatin1String("entities"))
-                              || tweetNode.contains(QLatin1String("extended_entities"));
+        || tweetNode.contains(QLatin1String("extended_entities"));
     if (carriesMedia)
         item.type = 0;
     if (tweet->author) {
         const QJsonValue user = tweetNode.value(QLatin1String("user"));
-        item.actor = convertTwitterUser(*tweet->author, user.isObject() ? std::optional(user.toObject()) : std::nullopt,
+        item.actor = convertTwitterUser(*tweet->author,
+                                        user.isObject() ? std::optional(user.toObject()) : std::nullopt,
                                         false, context)
                          .rowId;
     }

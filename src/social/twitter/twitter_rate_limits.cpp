@@ -90,7 +90,8 @@ void TwitterRateLimits::updateWithResponse(int type, const platform::HttpUrlResp
 {
     if (!hasSlot(type))
         return;
-    const std::optional<qint64> remaining = headerCount(response.valueForHTTPHeaderField("x-rate-limit-remaining"));
+    const std::optional<qint64> remaining
+        = headerCount(response.valueForHTTPHeaderField("x-rate-limit-remaining"));
     if (!remaining)
         return;
     const std::optional<QDateTime> reset = headerDate(response.valueForHTTPHeaderField("x-rate-limit-reset"));

@@ -26,7 +26,8 @@ void TwitterRelationshipRefresh::updateRelationshipWithPlatform(const Profile &p
     TwitterManager::sendTwitterRequestWithMethod(
         QStringLiteral("GET"), platform::TwitterKit::shared().restAddress(Path),
         {{QStringLiteral("source_id"), referenceID}, {QStringLiteral("target_id"), profileID}},
-        [=](const std::optional<platform::HttpUrlResponse> &, const QByteArray &data, platform::OptionalError error) {
+        [=](const std::optional<platform::HttpUrlResponse> &, const QByteArray &data,
+            platform::OptionalError error) {
             if (error || data.isEmpty()) {
                 completion(error);
                 return;
@@ -42,8 +43,10 @@ void TwitterRelationshipRefresh::updateRelationshipWithPlatform(const Profile &p
             const std::optional<bool> following = Reader::boolean(source, QLatin1StringView("following"));
             const std::optional<bool> followedBy = Reader::boolean(source, QLatin1StringView("followed_by"));
             if (!following || !followedBy) {
-                completion(platform::Error{platform::TwitterKitJSONErrorDomain, -1,
-                                           QStringLiteral("The friendship answer lacks the relationship."), {}});
+                completion(platform::Error {platform::TwitterKitJSONErrorDomain,
+                                            -1,
+                                            QStringLiteral("The friendship answer lacks the relationship."),
+                                            {}});
                 return;
             }
             RelationshipPairRefresh::save(referenceID, profileID, *following, *followedBy, date, completion);
