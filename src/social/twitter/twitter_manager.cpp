@@ -145,8 +145,8 @@ TwitterManager::installConfiguration(std::shared_ptr<RemoteConfiguration> config
 
 std::optional<platform::TwitterSession> TwitterManager::loggedInUserSession() const
 {
-    // The Part waits for the main queue here; the session store is guarded, so every thread reads it
-    // directly and no caller can deadlock against a main thread that waits for it.
+    // The session store is guarded, so every thread reads it directly: no caller waits for the main
+    // thread, and none can deadlock against a main thread that waits for it.
     return loggedInUserSessionUnsafe();
 }
 
