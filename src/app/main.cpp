@@ -1,6 +1,7 @@
 #include "core/app/app_delegate.h"
 #include "core/app/app_life_manager.h"
 #include "core/statistics/statistics_launch.h"
+#include "platform/app/application.h"
 #include "platform/app/application_main.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
@@ -59,7 +60,14 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 
     AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
     receivers.deepLinks = deepLinks;
-    receivers.twitter = std::make_shared<TwitterLifecycle>();
+    auto twitter = std::make_shared<TwitterLifecycle>();
+    receivers.twitter = twitter;
+    // On the desktop the user comes back from the browser's sign-in page by activating the window.
+    platform::Application::shared().addStateObserver(
+        [twitter](platform::Application::State, platform::Application::State current) {
+            if (current == platform::Application::State::active)
+                twitter->applicationDidBecomeActive();
+        });
     return std::make_shared<AppDelegate>(std::move(receivers));
 }
 

@@ -65,6 +65,25 @@ TEST(AppHostApplication, StateChangesBecomeThePhonesLifecycleEvents)
     }
 }
 
+TEST(AppHostApplication, StateObserversSeeEveryMoveAfterTheDelegate)
+{
+    Application application;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    application.setDelegate(delegate);
+    QStringList seen;
+    application.addStateObserver([&](State previous, State current) {
+        seen << QStringLiteral("%1->%2 after %3")
+                    .arg(int(previous))
+                    .arg(int(current))
+                    .arg(delegate->calls.isEmpty() ? QString() : delegate->calls.last());
+    });
+    application.changeState(State::background); // before launch: only recorded
+    application.finishLaunching({});
+    application.changeState(State::inactive);
+    application.changeState(State::active);
+    EXPECT_EQ(seen, (QStringList{"2->0 after active", "0->1 after active", "1->0 after active"}));
+}
+
 TEST(AppHostApplication, NothingReachesTheDelegateBeforeLaunchOrAfterTermination)
 {
     Application application;

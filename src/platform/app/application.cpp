@@ -54,16 +54,25 @@ void Application::changeState(State state)
 {
     const State previous = m_state;
     m_state = state;
-    if (!m_launched || m_terminated || previous == state || !m_delegate)
+    if (!m_launched || m_terminated || previous == state)
         return;
-    if (state == State::background) {
-        m_delegate->applicationDidEnterBackground(*this);
-        return;
+    if (m_delegate) {
+        if (state == State::background) {
+            m_delegate->applicationDidEnterBackground(*this);
+        } else {
+            if (previous == State::background)
+                m_delegate->applicationWillEnterForeground(*this);
+            if (state == State::active)
+                m_delegate->applicationDidBecomeActive(*this);
+        }
     }
-    if (previous == State::background)
-        m_delegate->applicationWillEnterForeground(*this);
-    if (state == State::active)
-        m_delegate->applicationDidBecomeActive(*this);
+    for (const StateObserver &observer : m_stateObservers)
+        observer(previous, state);
+}
+
+void Application::addStateObserver(StateObserver observer)
+{
+    m_stateObservers.push_back(std::move(observer));
 }
 
 bool Application::handleOpenUrl(const QString &text, const QVariantMap &options)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace velmorant::platform {
 
@@ -32,6 +33,11 @@ public:
     const std::shared_ptr<ApplicationDelegate> &delegatePointer() const { return m_delegate; }
 
     State applicationState() const { return m_state; }
+
+    /// Parts of the system that watch the state themselves, as the platform's notifications let them
+    /// (the sign-in kit learns that the user came back from the browser). Called after the delegate.
+    using StateObserver = std::function<void(State previous, State current)>;
+    void addStateObserver(StateObserver observer);
     bool isLaunched() const { return m_launched; }
 
     // Events from the system.
@@ -67,6 +73,7 @@ private:
     bool m_terminated = false;
     mutable std::mutex m_mutex;
     QList<ShortcutItem> m_shortcutItems;
+    std::vector<StateObserver> m_stateObservers;
     bool m_registeredForRemoteNotifications = false;
 };
 
