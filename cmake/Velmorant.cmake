@@ -1,7 +1,10 @@
 # Shared build rules: warnings and the one-library-per-source-folder convention.
 
 function(velmorant_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  # GCC 12 reports maybe-uninitialized on std::optional and std::variant moved through lambdas at -O2,
+  # where nothing is uninitialised; it would break the optimised presets under -Werror.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                         -Wno-maybe-uninitialized)
   if(VELMORANT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

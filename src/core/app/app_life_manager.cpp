@@ -115,6 +115,7 @@ void AppLifeManager::startApplication(StartCompletion completion)
             finish(std::move(error));
             return;
         }
+        AppStoreVersionCheck::recordAppStoreLocaleAtStartUp();
         AppStoreVersionCheck::checkAppStoreLatestVersion();
         AppConfigSwift(self->configuration()).fetchWithTimeout([self, finish](platform::OptionalError error) {
             if (error) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/app_store/app_store_version_check.h"
+#include "core/utils/time_limited_runner.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -10,7 +13,8 @@ namespace velmorant {
 
 /// The newer twin of Utils. It shares Utils' implementation and adds what only the newer callers use:
 /// the optional-value persistent write, the store page of the current app and the maker's legal pages.
-/// The state of the time-limited calls lives with their runner (TimeLimitedRunner), not here.
+/// The time-limited calls and the App Store version check keep their state in their own classes;
+/// these names forward to them.
 class UtilsSwift
 {
 public:
@@ -31,6 +35,19 @@ public:
     static QUrl termsOfServiceURL(const QString &name);
     /// The maker's privacy policy: "<site>pp", or "<site><name>-pp" for a name.
     static QUrl privacyPolicyURL(const QString &name);
+
+    using AsyncWithTimeoutError = velmorant::AsyncWithTimeoutError;
+    static void asyncWithTimeout(TimeLimitedRunner::Operation operation, double period,
+                                 TimeLimitedRunner::Completion completion)
+    {
+        TimeLimitedRunner::shared().asyncWithTimeout(std::move(operation), period, std::move(completion));
+    }
+    static void checkAppStoreLatestVersion() { AppStoreVersionCheck::checkAppStoreLatestVersion(); }
+    static void setAppStoreLocale(const std::optional<QLocale> &locale)
+    {
+        AppStoreVersionCheck::setAppStoreLocale(locale);
+    }
+    static std::optional<QLocale> appStoreLocale() { return AppStoreVersionCheck::appStoreLocale(); }
 
 private:
     UtilsSwift() = default;
