@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace velmorant::platform {
 
@@ -81,7 +82,9 @@ struct ObjectStore::State
     int version = 0;
     DispatchQueue queue;
     std::unique_ptr<Database> writer; // used on `queue` only
-    std::unique_ptr<Database> reader; // used on the main thread only
+    // Meant for the main thread; reads from elsewhere (a download checking its records) take turns with it.
+    std::recursive_mutex readerMutex;
+    std::unique_ptr<Database> reader;
     std::atomic<bool> open {false};
 };
 
@@ -157,6 +160,7 @@ OptionalError ObjectStore::saveAndWait(const Block &block)
 
 OptionalError ObjectStore::read(const Block &block)
 {
+    std::lock_guard lock(m_state->readerMutex);
     return runInTransaction(m_state->reader.get(), block);
 }
 
@@ -177,6 +181,7 @@ void ObjectStore::close()
         m_state->queue.async(closeWriter);
     else
         m_state->queue.sync(closeWriter);
+    std::lock_guard lock(m_state->readerMutex);
     m_state->reader.reset();
 }
 

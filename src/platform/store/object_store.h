@@ -21,7 +21,7 @@ struct Migration
 
 /// The object store: one SQLite file in write-ahead-logging mode, with one writer connection on the
 /// store's own serial queue, where every save block runs in a transaction, and one read connection for
-/// the main thread, which sees each save once it has committed.
+/// the main thread, which sees each save once it has committed and never waits for a save.
 class ObjectStore
 {
 public:
@@ -50,7 +50,7 @@ public:
     /// from inside a save block it runs at once, as a savepoint of the running save.
     OptionalError saveAndWait(const Block &block);
     /// Runs reads on the read connection, in one read transaction so that several counts agree with each
-    /// other. On the thread that owns the read connection (the main thread).
+    /// other. Meant for the main thread; reads from other threads wait for their turn.
     OptionalError read(const Block &block);
 
     /// Blocks until every save queued so far has finished.

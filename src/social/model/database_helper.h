@@ -38,7 +38,8 @@ public:
     /// Runs the block and saves before returning; gives the failure, or none. Inside a save block it
     /// runs at once and its failure undoes only its own changes.
     static OptionalError saveWithBlockAndWait(const Block &block);
-    /// Reads in the main thread's context, on the main thread; gives the failure, or none.
+    /// Reads in the main thread's context (from another thread, one read at a time); gives the failure, or
+    /// none.
     static OptionalError readWithBlock(const Block &block);
 };
 
