@@ -107,3 +107,33 @@ TEST_F(UtilsAppTest, FacebookPageOpensInTheAppWhenItCanElseOnTheWeb)
     EXPECT_EQ(opener->opened[1].scheme(), QStringLiteral("fb"));
     EXPECT_TRUE(opener->opened[1].toString().endsWith(QStringLiteral("/104381237726519")));
 }
+
+namespace {
+class FakeStoryboardHost final : public velmorant::StoryboardHost
+{
+public:
+    std::shared_ptr<velmorant::uik::UIStoryboard> storyboardOfRootScreen() const override { return nullptr; }
+    std::shared_ptr<velmorant::uik::UIViewController>
+    instantiateFromMainStoryboard(const QString &identifier) const override
+    {
+        asked.append(identifier);
+        return nullptr;
+    }
+    mutable QStringList asked;
+};
+} // namespace
+
+TEST(UtilsStoryboard, ScreensComeFromTheInstalledHostAndNoneBeforeIt)
+{
+    using velmorant::StoryboardHost;
+    using velmorant::Utils;
+    const auto previous = StoryboardHost::install(nullptr);
+    EXPECT_EQ(Utils::mainStoryboard(), nullptr);
+    EXPECT_EQ(Utils::iPhoneStoryboardInstantiateViewControllerWithIdentifier(QStringLiteral("Splash")), nullptr);
+
+    auto host = std::make_shared<FakeStoryboardHost>();
+    StoryboardHost::install(host);
+    Utils::iPhoneStoryboardInstantiateViewControllerWithIdentifier(QStringLiteral("RelationshipsViewController"));
+    EXPECT_EQ(host->asked, QStringList{QStringLiteral("RelationshipsViewController")});
+    StoryboardHost::install(previous);
+}

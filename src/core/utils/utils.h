@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/error.h"
+#include "storyboard_host.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -87,6 +88,10 @@ public:
     static QString getApplicationSupportPath();
     static void deleteContentsOfDirectory(const QString &path);
     static void deleteAllAppFiles();
+    /// Screens come from the screen layer through its installed StoryboardHost; none before it is there.
+    static std::shared_ptr<uik::UIStoryboard> mainStoryboard();
+    static std::shared_ptr<uik::UIViewController> iPhoneStoryboardInstantiateViewControllerWithIdentifier(
+        const QString &identifier);
     static qint64 FacebookFanPageId();
     static QString FacebookFanPageName();
 
