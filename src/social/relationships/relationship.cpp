@@ -9,19 +9,6 @@ namespace {
 #define RELATIONSHIP_COLUMNS                                                                                 \
     "id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"
 
-Relationship readRelationship(const platform::Statement &s)
-{
-    Relationship r;
-    r.rowId = s.column<RowId>(0);
-    r.actor = s.column<RowId>(1);
-    r.recipient = s.column<RowId>(2);
-    r.value = s.column<qint16>(3);
-    r.createdDate = s.column<OptionalDate>(4);
-    r.startDate = s.column<OptionalDate>(5);
-    r.lastUpdateDate = s.column<OptionalDate>(6);
-    r.lastCheckDate = s.column<OptionalDate>(7);
-    return r;
-}
 
 void insertHistory(StoreContext &context, RowId relationship, QList<RelationshipHistory> points)
 {
@@ -102,14 +89,14 @@ std::optional<Relationship> Relationship::find(StoreContext &context, RowId acto
 {
     const QList<Relationship> rows
         = context.fetch("SELECT " RELATIONSHIP_COLUMNS " FROM relationship WHERE actor = ? AND recipient = ?",
-                        readRelationship, actor, recipient);
+                        Relationship::fromRow, actor, recipient);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
 std::optional<Relationship> Relationship::fetch(StoreContext &context, RowId rowId)
 {
     const QList<Relationship> rows = context.fetch(
-        "SELECT " RELATIONSHIP_COLUMNS " FROM relationship WHERE id = ?", readRelationship, rowId);
+        "SELECT " RELATIONSHIP_COLUMNS " FROM relationship WHERE id = ?", Relationship::fromRow, rowId);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -140,6 +127,20 @@ void Relationship::save(StoreContext &context) const
 QList<RelationshipHistory> Relationship::history(StoreContext &context) const
 {
     return RelationshipHistory::fetchOfRelationship(context, rowId);
+}
+
+Relationship Relationship::fromRow(const platform::Statement &s)
+{
+    Relationship r;
+    r.rowId = s.column<RowId>(0);
+    r.actor = s.column<RowId>(1);
+    r.recipient = s.column<RowId>(2);
+    r.value = s.column<qint16>(3);
+    r.createdDate = s.column<OptionalDate>(4);
+    r.startDate = s.column<OptionalDate>(5);
+    r.lastUpdateDate = s.column<OptionalDate>(6);
+    r.lastCheckDate = s.column<OptionalDate>(7);
+    return r;
 }
 
 } // namespace velmorant

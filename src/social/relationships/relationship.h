@@ -6,6 +6,10 @@
 
 #include <QList>
 
+namespace velmorant::platform {
+class Statement;
+}
+
 namespace velmorant {
 
 struct Profile;
@@ -14,6 +18,9 @@ struct Profile;
 /// operations below, which keep the value, the dates the follower time frames rest on, and the history.
 struct Relationship
 {
+    /// A row selected with the relationship columns in their table order (id first).
+    static Relationship fromRow(const platform::Statement &row);
+
     RowId rowId = 0;
     RowId actor = 0; // the follower
     RowId recipient = 0; // the followed account

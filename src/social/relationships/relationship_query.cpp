@@ -79,19 +79,6 @@ const KindStatements *statementsFor(RelationshipDirection direction,
     return nullptr;
 }
 
-Relationship readRelationship(const platform::Statement &s)
-{
-    Relationship r;
-    r.rowId = s.column<RowId>(0);
-    r.actor = s.column<RowId>(1);
-    r.recipient = s.column<RowId>(2);
-    r.value = s.column<qint16>(3);
-    r.createdDate = s.column<OptionalDate>(4);
-    r.startDate = s.column<OptionalDate>(5);
-    r.lastUpdateDate = s.column<OptionalDate>(6);
-    r.lastCheckDate = s.column<OptionalDate>(7);
-    return r;
-}
 
 } // namespace
 
@@ -122,7 +109,7 @@ QList<Relationship> RelationshipQuery::fetch(StoreContext &context, int limit) c
     if (!sql || limit <= 0)
         return {};
     const DateMs since = m_filter ? m_filter->since : 0;
-    return context.fetch(sql->list, readRelationship, m_reference, since, limit);
+    return context.fetch(sql->list, Relationship::fromRow, m_reference, since, limit);
 }
 
 } // namespace velmorant
