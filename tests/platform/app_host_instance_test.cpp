@@ -17,6 +17,8 @@ namespace {
 // A later start of the app, played by this test binary run again with only the child test selected.
 const char *const kChildSocketVariable = "VELMORANT_TEST_INSTANCE_SOCKET";
 const char *const kChildArgumentVariable = "VELMORANT_TEST_INSTANCE_ARGUMENT";
+// Each test starts on folders of its own, so the child's data folder comes under a name of its own.
+const char *const kChildDataHomeVariable = "VELMORANT_TEST_INSTANCE_DATA_HOME";
 
 QString socketPath()
 {
@@ -41,8 +43,13 @@ TEST(AppHostInstanceChild, HandsItsLaunchRequestToTheRunningInstance)
     if (!qEnvironmentVariableIsSet(kChildSocketVariable))
         GTEST_SKIP() << "runs as the second process of AppHostInstance tests";
     const QStringList arguments {QStringLiteral("velmorant"), qEnvironmentVariable(kChildArgumentVariable)};
-    EXPECT_TRUE(InstanceChannel::sendToRunningInstance(qEnvironmentVariable(kChildSocketVariable),
-                                                       LaunchRequest::fromArguments(arguments)));
+    // "default": the channel of the data folder this child was started on.
+    QString socket = qEnvironmentVariable(kChildSocketVariable);
+    if (socket == QLatin1String("default")) {
+        qputenv("VELMORANT_DATA_HOME", qgetenv(kChildDataHomeVariable));
+        socket = InstanceChannel::defaultSocketPath();
+    }
+    EXPECT_TRUE(InstanceChannel::sendToRunningInstance(socket, LaunchRequest::fromArguments(arguments)));
 }
 
 TEST(AppHostInstance, AUrlGivenToASecondProcessReachesTheRunningOne)
@@ -67,6 +74,42 @@ TEST(AppHostInstance, AUrlGivenToASecondProcessReachesTheRunningOne)
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     ASSERT_EQ(received.requests.size(), 1);
     EXPECT_EQ(received.requests.first().url, QStringLiteral("doviridadi://followers/new"));
+}
+
+TEST(AppHostInstance, EachDataFolderHasAChannelOfItsOwn)
+{
+    const QString first = test::testHome() + QStringLiteral("/checkout-a/data");
+    const QString second = test::testHome() + QStringLiteral("/checkout-b/data");
+    const QString link = test::testHome() + QStringLiteral("/link-to-a");
+    const auto channelOf = [](const QString &dataHome) {
+        qputenv("VELMORANT_DATA_HOME", QFile::encodeName(dataHome));
+        return InstanceChannel::defaultSocketPath();
+    };
+    const QString firstPath = channelOf(first);
+    ASSERT_TRUE(QFile::link(first, link));
+    EXPECT_NE(channelOf(second), firstPath);
+    EXPECT_EQ(channelOf(link), firstPath);
+    EXPECT_EQ(channelOf(first + u'/'), firstPath);
+
+    // A second start on the same data folder, reached through the link, hands its request over.
+    InstanceChannel channel(firstPath);
+    ASSERT_TRUE(channel.listen());
+    Received received;
+    collect(channel, received);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildSocketVariable), QStringLiteral("default"));
+    environment.insert(QString::fromLatin1(kChildDataHomeVariable), link);
+    environment.insert(QString::fromLatin1(kChildArgumentVariable), QStringLiteral("doviridadi://followers"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AppHostInstanceChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return !received.requests.isEmpty() && child.state() == QProcess::NotRunning; },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    ASSERT_EQ(received.requests.size(), 1);
 }
 
 TEST(AppHostInstance, TheSocketIsTheOwnersOnlyAndAStaleOneIsReplaced)

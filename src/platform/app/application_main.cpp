@@ -4,11 +4,13 @@
 #include "instance_channel.h"
 #include "launch_request.h"
 #include "lifecycle_tracker.h"
+#include "platform/files/app_folders.h"
 #include "platform/foundation/bundle_info.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QWidget>
+#include <cstdio>
 
 namespace velmorant::platform {
 
@@ -61,8 +63,15 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     const LaunchRequest request = LaunchRequest::fromArguments(QCoreApplication::arguments());
     const QString socketPath = options.instanceSocketPath.isEmpty() ? InstanceChannel::defaultSocketPath()
                                                                     : options.instanceSocketPath;
-    if (InstanceChannel::sendToRunningInstance(socketPath, request))
+    qint64 runningPid = 0;
+    if (InstanceChannel::sendToRunningInstance(socketPath, request, 3000, &runningPid)) {
+        // Said on the terminal, since this start shows no window of its own.
+        std::fprintf(
+            stderr, "%s is already running on the data folder %s (process %lld); handed the request to it.\n",
+            qPrintable(BundleInfo::bundleName()), qPrintable(AppFolders::dataRoot()),
+            static_cast<long long>(runningPid));
         return 0;
+    }
 
     auto application = std::make_shared<Application>();
     Application::install(application);

@@ -3,7 +3,9 @@
 #include "platform/files/app_folders.h"
 #include "platform/foundation/bundle_info.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -16,16 +18,22 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstance, "velmorant.instance")
 
 const QByteArray kReceipt = QByteArrayLiteral("ok\n");
-} // namespace
 
-bool isSameUserPeer(const QLocalSocket &socket)
+std::optional<ucred> peerCredentials(const QLocalSocket &socket)
 {
     ucred credentials {};
     socklen_t length = sizeof(credentials);
     const auto descriptor = socket.socketDescriptor();
     if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == getuid();
+        return std::nullopt;
+    return credentials;
+}
+} // namespace
+
+bool isSameUserPeer(const QLocalSocket &socket)
+{
+    const std::optional<ucred> credentials = peerCredentials(socket);
+    return credentials && credentials->uid == getuid();
 }
 
 InstanceChannel::InstanceChannel(QString socketPath, QObject *parent)
@@ -38,18 +46,23 @@ InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::defaultSocketPath()
 {
-    const QString name = BundleInfo::bundleIdentifier() + QStringLiteral(".instance");
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return runtime + u'/' + name;
     const QString root = AppFolders::dataRoot();
     if (root.isEmpty() || !QDir().mkpath(root))
         return QString();
-    return root + u'/' + name;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
+        return root + u'/' + BundleInfo::bundleIdentifier() + QStringLiteral(".instance");
+    // The data root itself would make a socket path longer than a socket address holds.
+    const QByteArray key = QCryptographicHash::hash(QFile::encodeName(QFileInfo(root).canonicalFilePath()),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    return runtime + u'/' + BundleInfo::bundleIdentifier() + u'.' + QString::fromLatin1(key)
+        + QStringLiteral(".instance");
 }
 
 bool InstanceChannel::sendToRunningInstance(const QString &socketPath, const LaunchRequest &request,
-                                            int timeoutMs)
+                                            int timeoutMs, qint64 *peerPid)
 {
     if (socketPath.isEmpty())
         return false;
@@ -57,13 +70,19 @@ bool InstanceChannel::sendToRunningInstance(const QString &socketPath, const Lau
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // Read while connected: the instance hangs up once it has confirmed.
+    const std::optional<ucred> credentials = peerCredentials(socket);
     socket.write(request.encode());
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
         answer += socket.readAll();
-    return answer == kReceipt;
+    if (answer != kReceipt)
+        return false;
+    if (peerPid)
+        *peerPid = credentials ? credentials->pid : 0;
+    return true;
 }
 
 bool InstanceChannel::listen()
