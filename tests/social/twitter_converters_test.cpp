@@ -141,6 +141,32 @@ TEST_F(TwitterConverters, ATweetBecomesAContentItemWithItsAuthorDatesAndCounts)
               QDateTime(QDate(2018, 10, 10), QTime(18, 19, 24), Qt::UTC));
 }
 
+TEST_F(TwitterConverters, TheWholeTextIsStoredAndARetweetsTextComesFromTheRetweetedTweet)
+{
+    const QString whole = QString(u'a').repeated(200) + QStringLiteral(" end");
+    const QString cut = whole.left(139) + QChar(0x2026);
+    const struct
+    {
+        QString fields;
+        QString text;
+    } cases[] = {
+        {QStringLiteral(R"("text": "short")"), QStringLiteral("short")},
+        {QStringLiteral(R"("text": "%1", "full_text": "%2", "truncated": true)").arg(cut, whole), whole},
+        {QStringLiteral(
+             R"("full_text": "RT @bob: %1", "retweeted_status": {"id_str": "2", "full_text": "%2"})")
+             .arg(cut, whole),
+         whole},
+        {QStringLiteral(R"("text": "RT @bob: %1", "retweeted_status": {"id_str": "2", "text": "%2"})")
+             .arg(cut, whole),
+         whole},
+        {QStringLiteral(R"("text": "kept", "retweeted_status": null)"), QStringLiteral("kept")},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.fields.toStdString());
+        EXPECT_EQ(convert(QStringLiteral(R"({"id_str": "1", %1})").arg(row.fields)).text, row.text);
+    }
+}
+
 TEST_F(TwitterConverters, TheFirstMediumWithALargeSizeBecomesThePictureOrTheVideo)
 {
     struct Case

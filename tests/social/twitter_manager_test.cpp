@@ -2,6 +2,7 @@
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "twitter_client_fixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -216,6 +217,58 @@ TEST_F(TwitterManagerTest, RequestsAreSignedForTheSignedInUserAndFailWithoutOne)
     EXPECT_EQ(shown.response->statusCode, 200);
     EXPECT_EQ(QJsonDocument::fromJson(shown.data).object().value("id_str").toString(), session.userID);
     EXPECT_EQ(sandbox->log().last().verdict, sandbox::SignatureVerdict::Valid);
+}
+
+TEST_F(TwitterManagerTest, EveryRequestThatCarriesTweetsAsksForWholeTextsAndA280CharacterTweetIsStoredWhole)
+{
+    const TwitterSession session = signInDemo();
+    const QString whole = QString(u'\u00e9').repeated(140) + QString(u'x').repeated(140);
+    const qint64 posted
+        = sandbox->world().post(sandbox->demoUserId(), whole, {}, clock->now().toMSecsSinceEpoch()).id;
+    const QString demo = session.userID;
+    const QString tweetId = QString::number(posted);
+    auto send = [this](const QString &pathAndQuery) {
+        QByteArray body;
+        bool done = false;
+        TwitterManager::sendTwitterRequestWithMethod(
+            "GET", kit->restAddress(pathAndQuery), {},
+            [&](std::optional<HttpUrlResponse>, QByteArray data, OptionalError error) {
+                EXPECT_FALSE(error) << pathAndQuery.toStdString();
+                body = std::move(data);
+                done = true;
+            });
+        spin([&] { return done; });
+        return body;
+    };
+
+    // The addresses the downloads send, and one that already asks (no second parameter).
+    for (const QString &address :
+         {"/1.1/users/lookup.json?user_id=" + demo,
+          "/1.1/statuses/user_timeline.json?user_id=" + demo + "&include_rts=false&count=100",
+          QStringLiteral("/1.1/statuses/retweets_of_me.json?include_entities=false&count=100"),
+          "/1.1/statuses/retweets/" + tweetId + ".json?count=100",
+          QStringLiteral("/1.1/statuses/mentions_timeline.json?count=200&include_rts=1"),
+          "/1.1/statuses/user_timeline.json?tweet_mode=extended&user_id=" + demo}) {
+        SCOPED_TRACE(address.toStdString());
+        const QByteArray answer = send(address);
+        const sandbox::LogEntry &entry = sandbox->log().last();
+        EXPECT_EQ(entry.verdict, sandbox::SignatureVerdict::Valid);
+        EXPECT_EQ(std::count_if(entry.query.cbegin(), entry.query.cend(),
+                                [](const sandbox::FormField &field) { return field.name == "tweet_mode"; }),
+                  1);
+        EXPECT_EQ(entry.queryValue("tweet_mode"), "extended");
+        if (!address.contains("user_timeline"))
+            continue;
+        const QJsonArray page = QJsonDocument::fromJson(answer).array();
+        ASSERT_FALSE(page.isEmpty());
+        EXPECT_EQ(page.first().toObject().value("id_str").toString(), tweetId);
+        std::optional<ContentItem> item;
+        write([&](StoreContext &context) {
+            item = TwitterManager::convertTweetNode(page.first().toObject(), context);
+        });
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text, whole);
+    }
 }
 
 TEST_F(TwitterManagerTest, WithTwitterSwitchedOffEveryRequestFailsAtOnceAndNothingIsSent)

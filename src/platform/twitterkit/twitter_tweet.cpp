@@ -32,6 +32,14 @@ std::optional<TwitterVideoMetaData> videoMetaData(const QJsonObject &info)
     return best;
 }
 
+/// The whole text: "full_text" in the extended mode, else "text" (cut at 140 characters by the service).
+std::optional<QString> fullText(const QJsonObject &object)
+{
+    if (std::optional<QString> full = R::string(object, QLatin1StringView("full_text")))
+        return full;
+    return R::string(object, QLatin1StringView("text"));
+}
+
 TwitterMediaEntity mediaEntity(const QJsonObject &object)
 {
     TwitterMediaEntity media;
@@ -63,8 +71,11 @@ std::optional<TwitterTweet> TwitterTweet::fromJSON(const QJsonObject &object)
     tweet.author = TwitterUser::fromJSON(R::object(object, QLatin1StringView("user")));
     if (const std::optional<QString> createdAt = R::string(object, QLatin1StringView("created_at")))
         tweet.createdAt = R::date(*createdAt);
-    tweet.text = R::string(object, QLatin1StringView("full_text"))
-                     .value_or(R::string(object, QLatin1StringView("text")).value_or(QString()));
+    // A retweet's own text is cut even in the extended mode; the retweeted tweet carries it whole.
+    std::optional<QString> text = fullText(R::object(object, QLatin1StringView("retweeted_status")));
+    if (!text)
+        text = fullText(object);
+    tweet.text = text.value_or(QString());
     tweet.likeCount = R::integer(object, QLatin1StringView("favorite_count")).value_or(0);
     tweet.retweetCount = R::integer(object, QLatin1StringView("retweet_count")).value_or(0);
     QJsonObject entities = R::object(object, QLatin1StringView("extended_entities"));

@@ -6,6 +6,7 @@
 #include "platform/foundation/bundle_info.h"
 #include "platform/twitterkit/twitter_kit.h"
 
+#include <QUrlQuery>
 #include <atomic>
 
 namespace velmorant {
@@ -26,6 +27,23 @@ TwitterManager::LoginCompletion once(TwitterManager::LoginCompletion completion)
         if (!called->exchange(true))
             completion(std::move(error));
     };
+}
+const QString TweetModeKey = QStringLiteral("tweet_mode");
+
+/// The service cuts the tweets of its answers to 140 characters unless the request asks for the extended
+/// mode; timelines, mentions, retweets and user look-ups all carry tweets.
+platform::TwitterParameters withWholeTweets(const QString &method, const QString &url,
+                                            platform::TwitterParameters parameters)
+{
+    const QUrl address(url);
+    const QString path = address.path();
+    const bool carriesTweets = path.contains(QLatin1String("/statuses/"))
+        || path.endsWith(QLatin1String("/users/lookup.json"))
+        || path.endsWith(QLatin1String("/users/show.json"));
+    if (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 && carriesTweets
+        && !parameters.contains(TweetModeKey) && !QUrlQuery(address).hasQueryItem(TweetModeKey))
+        parameters.insert(TweetModeKey, QStringLiteral("extended"));
+    return parameters;
 }
 } // namespace
 
@@ -103,7 +121,8 @@ void TwitterManager::sendTwitterRequestWithMethod(const QString &method, const Q
         completion(std::nullopt, {}, twitterAPINotAvailableError());
         return;
     }
-    platform::MainQueue::async([method, url, parameters, completion = std::move(completion)] {
+    platform::MainQueue::async([method, url, parameters = withWholeTweets(method, url, parameters),
+                                completion = std::move(completion)] {
         platform::Error error;
         const std::optional<platform::TwitterAPIClient> client
             = platform::TwitterKit::shared().apiClientForCurrentUser(&error);

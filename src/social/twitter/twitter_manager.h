@@ -60,6 +60,7 @@ public:
 
     /// Sends a signed request for the signed-in user. With the remote switch "isTwitterAPINotAvailable"
     /// on, it fails at once, on the calling thread, with "Twitter API not available." and sends nothing.
+    /// GET requests whose answers carry tweets ask for whole texts ("tweet_mode=extended").
     /// Otherwise the request is built and sent on the main queue, and the kit's answer is handed over
     /// unchanged, on the main thread.
     static void sendTwitterRequestWithMethod(const QString &method, const QString &url,
