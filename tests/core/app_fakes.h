@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -186,6 +187,7 @@ public:
     QString currentAppId() override { return current; }
     std::optional<bool> isAppInstalled(const QString &appId) override
     {
+        askedOn = QThread::currentThread();
         if (!known.contains(appId))
             return std::nullopt;
         return installed.contains(appId);
@@ -195,6 +197,7 @@ public:
     QSet<QString> known {QStringLiteral("1495826317"), QStringLiteral("5830416279"),
                          QStringLiteral("5830462714"), QStringLiteral("1562093847")};
     QSet<QString> installed;
+    std::atomic<QThread *> askedOn = nullptr;
 };
 
 class RecordingDeepLinks final : public DeepLinkReceiver

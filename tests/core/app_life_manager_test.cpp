@@ -171,6 +171,17 @@ TEST_F(AppLifeManagerTest, MeasurementCollectionWaitsForTheConsent)
     EXPECT_FALSE(installed.first().parameters.contains(QStringLiteral("id5830462714")));
 }
 
+TEST_F(AppLifeManagerTest, TheConsentsInstalledAppsReportAsksOffTheMainThread)
+{
+    catalogue->installed = {QStringLiteral("5830462714")};
+    const auto previous = AppLifeManager::install(manager);
+    AppLifeManager::statsActivated();
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return !events(QStringLiteral("a_installedApps")).isEmpty(); }));
+    EXPECT_NE(catalogue->askedOn.load(), qApp->thread());
+    AppLifeManager::install(previous);
+}
+
 TEST_F(AppLifeManagerTest, InstalledAppsReportSkipsTheCurrentAppAndSendsNothingWithoutAFind)
 {
     catalogue->current = QStringLiteral("5830416279");

@@ -3,6 +3,7 @@
 #include "core/utils/utils.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/settings/user_defaults.h"
+#include "support/fake_url_scheme_probe.h"
 #include "support/recording_analytics.h"
 #include "support/recording_url_opener.h"
 #include "support/virtual_scheduler.h"
@@ -65,6 +66,7 @@ protected:
     test::ScopedVirtualClock clock;
     mutable test::ScopedRecordingAnalytics analytics;
     test::ScopedRecordingUrlOpener opener;
+    test::ScopedFakeUrlSchemeProbe probe;
 
 private:
     QByteArray m_savedKey;
@@ -80,25 +82,33 @@ QString persistentKeyOfCount(const QString &fullName)
 TEST_F(StatisticsHelperTest, FirstLaunchStoresTheVersionAndStartsSessionOne)
 {
     opener->installedSchemes = {QStringLiteral("twitter")};
+    probe->deferred = true;
     const qint64 launchTime = clock->now().toSecsSinceEpoch();
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
 
+    // The launch has not waited for the other apps' schemes, yet the session is already counted.
+    EXPECT_EQ(probe->waitingCount(), 1);
+    EXPECT_EQ(StatisticsHelper::sessionCount(), 1);
     const auto calls = analytics.usage().calls();
-    ASSERT_GE(calls.size(), 5);
+    ASSERT_EQ(calls.size(), 4);
     EXPECT_EQ(calls[0].kind, AnalyticsCall::Kind::locationReporting);
     EXPECT_FALSE(calls[0].flag);
     EXPECT_EQ(calls[1].kind, AnalyticsCall::Kind::sessionStart);
     EXPECT_EQ(calls[1].name, QStringLiteral("usage-key-for-tests"));
     EXPECT_EQ(calls[2].name, QStringLiteral("App Launches"));
-    EXPECT_EQ(calls[3].name, QStringLiteral("a_sessionStart"));
-    EXPECT_EQ(calls[4].kind, AnalyticsCall::Kind::timedEventStart);
-    EXPECT_EQ(calls[4].name, QStringLiteral("t_appUse"));
+    EXPECT_EQ(calls[3].kind, AnalyticsCall::Kind::timedEventStart);
+    EXPECT_EQ(calls[3].name, QStringLiteral("t_appUse"));
 
     const QVariantMap launches = lastUsage(QStringLiteral("App Launches"));
     EXPECT_EQ(launches.value(QStringLiteral("Session")), 1);
     EXPECT_EQ(launches.value(QStringLiteral("times_number")), 1);
     EXPECT_EQ(lastMeasurement(QStringLiteral("App_Launches")), launches);
 
+    // An event logged meanwhile already belongs to the new session.
+    StatisticsHelper::logActionEvent(QStringLiteral("tap"));
+    EXPECT_EQ(lastUsage(QStringLiteral("a_tap")).value(QStringLiteral("Session")), 1);
+
+    probe->answerAll();
     const QVariantMap sessionStart = lastUsage(QStringLiteral("a_sessionStart"));
     EXPECT_EQ(sessionStart,
               (QVariantMap {{QStringLiteral("Session"), 1},
@@ -106,6 +116,9 @@ TEST_F(StatisticsHelperTest, FirstLaunchStoresTheVersionAndStartsSessionOne)
                             {QStringLiteral("Facebook app"), QStringLiteral("No")},
                             {QStringLiteral("Instagram app"), QStringLiteral("No")},
                             {QStringLiteral("Twitter app"), QStringLiteral("Yes")}}));
+    EXPECT_EQ(lastMeasurement(QStringLiteral("a_sessionStart")).value(QStringLiteral("Twitter_app")),
+              QStringLiteral("Yes"));
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_sessionStart")).size(), 1);
     EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_appUpdate")).isEmpty());
 
     EXPECT_EQ(StatisticsHelper::appVersion(), Utils::appVersion());
@@ -119,7 +132,8 @@ TEST_F(StatisticsHelperTest, FirstLaunchStoresTheVersionAndStartsSessionOne)
               (QStringList {QStringLiteral("statistics.appInstallationDate"),
                             QStringLiteral("statistics.appVersion"),
                             QStringLiteral("statistics.statistics.events.App Launches.times_number"),
-                            QStringLiteral("statistics.statistics.events.a_sessionStart.times_number")}));
+                            QStringLiteral("statistics.statistics.events.a_sessionStart.times_number"),
+                            QStringLiteral("statistics.statistics.events.a_tap.times_number")}));
 }
 
 TEST_F(StatisticsHelperTest, LaunchAfterAnUpdateRecordsThePreviousVersion)
@@ -160,6 +174,7 @@ TEST_F(StatisticsHelperTest, LaunchAfterAnUpdateRecordsThePreviousVersion)
 TEST_F(StatisticsHelperTest, ABackgroundPauseLongerThanTheTimeoutStartsANewSession)
 {
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
     const auto sessionStarts = [&] {
         return analytics.usage().eventsNamed(QStringLiteral("a_sessionStart"));
     };
@@ -168,21 +183,32 @@ TEST_F(StatisticsHelperTest, ABackgroundPauseLongerThanTheTimeoutStartsANewSessi
     StatisticsHelper::applicationDidEnterBackground();
     clock->advance(59s);
     StatisticsHelper::applicationWillEnterForeground();
+    clock->runPending();
     EXPECT_EQ(sessionStarts().size(), 1);
     EXPECT_EQ(StatisticsHelper::sessionCount(), 1);
+    EXPECT_EQ(probe->questions, 1);
 
+    // The new session is counted at once; its event follows the probe's answer, with that answer.
+    opener->installedSchemes = {QStringLiteral("fb")};
+    probe->deferred = true;
     StatisticsHelper::applicationDidEnterBackground();
     clock->advance(61s);
     StatisticsHelper::applicationWillEnterForeground();
+    EXPECT_EQ(StatisticsHelper::sessionCount(), 2);
+    EXPECT_EQ(sessionStarts().size(), 1);
+    probe->answerAll();
     ASSERT_EQ(sessionStarts().size(), 2);
     EXPECT_EQ(sessionStarts().last().parameters.value(QStringLiteral("Session")), 2);
     EXPECT_EQ(sessionStarts().last().parameters.value(QStringLiteral("times_number")), 2);
+    EXPECT_EQ(sessionStarts().last().parameters.value(QStringLiteral("Facebook app")), QStringLiteral("Yes"));
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_sessionEnd")).size(), 2);
 
     // A cold start always makes a new session, however short the pause.
+    probe->deferred = false;
     restart();
     clock->advance(1s);
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
     EXPECT_EQ(lastUsage(QStringLiteral("App Launches")).value(QStringLiteral("Session")), 3);
     EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")).value(QStringLiteral("Session")), 3);
 }
@@ -197,6 +223,7 @@ TEST_F(StatisticsHelperTest, ADriftedSessionCountIsRealignedToTheNewSession)
     UserDefaults::standard().set(persistentKeyOfCount(QStringLiteral("a_sessionStart")), 5);
 
     StatisticsHelper::applicationWillEnterForeground();
+    clock->runPending();
     const QVariantMap sessionStart = lastUsage(QStringLiteral("a_sessionStart"));
     EXPECT_EQ(sessionStart.value(QStringLiteral("Session")), 2);
     EXPECT_EQ(sessionStart.value(QStringLiteral("times_number")), 2);

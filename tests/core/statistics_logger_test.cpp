@@ -6,6 +6,7 @@
 #include "platform/analytics/local_usage_analytics_service.h"
 #include "platform/settings/user_defaults.h"
 #include "platform/store/database.h"
+#include "support/fake_url_scheme_probe.h"
 #include "support/recording_analytics.h"
 #include "support/recording_url_opener.h"
 #include "support/temp_home.h"
@@ -47,6 +48,7 @@ protected:
     test::ScopedVirtualClock clock;
     mutable test::ScopedRecordingAnalytics analytics;
     test::ScopedRecordingUrlOpener opener;
+    test::ScopedFakeUrlSchemeProbe probe;
 };
 
 } // namespace
@@ -320,6 +322,7 @@ TEST_F(StatisticsLoggerTest, LocalServicesKeepTheStartUpEventsWithoutTheKey)
     qputenv("VELMORANT_USAGE_ANALYTICS_API_KEY", key);
     installStatistics(folder);
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
     StatisticsHelper::activate();
     StatisticsHelper::applicationDidEnterBackground();
 

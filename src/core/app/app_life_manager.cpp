@@ -149,7 +149,9 @@ void AppLifeManager::finishStartup()
 
 void AppLifeManager::statsActivated()
 {
-    shared().logInstalledApps();
+    // Whether an app is installed is asked of the system through a child process: never on the main
+    // thread the consent screen calls from.
+    platform::DispatchQueue::runInBackground([manager = sharedPointer()] { manager->logInstalledApps(); });
 }
 
 void AppLifeManager::logInstalledApps()

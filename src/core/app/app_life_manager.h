@@ -53,7 +53,7 @@ public:
     /// failure.
     void startApplication(StartCompletion completion);
 
-    /// The user accepted the consent: the installed-apps report of the shared manager.
+    /// The user accepted the consent: the installed-apps report of the shared manager, off the main thread.
     static void statsActivated();
     /// Logs "a_installedApps" with "id<app id>" for each listed app found installed, when there is one.
     void logInstalledApps();

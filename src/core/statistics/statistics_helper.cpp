@@ -5,9 +5,9 @@
 #include "core/utils/utils.h"
 #include "platform/analytics/measurement_service.h"
 #include "platform/analytics/usage_analytics_service.h"
+#include "platform/app/url_scheme_probe.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/secrets.h"
-#include "platform/foundation/url_opener.h"
 #include "statistics_text.h"
 
 #include <QUrl>
@@ -55,11 +55,6 @@ QString timedName(const QString &name)
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-bool canOpen(const char *url)
-{
-    return platform::UrlOpener::sharedPointer()->canOpenUrl(QUrl(QString::fromLatin1(url)));
 }
 
 double sessionTimeoutSeconds()
@@ -167,11 +162,20 @@ void StatisticsHelper::applicationWillEnterForeground()
         }
     }
     if (session > 0) {
-        logActionEvent(kSessionStart,
-                       {{QStringLiteral("Session"), session},
-                        {QStringLiteral("Facebook app"), yesNo(canOpen("fb://"))},
-                        {QStringLiteral("Instagram app"), yesNo(canOpen("instagram://"))},
-                        {QStringLiteral("Twitter app"), yesNo(canOpen("twitter://"))}});
+        // Counted now, so that the launch already reads this session's number; sent once the other apps'
+        // schemes have been probed, which takes child processes the main thread must not wait for.
+        const QString fullName = QStringLiteral("a_") + kSessionStart;
+        QVariantMap parameters = getCommonParametersForEventName(fullName);
+        parameters.insert(QStringLiteral("Session"), session);
+        platform::UrlSchemeProbe::shared().canOpenUrls(
+            {QUrl(QStringLiteral("fb://")), QUrl(QStringLiteral("instagram://")),
+             QUrl(QStringLiteral("twitter://"))},
+            [fullName, parameters](const QList<bool> &canOpen) mutable {
+                parameters.insert(QStringLiteral("Facebook app"), yesNo(canOpen.value(0)));
+                parameters.insert(QStringLiteral("Instagram app"), yesNo(canOpen.value(1)));
+                parameters.insert(QStringLiteral("Twitter app"), yesNo(canOpen.value(2)));
+                sendCountedEvent(fullName, parameters);
+            });
     }
 
     logTimeEventStop(QStringLiteral("appNonUse"));
@@ -255,8 +259,13 @@ void StatisticsHelper::logEvent(const QString &fullName, const QVariantMap &para
 {
     QVariantMap all = getCommonParametersForEventName(fullName);
     all.insert(parameters);
-    sendToUsageAnalytics(fullName, all);
-    measurementLogEvent(fullName, all);
+    sendCountedEvent(fullName, all);
+}
+
+void StatisticsHelper::sendCountedEvent(const QString &fullName, const QVariantMap &parameters)
+{
+    sendToUsageAnalytics(fullName, parameters);
+    measurementLogEvent(fullName, parameters);
 }
 
 void StatisticsHelper::sendToUsageAnalytics(const QString &fullName, const QVariantMap &parameters)

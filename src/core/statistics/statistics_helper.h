@@ -128,6 +128,8 @@ private:
     static void setStatTime(const QString &name, qint64 seconds);
     static void addToStat(const QString &name, qint32 amount);
     static void sendToUsageAnalytics(const QString &fullName, const QVariantMap &parameters);
+    /// Sends an event whose common parameters (and so its count) are already taken, to both services.
+    static void sendCountedEvent(const QString &fullName, const QVariantMap &parameters);
     void reset();
     qint64 takeStartLocked(const QString &name, bool reset);
 
