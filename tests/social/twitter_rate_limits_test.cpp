@@ -1,6 +1,11 @@
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "twitter_client_fixture.h"
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
 using namespace velmorant;
 using namespace velmorant::platform;
 using velmorant::test::TwitterClientTest;
@@ -83,7 +88,30 @@ TEST(TwitterRateLimitSlots, FollowTheThreeRules)
              s.updateWithError(1, Error {HttpErrorDomain, 88, {}, {}});
          },
          20, stored},
-        {"sending takes one", 20, stored, [](auto &s) { s.consume(1); }, 19, stored},
+        {"sending takes one", 20, stored, [](auto &s) { EXPECT_TRUE(s.tryConsume(1)); }, 19, stored},
+        {"an empty slot sends nothing and takes nothing", 0, stored,
+         [](auto &s) { EXPECT_FALSE(s.tryConsume(1)); }, 0, stored},
+        // Hostile headers: the count stays within 0..Unlimited, so taking one can never overflow, and a
+        // reset far away cannot shut the slot for good.
+        {"a hugely negative count is clamped to 0", 20, stored,
+         [](auto &s) {
+             s.updateWithResponse(1, answer({{"x-rate-limit-remaining", "-9223372036854775808"}}));
+             EXPECT_FALSE(s.tryConsume(1));
+         },
+         0, stored},
+        {"a huge count in a new window is clamped to Unlimited", 3, stored,
+         [&](auto &s) {
+             s.updateWithResponse(1,
+                                  answer({{"x-rate-limit-remaining", "9223372036854775807"},
+                                          {"x-rate-limit-reset", secondsOf(later)}}));
+         },
+         Unlimited, later},
+        {"a reset date years away counts as one day away", 20, stored,
+         [&](auto &s) {
+             s.updateWithResponse(
+                 1, answer({{"x-rate-limit-remaining", "0"}, {"x-rate-limit-reset", "99999999999"}}));
+         },
+         0, now.addDays(1)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,28 +137,65 @@ TEST(TwitterRateLimitSlots, AnEmptySlotStaysShutUntilItsResetDatePasses)
     TwitterRateLimits limits;
     // A fresh process: every slot open.
     for (int type = 0; type < TwitterRateLimits::SlotCount; ++type)
-        EXPECT_TRUE(limits.checkBeforeSending(type));
+        EXPECT_TRUE(limits.tryConsume(type));
 
     // Rule 3 at start leaves the distant-past reset date: the next check refills the slot.
     limits.updateWithError(6, Error {TwitterKitAPIErrorDomain, 88, {}, {}});
     EXPECT_EQ(limits.remaining()[6], 0);
-    EXPECT_TRUE(limits.checkBeforeSending(6));
-    EXPECT_EQ(limits.remaining()[6], Unlimited);
+    EXPECT_TRUE(limits.tryConsume(6));
+    EXPECT_EQ(limits.remaining()[6], Unlimited - 1);
 
     // A window that ends in 15 minutes, used up.
     limits.updateWithResponse(6,
                               answer({{"x-rate-limit-remaining", "0"},
                                       {"x-rate-limit-reset", secondsOf(clock->now().addSecs(900))}}));
-    EXPECT_FALSE(limits.checkBeforeSending(6));
+    EXPECT_FALSE(limits.tryConsume(6));
     clock->advance(std::chrono::seconds(900));
-    EXPECT_FALSE(limits.checkBeforeSending(6)); // the reset date itself is not yet past
+    EXPECT_FALSE(limits.tryConsume(6)); // the reset date itself is not yet past
     clock->advance(std::chrono::seconds(1));
-    EXPECT_TRUE(limits.checkBeforeSending(6));
-    EXPECT_EQ(limits.remaining()[6], Unlimited);
+    EXPECT_TRUE(limits.tryConsume(6));
+    EXPECT_EQ(limits.remaining()[6], Unlimited - 1);
 
     // Types outside the table have no slot.
-    EXPECT_TRUE(limits.checkBeforeSending(8));
-    limits.consume(-1);
+    EXPECT_TRUE(limits.tryConsume(8));
+    EXPECT_TRUE(limits.tryConsume(-1));
+}
+
+// Downloads on several queues share a slot: with one request left, exactly one of them may send it.
+TEST(TwitterRateLimitSlots, SendersOnSeveralThreadsNeverShareTheLastRequest)
+{
+    test::ScopedVirtualClock clock;
+    TwitterRateLimits limits;
+    QList<QDateTime> resets(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast());
+    resets[1] = clock->now().addSecs(900);
+    limits.setNextResetDates(resets);
+    QList<qint64> oneLeft(TwitterRateLimits::SlotCount, Unlimited);
+    oneLeft[1] = 1;
+    limits.setRemaining(oneLeft);
+
+    constexpr int Senders = 4;
+    constexpr int Rounds = 2000;
+    std::atomic<int> sent {0};
+    int badRounds = 0;
+    // Runs once per round, after every sender has tried: counts the round, then gives the slot one again.
+    std::barrier round(Senders, [&]() noexcept {
+        if (sent.exchange(0) != 1 || limits.remaining()[1] != 0)
+            ++badRounds;
+        limits.setRemaining(oneLeft);
+    });
+    std::vector<std::thread> senders;
+    for (int i = 0; i < Senders; ++i) {
+        senders.emplace_back([&] {
+            for (int r = 0; r < Rounds; ++r) {
+                if (limits.tryConsume(1))
+                    ++sent;
+                round.arrive_and_wait();
+            }
+        });
+    }
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(badRounds, 0);
 }
 
 class TwitterRateLimitsOverTheWire : public TwitterClientTest
@@ -151,8 +216,7 @@ TEST_F(TwitterRateLimitsOverTheWire, TheServersHeadersAnd429FeedTheSharedSlots)
             OptionalError error;
         };
         auto outcome = std::make_shared<Outcome>();
-        EXPECT_TRUE(limits.checkBeforeSending(type));
-        limits.consume(type);
+        EXPECT_TRUE(limits.tryConsume(type));
         TwitterManager::sendTwitterRequestWithMethod(
             "GET",
             kit->restAddress("/1.1/followers/ids.json?user_id=" + QString::number(sandbox->demoUserId())), {},
@@ -174,8 +238,8 @@ TEST_F(TwitterRateLimitsOverTheWire, TheServersHeadersAnd429FeedTheSharedSlots)
     EXPECT_GT(reset, clock->now());
     EXPECT_FALSE(get(6));
     EXPECT_EQ(limits.remaining()[6], 0);
-    EXPECT_FALSE(limits.checkBeforeSending(6));
-    EXPECT_TRUE(limits.checkBeforeSending(7)); // other types are untouched
+    EXPECT_FALSE(limits.tryConsume(6));
+    EXPECT_EQ(limits.remaining()[7], Unlimited); // other types are untouched
 
     // A 429 with code 88 while the slot still believed in a request.
     limits.setRemaining({Unlimited, Unlimited, Unlimited, Unlimited, Unlimited, Unlimited, 5, Unlimited});

@@ -3,6 +3,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorant {
@@ -14,7 +15,10 @@ std::optional<qint64> headerCount(const std::optional<QByteArray> &text)
         return std::nullopt;
     bool ok = false;
     const qint64 value = text->trimmed().toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    if (!ok)
+        return std::nullopt;
+    // The slot arithmetic stays within 0..Unlimited whatever a server sends.
+    return std::clamp<qint64>(value, 0, TwitterRateLimits::Unlimited);
 }
 
 /// Seconds since 1970, fractions allowed, as a date.
@@ -67,23 +71,19 @@ void TwitterRateLimits::setNextResetDates(const QList<QDateTime> &dates)
         m_resetDates[size_t(i)] = dates[i];
 }
 
-bool TwitterRateLimits::checkBeforeSending(int type)
+bool TwitterRateLimits::tryConsume(int type)
 {
     if (!hasSlot(type))
         return true;
     const QDateTime now = platform::Scheduler::shared().now();
     std::lock_guard lock(m_mutex);
+    qint64 &remaining = m_remaining[size_t(type)];
     if (m_resetDates[size_t(type)] < now)
-        m_remaining[size_t(type)] = Unlimited;
-    return m_remaining[size_t(type)] >= 1;
-}
-
-void TwitterRateLimits::consume(int type)
-{
-    if (!hasSlot(type))
-        return;
-    std::lock_guard lock(m_mutex);
-    m_remaining[size_t(type)] -= 1;
+        remaining = Unlimited;
+    if (remaining < 1)
+        return false;
+    remaining -= 1;
+    return true;
 }
 
 void TwitterRateLimits::updateWithResponse(int type, const platform::HttpUrlResponse &response)
@@ -94,7 +94,11 @@ void TwitterRateLimits::updateWithResponse(int type, const platform::HttpUrlResp
         = headerCount(response.valueForHTTPHeaderField("x-rate-limit-remaining"));
     if (!remaining)
         return;
-    const std::optional<QDateTime> reset = headerDate(response.valueForHTTPHeaderField("x-rate-limit-reset"));
+    std::optional<QDateTime> reset = headerDate(response.valueForHTTPHeaderField("x-rate-limit-reset"));
+    if (reset)
+        reset = std::min(*reset,
+                         platform::Scheduler::shared().now().addSecs(
+                             std::chrono::duration_cast<std::chrono::seconds>(MaxWindow).count()));
     std::lock_guard lock(m_mutex);
     if (reset && *reset > m_resetDates[size_t(type)]) {
         m_remaining[size_t(type)] = Unlimited;

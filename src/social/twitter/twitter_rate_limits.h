@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <array>
+#include <chrono>
 #include <mutex>
 
 namespace velmorant {
@@ -21,6 +22,8 @@ public:
     static constexpr qint64 Unlimited = 2147483647;
     /// The reset date of a slot that has never seen a window: 0001-01-01.
     static QDateTime distantPast();
+    /// The longest window a reset header is believed for; a later date would shut the slot for good.
+    static constexpr std::chrono::hours MaxWindow {24};
 
     TwitterRateLimits();
 
@@ -29,13 +32,14 @@ public:
     QList<QDateTime> nextResetDates() const;
     void setNextResetDates(const QList<QDateTime> &dates);
 
-    /// Before sending: a slot whose reset date has passed is refilled; then whether a request of the type
-    /// may go (a remaining count of at least 1). A type without a slot always may.
-    bool checkBeforeSending(int type);
-    /// A request of the type is about to go out: one less remains.
-    void consume(int type);
+    /// Before sending, in one step: a slot whose reset date has passed is refilled; then, when at least one
+    /// request remains, one is taken and the request may go. False, with nothing taken, when the slot is
+    /// empty. A type without a slot always may. Checking and taking are one step so that two senders can
+    /// never both take the last request.
+    bool tryConsume(int type);
     /// A successful answer: "x-rate-limit-reset" later than the stored date starts a new window, and
-    /// "x-rate-limit-remaining" lowers the count, never raises it. Header names in any case.
+    /// "x-rate-limit-remaining" lowers the count, never raises it. Header names in any case. Values out of
+    /// range are clamped: the count to 0..Unlimited, the reset to at most MaxWindow from now.
     void updateWithResponse(int type, const platform::HttpUrlResponse &response);
     /// A failed answer: Twitter's "rate limit exceeded" (code 88) empties the slot.
     void updateWithError(int type, const platform::Error &error);
