@@ -2,11 +2,9 @@
 
 #include "platform/dispatch/scheduler.h"
 
-#include <QMultiMap>
-#include <QOAuth1Signature>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QUrlQuery>
-#include <QVariant>
+#include <algorithm>
 
 namespace velmorant::platform {
 
@@ -38,10 +36,58 @@ QByteArray OAuth1Signer::encodeFields(const FormFields &fields)
     return out;
 }
 
+QByteArray OAuth1Signer::signatureBaseString(QByteArrayView method, const QUrl &url,
+                                             const FormFields &parameters)
+{
+    QUrl base = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QString scheme = url.scheme().toLower();
+    base.setScheme(scheme);
+    if ((scheme == QLatin1String("http") && base.port() == 80)
+        || (scheme == QLatin1String("https") && base.port() == 443))
+        base.setPort(-1);
+    if (base.path().isEmpty())
+        base.setPath(QStringLiteral("/"));
+
+    QList<std::pair<QByteArray, QByteArray>> encoded;
+    // The query is read as a form: "+" is a space there.
+    const QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    for (const QByteArray &field : query.split('&')) {
+        if (field.isEmpty())
+            continue;
+        const qsizetype equals = field.indexOf('=');
+        auto decoded = [](QByteArray text) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(text.replace('+', ' ')));
+        };
+        encoded.append({QUrl::toPercentEncoding(decoded(field.left(equals < 0 ? field.size() : equals))),
+                        QUrl::toPercentEncoding(equals < 0 ? QString() : decoded(field.mid(equals + 1)))});
+    }
+    for (const auto &[name, value] : parameters)
+        encoded.append({QUrl::toPercentEncoding(name), QUrl::toPercentEncoding(value)});
+    std::sort(encoded.begin(), encoded.end());
+
+    QByteArray normalized;
+    for (const auto &[name, value] : encoded) {
+        if (!normalized.isEmpty())
+            normalized += '&';
+        normalized += name + '=' + value;
+    }
+    return method.toByteArray().toUpper() + '&'
+        + QUrl::toPercentEncoding(QString::fromLatin1(base.toEncoded())) + '&'
+        + QUrl::toPercentEncoding(QString::fromLatin1(normalized));
+}
+
+QByteArray OAuth1Signer::hmacSha1(const QByteArray &baseString, const QString &consumerSecret,
+                                  const QString &tokenSecret)
+{
+    const QByteArray key
+        = QUrl::toPercentEncoding(consumerSecret) + '&' + QUrl::toPercentEncoding(tokenSecret);
+    return QMessageAuthenticationCode::hash(baseString, key, QCryptographicHash::Sha1).toBase64();
+}
+
 QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &url,
                                              const FormFields &formFields, const FormFields &extraOAuth) const
 {
-    QMultiMap<QString, QVariant> oauth {
+    FormFields oauth {
         {QStringLiteral("oauth_consumer_key"), m_credentials.consumerKey},
         {QStringLiteral("oauth_nonce"), newNonce()},
         {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
@@ -49,31 +95,21 @@ QByteArray OAuth1Signer::authorizationHeader(QByteArrayView method, const QUrl &
         {QStringLiteral("oauth_version"), QStringLiteral("1.0")},
     };
     if (!m_credentials.token.isEmpty())
-        oauth.insert(QStringLiteral("oauth_token"), m_credentials.token);
-    for (const auto &[name, value] : extraOAuth)
-        oauth.insert(name, value);
+        oauth.append({QStringLiteral("oauth_token"), m_credentials.token});
+    oauth += extraOAuth;
 
-    // QOAuth1Signature would read the query itself but takes "+" for a space there; the fields go in
-    // decoded, and the address without them.
-    QMultiMap<QString, QVariant> signedFields = oauth;
-    for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-        signedFields.insert(name, value);
-    for (const auto &[name, value] : formFields)
-        signedFields.insert(name, value);
-    QOAuth1Signature signature(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment),
-                               m_credentials.consumerSecret, m_credentials.tokenSecret,
-                               QOAuth1Signature::HttpRequestMethod::Custom);
-    signature.setCustomMethodString(method.toByteArray());
-    signature.setParameters(signedFields);
-    oauth.insert(QStringLiteral("oauth_signature"), QString::fromLatin1(signature.hmacSha1().toBase64()));
+    const QByteArray base = signatureBaseString(method, url, oauth + formFields);
+    oauth.append(
+        {QStringLiteral("oauth_signature"),
+         QString::fromLatin1(hmacSha1(base, m_credentials.consumerSecret, m_credentials.tokenSecret))});
+    std::sort(oauth.begin(), oauth.end());
 
     QByteArray header = "OAuth ";
     bool first = true;
-    for (auto it = oauth.cbegin(); it != oauth.cend(); ++it) {
+    for (const auto &[name, value] : std::as_const(oauth)) {
         if (!first)
             header += ", ";
-        header += QUrl::toPercentEncoding(it.key()) + "=\"" + QUrl::toPercentEncoding(it.value().toString())
-            + '"';
+        header += QUrl::toPercentEncoding(name) + "=\"" + QUrl::toPercentEncoding(value) + '"';
         first = false;
     }
     return header;

@@ -36,6 +36,15 @@ public:
     /// with "&": a query or a form body that signs and sends alike.
     static QByteArray encodeFields(const FormFields &fields);
 
+    /// The text that is signed: the method in capitals, the address without query, fragment or a default
+    /// port (":80" with http, ":443" with https), and every parameter (the address's query fields, read
+    /// as a form would be, plus `parameters`) encoded and sorted by name, then by value.
+    static QByteArray signatureBaseString(QByteArrayView method, const QUrl &url,
+                                          const FormFields &parameters);
+    /// The Base64 HMAC-SHA1 of the base string, keyed by both secrets.
+    static QByteArray hmacSha1(const QByteArray &baseString, const QString &consumerSecret,
+                               const QString &tokenSecret);
+
 private:
     OAuthCredentials m_credentials;
 };
