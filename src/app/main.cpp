@@ -67,6 +67,8 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
         [twitter](platform::Application::State, platform::Application::State current) {
             if (current == platform::Application::State::active)
                 twitter->applicationDidBecomeActive();
+            else
+                twitter->applicationWillResignActive();
         });
     return std::make_shared<AppDelegate>(std::move(receivers));
 }

@@ -1,9 +1,11 @@
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "twitterkit_sandbox_fixture.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using namespace velmorant;
@@ -52,11 +54,18 @@ TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTh
     // The listener is reachable from this machine only.
     EXPECT_EQ(kit->loginListenerAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_NE(kit->loginListenerPort(), 0);
-    EXPECT_EQ(browser->opened.first().path(), "/oauth/authorize");
+    // The browser gets the listener's own address, which redirects to the page: the request token is in
+    // no address that an opener or the system could write to the log when no browser opens.
+    const QUrl opened = browser->opened.first();
+    EXPECT_EQ(opened, QUrl(QStringLiteral("http://127.0.0.1:%1/sign-in").arg(kit->loginListenerPort())));
 
     ASSERT_TRUE(spin([&] { return outcome->done; }));
     ASSERT_FALSE(outcome->error) << outcome->error->description.toStdString();
     ASSERT_TRUE(outcome->session);
+    const QString requestToken
+        = sandbox->log().matching("/oauth/authorize").value(0)->queryValue("oauth_token");
+    ASSERT_FALSE(requestToken.isEmpty());
+    EXPECT_FALSE(opened.toString(QUrl::FullyEncoded).contains(requestToken));
     EXPECT_EQ(outcome->session->userID, QString::number(sandbox->demoUserId()));
     EXPECT_EQ(kit->loginListenerPort(), 0);
     for (const sandbox::LogEntry &entry : sandbox->log().entries()) {
@@ -98,7 +107,10 @@ TEST_F(TwitterKitLogin, APortInUseFallsBackToThePinThatTheUserTypes)
     auto outcome = logIn();
     ASSERT_TRUE(spin([&] { return browser->pagesLoaded == 1 && pinPrompt->isOpen(); }));
     EXPECT_TRUE(kit->isAwaitingPin());
-    EXPECT_EQ(pinPrompt->requests.value(0), browser->opened.value(0));
+    // The prompt shows the page's own address; the browser gets one without the token here too.
+    EXPECT_EQ(pinPrompt->requests.value(0).path(), "/oauth/authorize");
+    EXPECT_EQ(browser->opened.value(0).path(), "/sign-in");
+    EXPECT_NE(browser->opened.value(0).port(), occupant.serverPort());
     const QString pin = browser->pin();
     ASSERT_EQ(pin.size(), 7) << browser->lastPage.toStdString();
     pinPrompt->answer(QStringLiteral(" %1 ").arg(pin));
@@ -133,10 +145,6 @@ TEST_F(TwitterKitLogin, UnfinishedSignInsEndWithTheAuthenticationCodeAndStoreNot
              kit->cancelLogIn();
          },
          TwitterKitLoginError::cancelled},
-        {"callback with another request's token",
-         sandbox::AuthorizeMode::Mismatch,
-         {},
-         TwitterKitLoginError::tokenMismatch},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +165,81 @@ TEST_F(TwitterKitLogin, UnfinishedSignInsEndWithTheAuthenticationCodeAndStoreNot
         clock->advance(settings().loginTimeout);
         EXPECT_EQ(outcome->calls, 1);
     }
+}
+
+TEST_F(TwitterKitLogin, OnlyTheCallbackOfThisSignInEndsItAndSilentConnectionsAreDropped)
+{
+    TwitterKitSettings quick = settings();
+    quick.callbackIdleTimeout = std::chrono::milliseconds(200);
+    kit->setSettings(quick);
+    browser->followLinks = false;
+    auto outcome = logIn();
+    ASSERT_TRUE(spin([&] { return !browser->opened.isEmpty(); }));
+    const quint16 port = kit->loginListenerPort();
+    ASSERT_NE(port, 0);
+    // Where the approval sends the browser, and the same answer for another request's token.
+    const QUrl approved = callbackAfterApproval(browser->opened.first());
+    ASSERT_EQ(approved.port(), port);
+    QUrl foreign = approved;
+    QUrlQuery foreignQuery(approved);
+    foreignQuery.removeQueryItem(QStringLiteral("oauth_token"));
+    foreignQuery.addQueryItem(QStringLiteral("oauth_token"), QStringLiteral("another-request"));
+    foreign.setQuery(foreignQuery);
+
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    auto statusOf = [&](const QUrl &url) {
+        QNetworkReply *reply = network.get(QNetworkRequest(url));
+        spin([&] { return reply->isFinished(); });
+        reply->deleteLater();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    const QString listener = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    for (const QUrl &early :
+         {QUrl(listener + "/callback"), QUrl(listener + "/callback?oauth_token=forged&oauth_verifier=1"),
+          QUrl(listener + "/callback?denied=forged"), foreign}) {
+        SCOPED_TRACE(early.toString().toStdString());
+        EXPECT_EQ(statusOf(early), 400);
+        EXPECT_FALSE(outcome->done);
+        EXPECT_EQ(kit->loginListenerPort(), port);
+    }
+    QUrl foreignAppUrl(TwitterKit::callbackSchemePrefix() + QStringLiteral("callback"));
+    foreignAppUrl.setQuery(QUrlQuery(foreign));
+    EXPECT_FALSE(kit->application(nullptr, foreignAppUrl, {}));
+
+    // A connection that sends nothing is dropped after the idle time-out; the sign-in goes on.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(spin([&] { return silent.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(spin([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(outcome->done);
+
+    // The real answer still signs in, and ends the listening.
+    EXPECT_EQ(statusOf(approved), 200);
+    ASSERT_TRUE(spin([&] { return outcome->done; }));
+    ASSERT_FALSE(outcome->error) << outcome->error->description.toStdString();
+    EXPECT_TRUE(outcome->session);
+    EXPECT_EQ(kit->loginListenerPort(), 0);
+    EXPECT_EQ(outcome->calls, 1);
+}
+
+TEST(TwitterKitSettings, TheDefaultCallbackPortIsNoneThatOutgoingConnectionsTake)
+{
+    // Linux hands out local ports for outgoing connections from this range; any of them could hold a
+    // port inside it when the sign-in starts.
+    quint16 first = 32768, last = 60999;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        if (bounds.size() == 2) {
+            first = quint16(bounds[0].toUInt());
+            last = quint16(bounds[1].toUInt());
+        }
+    }
+    const quint16 port = TwitterKitSettings().callbackPort;
+    EXPECT_GE(port, 1024); // no privileges needed
+    EXPECT_TRUE(port < first || port > last) << port << " lies in " << first << "-" << last;
+    EXPECT_FALSE(port >= 32768 && port <= 60999);
 }
 
 TEST_F(TwitterKitLogin, ThePinPromptCanBeCancelled)
@@ -204,13 +287,8 @@ TEST_F(TwitterKitLogin, ACallbackOpenedAsAnAppUrlFinishesTheSignIn)
     ASSERT_TRUE(spin([&] { return !browser->opened.isEmpty(); }));
 
     // The page's redirect, taken by hand and handed to the app as its own URL.
-    QNetworkAccessManager network;
-    QNetworkRequest request(browser->opened.first());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    ASSERT_TRUE(spin([&] { return reply->isFinished(); }));
-    const QUrl location(QString::fromUtf8(reply->rawHeader("Location")));
-    reply->deleteLater();
+    const QUrl location = callbackAfterApproval(browser->opened.first());
+    ASSERT_FALSE(location.isEmpty());
     QUrl appUrl(TwitterKit::callbackSchemePrefix() + QStringLiteral("callback"));
     appUrl.setQuery(QUrlQuery(location));
 
@@ -258,8 +336,11 @@ TEST_F(TwitterKitLogin, NoMessageCarriesTheConsumerPairOrTheTokens)
 
     ASSERT_TRUE(outcome->session);
     EXPECT_FALSE(g_messages.isEmpty());
+    const QString requestToken
+        = sandbox->log().matching("/oauth/authorize").value(0)->queryValue("oauth_token");
+    ASSERT_FALSE(requestToken.isEmpty());
     for (const QString &message : std::as_const(g_messages)) {
-        for (const QString &secret : {sandbox->consumerKey(), sandbox->consumerSecret(),
+        for (const QString &secret : {sandbox->consumerKey(), sandbox->consumerSecret(), requestToken,
                                       outcome->session->authToken, outcome->session->authTokenSecret})
             EXPECT_FALSE(message.contains(secret)) << message.toStdString();
     }

@@ -3,6 +3,7 @@
 #include "twitterkit_sandbox_fixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 
 using namespace velmorant;
 using namespace velmorant::platform;
+using velmorant::test::spinOnVirtualTime;
 using velmorant::test::TwitterKitSandboxTest;
 
 namespace {
@@ -156,11 +158,9 @@ TEST_F(TwitterKitRequests, AVideoTweetGoesUpInSegmentsAndWaitsForProcessing)
             failure = std::move(error);
             done = true;
         });
-        // Processing answers "check again later": the virtual clock moves the waits on.
-        ASSERT_TRUE(spin([&] {
-            clock->advance(std::chrono::seconds(1));
-            return done;
-        }));
+        // Processing answers "check again later": the virtual clock moves those waits on, and only them,
+        // however long the segments take to go up.
+        ASSERT_TRUE(spinOnVirtualTime(clock.clock(), [&] { return done; }));
         ASSERT_FALSE(failure) << failure->description.toStdString();
 
         QList<qint64> segments;
@@ -247,6 +247,57 @@ TEST_F(TwitterKitRequests, FailuresKeepTwitterCodesAndStatusesAndMapConnectionLo
     EXPECT_EQ(append.error->code, 400);
     EXPECT_EQ(append.error->userInfo.value(TwitterKitStatusCodeKey).toInt(), 400);
     EXPECT_EQ(append.error->failureReason(), "Invalid mediaId.");
+}
+
+TEST_F(TwitterKitRequests, AServerThatNeverAnswersIsAnsweredOnceWithTheTimeOut)
+{
+    TwitterKitSettings quick = settings();
+    quick.requestTimeout = std::chrono::milliseconds(300);
+    kit->setSettings(quick);
+    client = kit->apiClientForCurrentUser();
+    sandbox->faults().add(sandbox::FaultRule::always("/", sandbox::Fault::hang()));
+
+    auto expectTimedOut = [](const OptionalError &error) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, UrlErrorDomain);
+        EXPECT_EQ(error->code, UrlError::TimedOut);
+    };
+    int calls = 0;
+    Answer rest;
+    client->sendTwitterRequest(
+        *client->urlRequestWithMethod("GET", kit->restAddress("/1.1/users/show.json"), {{"user_id", demo()}}),
+        [&](std::optional<HttpUrlResponse> response, QByteArray data, OptionalError error) {
+            ++calls;
+            rest = {true, std::move(response), std::move(data), std::move(error)};
+        });
+    OptionalError upload;
+    bool uploaded = false;
+    client->uploadMedia(png(4, 4), "image/png", [&](std::optional<QString>, OptionalError error) {
+        ++calls;
+        upload = std::move(error);
+        uploaded = true;
+    });
+    ASSERT_TRUE(spin([&] { return rest.done && uploaded; }));
+    EXPECT_FALSE(rest.response);
+    expectTimedOut(rest.error);
+    expectTimedOut(upload);
+
+    // The sign-in's own requests too.
+    std::optional<OptionalError> login;
+    kit->logInWithCompletion([&](std::optional<TwitterSession>, OptionalError error) {
+        ++calls;
+        login = std::move(error);
+    });
+    ASSERT_TRUE(spin([&] { return login.has_value(); }));
+    expectTimedOut(*login);
+
+    // The hung connections end with the server; nothing answers a second time.
+    sandbox.reset();
+    spin([] {
+        QCoreApplication::processEvents();
+        return true;
+    });
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(TwitterKitRequests, RequestsThatCannotBeBuiltAreRefusedBeforeSending)

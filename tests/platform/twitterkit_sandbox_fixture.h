@@ -43,6 +43,33 @@ inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &cond
     return true;
 }
 
+/// Runs the event loop until the condition holds, moving the virtual clock on by a second only while
+/// nothing but a wait on it is left (the network runs in real time meanwhile). There is no real-time guard:
+/// a request that hangs ends with the kit's own time-out, and `maxAdvances` bounds the virtual waits.
+inline bool spinOnVirtualTime(VirtualScheduler &clock, const std::function<bool()> &condition,
+                              int maxAdvances = 600)
+{
+    int advances = 0;
+    while (!condition()) {
+        clock.runPending();
+        if (condition())
+            break;
+        if (clock.pendingCount() > 0) {
+            if (++advances > maxAdvances) {
+                ADD_FAILURE() << "the condition did not come true within " << maxAdvances
+                              << " virtual seconds";
+                return false;
+            }
+            clock.advance(std::chrono::seconds(1));
+            continue;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
 /// The system browser as the sign-in sees it: it loads the authorization page and follows its redirect
 /// back to the app's listener, or keeps the page (a PIN page, an abandoned page). It never runs scripts.
 class BrowserStandIn final : public platform::UrlOpener
@@ -163,6 +190,30 @@ protected:
     }
 
     bool spin(const std::function<bool()> &condition) { return spinUntil(clock.clock(), condition); }
+
+    /// Follows the address the browser was given through its redirects, as a browser tab would up to the
+    /// moment the user approves, and answers where the approval sends the browser (the callback address
+    /// with its query), without going there. Empty when no redirect leads to a callback.
+    QUrl callbackAfterApproval(QUrl url)
+    {
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        for (int hop = 0; hop < 4; ++hop) {
+            QNetworkRequest request(url);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+            QNetworkReply *reply = network.get(request);
+            spin([&] { return reply->isFinished(); });
+            const QByteArray location = reply->rawHeader("Location");
+            reply->deleteLater();
+            if (location.isEmpty())
+                return {};
+            url = url.resolved(QUrl::fromEncoded(location));
+            if (url.path() == QLatin1String("/callback"))
+                return url;
+        }
+        return {};
+    }
 
     ScopedVirtualClock clock;
     std::shared_ptr<platform::InMemoryKeychain> keychain = std::make_shared<platform::InMemoryKeychain>();

@@ -1,10 +1,12 @@
 #include "core/errors/app_error.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "social/twitter/twitter_lifecycle.h"
 #include "twitter_client_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -31,6 +33,7 @@ class ScriptedKit final : public TwitterKit
 public:
     void logInWithCompletion(LoginCompletion completion) override { pending = std::move(completion); }
     bool isAwaitingPin() const override { return awaitingPin; }
+    void cancelLogIn() override { ++cancellations; }
     bool application(Application *, const QUrl &url, const QVariantMap &) override
     {
         handedUrls.append(url);
@@ -46,6 +49,7 @@ public:
 
     LoginCompletion pending;
     bool awaitingPin = false;
+    int cancellations = 0;
     QList<QUrl> handedUrls;
 };
 
@@ -142,6 +146,68 @@ TEST_F(TwitterManagerTest, ComingBackToTheAppWithoutFinishingFailsTheSignInOneSe
     clock->advance(kit->settings().loginTimeout);
     EXPECT_EQ(calls.errors.size(), 1);
     EXPECT_EQ(kit->loginListenerPort(), 0);
+}
+
+TEST_F(TwitterManagerTest, AfterTheReportedFailureALateApprovalInTheBrowserSignsNobodyIn)
+{
+    browser->followLinks = false; // the page stays open in a tab
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    ASSERT_TRUE(spin([&] { return !browser->opened.isEmpty(); }));
+    const QUrl approval = callbackAfterApproval(browser->opened.first());
+    ASSERT_FALSE(approval.isEmpty());
+
+    TwitterManager::applicationWillEnterForeground();
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_EQ(calls.errors.size(), 1);
+    EXPECT_TRUE(isAppAuthenticationError(calls.errors.first()));
+    EXPECT_FALSE(calls.errors.first()->description.isEmpty());
+    EXPECT_EQ(kit->loginListenerPort(), 0);
+
+    // The user approves in the tab afterwards: nothing listens, and the app refuses the URL too.
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(approval));
+    ASSERT_TRUE(spin([&] { return reply->isFinished(); }));
+    reply->deleteLater();
+    QUrl appUrl(TwitterKit::callbackSchemePrefix() + QStringLiteral("callback"));
+    appUrl.setQuery(QUrlQuery(approval));
+    EXPECT_FALSE(TwitterManager::application(nullptr, appUrl, {}));
+    spin([] { return true; });
+    EXPECT_EQ(sandbox->log().count("/oauth/access_token"), 0);
+    EXPECT_FALSE(TwitterManager::isUserLoggedIn());
+    EXPECT_EQ(calls.errors.size(), 1);
+}
+
+TEST_F(TwitterManagerTest, OnlyAReturnFromTheBrowserDuringTheSignInCountsAsTheUsersReturn)
+{
+    auto scripted = installScriptedKit();
+    TwitterLifecycle lifecycle;
+    // The app's own first activation, right after the sign-in began at launch.
+    LoginCalls calls;
+    TwitterManager::loginWithCompletionHandler(calls.completion());
+    clock->runPending();
+    lifecycle.applicationDidBecomeActive();
+    clock->advance(std::chrono::seconds(5));
+    EXPECT_TRUE(calls.errors.isEmpty());
+    EXPECT_TRUE(scripted->pending);
+
+    // The browser takes the focus, and the user comes back without finishing.
+    lifecycle.applicationWillResignActive();
+    lifecycle.applicationDidBecomeActive();
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_EQ(calls.errors.size(), 1);
+    EXPECT_TRUE(isAppAuthenticationError(calls.errors.first()));
+    EXPECT_TRUE(calls.errors.first()->description.contains("browser"));
+    EXPECT_EQ(scripted->cancellations, 1);
+
+    // Leaving while no sign-in is pending makes no later activation a return.
+    lifecycle.applicationWillResignActive();
+    LoginCalls next;
+    TwitterManager::loginWithCompletionHandler(next.completion());
+    clock->runPending();
+    lifecycle.applicationDidBecomeActive();
+    clock->advance(std::chrono::seconds(5));
+    EXPECT_TRUE(next.errors.isEmpty());
 }
 
 TEST_F(TwitterManagerTest, ComingBackToTypeThePinIsNoAbandonedSignIn)

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <algorithm>
+#include <limits>
 
 namespace velmorant::platform {
 
@@ -64,8 +66,19 @@ OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
             error.userInfo.insert(Error::FailureReasonKey, reason);
         return error;
     }
+    // Qt cuts a stalled transfer off as if it had been cancelled; the kit never cancels a request whose
+    // answer is still awaited, so with a time-out armed that is the time-out.
+    if (reply.error() == QNetworkReply::OperationCanceledError && reply.request().transferTimeout() > 0)
+        return Error {
+            UrlErrorDomain, UrlError::TimedOut, QStringLiteral("The server did not answer in time."), {}};
     // A status that arrived with a transport failure is an answer cut short: the connection's fault.
     return errorFromNetworkError(reply.error(), reply.errorString());
+}
+
+void setTransferTimeout(QNetworkRequest &request, Duration timeout)
+{
+    request.setTransferTimeout(
+        int(std::clamp<Duration::rep>(timeout.count(), 1, std::numeric_limits<int>::max())));
 }
 
 } // namespace velmorant::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dispatch/clock.h"
 #include "platform/foundation/error.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <utility>
 
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace velmorant::platform {
 
@@ -30,6 +32,10 @@ struct HttpUrlResponse
 /// own error (domain and code of its "errors" list) when the body carries one, else an error of the HTTP
 /// domain with the status as code; both keep the status and the server's message. A reply that never
 /// brought a whole answer gives the mapped network error (-1001, -1004, -1005, ...).
+/// A request whose transfer time-out has passed is cut off and reported as timed out (-1001).
 OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body);
+
+/// Arms the transfer time-out: the request fails once no byte has moved for that long.
+void setTransferTimeout(QNetworkRequest &request, Duration timeout);
 
 } // namespace velmorant::platform

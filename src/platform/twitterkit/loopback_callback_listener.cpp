@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace velmorant::platform {
 
@@ -22,14 +23,21 @@ QByteArray page(int status, const QByteArray &reason, const QString &text)
           "\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+QByteArray redirect(const QUrl &target)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded()
+        + "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+}
 } // namespace
 
 struct LoopbackCallbackListener::State
 {
     QPointer<QTcpServer> server;
     Handler handler;
+    QUrl startTarget;
 
-    void answer(QTcpSocket *socket, const QByteArray &response)
+    static void answer(QTcpSocket *socket, const QByteArray &response)
     {
         socket->write(response);
         socket->disconnectFromHost();
@@ -49,16 +57,31 @@ struct LoopbackCallbackListener::State
         buffer->clear();
         QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
         const QUrl target = requestLine.size() == 3 ? QUrl::fromEncoded(requestLine[1]) : QUrl();
-        if (requestLine.value(0) != "GET" || target.path() != CallbackPath || !handler) {
+        if (requestLine.value(0) == "GET" && target.path() == StartPath && startTarget.isValid()) {
+            answer(socket, redirect(startTarget));
+            return;
+        }
+        if (requestLine.value(0) != "GET" || target.path() != CallbackPath) {
             answer(socket, page(404, "Not Found", QStringLiteral("Not found.")));
             return;
         }
-        // One callback per sign-in: the first one ends the listening.
-        Handler take = std::move(handler);
+        // A copy: the handler may end the listening, and with it this member, while it runs.
+        const Handler current = handler;
+        if (!current) {
+            answer(socket, page(404, "Not Found", QStringLiteral("This sign-in has ended.")));
+            return;
+        }
+        // Only the awaited callback ends the listening; anything else is answered and ignored, so an
+        // early or forged request cannot end a sign-in in progress.
+        const Answer result = current(QUrlQuery(target));
+        if (!result.accepted) {
+            answer(socket, page(400, "Bad Request", result.text));
+            return;
+        }
         handler = nullptr;
         if (server)
             server->close();
-        answer(socket, page(200, "OK", take(QUrlQuery(target))));
+        answer(socket, page(200, "OK", result.text));
     }
 };
 
@@ -72,7 +95,7 @@ LoopbackCallbackListener::~LoopbackCallbackListener()
     close();
 }
 
-bool LoopbackCallbackListener::listen(quint16 port, Handler handler)
+bool LoopbackCallbackListener::listen(quint16 port, Duration idleTimeout, Handler handler)
 {
     close();
     auto *server = new QTcpServer;
@@ -84,13 +107,24 @@ bool LoopbackCallbackListener::listen(quint16 port, Handler handler)
     m_state->server = server;
     m_state->handler = std::move(handler);
     std::weak_ptr<State> weak = m_state;
-    QObject::connect(server, &QTcpServer::newConnection, server, [server, weak] {
+    QObject::connect(server, &QTcpServer::newConnection, server, [server, weak, idleTimeout] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
             // The socket outlives the server, which may go while the page is still being written.
             socket->setParent(nullptr);
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            // A connection that sends nothing, or stops reading, is dropped after the idle time-out.
+            auto *idle = new QTimer(socket);
+            idle->setSingleShot(true);
+            idle->setInterval(idleTimeout);
+            QObject::connect(idle, &QTimer::timeout, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
+            idle->start();
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, weak, buffer] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, weak, buffer, idle] {
+                idle->start();
                 if (const std::shared_ptr<State> state = weak.lock())
                     state->read(socket, buffer);
                 else
@@ -121,9 +155,20 @@ QUrl LoopbackCallbackListener::callbackUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(CallbackPath));
 }
 
+QUrl LoopbackCallbackListener::startUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(StartPath));
+}
+
+void LoopbackCallbackListener::setStartTarget(const QUrl &target)
+{
+    m_state->startTarget = target;
+}
+
 void LoopbackCallbackListener::close()
 {
     m_state->handler = nullptr;
+    m_state->startTarget = QUrl();
     if (m_state->server) {
         m_state->server->close();
         m_state->server->deleteLater();

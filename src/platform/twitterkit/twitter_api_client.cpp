@@ -145,7 +145,9 @@ void TwitterAPIClient::sendTwitterRequest(const TwitterURLRequest &request, Comp
                                    QStringLiteral("The sign-in kit has no network access.")));
         return;
     }
-    QNetworkReply *reply = m_network->sendCustomRequest(request.request, request.method, request.body);
+    QNetworkRequest timed = request.request;
+    setTransferTimeout(timed, m_settings.requestTimeout);
+    QNetworkReply *reply = m_network->sendCustomRequest(timed, request.method, request.body);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         reply->deleteLater();
         const QByteArray data = reply->readAll();

@@ -61,8 +61,9 @@ public:
     /// A signed multipart POST; the parts are not signed, as OAuth wants for such bodies.
     std::optional<TwitterURLRequest> multipartRequest(const QString &url, const QList<MultipartPart> &parts,
                                                       Error *error = nullptr) const;
-    /// Sends the request and hands over the answer: the response whenever one arrived, its body, and the
-    /// error of a failing status or of the connection.
+    /// Sends the request and hands over the answer, once: the response whenever one arrived, its body, and
+    /// the error of a failing status or of the connection. A request that moves no byte for the settings'
+    /// request time-out fails as timed out (-1001).
     void sendTwitterRequest(const TwitterURLRequest &request, Completion completion) const;
 
     /// Uploads a picture in one multipart request to the upload host; answers its media id.

@@ -16,8 +16,6 @@ namespace TwitterKitLoginError {
 /// The user did not finish: refused on the authorization page, cancelled, or let the wait run out. It
 /// carries the authentication code, so every layer reads it as "not signed in".
 constexpr qint64 cancelled = -1013;
-/// The callback carried a request token other than the one this sign-in asked for.
-constexpr qint64 tokenMismatch = 1;
 /// A token answer of the service could not be read.
 constexpr qint64 badTokenAnswer = 2;
 } // namespace TwitterKitLoginError

@@ -59,16 +59,19 @@ TwitterLoginFlow::~TwitterLoginFlow()
 void TwitterLoginFlow::start()
 {
     std::weak_ptr<TwitterLoginFlow> weak = weak_from_this();
-    const bool listening = m_listener.listen(m_settings.callbackPort, [weak](const QUrlQuery &query) {
+    const LoopbackCallbackListener::Handler handler = [weak](const QUrlQuery &query) {
         const std::shared_ptr<TwitterLoginFlow> self = weak.lock();
-        return self ? self->receiveCallback(query) : QStringLiteral("This sign-in has ended.");
-    });
-    if (listening) {
+        return self ? self->receiveCallback(query)
+                    : LoopbackCallbackListener::Answer {QStringLiteral("This sign-in has ended."), false};
+    };
+    if (m_listener.listen(m_settings.callbackPort, m_settings.callbackIdleTimeout, handler)) {
         m_callback = m_listener.callbackUrl().toString();
     } else {
         qCInfo(lcLogin, "The sign-in callback port %u cannot be used; the user types the PIN instead.",
                unsigned(m_settings.callbackPort));
         m_callback = OutOfBand;
+        // Any free port still serves the browser an address without the token (see receiveRequestToken).
+        m_listener.listen(0, m_settings.callbackIdleTimeout, handler);
     }
     m_timeout = Scheduler::shared().postAfter(m_settings.loginTimeout, [weak] {
         if (const std::shared_ptr<TwitterLoginFlow> self = weak.lock()) {
@@ -97,6 +100,7 @@ void TwitterLoginFlow::post(const QString &path, const OAuthCredentials &credent
     }
     const QUrl url(m_settings.restBaseUrl.toString(QUrl::StripTrailingSlash) + path);
     QNetworkRequest request(url);
+    setTransferTimeout(request, m_settings.requestTimeout);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Authorization",
@@ -131,10 +135,14 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
     const QUrl authorize
         = QUrl::fromEncoded(m_settings.restBaseUrl.adjusted(QUrl::StripTrailingSlash).toEncoded()
                             + "/oauth/authorize?oauth_token=" + QUrl::toPercentEncoding(m_requestToken));
+    // The browser gets the listener's address, which redirects to the page: when no browser opens, the
+    // opener and the system write that address to the log, and the request token stays out of it.
+    m_listener.setStartTarget(authorize);
+    const QUrl toOpen = m_listener.isListening() ? m_listener.startUrl() : authorize;
 
     if (m_callback == OutOfBand) {
         m_awaitingPin = true;
-        UrlOpener::shared().openUrl(authorize);
+        UrlOpener::shared().openUrl(toOpen);
         if (!m_pinPrompt) {
             finish(std::nullopt, cancelled(QStringLiteral("No PIN can be asked for.")));
             return;
@@ -147,7 +155,7 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
         return;
     }
     m_waitingForCallback = true;
-    UrlOpener::shared().openUrl(authorize);
+    UrlOpener::shared().openUrl(toOpen);
 }
 
 void TwitterLoginFlow::receivePin(std::optional<QString> pin)
@@ -164,37 +172,32 @@ void TwitterLoginFlow::receivePin(std::optional<QString> pin)
 
 bool TwitterLoginFlow::handleCallback(const QUrlQuery &query)
 {
-    if (!m_waitingForCallback)
-        return false;
-    receiveCallback(query);
-    return true;
+    return receiveCallback(query).accepted;
 }
 
-QString TwitterLoginFlow::receiveCallback(const QUrlQuery &query)
+LoopbackCallbackListener::Answer TwitterLoginFlow::receiveCallback(const QUrlQuery &query)
 {
     if (!m_waitingForCallback || isFinished())
-        return QStringLiteral("This sign-in has ended.");
-    m_waitingForCallback = false;
-    m_listener.close();
+        return {QStringLiteral("This sign-in is not waiting for an answer."), false};
     const bool denied = query.hasQueryItem(QStringLiteral("denied"));
     const QString token = value(query, denied ? "denied" : "oauth_token");
-    if (token != m_requestToken) {
-        finish(std::nullopt,
-               twitterKitLoginError(TwitterKitLoginError::tokenMismatch,
-                                    QStringLiteral("The sign-in answer belongs to another request.")));
-        return QStringLiteral("This sign-in answer does not belong to the sign-in in progress.");
-    }
+    // Only the answer to this sign-in's own request token counts; any other local request is ignored and
+    // the real answer can still come.
+    if (token != m_requestToken)
+        return {QStringLiteral("This sign-in answer does not belong to the sign-in in progress."), false};
+    m_waitingForCallback = false;
+    m_listener.close();
     if (denied) {
         finish(std::nullopt, cancelled(QStringLiteral("The authorization was refused.")));
-        return QStringLiteral("The sign-in was cancelled. You can close this window.");
+        return {QStringLiteral("The sign-in was cancelled. You can close this window."), true};
     }
     const QString verifier = value(query, "oauth_verifier");
     if (verifier.isEmpty()) {
         finish(std::nullopt, badAnswer(QStringLiteral("The sign-in answer has no verifier.")));
-        return QStringLiteral("The sign-in failed. You can close this window.");
+        return {QStringLiteral("The sign-in failed. You can close this window."), true};
     }
     requestAccessToken(verifier);
-    return QStringLiteral("Authorization received. You can close this window and return to the app.");
+    return {QStringLiteral("Authorization received. You can close this window and return to the app."), true};
 }
 
 void TwitterLoginFlow::requestAccessToken(const QString &verifier)

@@ -21,9 +21,11 @@ namespace velmorant::platform {
 class TwitterSessionStore;
 
 /// One OAuth 1.0a three-legged sign-in: a request token, the authorization page in the system browser,
-/// and the access token. The browser comes back to a one-shot loopback listener; when its port cannot be
-/// used, the user types the PIN that the page shows. The callback must carry the request token this
-/// sign-in asked for. The wait ends with the kit's time-out or a cancel. Main thread only.
+/// and the access token. The browser comes back to a loopback listener; when its port cannot be used, the
+/// user types the PIN that the page shows. Only a callback with the request token this sign-in asked for
+/// counts; others are ignored. Once the sign-in has ended, with any result, it listens no more and ignores
+/// late callbacks. The wait ends with the kit's time-out or a cancel; each request gives up after the
+/// settings' request time-out. Main thread only.
 class TwitterLoginFlow : public std::enable_shared_from_this<TwitterLoginFlow>
 {
 public:
@@ -56,8 +58,8 @@ private:
               Answer answer);
     void receiveRequestToken(const QByteArray &body);
     void receivePin(std::optional<QString> pin);
-    /// The text the browser shows for the callback.
-    QString receiveCallback(const QUrlQuery &query);
+    /// The text the browser shows for a callback, and whether it was this sign-in's.
+    LoopbackCallbackListener::Answer receiveCallback(const QUrlQuery &query);
     void requestAccessToken(const QString &verifier);
     void receiveAccessToken(const QByteArray &body);
     void finish(std::optional<TwitterSession> session, OptionalError error);

@@ -3,6 +3,7 @@
 #include "twitter_manager.h"
 
 #include <QLoggingCategory>
+#include <utility>
 
 namespace velmorant {
 
@@ -43,9 +44,16 @@ void TwitterLifecycle::applicationWillEnterForeground()
     TwitterManager::applicationWillEnterForeground();
 }
 
+void TwitterLifecycle::applicationWillResignActive()
+{
+    if (TwitterManager::sharedInstance().loginCompletionHandler())
+        m_leftDuringSignIn = true;
+}
+
 void TwitterLifecycle::applicationDidBecomeActive()
 {
-    TwitterManager::applicationWillEnterForeground();
+    if (std::exchange(m_leftDuringSignIn, false))
+        TwitterManager::applicationWillEnterForeground();
 }
 
 } // namespace velmorant

@@ -14,9 +14,15 @@ public:
     bool applicationOpenURLOptions(platform::Application &application, const QUrl &url,
                                    const QVariantMap &options) override;
     void applicationWillEnterForeground() override;
-    /// On the desktop the user comes back from the browser by activating the app's window, not by
-    /// bringing the app out of the background: the host calls this then, and it counts as a return.
+    /// On the desktop the user goes to the browser and comes back by moving the focus between windows,
+    /// not through the background: the host reports both. Only an activation after the app was inactive
+    /// during a pending sign-in counts as the user's return; the app's own first activation after launch
+    /// does not.
+    void applicationWillResignActive();
     void applicationDidBecomeActive();
+
+private:
+    bool m_leftDuringSignIn = false;
 };
 
 } // namespace velmorant

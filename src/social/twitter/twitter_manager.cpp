@@ -67,8 +67,16 @@ void TwitterManager::applicationWillEnterForeground()
         // The user who types the PIN comes back to the app to finish; that is no abandoned sign-in.
         if (platform::TwitterKit::shared().isAwaitingPin())
             return;
-        if (const LoginCompletion pending = sharedInstance().takePendingLogin())
-            pending(Utils::errorAuthentication());
+        const LoginCompletion pending = sharedInstance().takePendingLogin();
+        if (!pending)
+            return;
+        Error error = Utils::errorAuthentication();
+        error.description = QStringLiteral(
+            "The sign-in was not finished: the browser had not answered when the app became active again.");
+        pending(error);
+        // A failed sign-in is over for the kit too: an approval in a browser tab left open must not sign
+        // the user in behind the failure already reported.
+        platform::TwitterKit::shared().cancelLogIn();
     });
 }
 
@@ -91,8 +99,10 @@ void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)
                                   OptionalError error) {
                 sharedInstance().clearPendingLogin(generation);
                 // An answer with neither a session nor an error is no sign-in either.
-                if (!session && !error)
+                if (!session && !error) {
                     error = Utils::errorAuthentication();
+                    error->description = QStringLiteral("The sign-in ended without a session.");
+                }
                 if (pending)
                     pending(std::move(error));
             });

@@ -43,8 +43,9 @@ public:
     /// Starts the kit with the consumer pair of the information file ("TwitterConsumerKey",
     /// "TwitterConsumerSecret"); without them sign-in is disabled with a configuration error.
     static void applicationDidFinishLaunching();
-    /// The app's window became active again: one second later a sign-in still pending fails with the
-    /// authentication error, unless the kit waits for a PIN that the user types into the app itself.
+    /// The user came back to the app: one second later a sign-in still pending fails with the
+    /// authentication error, unless the kit waits for a PIN that the user types into the app itself; the
+    /// kit's sign-in then ends too, so a later approval in the browser signs nobody in.
     static void applicationWillEnterForeground();
     /// A URL handed to the app: clears the pending sign-in, whatever the URL; the kit's callback URLs go to
     /// the kit, whose answer is returned; any other URL answers false.
