@@ -1,6 +1,7 @@
 #include "application_main.h"
 
 #include "application.h"
+#include "first_frame_report.h"
 #include "instance_channel.h"
 #include "launch_request.h"
 #include "lifecycle_tracker.h"
@@ -84,6 +85,7 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     application->setDelegate(delegate);
     std::shared_ptr<QWidget> window = options.makeWindow ? options.makeWindow() : plainWindow();
     delegate->setWindow(window);
+    reportFirstFrameWhenAsked(window.get());
 
     LifecycleTracker tracker(*application);
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit,

@@ -1,0 +1,116 @@
+// Launch to the first window: the app, started as a user starts it, until its window's first frame is
+// painted, next to an empty QApplication showing one window of the same size. Both are started in turn
+// in each iteration, on the same data and runtime folders, so the ratio holds on a loaded machine. Each
+// child reports its first frame on stdout and ends there (see first_frame_report.h).
+//
+// The figures: the iteration time is the app's launch; "empty_window_ms" the baseline's; "app_over_empty"
+// their ratio. Both children are started once, untimed, before the loop, so the figures are of warm
+// launches on an existing data folder.
+
+#include "platform/app/first_frame_report.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <optional>
+
+namespace {
+
+constexpr int kLaunchTimeoutMs = 60000;
+
+struct Folders
+{
+    QTemporaryDir root {QDir::tempPath() + QStringLiteral("/velmorant-bench-launch-XXXXXX")};
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A data folder and a runtime folder of their own: no running app takes the launch over.
+        environment.insert(QStringLiteral("VELMORANT_DATA_HOME"), root.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
+        environment.insert(QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable),
+                           QStringLiteral("1"));
+        return environment;
+    }
+};
+
+/// Milliseconds from the start of the program to the line of its first frame; none when it failed.
+std::optional<double> launchToFirstFrame(const QString &program, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    QByteArray output;
+    while (!output.contains(velmorant::platform::FirstFrameLine)
+           && process.waitForReadyRead(kLaunchTimeoutMs))
+        output += process.readAllStandardOutput();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    const bool reported = output.contains(velmorant::platform::FirstFrameLine);
+    if (!process.waitForFinished(kLaunchTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return reported ? std::optional<double>(elapsed) : std::nullopt;
+}
+
+void BM_LaunchToFirstWindow(benchmark::State &state)
+{
+    const QString app = QStringLiteral(VELMORANT_APP_PATH);
+    const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
+    Folders folders;
+    const QProcessEnvironment environment = folders.environment();
+    if (!launchToFirstFrame(app, environment) || !launchToFirstFrame(empty, environment)) {
+        state.SkipWithError("a child did not report its first frame");
+        return;
+    }
+
+    double appTotal = 0;
+    double emptyTotal = 0;
+    bool appFirst = true;
+    for (auto _ : state) {
+        std::optional<double> appMs;
+        std::optional<double> emptyMs;
+        // Alternating the order keeps a drift of the machine's load from favouring either.
+        if (appFirst) {
+            appMs = launchToFirstFrame(app, environment);
+            emptyMs = launchToFirstFrame(empty, environment);
+        } else {
+            emptyMs = launchToFirstFrame(empty, environment);
+            appMs = launchToFirstFrame(app, environment);
+        }
+        appFirst = !appFirst;
+        if (!appMs || !emptyMs) {
+            state.SkipWithError("a child did not report its first frame");
+            return;
+        }
+        state.SetIterationTime(*appMs / 1000.0);
+        appTotal += *appMs;
+        emptyTotal += *emptyMs;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["app_ms"] = appTotal / iterations;
+    state.counters["empty_window_ms"] = emptyTotal / iterations;
+    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
+}
+BENCHMARK(BM_LaunchToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

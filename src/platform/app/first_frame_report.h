@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmorant::platform {
+
+/// The variable that asks a process to report its window's first frame and end there: the launch
+/// benchmark starts the app and an empty window with it and times both to that line.
+inline constexpr char QuitAfterFirstFrameVariable[] = "VELMORANT_QUIT_AFTER_FIRST_FRAME";
+/// The line written on stdout once the first frame is painted.
+inline constexpr char FirstFrameLine[] = "first-frame\n";
+
+/// When the variable is set, watches the window: once its first frame has been painted, writes the line
+/// and ends the process at once (nothing after the first frame is measured, and nothing is saved).
+/// Header-only, so that the benchmark's empty window uses the very same report without the app's libraries.
+inline void reportFirstFrameWhenAsked(QWidget *window)
+{
+    if (!window || !qEnvironmentVariableIsSet(QuitAfterFirstFrameVariable))
+        return;
+    class Watcher final : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // The paint event comes before the painting: the line follows on the next turn.
+            if (event->type() == QEvent::Paint && !m_seen) {
+                m_seen = true;
+                QTimer::singleShot(0, [] {
+                    std::fputs(FirstFrameLine, stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                });
+            }
+            return false;
+        }
+
+    private:
+        bool m_seen = false;
+    };
+    window->installEventFilter(new Watcher(window));
+}
+
+} // namespace velmorant::platform
