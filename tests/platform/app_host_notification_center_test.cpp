@@ -2,10 +2,15 @@
 #include "support/http_test_server.h"
 #include "support/temp_home.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -20,6 +25,19 @@ struct Answer
     QThread *thread = nullptr;
 };
 
+// The user, played by the test: a question waits until the test answers it.
+class FakeAsker final : public NotificationPermissionAsker
+{
+public:
+    void askForPermission(Answer answer) override
+    {
+        askedOnMainThread = QThread::currentThread() == qApp->thread();
+        questions.append(std::move(answer));
+    }
+    QList<Answer> questions;
+    bool askedOnMainThread = false;
+};
+
 void request(StoredChoiceNotificationCenter &center, int options, Answer &answer)
 {
     center.requestAuthorizationWithOptions(options, [&answer](bool granted, OptionalError) {
@@ -27,40 +45,120 @@ void request(StoredChoiceNotificationCenter &center, int options, Answer &answer
         answer.thread = QThread::currentThread();
         answer.done = true;
     });
-    ASSERT_TRUE(test::processEventsUntil([&] { return answer.done.load(); }));
 }
+
+constexpr int kFull = Option::badge | Option::sound | Option::alert;
+constexpr int kQuiet = kFull | Option::provisional;
 } // namespace
 
-TEST(AppHostNotificationCenter, RequestsAreAnsweredFromTheStoredChoice)
+TEST(AppHostNotificationCenter, AFullRequestAsksTheUserUnlessAChoiceIsStored)
 {
     struct Case
     {
         int stored;
-        bool quiet;
+        int options;
+        std::optional<bool> userAllows; // none: the user is not asked
         bool granted;
         int storedAfter;
     };
     const Case cases[] = {
-        {Status::notDetermined, true, true, Status::provisional},
-        {Status::notDetermined, false, true, Status::authorized},
-        {Status::provisional, false, true, Status::authorized},
-        {Status::authorized, true, true, Status::authorized},
-        {Status::denied, true, false, Status::denied},
-        {Status::denied, false, false, Status::denied},
+        {Status::notDetermined, kQuiet, std::nullopt, true, Status::provisional},
+        {Status::notDetermined, kFull, true, true, Status::authorized},
+        {Status::notDetermined, kFull, false, false, Status::denied},
+        {Status::provisional, kFull, true, true, Status::authorized},
+        {Status::provisional, kQuiet, std::nullopt, true, Status::provisional},
+        {Status::authorized, kQuiet, std::nullopt, true, Status::authorized},
+        {Status::authorized, kFull, std::nullopt, true, Status::authorized},
+        {Status::denied, kQuiet, std::nullopt, false, Status::denied},
+        {Status::denied, kFull, std::nullopt, false, Status::denied},
     };
     int index = 0;
     for (const Case &c : cases) {
-        StoredChoiceNotificationCenter center(test::testHome()
-                                              + QStringLiteral("/choice%1.json").arg(index++));
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", options " << c.options);
+        auto asker = std::make_shared<FakeAsker>();
+        StoredChoiceNotificationCenter center(
+            test::testHome() + QStringLiteral("/choice%1.json").arg(index++), asker);
         if (c.stored != Status::notDetermined) {
             ASSERT_TRUE(center.setStoredStatus(c.stored));
         }
         Answer answer;
-        request(center, Option::badge | Option::sound | Option::alert | (c.quiet ? Option::provisional : 0),
-                answer);
-        EXPECT_EQ(answer.granted, c.granted) << c.stored << c.quiet;
-        EXPECT_EQ(center.storedStatus(), c.storedAfter) << c.stored << c.quiet;
+        request(center, c.options, answer);
+        if (c.userAllows) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return !asker->questions.isEmpty(); }));
+            EXPECT_TRUE(asker->askedOnMainThread);
+            // Nothing is answered or stored while the user thinks it over.
+            EXPECT_FALSE(answer.done);
+            EXPECT_EQ(center.storedStatus(), c.stored);
+            asker->questions.takeFirst()(*c.userAllows);
+        }
+        ASSERT_TRUE(test::processEventsUntil([&] { return answer.done.load(); }));
+        EXPECT_TRUE(asker->questions.isEmpty());
+        EXPECT_EQ(answer.granted, c.granted);
+        EXPECT_EQ(center.storedStatus(), c.storedAfter);
         EXPECT_NE(answer.thread, QThread::currentThread());
+    }
+}
+
+TEST(AppHostNotificationCenter, RequestsDuringTheQuestionShareTheOneAnswer)
+{
+    auto asker = std::make_shared<FakeAsker>();
+    StoredChoiceNotificationCenter center(test::testHome() + QStringLiteral("/choice.json"), asker);
+    Answer first;
+    Answer second;
+    request(center, kFull, first);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !asker->questions.isEmpty(); }));
+    request(center, kFull, second);
+    Answer quiet;
+    request(center, kQuiet, quiet);
+    // A quiet request meanwhile is granted at once, and the user is still asked only once.
+    ASSERT_TRUE(test::processEventsUntil([&] { return quiet.done.load(); }));
+    EXPECT_EQ(asker->questions.size(), 1);
+
+    asker->questions.takeFirst()(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return first.done && second.done; }));
+    EXPECT_TRUE(first.granted);
+    EXPECT_TRUE(second.granted);
+    EXPECT_EQ(center.storedStatus(), Status::authorized);
+}
+
+TEST(AppHostNotificationCenter, TheDialogAnswersWhatTheUserChoseOnce)
+{
+    const auto findDialog = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget);
+                box && box->objectName() == QLatin1String("NotificationPermissionDialog") && box->isVisible())
+                return box;
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    struct Case
+    {
+        std::function<void(QMessageBox *)> act;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {[](QMessageBox *box) {
+             for (QAbstractButton *button : box->buttons())
+                 if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                     button->click();
+         },
+         true},
+        {[](QMessageBox *box) {
+             for (QAbstractButton *button : box->buttons())
+                 if (box->buttonRole(button) == QMessageBox::RejectRole)
+                     button->click();
+         },
+         false},
+        {[](QMessageBox *box) { box->close(); }, false},
+    };
+    for (const Case &c : cases) {
+        QList<bool> answers;
+        NotificationPermissionDialog().askForPermission([&](bool allowed) { answers.append(allowed); });
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(test::processEventsUntil([&] { return (box = findDialog()) != nullptr; }));
+        c.act(box);
+        ASSERT_TRUE(test::processEventsUntil([&] { return findDialog() == nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers, QList<bool> {c.allowed});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "stored_choice_notification_center.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/files/app_folders.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <utility>
+#include <vector>
 
 namespace velmorant::platform {
 
@@ -41,50 +45,87 @@ QString defaultFilePath()
 }
 } // namespace
 
+// Lives as long as a block of its queue or a question to the user needs it.
+struct StoredChoiceNotificationCenter::State : std::enable_shared_from_this<State>
+{
+    QString filePath;
+    std::shared_ptr<NotificationPermissionAsker> asker;
+    DispatchQueue queue {QStringLiteral("com.kelvor.velmorant.notificationcenter")};
+    // Confined to the queue: full requests that wait for the user, who is asked once for all of them.
+    std::vector<AuthorizationCompletion> waiting;
+
+    void ask(AuthorizationCompletion completion)
+    {
+        waiting.push_back(std::move(completion));
+        if (waiting.size() > 1)
+            return;
+        MainQueue::async([self = shared_from_this()] {
+            self->asker->askForPermission(
+                [self](bool allowed) { self->queue.async([self, allowed] { self->answer(allowed); }); });
+        });
+    }
+
+    void answer(bool allowed)
+    {
+        writeStatus(filePath,
+                    allowed ? NotificationAuthorizationStatus::authorized
+                            : NotificationAuthorizationStatus::denied);
+        for (const AuthorizationCompletion &completion : std::exchange(waiting, {}))
+            completion(allowed, std::nullopt);
+    }
+};
+
 StoredChoiceNotificationCenter::StoredChoiceNotificationCenter()
     : StoredChoiceNotificationCenter(defaultFilePath())
 {
 }
 
-StoredChoiceNotificationCenter::StoredChoiceNotificationCenter(QString filePath)
-    : m_filePath(std::move(filePath))
-    , m_queue(QStringLiteral("com.kelvor.velmorant.notificationcenter"))
+StoredChoiceNotificationCenter::StoredChoiceNotificationCenter(
+    QString filePath, std::shared_ptr<NotificationPermissionAsker> asker)
+    : m_state(std::make_shared<State>())
 {
+    m_state->filePath = std::move(filePath);
+    m_state->asker = std::move(asker);
 }
 
 int StoredChoiceNotificationCenter::storedStatus() const
 {
-    return readStatus(m_filePath);
+    return readStatus(m_state->filePath);
 }
 
 bool StoredChoiceNotificationCenter::setStoredStatus(int status)
 {
-    return writeStatus(m_filePath, status);
+    return writeStatus(m_state->filePath, status);
 }
 
 void StoredChoiceNotificationCenter::getNotificationSettings(SettingsCompletion completion)
 {
-    m_queue.async([path = m_filePath, completion = std::move(completion)] { completion(readStatus(path)); });
+    m_state->queue.async(
+        [state = m_state, completion = std::move(completion)] { completion(readStatus(state->filePath)); });
 }
 
 void StoredChoiceNotificationCenter::requestAuthorizationWithOptions(int options,
                                                                      AuthorizationCompletion completion)
 {
-    m_queue.async([path = m_filePath, options, completion = std::move(completion)] {
-        const int stored = readStatus(path);
-        if (stored == NotificationAuthorizationStatus::denied) {
+    m_state->queue.async([state = m_state, options, completion = std::move(completion)]() mutable {
+        namespace Status = NotificationAuthorizationStatus;
+        const int stored = readStatus(state->filePath);
+        if (stored == Status::denied) {
             completion(false, std::nullopt);
             return;
         }
-        const bool quiet = (options & NotificationAuthorizationOption::provisional) != 0;
-        int granted = quiet ? NotificationAuthorizationStatus::provisional
-                            : NotificationAuthorizationStatus::authorized;
-        // A quiet request never takes back a full permission.
-        if (quiet && stored != NotificationAuthorizationStatus::notDetermined)
-            granted = stored;
-        if (granted != stored)
-            writeStatus(path, granted);
-        completion(true, std::nullopt);
+        if ((options & NotificationAuthorizationOption::provisional) != 0) {
+            // A quiet request never takes back a choice.
+            if (stored == Status::notDetermined)
+                writeStatus(state->filePath, Status::provisional);
+            completion(true, std::nullopt);
+            return;
+        }
+        if (stored == Status::authorized) {
+            completion(true, std::nullopt);
+            return;
+        }
+        state->ask(std::move(completion));
     });
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 
 #include "notification_center.h"
-#include "platform/dispatch/dispatch_queue.h"
+#include "notification_permission_dialog.h"
 
 #include <QString>
 
 namespace velmorant::platform {
 
-/// The desktop's notification permission. The desktop has no permission dialog of its own, so the choice
-/// is kept in a small file outside the app's user defaults (a reset of the app's data keeps it, as the
-/// phone keeps its setting): a quiet (provisional) request is granted as provisional, a full request,
-/// which follows the user's tap in the app's own prompt, is granted unless the user's choice says denied.
-/// Answers come on the centre's own serial queue.
+/// The desktop's notification permission. The desktop has no permission setting of its own, so the user's
+/// choice is kept in a small file outside the app's user defaults (a reset of the app's data keeps it, as
+/// the phone keeps its setting). A quiet (provisional) request is granted as provisional without asking
+/// and never takes back a choice. A full request with no choice stored (or only a quiet one) asks the user
+/// and stores the answer; with a stored choice it is answered from it. Answers come on the centre's own
+/// serial queue.
 class StoredChoiceNotificationCenter final : public NotificationCenter
 {
 public:
-    /// The file "notification-permission.json" in the app's preferences folder.
+    /// The file "notification-permission.json" in the app's preferences folder, and the dialog.
     StoredChoiceNotificationCenter();
-    explicit StoredChoiceNotificationCenter(QString filePath);
+    explicit StoredChoiceNotificationCenter(QString filePath,
+                                            std::shared_ptr<NotificationPermissionAsker> asker
+                                            = std::make_shared<NotificationPermissionDialog>());
 
     void getNotificationSettings(SettingsCompletion completion) override;
     void requestAuthorizationWithOptions(int options, AuthorizationCompletion completion) override;
@@ -28,8 +31,8 @@ public:
     bool setStoredStatus(int status);
 
 private:
-    QString m_filePath;
-    DispatchQueue m_queue;
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace velmorant::platform
