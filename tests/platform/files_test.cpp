@@ -3,10 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -208,4 +206,56 @@ TEST(AppFolders, AnItemThatCannotBeRemovedDoesNotStopTheOthers)
     if (immutable)
         setImmutable(false);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(AppFolders, DeletionNeverEntersAFolderSwappedForALinkAfterTheCheck)
+{
+    const QString documents = AppFolders::documentsFolder();
+    const QString outside = home() + QStringLiteral("/Documents");
+    writeFile(outside + QStringLiteral("/keep.txt"));
+    writeFile(outside + QStringLiteral("/sub/keep.txt"));
+    writeFile(documents + QStringLiteral("/top/a.txt"));
+    writeFile(documents + QStringLiteral("/b-tree/inner/b.txt"));
+    writeFile(documents + QStringLiteral("/c.txt"));
+    const QString top = QFileInfo(documents + QStringLiteral("/top")).canonicalFilePath();
+    const QString inner = QFileInfo(documents + QStringLiteral("/b-tree/inner")).canonicalFilePath();
+
+    // At the moment deletion opens the folder, someone replaces it with a link to the user's files.
+    QString swapAt;
+    platform::AppFolders::setBeforeOpeningFolderHook([&](const QString &path) {
+        if (path != swapAt)
+            return;
+        ASSERT_TRUE(QDir().rename(path, home() + QStringLiteral("/moved-") + QFileInfo(path).fileName()));
+        ASSERT_TRUE(QFile::link(outside, path));
+    });
+
+    swapAt = top; // the folder asked for, after the check
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents + QStringLiteral("/top")),
+              Deletion::NotListable);
+    EXPECT_TRUE(exists(outside + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(exists(outside + QStringLiteral("/sub/keep.txt")));
+
+    swapAt = inner; // a folder met inside while emptying: the link goes, what it points to stays
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents), Deletion::Done);
+    platform::AppFolders::setBeforeOpeningFolderHook({});
+    EXPECT_TRUE(exists(outside + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(exists(outside + QStringLiteral("/sub/keep.txt")));
+    EXPECT_TRUE(QDir(documents)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
+TEST(AppFolders, DeletionEmptiesAFolderItCannotRemove)
+{
+    const QString documents = AppFolders::documentsFolder();
+    writeFile(documents + QStringLiteral("/ro/rw/y.txt"));
+    QFile::setPermissions(documents + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(AppFolders::deleteContentsOfDirectory(documents), Deletion::Done);
+    if (::geteuid() != 0) { // root may remove inside a read-only folder
+        EXPECT_TRUE(exists(documents + QStringLiteral("/ro/rw")));
+        EXPECT_FALSE(exists(documents + QStringLiteral("/ro/rw/y.txt"))); // emptied though not removable
+    }
+    QFile::setPermissions(documents + QStringLiteral("/ro"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

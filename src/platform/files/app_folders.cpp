@@ -4,11 +4,18 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velmorant::platform {
@@ -58,6 +65,88 @@ std::optional<fs::path> usableRoot(const QString &root)
         return std::nullopt;
     return resolved;
 }
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// An open file descriptor, closed when it goes away.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    FileDescriptor(FileDescriptor &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool isValid() const { return m_fd >= 0; }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Opens an absolute path whose links are all resolved, one component at a time from "/", refusing a
+// component that is a link (or has become one).
+FileDescriptor openResolvedFolder(const fs::path &folder)
+{
+    FileDescriptor current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::vector<fs::path> components(std::next(folder.begin()), folder.end());
+    for (std::size_t i = 0; current.isValid() && i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        const int flags = last ? kFolderFlags : (O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        current = FileDescriptor(::openat(current.get(), components[i].c_str(), flags));
+    }
+    return current;
+}
+
+// The names directly inside an open folder; none when it cannot be listed.
+std::optional<std::vector<std::string>> namesIn(int folder)
+{
+    const int listing = ::dup(folder);
+    if (listing < 0)
+        return std::nullopt;
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    const int failure = errno;
+    ::closedir(dir);
+    if (failure != 0)
+        return std::nullopt;
+    return names;
+}
+
+void warnNotRemoved(const QString &path, int error)
+{
+    qCWarning(lcFolders) << "could not remove" << path << QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::function<void(const QString &)> &beforeOpeningFolder()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
 } // namespace
 
 QString AppFolders::dataRoot()
@@ -92,6 +181,11 @@ QString AppFolders::cachesFolder()
     return caches.isEmpty() ? QString() : QDir::cleanPath(caches + u'/' + QLatin1String(AppFolderName));
 }
 
+void AppFolders::setBeforeOpeningFolderHook(std::function<void(const QString &)> hook)
+{
+    beforeOpeningFolder() = std::move(hook);
+}
+
 AppFolders::Deletion AppFolders::deleteContentsOfDirectory(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
@@ -114,18 +208,69 @@ AppFolders::Deletion AppFolders::deleteContentsOfDirectory(const QString &path)
         return Deletion::Refused;
     }
 
-    std::vector<fs::path> items;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        items.push_back(it->path());
-    if (error)
+    // The check was made on the resolved path; from here on the folder is reached through handles
+    // that refuse links, so a folder swapped for a link after the check is not entered.
+    const QString checked = QFile::decodeName(folder.c_str());
+    if (beforeOpeningFolder())
+        beforeOpeningFolder()(checked);
+    FileDescriptor top = openResolvedFolder(folder);
+    if (!top.isValid())
+        return Deletion::NotListable;
+    const std::optional<std::vector<std::string>> names = namesIn(top.get());
+    if (!names)
         return Deletion::NotListable;
 
-    for (const fs::path &item : items) {
-        // remove_all takes a link itself away and never descends through one.
-        fs::remove_all(item, error);
-        if (error)
-            qCWarning(lcFolders) << "could not remove" << QFile::decodeName(item.c_str())
-                                 << QString::fromStdString(error.message());
+    // Folders still being emptied, deepest last: an explicit stack, as the depth comes from the disk.
+    struct Level
+    {
+        FileDescriptor folder;
+        QString path;
+        std::string nameInParent;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back(Level {std::move(top), checked, {}, *names});
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.names.size()) {
+            const Level emptied = std::move(level);
+            levels.pop_back();
+            if (!levels.empty()
+                && ::unlinkat(levels.back().folder.get(), emptied.nameInParent.c_str(), AT_REMOVEDIR) != 0)
+                warnNotRemoved(emptied.path, errno);
+            continue;
+        }
+        const std::string name = level.names[level.next++];
+        const int parent = level.folder.get();
+        const QString itemPath = level.path + u'/' + QFile::decodeName(name.c_str());
+        // A link, a file or anything else but a folder goes away as it is: unlinkat never follows.
+        struct stat status;
+        if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            warnNotRemoved(itemPath, errno);
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            if (::unlinkat(parent, name.c_str(), 0) != 0)
+                warnNotRemoved(itemPath, errno);
+            continue;
+        }
+        if (beforeOpeningFolder())
+            beforeOpeningFolder()(itemPath);
+        FileDescriptor child(::openat(parent, name.c_str(), kFolderFlags));
+        if (!child.isValid()) {
+            // Swapped for a link or a file since: remove that, never what it points to.
+            if ((errno == ELOOP || errno == ENOTDIR) && ::unlinkat(parent, name.c_str(), 0) == 0)
+                continue;
+            warnNotRemoved(itemPath, errno);
+            continue;
+        }
+        std::optional<std::vector<std::string>> childNames = namesIn(child.get());
+        if (!childNames) {
+            warnNotRemoved(itemPath, errno);
+            continue;
+        }
+        levels.push_back(Level {std::move(child), itemPath, name, std::move(*childNames)});
     }
     return Deletion::Done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace velmorant::platform {
 
@@ -13,21 +14,27 @@ class AppFolders
 public:
     static QString dataRoot();
     static QString applicationSupportFolder(); // <data root>/Application Support
-    static QString documentsFolder();          // <data root>/Documents
+    static QString documentsFolder(); // <data root>/Documents
     /// $XDG_CACHE_HOME/velmorant, or <data root>/Caches when VELMORANT_DATA_HOME is set.
     static QString cachesFolder();
     static QString preferencesFolder(); // <data root>/Preferences
 
     enum class Deletion {
-        Refused,     // not strictly inside the app's folders, or not an absolute path
+        Refused, // not strictly inside the app's folders, or not an absolute path
         NotListable, // inside, but missing or unreadable: nothing was removed
-        Done,        // every item was tried; items that could not be removed are left in place
+        Done, // every item was tried; items that could not be removed are left in place
     };
 
     /// Removes every item directly inside the folder, going on after an item that cannot be removed.
     /// Only folders strictly inside the data root or the caches folder are emptied, judged on the path
-    /// with every link resolved; links found inside are removed as links, never followed.
+    /// with every link resolved. The folder checked is the folder emptied: it is opened without following
+    /// links and emptied through its handle, so links found inside (or swapped in meanwhile) are removed
+    /// as links, never followed.
     static Deletion deleteContentsOfDirectory(const QString &path);
+
+    /// For tests: called with a folder's path just before deletion opens it (the checked folder, then
+    /// each folder inside it), so that a test can swap it for a link at that moment. Empty to remove.
+    static void setBeforeOpeningFolderHook(std::function<void(const QString &path)> hook);
 };
 
 } // namespace velmorant::platform
