@@ -4,10 +4,16 @@
 #include "support/temp_home.h"
 #include "support/virtual_scheduler.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -31,6 +37,46 @@ QString folder()
 {
     return test::testHome() + QStringLiteral("/analytics");
 }
+
+// How many of this process's open files are `path`.
+int openHandlesTo(const QString &path)
+{
+    int count = 0;
+    const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    for (const QString &fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+        char link[4096];
+        const ssize_t size = ::readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(),
+                                        link, sizeof link);
+        if (size > 0 && QByteArray(link, size) == target)
+            ++count;
+    }
+    return count;
+}
+
+// The process may write files only up to `bytes` long while it lives; a write past that stops short and
+// then fails, as on a disk that fills up in the middle of a line.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -128,6 +174,61 @@ TEST(JsonLinesLog, RotatesAtItsSizeBoundKeepingOnePreviousFile)
     // The two files hold the newest lines without a gap.
     EXPECT_EQ(current.last()[QStringLiteral("n")], 20);
     EXPECT_EQ(previous.last()[QStringLiteral("n")].toInt() + 1, current.first()[QStringLiteral("n")].toInt());
+}
+
+TEST(JsonLinesLog, ReportsLinesThatCouldNotBeWrittenAndNeverLeavesATornOne)
+{
+    test::ScopedVirtualClock clock;
+    if (::access("/dev/full", W_OK) == 0) {
+        JsonLinesLog full(QStringLiteral("/dev/full"));
+        EXPECT_FALSE(full.append({{QStringLiteral("n"), 1}}));
+    }
+
+    JsonLinesLog log(folder() + QStringLiteral("/events.jsonl"));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(log.append({{QStringLiteral("n"), i}}));
+    const qint64 whole = QFileInfo(log.path()).size();
+    {
+        // Room for half of the next line only.
+        ScopedFileSizeLimit limit(rlim_t(whole + whole / 6));
+        EXPECT_FALSE(log.append({{QStringLiteral("n"), 4}}));
+        EXPECT_FALSE(log.append({{QStringLiteral("n"), 5}}));
+    }
+    EXPECT_EQ(QFileInfo(log.path()).size(), whole);
+    ASSERT_TRUE(log.append({{QStringLiteral("n"), 6}}));
+    QFile file(log.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<int> numbers;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            numbers << QJsonDocument::fromJson(line).object()[QStringLiteral("n")].toInt(-1);
+    }
+    EXPECT_EQ(numbers, QList<int>({1, 2, 3, 6}));
+}
+
+TEST(JsonLinesLog, KeepsOneHandleOpenToAPrivateFileAndStartsAgainAfterAReset)
+{
+    test::ScopedVirtualClock clock;
+    const mode_t oldMask = ::umask(0); // the modes below come from the log, not from the user's mask
+    JsonLinesLog log(folder() + QStringLiteral("/new/events.jsonl"));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(log.append({{QStringLiteral("n"), i}}));
+    ::umask(oldMask);
+
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(log.path()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder() + QStringLiteral("/new")).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(openHandlesTo(log.path()), 1);
+
+    // A reset empties the app's folders under the open file.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    ASSERT_TRUE(log.append({{QStringLiteral("n"), 4}}));
+    const auto records = readLines(log.path());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0][QStringLiteral("n")], 4);
+    EXPECT_EQ(openHandlesTo(log.path()), 1);
 }
 
 TEST(AnalyticsServices, SharedInstancesDropEventsUntilInstalledAndRestore)

@@ -2,17 +2,91 @@
 
 #include "platform/dispatch/scheduler.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmorant::platform {
+
+namespace {
+Q_LOGGING_CATEGORY(lcLog, "velmorant.analytics.log")
+
+// Makes the folder and its missing parents, each readable by the user only.
+bool makeFolder(const QByteArray &folder)
+{
+    struct stat status;
+    if (::stat(folder.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode);
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash > 0 && !makeFolder(folder.left(slash)))
+        return false;
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+// Writes all of `bytes`, going on after a short write; false on the first error.
+bool writeAll(int fd, const char *bytes, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+} // namespace
 
 JsonLinesLog::JsonLinesLog(QString path, qint64 maxBytes)
     : m_path(std::move(path))
     , m_maxBytes(maxBytes)
 {
+}
+
+JsonLinesLog::~JsonLinesLog()
+{
+    closeFile();
+}
+
+void JsonLinesLog::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool JsonLinesLog::openFile(qint64 &size)
+{
+    struct stat status;
+    // The file (or its whole folder) may have been deleted by a reset since the last line.
+    if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || status.st_nlink == 0))
+        closeFile();
+    if (m_fd < 0) {
+        const QByteArray file = QFile::encodeName(m_path);
+        if (!makeFolder(QFile::encodeName(QFileInfo(m_path).absolutePath())))
+            return false;
+        m_fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
+            qCWarning(lcLog) << "cannot open" << m_path << std::strerror(errno);
+            closeFile();
+            return false;
+        }
+    }
+    size = status.st_size;
+    return true;
 }
 
 bool JsonLinesLog::append(QJsonObject record)
@@ -21,23 +95,25 @@ bool JsonLinesLog::append(QJsonObject record)
     const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
 
     std::lock_guard lock(m_mutex);
-    // The folder may have been emptied by a reset since the last line.
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    qint64 size = 0;
+    if (!openFile(size))
         return false;
-    rotateIfNeeded(line.size());
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(line) == line.size();
-}
-
-void JsonLinesLog::rotateIfNeeded(qint64 incomingBytes)
-{
-    const qint64 size = QFileInfo(m_path).size();
-    if (size == 0 || size + incomingBytes <= m_maxBytes)
-        return;
-    QFile::remove(rotatedPath());
-    QFile::rename(m_path, rotatedPath());
+    if (size > 0 && size + line.size() > m_maxBytes) {
+        closeFile();
+        const QByteArray file = QFile::encodeName(m_path);
+        if (::rename(file.constData(), QFile::encodeName(rotatedPath()).constData()) != 0)
+            qCWarning(lcLog) << "cannot rotate" << m_path << std::strerror(errno);
+        if (!openFile(size))
+            return false;
+    }
+    if (writeAll(m_fd, line.constData(), line.size()))
+        return true;
+    const int error = errno;
+    // Whatever part of the line went in comes out again, so that the next line starts on a line.
+    if (::ftruncate(m_fd, size) != 0 && errno != EINVAL)
+        qCWarning(lcLog) << "cannot take a torn line out of" << m_path << std::strerror(errno);
+    qCWarning(lcLog) << "cannot write to" << m_path << std::strerror(error);
+    return false;
 }
 
 } // namespace velmorant::platform
