@@ -80,6 +80,156 @@ private:
     }
 };
 
+/// The markup that rich text from outside may keep: inline styling, line and paragraph breaks, links,
+/// and images embedded in the text. Qt lays out other markup (tables above all) in time that grows
+/// exponentially with some nestings, so the rest is taken out and only its text stays. "div" is the
+/// wrapper that carries default attributes.
+bool isKeptTag(QStringView name)
+{
+    static const QStringList kept {
+        QStringLiteral("b"),    QStringLiteral("strong"), QStringLiteral("i"),   QStringLiteral("em"),
+        QStringLiteral("u"),    QStringLiteral("br"),     QStringLiteral("p"),   QStringLiteral("a"),
+        QStringLiteral("span"), QStringLiteral("font"),   QStringLiteral("img"), QStringLiteral("div"),
+    };
+    return kept.contains(name);
+}
+
+bool isKeptAttribute(QStringView tag, QStringView attribute)
+{
+    if (attribute == u"style")
+        return true;
+    if (tag == u"a")
+        return attribute == u"href";
+    if (tag == u"font")
+        return attribute == u"color" || attribute == u"face" || attribute == u"size";
+    if (tag == u"p" || tag == u"div")
+        return attribute == u"align";
+    if (tag == u"img")
+        return attribute == u"src" || attribute == u"width" || attribute == u"height";
+    return false;
+}
+
+/// Elements whose content is no text for the reader: it goes with them.
+bool dropsContent(QStringView name)
+{
+    return name == u"script" || name == u"style" || name == u"title";
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+QString escapedAttributeValue(QString value)
+{
+    return value.replace(u'"', QStringLiteral("&quot;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
+}
+
+/// `html` with only the kept markup, in one pass. Text and character references stay as they are.
+QString withInlineMarkupOnly(const QString &html)
+{
+    const qsizetype n = html.size();
+    QString result;
+    result.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype open = html.indexOf(u'<', i);
+        if (open < 0) {
+            result += QStringView(html).mid(i);
+            break;
+        }
+        result += QStringView(html).mid(i, open - i);
+        i = open + 1;
+        if (QStringView(html).mid(open).startsWith(u"<!--")) {
+            const qsizetype end = html.indexOf(QStringLiteral("-->"), open + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        if (i < n && (html[i] == u'!' || html[i] == u'?')) { // declarations, processing instructions
+            const qsizetype end = html.indexOf(u'>', i);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        const bool closing = i < n && html[i] == u'/';
+        const qsizetype nameStart = closing ? i + 1 : i;
+        if (nameStart >= n || !isAsciiLetter(html[nameStart])) {
+            result += QStringLiteral("&lt;");
+            continue;
+        }
+        qsizetype j = nameStart;
+        while (j < n && (html[j].isLetterOrNumber() || html[j] == u'-' || html[j] == u':'))
+            ++j;
+        const QString name = html.mid(nameStart, j - nameStart).toLower();
+
+        // The attributes, up to the ">" that ends the tag (one inside quotes does not).
+        QList<std::pair<QString, QString>> attributes;
+        while (j < n && html[j] != u'>') {
+            if (html[j].isSpace() || html[j] == u'/') {
+                ++j;
+                continue;
+            }
+            const qsizetype attributeStart = j;
+            while (j < n && !html[j].isSpace() && html[j] != u'=' && html[j] != u'>' && html[j] != u'/')
+                ++j;
+            QString attribute = html.mid(attributeStart, j - attributeStart).toLower();
+            QString value;
+            while (j < n && html[j].isSpace())
+                ++j;
+            if (j < n && html[j] == u'=') {
+                ++j;
+                while (j < n && html[j].isSpace())
+                    ++j;
+                if (j < n && (html[j] == u'"' || html[j] == u'\'')) {
+                    const QChar quote = html[j];
+                    const qsizetype end = html.indexOf(quote, j + 1);
+                    const qsizetype stop = end < 0 ? n : end;
+                    value = html.mid(j + 1, stop - j - 1);
+                    j = end < 0 ? n : end + 1;
+                } else {
+                    const qsizetype valueStart = j;
+                    while (j < n && !html[j].isSpace() && html[j] != u'>')
+                        ++j;
+                    value = html.mid(valueStart, j - valueStart);
+                }
+            }
+            if (!attribute.isEmpty())
+                attributes.append({std::move(attribute), std::move(value)});
+        }
+        i = j < n ? j + 1 : n; // a tag cut off by the end of the text is dropped
+
+        if (!closing && dropsContent(name)) {
+            const qsizetype end = html.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+            const qsizetype close = end < 0 ? -1 : html.indexOf(u'>', end);
+            i = close < 0 ? n : close + 1;
+            continue;
+        }
+        if (!isKeptTag(name))
+            continue;
+        if (closing) {
+            result += QStringLiteral("</") + name + u'>';
+            continue;
+        }
+        QString tag = u'<' + name;
+        bool embeddedImage = false;
+        for (const auto &[attribute, value] : attributes) {
+            if (!isKeptAttribute(name, attribute))
+                continue;
+            if (attribute == u"src") {
+                embeddedImage = value.trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+                if (!embeddedImage)
+                    continue;
+            }
+            tag += u' ' + attribute + QStringLiteral("=\"") + escapedAttributeValue(value) + u'"';
+        }
+        if (name == u"img" && !embeddedImage)
+            continue;
+        result += tag + u'>';
+    }
+    return result;
+}
+
 /// `text` with each match's `group` replaced by `transform` of it.
 template<typename Transform>
 QString replaceEach(const QString &text, const QRegularExpression &expression, int group, Transform transform)
@@ -168,7 +318,7 @@ AttributedString::AttributedString(const QTextDocumentFragment &rich)
 AttributedString AttributedString::fromHtml(const QString &html)
 {
     SafeTextDocument document;
-    document.setHtml(withPixelFontSizes(html));
+    document.setHtml(withPixelFontSizes(withInlineMarkupOnly(html)));
     return AttributedString(QTextDocumentFragment(&document));
 }
 

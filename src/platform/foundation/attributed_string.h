@@ -43,6 +43,9 @@ public:
     /// Plain text without attributes, kept exactly as given.
     explicit AttributedString(const QString &text);
     /// Reads HTML the way the phone's importer does, without fetching or reading anything it names.
+    /// Only inline markup is kept (bold, italic, underline, line and paragraph breaks, links, spans and
+    /// fonts with their colours and styles, embedded images, and divs); other elements become their text,
+    /// and scripts, style sheets and titles go with their content.
     static AttributedString fromHtml(const QString &html);
 
     const QString &string() const { return m_text; }
