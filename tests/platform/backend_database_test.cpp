@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace velmorant;
@@ -256,6 +257,73 @@ TEST_F(RealtimeDatabaseTest, InvalidKeysValuesAndQueriesFailWithoutStoringAnythi
     EXPECT_EQ(error.value_or(Error {}).code, DatabaseErrorInvalidData);
     read(node.queryOrderedByValue().queryLimitedToLast(0), &error);
     EXPECT_EQ(error.value_or(Error {}).code, DatabaseErrorInvalidData);
+}
+
+TEST_F(RealtimeDatabaseTest, NothingLiesDeeperThan32Levels)
+{
+    auto db = open();
+    auto path = [](int levels) {
+        return QStringList(levels, QStringLiteral("a")).join(u'/');
+    };
+    // Maps nested `levels` deep around a leaf.
+    auto nested = [](int levels) {
+        QVariant value = 1;
+        for (int i = 0; i < levels; ++i)
+            value = QVariantMap {{"a", value}};
+        return value;
+    };
+
+    EXPECT_FALSE(write(db->reference(path(32)), 1));
+    EXPECT_FALSE(write(db->reference("b"), nested(31)));
+    const QVariant deepest = read(db->reference(path(32))).value();
+    EXPECT_EQ(deepest, 1);
+
+    struct Case
+    {
+        const char *why;
+        QString path;
+        QVariant value;
+    };
+    const Case refused[] = {
+        {"a path of 33", path(33), 1},
+        {"a path of 50,000", path(50000), 1},
+        {"a value that reaches 33", "c", nested(32)},
+        {"a value below a path of 32", path(32), QVariantMap {{"x", 1}}},
+    };
+    for (const Case &c : refused) {
+        const OptionalError error = write(db->reference(c.path), c.value);
+        ASSERT_TRUE(error.has_value()) << c.why;
+        EXPECT_EQ(error->code, DatabaseErrorInvalidData) << c.why;
+        EXPECT_TRUE(error->description.contains(QStringLiteral("32"))) << c.why;
+    }
+    EXPECT_FALSE(read(db->reference("c")).exists());
+    EXPECT_EQ(read(db->reference(path(32))).value(), 1);
+    OptionalError error;
+    read(db->reference(path(33)), &error);
+    EXPECT_EQ(error.value_or(Error {}).code, DatabaseErrorInvalidData);
+}
+
+TEST_F(RealtimeDatabaseTest, AFileHoldingALeafTooDeepIsReadWithoutIt)
+{
+    auto db = open();
+    EXPECT_FALSE(write(db->reference("user/uid1"), QVariantMap {{"name", "x"}}));
+
+    // Another program put a leaf 50,000 levels deep into the file.
+    sqlite3 *file = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder() + u'/' + EmbeddedRealtimeDatabase::fileName()), &file),
+              SQLITE_OK);
+    const QByteArray deep = "/user/uid1/deep" + QByteArray("/a").repeated(50000);
+    sqlite3_stmt *insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(file, "INSERT INTO leaf(path, kind, value) VALUES (?1, 3, 'x')", -1, &insert,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(insert, 1, deep.constData(), int(deep.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(file);
+
+    EXPECT_EQ(read(db->reference()).value(),
+              QVariant(QVariantMap {{"user", QVariantMap {{"uid1", QVariantMap {{"name", "x"}}}}}}));
 }
 
 TEST_F(RealtimeDatabaseTest, ReferencesNameTheirPaths)

@@ -31,16 +31,25 @@ bool isNull(const QVariant &value)
     return value.isNull() || value.typeId() == QMetaType::Nullptr;
 }
 
-std::variant<QVariant, Error> normalizedMember(const QVariant &value, qint64 serverTime);
-
-std::variant<QVariant, Error> normalizedChildren(const QList<std::pair<QString, QVariant>> &members,
-                                                 qint64 serverTime)
+Error tooDeep()
 {
+    return invalidData(QStringLiteral("The value would lie deeper than %1 levels below the root")
+                           .arg(DatabaseValue::maxDepth));
+}
+
+std::variant<QVariant, Error> normalizedMember(const QVariant &value, qint64 serverTime, qsizetype depth);
+
+// Members lie one level below their map at `depth`; the recursion stops at maxDepth.
+std::variant<QVariant, Error> normalizedChildren(const QList<std::pair<QString, QVariant>> &members,
+                                                 qint64 serverTime, qsizetype depth)
+{
+    if (!members.isEmpty() && depth >= DatabaseValue::maxDepth)
+        return tooDeep();
     QVariantMap map;
     for (const auto &[key, member] : members) {
         if (!DatabaseValue::isValidKey(key))
             return invalidData(QStringLiteral("Invalid key in the value: \"%1\"").arg(key));
-        auto child = normalizedMember(member, serverTime);
+        auto child = normalizedMember(member, serverTime, depth + 1);
         if (std::holds_alternative<Error>(child))
             return child;
         if (QVariant &stored = std::get<QVariant>(child); !stored.isNull())
@@ -49,10 +58,12 @@ std::variant<QVariant, Error> normalizedChildren(const QList<std::pair<QString, 
     return map.isEmpty() ? QVariant() : QVariant(map);
 }
 
-std::variant<QVariant, Error> normalizedMember(const QVariant &value, qint64 serverTime)
+std::variant<QVariant, Error> normalizedMember(const QVariant &value, qint64 serverTime, qsizetype depth)
 {
     if (isNull(value))
         return QVariant();
+    if (depth > DatabaseValue::maxDepth)
+        return tooDeep();
     if (ServerValue::isTimestamp(value))
         return QVariant(serverTime);
     switch (value.typeId()) {
@@ -93,14 +104,14 @@ std::variant<QVariant, Error> normalizedMember(const QVariant &value, qint64 ser
             for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
                 members.append({it.key(), it.value()});
         }
-        return normalizedChildren(members, serverTime);
+        return normalizedChildren(members, serverTime, depth);
     }
     if (isList(value)) {
         QList<std::pair<QString, QVariant>> members;
         const QVariantList list = value.toList();
         for (qsizetype i = 0; i < list.size(); ++i)
             members.append({QString::number(i), list.at(i)});
-        return normalizedChildren(members, serverTime);
+        return normalizedChildren(members, serverTime, depth);
     }
     return invalidData(QStringLiteral("Unsupported value type: %1").arg(QLatin1String(value.typeName())));
 }
@@ -160,9 +171,20 @@ std::optional<QString> invalidComponent(const QStringList &path)
     return std::nullopt;
 }
 
-std::variant<QVariant, Error> normalized(const QVariant &value, qint64 serverTime)
+std::optional<Error> pathError(const QStringList &path)
 {
-    return normalizedMember(value, serverTime);
+    if (const auto component = invalidComponent(path))
+        return invalidData(QStringLiteral("Invalid path component: \"%1\"").arg(*component));
+    if (path.size() > maxDepth)
+        return invalidData(QStringLiteral("The path is %1 levels deep; at most %2 are allowed")
+                               .arg(path.size())
+                               .arg(maxDepth));
+    return std::nullopt;
+}
+
+std::variant<QVariant, Error> normalized(const QVariant &value, qint64 serverTime, qsizetype depth)
+{
+    return normalizedMember(value, serverTime, depth);
 }
 
 QVariant presented(const QVariant &tree)

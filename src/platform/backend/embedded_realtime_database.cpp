@@ -17,14 +17,6 @@ Error storageFailed()
                   QStringLiteral("The database's storage failed."),
                   {}};
 }
-
-Error invalidPath(const QString &component)
-{
-    return Error {DatabaseErrorDomain,
-                  DatabaseErrorInvalidData,
-                  QStringLiteral("Invalid path component: \"%1\"").arg(component),
-                  {}};
-}
 } // namespace
 
 struct EmbeddedRealtimeDatabase::State
@@ -58,11 +50,11 @@ void EmbeddedRealtimeDatabase::setReachable(bool reachable)
 void EmbeddedRealtimeDatabase::writeValue(const QStringList &path, const QVariant &value,
                                           WriteCompletion completion)
 {
-    if (const auto component = DatabaseValue::invalidComponent(path)) {
-        completion(invalidPath(*component));
+    if (const auto error = DatabaseValue::pathError(path)) {
+        completion(*error);
         return;
     }
-    auto tree = DatabaseValue::normalized(value, Scheduler::shared().nowMsecsSinceEpoch());
+    auto tree = DatabaseValue::normalized(value, Scheduler::shared().nowMsecsSinceEpoch(), path.size());
     if (const Error *error = std::get_if<Error>(&tree)) {
         completion(*error);
         return;
@@ -81,8 +73,8 @@ void EmbeddedRealtimeDatabase::writeValue(const QStringList &path, const QVarian
 void EmbeddedRealtimeDatabase::readValue(const QStringList &path, const QueryParameters &query,
                                          ReadCompletion completion)
 {
-    if (const auto component = DatabaseValue::invalidComponent(path)) {
-        completion(DataSnapshot(), invalidPath(*component));
+    if (const auto error = DatabaseValue::pathError(path)) {
+        completion(DataSnapshot(), *error);
         return;
     }
     std::optional<QVariant> node;

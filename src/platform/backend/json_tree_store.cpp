@@ -1,9 +1,10 @@
 #include "json_tree_store.h"
 
+#include "database_value.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <map>
 #include <sqlite3.h>
 
 namespace velmorant::platform {
@@ -76,20 +77,51 @@ QString subtreeEnd(const QString &path)
     return path + u'0';
 }
 
-struct TreeNode
+// Builds a tree from its leaves in path order, without recursion: the depth comes from the file. The
+// nodes on the way to the last leaf are open; a node is closed into its parent when a leaf outside it
+// comes. A node that has both a value and children (which writes never leave) shows its children.
+class TreeBuilder
 {
-    QVariant leaf;
-    std::map<QString, TreeNode> children;
+public:
+    TreeBuilder() { m_open.append(Node {}); }
 
-    QVariant toVariant() const
+    void add(const QList<QStringView> &components, QVariant value)
     {
-        if (children.empty())
-            return leaf;
-        QVariantMap map;
-        for (const auto &[key, child] : children)
-            map.insert(key, child.toVariant());
-        return map;
+        qsizetype common = 0;
+        while (common < components.size() && common + 1 < m_open.size()
+               && m_open[common + 1].key == components[common])
+            ++common;
+        closeDownTo(common + 1);
+        for (qsizetype i = common; i < components.size(); ++i)
+            m_open.append(Node {components[i].toString(), {}, {}});
+        m_open.last().value = std::move(value);
     }
+
+    QVariant take()
+    {
+        closeDownTo(1);
+        return m_open.first().result();
+    }
+
+private:
+    struct Node
+    {
+        QString key;
+        QVariant value;
+        QVariantMap children;
+
+        QVariant result() { return children.isEmpty() ? std::move(value) : QVariant(std::move(children)); }
+    };
+
+    void closeDownTo(qsizetype size)
+    {
+        while (m_open.size() > size) {
+            Node node = m_open.takeLast();
+            m_open.last().children.insert(node.key, node.result());
+        }
+    }
+
+    QList<Node> m_open; // the root first
 };
 } // namespace
 
@@ -220,18 +252,25 @@ std::optional<QVariant> JsonTreeStore::read(const QStringList &components)
     if (!open())
         return std::nullopt;
     const QString path = encodePath(components);
+    // In path order, a node's leaves come together, right after the ones of the nodes before it.
     Statement select(m_db,
-                     "SELECT path, kind, value FROM leaf WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+                     "SELECT path, kind, value FROM leaf WHERE path = ?1 OR (path >= ?2 AND path < ?3)"
+                     " ORDER BY path");
     if (!select.isValid())
         return std::nullopt;
     select.bindText(1, path);
     select.bindText(2, subtreeStart(path));
     select.bindText(3, subtreeEnd(path));
 
-    TreeNode root;
+    TreeBuilder tree;
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         const QString leafPath = select.columnText(0);
+        // A file written elsewhere may hold leaves deeper than any write here may put them.
+        if (leafPath.count(u'/') > DatabaseValue::maxDepth) {
+            qCWarning(lcTree) << "skipping a leaf deeper than" << DatabaseValue::maxDepth << "levels";
+            continue;
+        }
         QVariant value;
         switch (LeafKind(sqlite3_column_int(select.get(), 1))) {
         case LeafKind::boolean:
@@ -247,17 +286,13 @@ std::optional<QVariant> JsonTreeStore::read(const QStringList &components)
             value = select.columnText(2);
             break;
         }
-        TreeNode *node = &root;
-        for (const QStringView component :
-             QStringView(leafPath).mid(path.size()).split(u'/', Qt::SkipEmptyParts))
-            node = &node->children[component.toString()];
-        node->leaf = std::move(value);
+        tree.add(QStringView(leafPath).mid(path.size()).split(u'/', Qt::SkipEmptyParts), std::move(value));
     }
     if (rc != SQLITE_DONE) {
         qCWarning(lcTree) << "read failed:" << sqlite3_errmsg(m_db);
         return std::nullopt;
     }
-    return root.toVariant();
+    return tree.take();
 }
 
 } // namespace velmorant::platform
