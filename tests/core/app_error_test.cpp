@@ -116,7 +116,7 @@ TEST_F(AppErrorTest, MadeErrorsCarryTheKindsCodeAndMessageAndClassifyBack)
         {AppErrorKind::other, 0, QString()},
     };
     for (const Case &c : cases) {
-        const Error made = makeError(c.kind);
+        const Error made = initWithErrorKind(c.kind);
         EXPECT_EQ(made.domain, AppErrorDomain);
         EXPECT_EQ(made.code, c.code);
         EXPECT_EQ(made.description, c.description);

@@ -1,5 +1,6 @@
 #include "core/app_store/app_store_version_check.h"
 #include "core/utils/utils.h"
+#include "core/utils/utils_swift.h"
 #include "platform/settings/user_defaults.h"
 #include "support/http_test_server.h"
 #include "support/virtual_scheduler.h"
@@ -77,7 +78,7 @@ protected:
     std::optional<AppStoreLookupResult> lookUp(const std::optional<QString> &region)
     {
         std::optional<std::optional<AppStoreLookupResult>> received;
-        AppStoreVersionCheck::requestAppStoreLatestVersion(region, [&](auto result) { received = result; });
+        UtilsSwift::requestAppStoreLatestVersion(region, [&](auto result) { received = result; });
         EXPECT_TRUE(processEventsUntil([&] { return received.has_value(); }));
         return received.value_or(std::nullopt);
     }

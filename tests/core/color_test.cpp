@@ -27,7 +27,7 @@ TEST(ColorWithHex, ReadsSixDigitsAfterTrimmingAndOneHash)
         {std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
-        const std::optional<QColor> color = colorWithHex(c.text, 1.0);
+        const std::optional<QColor> color = initWithHex(c.text, 1.0);
         const std::string label = c.text ? c.text->toStdString() : "(none)";
         ASSERT_EQ(color.has_value(), c.rgb.has_value()) << label;
         if (color) {

@@ -1,11 +1,11 @@
 #include "core/errors/app_error.h"
 #include "core/utils/time_limited_runner.h"
+#include "core/utils/utils_swift.h"
 #include "support/virtual_scheduler.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
-
 #include <mutex>
 #include <random>
 #include <thread>
@@ -54,7 +54,7 @@ struct Outcome
 
 Error operationError()
 {
-    return Error{"test", 42, "failed", {}};
+    return Error {"test", 42, "failed", {}};
 }
 
 // Operations start on threads of their own, which the test joins: the hand-over to each operation is then
@@ -70,7 +70,9 @@ protected:
     }
     TimeLimitedRunner::Executor threads()
     {
-        return [this](std::function<void()> task) { m_threads.emplace_back(std::move(task)); };
+        return [this](std::function<void()> task) {
+            m_threads.emplace_back(std::move(task));
+        };
     }
 
     ScopedVirtualClock clock;
@@ -115,6 +117,22 @@ TEST_F(TimeLimitedRunnerTest, TheFirstOfOperationAndDeadlineResumesTheCallerOnce
         EXPECT_EQ(outcome.error, c.expected);
         EXPECT_TRUE(runner.isAsyncWithTimeoutCompleted().isEmpty());
     }
+}
+
+TEST_F(TimeLimitedRunnerTest, TheNewerUtilitiesShowTheSharedRunnersUnresolvedCalls)
+{
+    const qsizetype before = UtilsSwift::shared().isAsyncWithTimeoutCompleted().size();
+    Outcome outcome;
+    UtilsSwift::asyncWithTimeout([](TimeLimitedRunner::Completion) {}, 5.0,
+                                 [&](OptionalError error) {
+                                     ++outcome.calls;
+                                     outcome.error = std::move(error);
+                                 });
+    EXPECT_EQ(UtilsSwift::shared().isAsyncWithTimeoutCompleted().size(), before + 1);
+    clock->advance(5s);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.error, AsyncWithTimeoutError::error());
+    EXPECT_EQ(UtilsSwift::shared().isAsyncWithTimeoutCompleted().size(), before);
 }
 
 TEST(AsyncWithTimeoutError, AllValuesAreTheSameError)

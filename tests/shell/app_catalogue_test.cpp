@@ -44,6 +44,10 @@ TEST(AppFeature, IdsRoundTripCaseSensitively)
     for (const QString &text :
          {QStringLiteral("HashTags"), QStringLiteral("hashtags"), QStringLiteral("followers"), QString()})
         EXPECT_EQ(AppFeature::initWithRawValue(text), std::nullopt) << text.toStdString();
+
+    EXPECT_TRUE(containsAppFeature({AppFeature::followers, AppFeature::hashTags}, AppFeature::hashTags));
+    EXPECT_FALSE(containsAppFeature({AppFeature::followers}, AppFeature::following));
+    EXPECT_FALSE(containsAppFeature({}, AppFeature::velmorant));
 }
 
 TEST(AppFeature, CheckFeatureIdIgnoresCaseOnly)

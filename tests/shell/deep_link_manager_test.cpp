@@ -102,6 +102,11 @@ TEST_F(DeepLinkManagerTest, ScreensTakeOnlyTheComponentsTheyUnderstand)
     EXPECT_EQ(links.getNextPathComponentWithAllowedElements({"collage"}), QStringLiteral("collage"));
     EXPECT_EQ(links.getNextPathComponent(), QStringLiteral("photo"));
     EXPECT_TRUE(links.url().has_value());
+    links.parseURL(); // the queue anew from the pending link
+    EXPECT_EQ(links.pathComponents(), (QStringList {"wordcloud", "collage"}));
+    links.getNextPathComponent();
+    links.getNextPathComponent();
+    links.addPathComponents({"video"});
     EXPECT_EQ(links.getNextPathComponent(), QStringLiteral("video"));
     EXPECT_FALSE(links.url().has_value());
     EXPECT_EQ(links.getNextPathComponent(), std::nullopt);

@@ -53,6 +53,11 @@ qint64 code(AppErrorKind kind);
 std::optional<QString> message(AppErrorKind kind);
 /// An error of the app's domain with the kind's code and message as its description.
 Error makeError(AppErrorKind kind);
+/// The same as makeError.
+inline Error initWithErrorKind(AppErrorKind kind)
+{
+    return makeError(kind);
+}
 /// True when both errors print the same: same domain, code, description and user info.
 bool isSameError(const Error &a, const Error &b);
 

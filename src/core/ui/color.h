@@ -15,4 +15,10 @@ std::optional<QColor> colorWithHex(const std::optional<QString> &hex, double alp
 /// times 255 with the fraction dropped, so 0.5 gives "7F". Components outside 0...1 are clamped.
 QString hexString(const QColor &color);
 
+/// The colour of a hexadecimal text, as colorWithHex.
+inline std::optional<QColor> initWithHex(const std::optional<QString> &hex, double alpha)
+{
+    return colorWithHex(hex, alpha);
+}
+
 } // namespace velmorant

@@ -48,6 +48,16 @@ public:
         AppStoreVersionCheck::setAppStoreLocale(locale);
     }
     static std::optional<QLocale> appStoreLocale() { return AppStoreVersionCheck::appStoreLocale(); }
+    static void requestAppStoreLatestVersion(const std::optional<QString> &regionCode,
+                                             AppStoreVersionCheck::LookupCompletion completion)
+    {
+        AppStoreVersionCheck::requestAppStoreLatestVersion(regionCode, std::move(completion));
+    }
+    /// The ids of the time-limited calls not yet resolved.
+    QList<QUuid> isAsyncWithTimeoutCompleted() const
+    {
+        return TimeLimitedRunner::shared().isAsyncWithTimeoutCompleted();
+    }
 
 private:
     UtilsSwift() = default;

@@ -82,4 +82,10 @@ inline size_t qHash(AppFeature feature, size_t seed = 0)
     return qHash(feature.rawValue(), seed);
 }
 
+/// Whether the list holds the feature, compared by id.
+inline bool containsAppFeature(const QList<AppFeature> &list, AppFeature value)
+{
+    return containsByRawValue(list, value);
+}
+
 } // namespace velmorant

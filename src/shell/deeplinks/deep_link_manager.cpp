@@ -85,6 +85,11 @@ void DeepLinkManager::clear()
 void DeepLinkManager::setUrl(std::optional<QUrl> url)
 {
     m_url = std::move(url);
+    parseURL();
+}
+
+void DeepLinkManager::parseURL()
+{
     m_pathComponents = m_url ? components(*m_url) : QStringList();
 }
 

@@ -42,6 +42,8 @@ public:
     void takeLinkFromPayload(const QVariantMap &payload);
     /// Clears the pending link.
     void clear();
+    /// Makes the queue anew from the pending link: empty without one.
+    void parseURL();
 
     /// Appends the texts, lower-cased, to the queue.
     void addPathComponents(const QStringList &components);
