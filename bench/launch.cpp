@@ -1,7 +1,8 @@
 // Launch to the first window: the app, started as a user starts it, until its window's first frame is
 // painted, next to an empty QApplication showing one window of the same size. Both are started in turn
 // in each iteration, on the same data and runtime folders, so the ratio holds on a loaded machine. Each
-// child reports its first frame on stdout and ends there (see first_frame_report.h).
+// child reports its first frame on stdout and ends there (see first_frame_report.h); what it leaves running
+// in the background is waited for, untimed, before the next launch.
 //
 // The figures: the iteration time is the app's launch; "empty_window_ms" the baseline's; "app_over_empty"
 // their ratio. Both children are started once, untimed, before the loop, so the figures are of warm
@@ -15,7 +16,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <optional>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -39,6 +44,22 @@ struct Folders
     }
 };
 
+/// Waits, untimed, until the processes a child left behind have ended: the app's background work (the
+/// scheme probe's child processes among it) would otherwise run on into the next launch. This process is
+/// their subreaper (see main()).
+void reapOrphans()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kLaunchTimeoutMs) {
+        const pid_t pid = waitpid(-1, nullptr, WNOHANG);
+        if (pid < 0)
+            return; // no children left
+        if (pid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 /// Milliseconds from the start of the program to the line of its first frame; none when it failed.
 std::optional<double> launchToFirstFrame(const QString &program, const QProcessEnvironment &environment)
 {
@@ -58,6 +79,7 @@ std::optional<double> launchToFirstFrame(const QString &program, const QProcessE
         process.kill();
         process.waitForFinished();
     }
+    reapOrphans();
     return reported ? std::optional<double>(elapsed) : std::nullopt;
 }
 
@@ -106,6 +128,8 @@ BENCHMARK(BM_LaunchToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
+    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
