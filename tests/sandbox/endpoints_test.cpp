@@ -265,6 +265,50 @@ TEST_F(Endpoints, StatusUpdateChecksLengthDuplicatesAndShowsInTheTimeline)
     EXPECT_EQ(Snowflake::msecs(id), clock->now().toMSecsSinceEpoch());
 }
 
+TEST_F(Endpoints, AProtectedAccountShowsItsTweetsAndListsToFollowersOnly)
+{
+    World &world = sandbox->world();
+    // Among the demo's audience: protected followers it does not follow back, and protected friends.
+    qint64 hidden = 0;
+    for (const qint64 id : *world.graph().list(demo(), FollowGraph::Direction::Followers)) {
+        if (world.isVisible(id) && world.user(id)->isProtected && !world.follows(demo(), id)) {
+            hidden = id;
+            break;
+        }
+    }
+    qint64 followed = 0;
+    for (const qint64 id : *world.graph().list(demo(), FollowGraph::Direction::Friends)) {
+        if (world.isVisible(id) && world.user(id)->isProtected) {
+            followed = id;
+            break;
+        }
+    }
+    ASSERT_NE(hidden, 0);
+    ASSERT_NE(followed, 0);
+
+    for (const char *path :
+         {"/1.1/statuses/user_timeline.json", "/1.1/followers/ids.json", "/1.1/friends/ids.json"}) {
+        const Reply refused = client->get(Host::Rest, path, {{"user_id", QString::number(hidden)}});
+        EXPECT_EQ(refused.status, 401) << path;
+        EXPECT_EQ(refused.json().object(),
+                  (QJsonObject {{"request", QString::fromLatin1(path)}, {"error", "Not authorized."}}));
+        EXPECT_EQ(client->get(Host::Rest, path, {{"user_id", QString::number(followed)}}).status, 200)
+            << path;
+    }
+    // The profile itself stays public.
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", QString::number(hidden)}}).status,
+              200);
+
+    // A protected account of its own reads its own tweets.
+    AccountSpec closed {"closed_account", "Closed"};
+    closed.isProtected = true;
+    const qint64 own = world.addAccount(closed);
+    client->signInAs(own);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/statuses/user_timeline.json", {{"user_id", QString::number(own)}})
+                  .status,
+              200);
+}
+
 TEST_F(Endpoints, UnknownPathsAndMissingParameters)
 {
     EXPECT_EQ(client->get(Host::Rest, "/1.1/nothing/here.json").errorCode(), 34);

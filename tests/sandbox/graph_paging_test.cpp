@@ -110,6 +110,27 @@ TEST_F(GraphPaging, IdsAboveTwoToThe53AreExactInTheJsonText)
     EXPECT_EQ(user.json().object().value("id").toInteger(), demo());
 }
 
+TEST_F(GraphPaging, ACursorTheServerNeverIssuedIsRefused)
+{
+    const Pairs user {{"user_id", QString::number(demo())}};
+    const Reply first = client->get(Host::Rest, "/1.1/followers/ids.json", user);
+    const QString next = first.json().object().value("next_cursor_str").toString();
+    // A client that reads the cursor as a double sends it rounded.
+    const QString rounded = QString::number(qint64(next.toDouble()));
+    ASSERT_NE(rounded, next);
+    for (const QString &bad : {rounded, QString("0"), QString("abc"), QString("-2")}) {
+        const Reply refused
+            = client->get(Host::Rest, "/1.1/followers/ids.json", user + Pairs {{"cursor", bad}});
+        EXPECT_EQ(refused.status, 400) << bad.toStdString();
+        EXPECT_EQ(refused.errorCode(), 195) << bad.toStdString();
+    }
+    const Reply second = client->get(Host::Rest, "/1.1/followers/ids.json", user + Pairs {{"cursor", next}});
+    EXPECT_EQ(second.status, 200);
+    const QString previous = second.json().object().value("previous_cursor_str").toString();
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/followers/ids.json", user + Pairs {{"cursor", previous}}).status,
+              200);
+}
+
 TEST_F(GraphPaging, AMillionFollowersAreMadeOnlyWhenPaged)
 {
     AccountSpec big {"big_account", "Big Account"};

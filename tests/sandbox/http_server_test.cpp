@@ -1,11 +1,14 @@
 #include "sandbox/http_server.h"
 #include "sandbox_client.h"
+#include "support/virtual_scheduler.h"
 
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 using namespace velmorant::sandbox;
 using velmorant::sandbox::test::SandboxClient;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,10 +64,114 @@ TEST_F(RawHttp, RefusesChunkedBodiesAndClosesTheConnection)
     EXPECT_TRUE(paths.isEmpty());
 }
 
+TEST_F(RawHttp, AClientThatHalfClosesAfterItsRequestGetsTheAnswer)
+{
+    socket.write("GET /half HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    ASSERT_EQ(::shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
+    const QByteArray answer = readUntil("\r\n\r\n/half");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith("/half"));
+}
+
 TEST_F(RawHttp, ListensOnTheLoopbackInterfaceOnly)
 {
     EXPECT_EQ(server->address(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_NE(server->port(), 0);
+}
+
+/// A server with small limits on a virtual clock; "/hang" is never answered.
+class LimitedHttp : public ::testing::Test
+{
+protected:
+    void start(HttpServerLimits limits)
+    {
+        server = std::make_unique<HttpServer>(
+            [this](const std::shared_ptr<HttpExchange> &exchange) {
+                ++handled;
+                if (exchange->request().path == "/hang")
+                    hung.append(exchange);
+                else
+                    exchange->respond(HttpResponse::withBody(200, "text/plain", "ok"));
+            },
+            limits);
+        ASSERT_TRUE(server->listen());
+    }
+
+    std::unique_ptr<QTcpSocket> connect()
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress(QHostAddress::LocalHost), server->port());
+        EXPECT_TRUE(
+            SandboxClient::spinUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+        return socket;
+    }
+
+    static bool closed(QTcpSocket &socket)
+    {
+        return SandboxClient::spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    }
+
+    velmorant::test::ScopedVirtualClock clock;
+    std::unique_ptr<HttpServer> server;
+    QList<std::shared_ptr<HttpExchange>> hung;
+    int handled = 0;
+};
+
+TEST_F(LimitedHttp, IdleConnectionsAreClosedAndAnUnfinishedRequestIsAnswered408)
+{
+    start({});
+    auto idle = connect();
+    auto partial = connect();
+    auto waiting = connect();
+    partial->write("GET /slow HTTP/1.1\r\nHost");
+    waiting->write("GET /hang HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(SandboxClient::spinUntil([&] { return server->bufferedBytes() > 0 && hung.size() == 1; }));
+
+    clock->advance(59s);
+    EXPECT_EQ(server->openConnections(), 3);
+    clock->advance(2s);
+    EXPECT_TRUE(closed(*idle));
+    EXPECT_TRUE(closed(*partial));
+    EXPECT_TRUE(partial->readAll().startsWith("HTTP/1.1 408"));
+    // A request the server holds is not the client's idleness.
+    EXPECT_EQ(waiting->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(server->waitingExchanges(), 1);
+}
+
+TEST_F(LimitedHttp, ConnectionsBeyondTheCapAreClosedOnArrival)
+{
+    HttpServerLimits limits;
+    limits.maxConnections = 2;
+    start(limits);
+    auto first = connect();
+    auto second = connect();
+    ASSERT_TRUE(SandboxClient::spinUntil([&] { return server->acceptedConnections() == 2; }));
+    QTcpSocket third;
+    third.connectToHost(QHostAddress(QHostAddress::LocalHost), server->port());
+    EXPECT_TRUE(closed(third));
+    EXPECT_EQ(server->refusedConnections(), 1);
+
+    first->abort();
+    ASSERT_TRUE(SandboxClient::spinUntil([&] { return server->openConnections() == 1; }));
+    auto fourth = connect();
+    fourth->write("GET /again HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(SandboxClient::spinUntil([&] { return fourth->bytesAvailable() > 0; }));
+    EXPECT_TRUE(fourth->readAll().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(LimitedHttp, ABodyOverTheCapIsRefusedBeforeItIsRead)
+{
+    HttpServerLimits limits;
+    limits.maxBodyBytes = 1000;
+    start(limits);
+    auto socket = connect();
+    socket->write("POST /fits HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, 'a'));
+    ASSERT_TRUE(SandboxClient::spinUntil([&] { return handled == 1; }));
+    socket->write("POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n");
+    EXPECT_TRUE(closed(*socket));
+    EXPECT_TRUE(socket->readAll().contains("HTTP/1.1 413"));
+    EXPECT_EQ(handled, 1);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
+#include "sandbox/local_run.h"
 #include "sandbox/scenario.h"
 #include "sandbox/twitter_sandbox.h"
 #include "support/virtual_scheduler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velmorant::sandbox;
@@ -50,6 +54,83 @@ TEST(Scenario, RefusesUnknownNames)
     EXPECT_TRUE(error.contains("authorize_mode"));
     EXPECT_FALSE(Scenario::parse(R"({"faults": [{"script": [{"kind": "explode"}]}]})", &error));
     EXPECT_FALSE(Scenario::parse("[1]", &error));
+}
+
+TEST(Scenario, RefusesUnknownKeysWithTheirNames)
+{
+    const struct
+    {
+        const char *json;
+        const char *key;
+    } cases[] = {
+        {R"({"sed": 5})", "sed"},
+        {R"({"demo": {"followrs": 10}})", "demo.followrs"},
+        {R"({"accounts": [{"name": "a"}, {"screen": "b"}]})", "accounts[1].screen"},
+        {R"({"rate_limits": {"omit_rest": true}})", "rate_limits.omit_rest"},
+        {R"({"faults": [{"scrpit": []}]})", "faults[0].scrpit"},
+        {R"({"faults": [{"script": [{"kind": "none", "delay": 5}]}]})", "faults[0].script[0].delay"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(Scenario::parse(c.json, &error)) << c.json;
+        EXPECT_EQ(error, QStringLiteral("unknown key: %1").arg(c.key)) << c.json;
+    }
+    EXPECT_TRUE(Scenario::parse(R"({"check_timestamps": false, "demo": {"protected": true}})"));
+}
+
+TEST(LocalRun, AScenarioFileWithAnUnknownKeyIsRefusedWithTheFileAndTheKey)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("run.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"seed": 3, "authorise_mode": "deny"})");
+    file.close();
+    QString error;
+    EXPECT_FALSE(LocalRun::fromArguments({"twitter-sandbox", "--scenario", path}, &error));
+    EXPECT_EQ(error, path + ": unknown key: authorise_mode");
+}
+
+TEST(LocalRun, TheSameSeedGivesTheSameWorldOnEveryStart)
+{
+    struct Snapshot
+    {
+        qint64 demo = 0;
+        QList<qint64> followers;
+        QStringList names;
+        QList<qint64> tweetIds;
+        QStringList texts;
+        bool operator==(const Snapshot &) const = default;
+    };
+    const auto start = [](const QStringList &arguments, const QDateTime &wallClock) {
+        velmorant::test::ScopedVirtualClock clock;
+        clock->setNow(wallClock);
+        QString error;
+        const std::optional<LocalRun> run = LocalRun::fromArguments(arguments, &error);
+        EXPECT_TRUE(run) << error.toStdString();
+        TwitterSandbox sandbox(run->options);
+        Snapshot snapshot;
+        snapshot.demo = sandbox.demoUserId();
+        const FollowGraph::Snapshot followers
+            = sandbox.world().graph().list(snapshot.demo, FollowGraph::Direction::Followers);
+        for (size_t i = 0; i < 50; ++i) {
+            snapshot.followers.append((*followers)[i]);
+            snapshot.names.append(sandbox.world().user((*followers)[i])->screenName);
+        }
+        const TweetStore::Ids &timeline = sandbox.world().timeline(snapshot.demo);
+        for (size_t i = 0; i < 50; ++i) {
+            snapshot.tweetIds.append(timeline[i]);
+            snapshot.texts.append(sandbox.world().tweet(timeline[i])->text);
+        }
+        return snapshot;
+    };
+    const QDateTime monday(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    const Snapshot first = start({"twitter-sandbox", "--seed", "42"}, monday);
+    const Snapshot again = start({"twitter-sandbox", "--seed", "42"}, monday.addDays(40).addSecs(77));
+    EXPECT_EQ(first, again);
+    const Snapshot other = start({"twitter-sandbox", "--seed", "43"}, monday);
+    EXPECT_NE(first.tweetIds, other.tweetIds);
+    EXPECT_NE(first.names, other.names);
 }
 
 } // namespace

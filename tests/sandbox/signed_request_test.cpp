@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 using namespace velmorant::sandbox;
 using namespace velmorant::sandbox::test;
@@ -128,10 +129,11 @@ TEST_F(SignedRequests, CredentialFailuresGetTheirOwnCodes)
     EXPECT_EQ(unsigned_.errorCode(), 215);
 }
 
-TEST_F(SignedRequests, OptionalTimestampAndNonceChecks)
+TEST_F(SignedRequests, StaleTimestampsAndReusedNoncesAreRefusedByDefault)
 {
     const QString me = QString::number(demo());
-    sandbox->settings().checkTimestamps = true;
+    EXPECT_TRUE(sandbox->settings().checkTimestamps);
+    EXPECT_TRUE(sandbox->settings().checkNonces);
     EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"user_id", me}}).status, 200);
     // The client signs with the server clock; a server whose clock ran ahead sees a stale stamp.
     const AccessToken &token = sandbox->issueAccessToken(demo());
@@ -147,10 +149,46 @@ TEST_F(SignedRequests, OptionalTimestampAndNonceChecks)
     EXPECT_EQ(stale.status, 401);
     EXPECT_EQ(stale.errorCode(), 135);
 
+    // With the lenient switch, a stale stamp passes, but its nonce still counts once only.
     sandbox->settings().checkTimestamps = false;
-    sandbox->settings().checkNonces = true;
     EXPECT_EQ(SandboxClient::wait(client->network().get(request)).status, 200);
     EXPECT_EQ(SandboxClient::wait(client->network().get(request)).errorCode(), 32); // the same nonce again
+    // Nonces are kept for the time-stamp window only, so a long run does not grow without bound.
+    clock->advance(std::chrono::minutes(11));
+    EXPECT_EQ(SandboxClient::wait(client->network().get(request)).status, 200);
+}
+
+TEST_F(SignedRequests, ATimestampIsComparedWithTheStartOfTheRequestNotTheEndOfItsBody)
+{
+    // A large upload may take minutes to arrive; it was signed when it started.
+    const QByteArray body = SandboxClient::encodePairs({{"status", "slow " + QString(200, u's')}});
+    const QUrl url(sandbox->baseUrl(Host::Rest).toString() + "/1.1/statuses/update.json");
+    const QByteArray head = "POST /1.1/statuses/update.json HTTP/1.1\r\nHost: " + url.authority().toLatin1()
+        + "\r\nAuthorization: "
+        + client->authorization("POST", url, {{"status", "slow " + QString(200, u's')}})
+        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), sandbox->port(Host::Rest));
+    ASSERT_TRUE(SandboxClient::spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    // The body trickles in over six minutes, a little within each idle time-out.
+    socket.write(head);
+    constexpr qsizetype Chunk = 15;
+    ASSERT_GT(body.size() / Chunk * 30, 5 * 60);
+    for (qsizetype sent = 0; sent < body.size(); sent += Chunk) {
+        socket.write(body.mid(sent, Chunk));
+        const qint64 expected = std::min(sent + Chunk, body.size());
+        ASSERT_TRUE(SandboxClient::spinUntil(
+            [&] { return sandbox->bufferedRequestBytes() == expected || !sandbox->log().isEmpty(); }));
+        if (sent + Chunk < body.size())
+            clock->advance(std::chrono::seconds(30));
+    }
+    QByteArray answer;
+    ASSERT_TRUE(SandboxClient::spinUntil([&] {
+        answer += socket.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
 }
 
 } // namespace

@@ -14,11 +14,19 @@ constexpr qint64 Segment = 5000000;
 class Uploads : public SandboxTest
 {
 protected:
-    QString init(qint64 totalBytes, const QString &type = "video/mp4")
+    /// INIT of an upload; a video or GIF that names its category is processed after FINALIZE.
+    Reply initReply(qint64 totalBytes, const QString &type, const QString &category)
     {
-        const Reply reply = client->postForm(
-            Host::Upload, "/1.1/media/upload.json",
-            {{"command", "INIT"}, {"total_bytes", QString::number(totalBytes)}, {"media_type", type}});
+        Pairs form {{"command", "INIT"}, {"total_bytes", QString::number(totalBytes)}, {"media_type", type}};
+        if (!category.isEmpty())
+            form.append({QStringLiteral("media_category"), category});
+        return client->postForm(Host::Upload, "/1.1/media/upload.json", form);
+    }
+
+    QString init(qint64 totalBytes, const QString &type = "video/mp4",
+                 const QString &category = "tweet_video")
+    {
+        const Reply reply = initReply(totalBytes, type, category);
         EXPECT_EQ(reply.status, 202) << reply.body.toStdString();
         EXPECT_GT(reply.json().object().value("expires_after_secs").toInt(), 0);
         return reply.json().object().value("media_id_string").toString();
@@ -112,6 +120,44 @@ TEST_F(Uploads, SegmentsThatDoNotAddUpAreRefusedAtFinalize)
     const QString rightField = init(raw.size());
     EXPECT_EQ(append(rightField, 0, raw.toBase64(), "media_data").status, 204);
     EXPECT_EQ(command("FINALIZE", rightField).status, 201);
+}
+
+TEST_F(Uploads, OnlyUploadsNamingACategoryAreProcessedAndOthersKeepTheSmallerLimit)
+{
+    // Without a category a video is finished at FINALIZE: no processing_info, usable at once.
+    QString id = init(10, "video/mp4", {});
+    append(id, 0, QByteArray(10, 'x'));
+    const Reply finalized = command("FINALIZE", id);
+    EXPECT_EQ(finalized.status, 201);
+    EXPECT_FALSE(finalized.json().object().contains("processing_info"));
+    EXPECT_EQ(tweet(id).status, 200);
+    EXPECT_EQ(initReply(16 * 1024 * 1024, "video/mp4", {}).status, 400); // over 15 MB needs a category
+    EXPECT_EQ(initReply(16 * 1024 * 1024, "video/mp4", "tweet_video").status, 202);
+
+    // An animated GIF named so is processed and posted as one.
+    id = init(10, "image/gif", "tweet_gif");
+    append(id, 0, QByteArray(10, 'g'));
+    EXPECT_EQ(state(command("FINALIZE", id)), "pending");
+    for (int i = 0; i < 2; ++i) {
+        clock->advance(1s);
+        command("STATUS", id);
+    }
+    const QJsonObject posted = tweet(id).json().object();
+    const QJsonObject media
+        = posted.value("extended_entities").toObject().value("media").toArray().at(0).toObject();
+    EXPECT_EQ(media.value("type").toString(), "animated_gif");
+    EXPECT_EQ(media.value("video_info").toObject().value("variants").toArray().size(), 1);
+    EXPECT_TRUE(posted.value("text").toString().endsWith(media.value("url").toString()));
+}
+
+TEST_F(Uploads, AnAppendThatSkipsASegmentIsRefusedAtFinalize)
+{
+    const QString id = init(30);
+    EXPECT_EQ(append(id, 0, QByteArray(10, 'a')).status, 204);
+    EXPECT_EQ(append(id, 2, QByteArray(20, 'c')).status, 204); // the sizes add up; index 1 is missing
+    const Reply refused = command("FINALIZE", id);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_FALSE(refused.json().object().value("error").toString().isEmpty());
 }
 
 TEST_F(Uploads, SegmentLimitsAndForeignMedia)

@@ -28,6 +28,11 @@ HttpResponse ApiError::uploadError(int status, const QString &message)
     return json(status, QJsonObject {{"request", "/1.1/media/upload.json"}, {"error", message}});
 }
 
+HttpResponse ApiError::notAuthorized(const QByteArray &path)
+{
+    return json(401, QJsonObject {{"request", QString::fromUtf8(path)}, {"error", "Not authorized."}});
+}
+
 HttpResponse ApiError::tooManyTerms()
 {
     return error(400, 18, "Too many terms specified in query.");
@@ -115,6 +120,11 @@ HttpResponse ApiError::invalidMedia()
 HttpResponse ApiError::callbackNotApproved()
 {
     return error(403, 415, "Callback URL not approved for this client application.");
+}
+
+HttpResponse ApiError::invalidParameter()
+{
+    return error(400, 195, "Missing or invalid url parameter.");
 }
 
 } // namespace velmorant::sandbox

@@ -16,6 +16,9 @@ public:
     static HttpResponse error(int status, int code, const QString &message);
     /// The upload host's own error shape: {"request":"/1.1/media/upload.json","error":"..."}.
     static HttpResponse uploadError(int status, const QString &message);
+    /// A protected account's tweets or lists asked for by someone who does not follow it: 401 in the
+    /// {"request","error"} shape, not the "errors" list.
+    static HttpResponse notAuthorized(const QByteArray &path);
 
     static HttpResponse tooManyTerms(); // 400/18, more than 100 ids
     static HttpResponse missingParameter(const QString &name); // 400/38
@@ -39,6 +42,7 @@ public:
     static HttpResponse badAuthenticationData(); // 400/215
     static HttpResponse invalidMedia(); // 400/324
     static HttpResponse callbackNotApproved(); // 403/415
+    static HttpResponse invalidParameter(); // 400/195, e.g. a cursor the server never issued
 };
 
 } // namespace velmorant::sandbox

@@ -4,18 +4,23 @@
 #include "request_context.h"
 #include "router.h"
 #include "sandbox_settings.h"
+#include "seeded_random.h"
 #include "world.h"
 
 #include <QJsonArray>
+#include <limits>
 
 namespace velmorant::sandbox {
 
 namespace {
 constexpr int MaxPage = 5000;
-// Cursors are opaque 19-digit numbers: a base, the snapshot number above bit 24, the position below.
+// Cursors are opaque 19-digit numbers: a base, then the snapshot number above bit 32, the position above
+// bit 8, and a check value (1-255) in the low 8 bits. The check catches cursors the server never issued:
+// a cursor rounded through a double loses its low bits, so it fails loudly rather than skipping ids.
 constexpr qint64 CursorBase = 1500000000000000000LL;
-constexpr int PositionBits = 24;
-constexpr qint64 PositionMask = (qint64(1) << PositionBits) - 1;
+constexpr int SnapshotShift = 32;
+constexpr int PositionShift = 8;
+constexpr qint64 PositionMask = (qint64(1) << (SnapshotShift - PositionShift)) - 1;
 
 struct Cursor
 {
@@ -24,20 +29,34 @@ struct Cursor
     bool backwards = false; // a previous_cursor: the page that ends at the position
 };
 
-qint64 encode(quint64 snapshot, qint64 position)
+qint64 check(quint64 snapshot, qint64 position)
 {
-    return CursorBase + qint64(snapshot << PositionBits) + position;
+    return qint64(SeededRandom::hash(snapshot, quint64(position), 0xC5) % 255) + 1;
 }
 
-std::optional<Cursor> decode(qint64 value)
+qint64 encode(quint64 snapshot, qint64 position)
 {
+    return CursorBase + qint64(snapshot << SnapshotShift) + (position << PositionShift)
+        + check(snapshot, position);
+}
+
+/// A cursor the server issued, or none: "0", text, rounded and made-up values are not cursors.
+std::optional<Cursor> decode(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
     Cursor cursor;
     cursor.backwards = value < 0;
     const qint64 magnitude = value < 0 ? -value : value;
     if (magnitude < CursorBase)
         return std::nullopt;
-    cursor.snapshot = quint64((magnitude - CursorBase) >> PositionBits);
-    cursor.position = (magnitude - CursorBase) & PositionMask;
+    const qint64 payload = magnitude - CursorBase;
+    cursor.snapshot = quint64(payload >> SnapshotShift);
+    cursor.position = (payload >> PositionShift) & PositionMask;
+    if ((payload & 0xFF) != check(cursor.snapshot, cursor.position))
+        return std::nullopt;
     return cursor;
 }
 
@@ -63,6 +82,8 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
         return ApiError::pageDoesNotExist();
     if (user->suspended)
         return ApiError::userSuspended();
+    if (!world.canRead(context.userId(), *userId))
+        return ApiError::notAuthorized(context.http.path);
 
     const int count = context.count("count", MaxPage, MaxPage);
     const bool stringify = context.flag("stringify_ids", false);
@@ -70,17 +91,18 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
     FollowGraph::Snapshot list;
     quint64 snapshot = 0;
     qint64 start = 0;
-    const qint64 cursorValue = context.text("cursor").value_or("-1").toLongLong();
-    if (cursorValue == -1 || cursorValue == 0) {
+    const QString cursorText = context.text("cursor").value_or("-1");
+    if (cursorText == "-1") {
         list = graph.list(*userId, direction);
         if (context.services.settings.cursorMode == CursorMode::Stable)
             snapshot = graph.remember(list);
     } else {
-        const std::optional<Cursor> cursor = decode(cursorValue);
-        list = cursor && cursor->snapshot ? graph.remembered(cursor->snapshot)
-                                          : graph.list(*userId, direction);
-        if (!cursor || !list)
-            return ApiError::json(200, answer({}, 0, 0)); // an unknown cursor reads as the end
+        const std::optional<Cursor> cursor = decode(cursorText);
+        if (!cursor)
+            return ApiError::invalidParameter();
+        list = cursor->snapshot ? graph.remembered(cursor->snapshot) : graph.list(*userId, direction);
+        if (!list)
+            return ApiError::invalidParameter();
         snapshot = cursor->snapshot;
         start = cursor->backwards ? std::max<qint64>(0, cursor->position - count) : cursor->position;
     }

@@ -8,16 +8,62 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server)
     , m_socket(socket)
     , m_server(server)
+    , m_scheduler(server->m_scheduler)
+    , m_parser(server->m_limits.maxBodyBytes)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+    restartIdleTimer();
+}
+
+HttpConnection::~HttpConnection()
+{
+    if (m_idleTimer)
+        m_scheduler->cancel(m_idleTimer);
 }
 
 void HttpConnection::abort()
 {
     m_socket->abort();
     finish();
+}
+
+void HttpConnection::close()
+{
+    m_closing = true;
+    if (m_idleTimer) {
+        m_scheduler->cancel(m_idleTimer);
+        m_idleTimer = 0;
+    }
+    m_socket->disconnectFromHost();
+}
+
+void HttpConnection::restartIdleTimer()
+{
+    if (m_idleTimer)
+        m_scheduler->cancel(m_idleTimer);
+    m_idleTimer = 0;
+    if (m_closing || m_server->m_limits.idleTimeout <= platform::Duration::zero())
+        return;
+    const QPointer<HttpConnection> self(this);
+    m_idleTimer = m_scheduler->postAfter(m_server->m_limits.idleTimeout, [self] {
+        if (self)
+            self->idleTimeout();
+    });
+}
+
+void HttpConnection::idleTimeout()
+{
+    m_idleTimer = 0;
+    // A request the server holds (latency, a hang) is the server's wait, not the client's.
+    if (m_closing || isWaitingForAnswer())
+        return;
+    if (m_parser.hasPartialRequest()) {
+        m_socket->write(HttpResponse::withBody(408, "text/plain", "").serialize(false));
+        m_socket->flush();
+    }
+    close();
 }
 
 bool HttpConnection::isWaitingForAnswer() const
@@ -29,7 +75,10 @@ void HttpConnection::readIncoming()
 {
     if (m_closing)
         return;
+    if (!m_parser.hasPartialRequest())
+        m_requestStartMsecs = m_scheduler->nowMsecsSinceEpoch();
     m_parser.feed(m_socket->readAll());
+    restartIdleTimer();
     dispatch();
 }
 
@@ -44,11 +93,14 @@ void HttpConnection::dispatch()
             if (m_parser.failure() != HttpRequestParser::Failure::None) {
                 HttpResponse refusal = HttpResponse::withBody(m_parser.failureStatus(), "text/plain", "");
                 m_socket->write(refusal.serialize(false));
-                m_closing = true;
-                m_socket->disconnectFromHost();
+                m_socket->flush();
+                close();
             }
             break;
         }
+        request->arrivalMsecs = m_requestStartMsecs;
+        if (m_parser.hasPartialRequest()) // the next one came with it
+            m_requestStartMsecs = m_scheduler->nowMsecsSinceEpoch();
         m_current = std::make_shared<HttpExchange>(std::move(*request), this);
         m_current->m_localPort = m_socket->localPort();
         const std::shared_ptr<HttpExchange> exchange = m_current;
@@ -69,12 +121,15 @@ void HttpConnection::deliver(HttpExchange *exchange, const HttpResponse &respons
     if (response.delivery == HttpResponse::Delivery::DropMidBody)
         bytes.chop(response.body.size() - response.body.size() / 2);
     m_socket->write(bytes);
+    // Out at once: a client that half-closed after its request makes the socket close as soon as its end
+    // is read, and what still waits in the socket's buffer then would be lost.
+    m_socket->flush();
     m_current.reset();
     if (!keepAlive) {
-        m_closing = true;
-        m_socket->disconnectFromHost();
+        close();
         return;
     }
+    restartIdleTimer();
     dispatch();
 }
 

@@ -14,9 +14,12 @@ class HttpConnection : public QObject
 {
 public:
     HttpConnection(QTcpSocket *socket, HttpServer *server);
+    ~HttpConnection() override;
 
     void abort();
     bool isWaitingForAnswer() const;
+    bool isOpen() const { return !m_closing; }
+    qint64 bufferedBytes() const { return m_parser.bufferedBytes(); }
 
 private:
     friend class HttpExchange;
@@ -24,10 +27,17 @@ private:
     void dispatch();
     void deliver(HttpExchange *exchange, const HttpResponse &response);
     void finish();
+    /// Starts the idle time-out again: after a request's bytes, and after an answer.
+    void restartIdleTimer();
+    void idleTimeout();
+    void close();
 
     QTcpSocket *m_socket;
     HttpServer *m_server;
+    std::shared_ptr<platform::Scheduler> m_scheduler; // the server's; outlives it while children die
+    platform::TimerId m_idleTimer = 0;
     HttpRequestParser m_parser;
+    qint64 m_requestStartMsecs = 0; // when the first bytes of the request being read arrived
     std::shared_ptr<HttpExchange> m_current;
     bool m_dispatching = false;
     bool m_closing = false;

@@ -37,6 +37,9 @@ struct HttpRequest
     QByteArray version;
     HttpHeaders headers;
     QByteArray body;
+    /// When its first bytes arrived, on the server's clock (0: unknown). A large body takes a while; the
+    /// time the request was signed is compared with its start, not its end.
+    qint64 arrivalMsecs = 0;
 
     /// The media type of the body, lower-cased, without parameters ("multipart/form-data").
     QByteArray mediaType() const;

@@ -69,7 +69,7 @@ bool HttpRequestParser::parseHead(const QByteArray &head)
         m_failure = Failure::Malformed;
         return false;
     }
-    if (bodyLength > MaxBodyBytes) {
+    if (bodyLength > m_maxBodyBytes) {
         m_failure = Failure::BodyTooLarge;
         return false;
     }

@@ -15,9 +15,16 @@ public:
     enum class Failure { None, Malformed, HeadTooLarge, BodyTooLarge, ChunkedBody };
 
     static constexpr qsizetype MaxHeadBytes = 64 * 1024;
-    static constexpr qsizetype MaxBodyBytes = 64 * 1024 * 1024;
+
+    explicit HttpRequestParser(qsizetype maxBodyBytes = 1024 * 1024)
+        : m_maxBodyBytes(maxBodyBytes)
+    {
+    }
 
     void feed(const QByteArray &bytes) { m_buffer += bytes; }
+    /// Whether bytes of a request that is not complete yet are held.
+    bool hasPartialRequest() const { return m_pending.has_value() || !m_buffer.isEmpty(); }
+    qint64 bufferedBytes() const { return m_buffer.size(); }
     /// The next complete request, or none while more bytes are needed or after a failure.
     std::optional<HttpRequest> next();
     Failure failure() const { return m_failure; }
@@ -27,6 +34,7 @@ public:
 private:
     bool parseHead(const QByteArray &head);
 
+    qsizetype m_maxBodyBytes;
     QByteArray m_buffer;
     std::optional<HttpRequest> m_pending; // head read, body still arriving
     qsizetype m_bodyLength = 0;

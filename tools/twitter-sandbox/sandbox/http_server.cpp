@@ -7,9 +7,12 @@
 
 namespace velmorant::sandbox {
 
-HttpServer::HttpServer(HttpHandler handler, QObject *parent)
+HttpServer::HttpServer(HttpHandler handler, HttpServerLimits limits,
+                       std::shared_ptr<platform::Scheduler> scheduler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
+    , m_limits(limits)
+    , m_scheduler(scheduler ? std::move(scheduler) : platform::Scheduler::sharedPointer())
 {
 }
 
@@ -63,10 +66,32 @@ int HttpServer::waitingExchanges() const
     return count;
 }
 
+int HttpServer::openConnections() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const QPointer<HttpConnection> &c) { return !c.isNull() && c->isOpen(); }));
+}
+
+qint64 HttpServer::bufferedBytes() const
+{
+    qint64 bytes = 0;
+    for (const QPointer<HttpConnection> &connection : m_connections) {
+        if (connection)
+            bytes += connection->bufferedBytes();
+    }
+    return bytes;
+}
+
 void HttpServer::acceptPending()
 {
-    m_connections.removeIf([](const QPointer<HttpConnection> &c) { return c.isNull(); });
+    m_connections.removeIf([](const QPointer<HttpConnection> &c) { return c.isNull() || !c->isOpen(); });
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        if (m_connections.size() >= m_limits.maxConnections) {
+            ++m_refused;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         ++m_accepted;
         m_connections.append(new HttpConnection(socket, this));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_message.h"
+#include "platform/dispatch/scheduler.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -38,13 +39,29 @@ private:
 
 using HttpHandler = std::function<void(const std::shared_ptr<HttpExchange> &)>;
 
+/// What one server holds at most, so that slow or broken clients cannot exhaust it.
+struct HttpServerLimits
+{
+    /// Connections open at once; more are closed as they arrive.
+    int maxConnections = 128;
+    /// The largest request body; a larger Content-Length is answered 413 before the body is read.
+    qsizetype maxBodyBytes = 1024 * 1024;
+    /// A connection that sends nothing for this long while it is owed no answer is closed (with 408 when
+    /// it left a request unfinished).
+    platform::Duration idleTimeout = std::chrono::seconds(60);
+};
+
 /// A minimal HTTP/1.1 server on the loopback interface only: keep-alive, requests on one connection
-/// answered in order, bodies by Content-Length. Serves on the thread that owns it.
+/// answered in order, bodies by Content-Length, within the limits. Serves on the thread that owns it.
 class HttpServer : public QObject
 {
 public:
-    explicit HttpServer(HttpHandler handler, QObject *parent = nullptr);
+    /// Idle time-outs run on the scheduler (none: the app's scheduler).
+    explicit HttpServer(HttpHandler handler, HttpServerLimits limits = {},
+                        std::shared_ptr<platform::Scheduler> scheduler = {}, QObject *parent = nullptr);
     ~HttpServer() override;
+
+    const HttpServerLimits &limits() const { return m_limits; }
 
     /// Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
@@ -56,15 +73,23 @@ public:
     /// Requests handed to the handler and not answered while their client still waits.
     int waitingExchanges() const;
     qint64 acceptedConnections() const { return m_accepted; }
+    /// Connections closed on arrival because the server held as many as it may.
+    qint64 refusedConnections() const { return m_refused; }
+    int openConnections() const;
+    /// Bytes of unfinished requests held over all connections.
+    qint64 bufferedBytes() const;
 
 private:
     friend class HttpConnection;
     void acceptPending();
 
     HttpHandler m_handler;
+    HttpServerLimits m_limits;
+    std::shared_ptr<platform::Scheduler> m_scheduler;
     QTcpServer *m_listener = nullptr;
     quint16 m_port = 0;
     qint64 m_accepted = 0;
+    qint64 m_refused = 0;
     QList<QPointer<HttpConnection>> m_connections;
 };
 

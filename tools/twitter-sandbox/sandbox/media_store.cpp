@@ -12,6 +12,16 @@ qint64 MediaUpload::receivedBytes() const
     return sum;
 }
 
+bool MediaUpload::segmentsAreConsecutive() const
+{
+    int expected = 0;
+    for (const auto &[index, bytes] : segments) {
+        if (index != expected++)
+            return false;
+    }
+    return true;
+}
+
 MediaUpload &MediaStore::create(qint64 ownerId, qint64 nowMsecs)
 {
     MediaUpload upload;
@@ -32,7 +42,7 @@ void MediaStore::finalize(MediaUpload &upload, ProcessingScript script, qint64 n
 {
     upload.finalized = true;
     upload.script = script;
-    upload.hasProcessing = upload.isVideo() && script != ProcessingScript::Instant;
+    upload.hasProcessing = upload.isProcessedAsynchronously() && script != ProcessingScript::Instant;
     upload.state = upload.hasProcessing ? MediaUpload::State::Pending : MediaUpload::State::Succeeded;
     upload.nextCheckMsecs = nowMsecs + CheckAfterSecs * 1000;
 }

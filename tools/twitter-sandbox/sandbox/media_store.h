@@ -33,7 +33,20 @@ struct MediaUpload
     QString imageType; // "image/png", ...
 
     qint64 receivedBytes() const;
+    /// Whether the segments are 0, 1, 2, ... without a gap.
+    bool segmentsAreConsecutive() const;
     bool isVideo() const { return mediaType.startsWith(QLatin1String("video/")); }
+    bool isAnimatedGif() const
+    {
+        return mediaType == QLatin1String("image/gif")
+            && category.compare(QLatin1String("tweet_gif"), Qt::CaseInsensitive) == 0;
+    }
+    /// Processing after FINALIZE happens only for videos and animated GIFs whose INIT named a
+    /// media_category; others are finished at FINALIZE (the synchronous form, with smaller limits).
+    bool isProcessedAsynchronously() const
+    {
+        return (isVideo() || mediaType == QLatin1String("image/gif")) && !category.isEmpty();
+    }
 };
 
 /// Uploaded media and their processing, on the server clock.
@@ -45,7 +58,8 @@ public:
 
     MediaUpload &create(qint64 ownerId, qint64 nowMsecs);
     MediaUpload *find(qint64 id);
-    /// Finalizes an upload: videos enter processing (unless the script is Instant), others succeed.
+    /// Finalizes an upload: asynchronous ones enter processing (unless the script is Instant), others
+    /// succeed.
     void finalize(MediaUpload &upload, ProcessingScript script, qint64 nowMsecs);
     /// A STATUS poll: moves processing one step on once its check time has come.
     void poll(MediaUpload &upload, qint64 nowMsecs);

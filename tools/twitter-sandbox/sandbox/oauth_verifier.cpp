@@ -107,13 +107,15 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest &request, const RequestFields
     if (m_settings.checkTimestamps) {
         bool ok = false;
         const qint64 timestamp = check.parameter("oauth_timestamp").toLongLong(&ok);
-        if (!ok || std::abs(timestamp - nowMsecs / 1000) > TimestampToleranceSecs) {
+        const qint64 arrival = request.arrivalMsecs > 0 ? request.arrivalMsecs : nowMsecs;
+        if (!ok || std::abs(timestamp - arrival / 1000) > TimestampToleranceSecs) {
             check.verdict = SignatureVerdict::StaleTimestamp;
             return check;
         }
     }
     if (m_settings.checkNonces
-        && !m_tokens.rememberNonce(check.consumerKey, check.token, check.parameter("oauth_nonce"))) {
+        && !m_tokens.rememberNonce(check.consumerKey, check.token, check.parameter("oauth_nonce"), nowMsecs,
+                                   2 * TimestampToleranceSecs * 1000)) {
         check.verdict = SignatureVerdict::ReusedNonce;
         return check;
     }

@@ -32,10 +32,11 @@ struct SandboxSettings
     AuthorizeMode authorizeMode = AuthorizeMode::Approve;
     /// The account that signs in on the authorization page; 0 for the demo account.
     qint64 authorizingUserId = 0;
-    /// Refuse requests whose oauth_timestamp is more than 5 minutes off the server clock (code 135).
-    bool checkTimestamps = false;
-    /// Refuse a nonce used before by the same consumer and token (code 32).
-    bool checkNonces = false;
+    /// Refuse requests whose oauth_timestamp is more than 5 minutes off the server clock (code 135), as the
+    /// service does; a scenario turns it off only to reproduce a lenient server.
+    bool checkTimestamps = true;
+    /// Refuse a nonce used before by the same consumer and token within the time-stamp window (code 32).
+    bool checkNonces = true;
     CursorMode cursorMode = CursorMode::Stable;
     ProcessingScript processing = ProcessingScript::Normal;
     /// Posting limits: status updates per 3 hours and follows per day, per account.

@@ -53,11 +53,60 @@ AccountSpec account(const QJsonObject &object, AccountSpec spec)
     spec.tweets = int(object.value("tweets").toInteger(spec.tweets));
     spec.mentions = int(object.value("mentions").toInteger(spec.mentions));
     spec.mutualShare = object.value("mutual_share").toDouble(spec.mutualShare);
+    spec.isProtected = object.value("protected").toBool(spec.isProtected);
     return spec;
+}
+
+const QStringList RootKeys = {"seed",        "demo",       "accounts",         "authorize_mode",
+                              "cursor_mode", "processing", "check_timestamps", "check_nonces",
+                              "rate_limits", "faults"};
+const QStringList AccountKeys
+    = {"screen_name", "name", "followers", "friends", "tweets", "mentions", "mutual_share", "protected"};
+const QStringList RateLimitKeys
+    = {"enabled", "header_case", "omit_reset", "fractional_reset", "reset_in_past", "limits", "exhausted"};
+const QStringList FaultKeys = {"host", "method", "path", "repeat", "script"};
+const QStringList StepKeys = {"kind", "status", "code", "message", "ms"};
+
+/// The first key of the object that is not among the known ones, with its place ("faults[0].scrpit"), or
+/// an empty text. A misspelt key would otherwise be ignored, and the run would differ from the file.
+QString unknownKey(const QJsonValue &value, const QStringList &known, const QString &place)
+{
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!known.contains(it.key()))
+            return place.isEmpty() ? it.key() : place + u'.' + it.key();
+    }
+    return {};
+}
+
+QString firstUnknownKey(const QJsonObject &root)
+{
+    QString key = unknownKey(root, RootKeys, {});
+    if (key.isEmpty())
+        key = unknownKey(root.value("demo"), AccountKeys, "demo");
+    if (key.isEmpty())
+        key = unknownKey(root.value("rate_limits"), RateLimitKeys, "rate_limits");
+    const QJsonArray accounts = root.value("accounts").toArray();
+    for (qsizetype i = 0; key.isEmpty() && i < accounts.size(); ++i)
+        key = unknownKey(accounts[i], AccountKeys, QStringLiteral("accounts[%1]").arg(i));
+    const QJsonArray faults = root.value("faults").toArray();
+    for (qsizetype i = 0; key.isEmpty() && i < faults.size(); ++i) {
+        const QString place = QStringLiteral("faults[%1]").arg(i);
+        key = unknownKey(faults[i], FaultKeys, place);
+        const QJsonArray script = faults[i].toObject().value("script").toArray();
+        for (qsizetype j = 0; key.isEmpty() && j < script.size(); ++j)
+            key = unknownKey(script[j], StepKeys, QStringLiteral("%1.script[%2]").arg(place).arg(j));
+    }
+    return key;
 }
 
 bool validate(const QJsonObject &root, QString *error)
 {
+    if (const QString key = firstUnknownKey(root); !key.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("unknown key: %1").arg(key);
+        return false;
+    }
     const auto check = [&](const QJsonValue &value, bool known, const char *what) {
         if (!value.isUndefined() && !known) {
             if (error)

@@ -6,6 +6,7 @@
 #include "request_context.h"
 #include "router.h"
 #include "sandbox_settings.h"
+#include "seeded_random.h"
 #include "tweet_length.h"
 #include "world.h"
 
@@ -46,25 +47,34 @@ HttpResponse update(RequestContext &context)
     }
     if (TweetLength::weighted(text) > TweetLength::Maximum)
         return ApiError::statusTooLong();
-    if (isDuplicate(world, context.userId(), text, mediaIds))
-        return ApiError::duplicateStatus();
-    if (!context.services.posting.takeUpdate(context.userId(), context.nowMsecs,
-                                             context.services.settings.statusUpdateLimit))
-        return ApiError::updateLimit();
-
     QList<MediaRecord> attached;
     for (const qint64 id : mediaIds) {
         const MediaUpload *upload = media.find(id);
         MediaRecord record;
         record.id = id;
-        record.kind = upload->isVideo() ? MediaRecord::Kind::Video : MediaRecord::Kind::Photo;
+        record.kind = upload->isVideo() ? MediaRecord::Kind::Video
+            : upload->isAnimatedGif()   ? MediaRecord::Kind::AnimatedGif
+                                        : MediaRecord::Kind::Photo;
         record.width = upload->width > 0 ? upload->width : (upload->isVideo() ? 1280 : 1200);
         record.height = upload->height > 0 ? upload->height : (upload->isVideo() ? 720 : 1200);
         attached.append(record);
     }
-    const TweetRecord &tweet = world.post(context.userId(), text, attached, context.nowMsecs);
+    // The service ends the text of a tweet with media with one link to them.
+    QString stored = text;
+    if (!attached.isEmpty()) {
+        attached.first().shortUrl = shortLink(SeededRandom::hash(quint64(attached.first().id), 0x3ED));
+        stored += (stored.isEmpty() ? QString() : QStringLiteral(" ")) + attached.first().shortUrl;
+    }
+    if (isDuplicate(world, context.userId(), stored, mediaIds))
+        return ApiError::duplicateStatus();
+    if (!context.services.posting.takeUpdate(context.userId(), context.nowMsecs,
+                                             context.services.settings.statusUpdateLimit))
+        return ApiError::updateLimit();
+
+    const TweetRecord &tweet = world.post(context.userId(), stored, attached, context.nowMsecs);
     TweetStyle style;
     style.trimUser = context.flag("trim_user", false);
+    style.extended = context.text("tweet_mode") == "extended";
     return ApiError::json(200, context.json().tweet(tweet, style));
 }
 } // namespace

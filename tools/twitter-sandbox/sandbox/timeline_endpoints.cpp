@@ -48,7 +48,7 @@ QJsonArray page(RequestContext &context, const TweetStore::Ids &ids, qsizetype r
 TweetStyle style(const RequestContext &context)
 {
     return {context.flag("trim_user", false), context.flag("include_entities", true),
-            context.flag("include_user_entities", true)};
+            context.flag("include_user_entities", true), context.text("tweet_mode") == "extended"};
 }
 
 HttpResponse userTimeline(RequestContext &context)
@@ -61,6 +61,8 @@ HttpResponse userTimeline(RequestContext &context)
         return ApiError::pageDoesNotExist();
     if (user->suspended)
         return ApiError::userSuspended();
+    if (!world.canRead(context.userId(), userId))
+        return ApiError::notAuthorized(context.http.path);
     const bool includeRetweets = context.flag("include_rts", true);
     return ApiError::json(200,
                           page(context, world.timeline(userId), UserTimelineReach, paging(context, 20, 200),

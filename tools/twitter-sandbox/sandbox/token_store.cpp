@@ -92,12 +92,18 @@ void TokenStore::revokeAll(qint64 userId)
     }
 }
 
-bool TokenStore::rememberNonce(const QString &consumerKey, const QString &token, const QString &nonce)
+bool TokenStore::rememberNonce(const QString &consumerKey, const QString &token, const QString &nonce,
+                               qint64 nowMsecs, qint64 windowMsecs)
 {
+    if (nowMsecs - m_noncesPrunedMsecs > windowMsecs) {
+        m_nonces.removeIf([&](const auto &entry) { return nowMsecs - entry.value() > windowMsecs; });
+        m_noncesPrunedMsecs = nowMsecs;
+    }
     const QString key = consumerKey + u'&' + token + u'&' + nonce;
-    if (m_nonces.contains(key))
+    const auto seen = m_nonces.constFind(key);
+    if (seen != m_nonces.constEnd() && nowMsecs - *seen <= windowMsecs)
         return false;
-    m_nonces.insert(key);
+    m_nonces.insert(key, nowMsecs);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "seeded_random.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -56,8 +55,11 @@ public:
     void revoke(const QString &token);
     void revokeAll(qint64 userId);
 
-    /// Remembers a nonce; false when the same consumer and token used it before.
-    bool rememberNonce(const QString &consumerKey, const QString &token, const QString &nonce);
+    /// Remembers a nonce; false when the same consumer and token used it within the last `windowMsecs`.
+    /// Older nonces are forgotten, so a long run does not grow without bound: a replay that old fails
+    /// the time-stamp check instead.
+    bool rememberNonce(const QString &consumerKey, const QString &token, const QString &nonce,
+                       qint64 nowMsecs, qint64 windowMsecs);
 
 private:
     QString randomText(int length);
@@ -66,7 +68,8 @@ private:
     QHash<QString, QString> m_consumers;
     QHash<QString, RequestToken> m_requestTokens;
     QHash<QString, AccessToken> m_accessTokens;
-    QSet<QString> m_nonces;
+    QHash<QString, qint64> m_nonces; // -> when it was first seen
+    qint64 m_noncesPrunedMsecs = 0;
 };
 
 } // namespace velmorant::sandbox

@@ -1,6 +1,7 @@
 #include "tweet_generator.h"
 
 #include "snowflake.h"
+#include "tweet_length.h"
 #include "world.h"
 
 #include <QStringList>
@@ -35,16 +36,6 @@ int heavyTail(SeededRandom &random, double zeroShare, double scale)
     return int(std::exp(random.unit() * scale));
 }
 
-QString shortUrl(quint64 h)
-{
-    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    QString code;
-    for (int i = 0; i < 10; ++i) {
-        code += QLatin1Char(alphabet[h % (sizeof(alphabet) - 1)]);
-        h /= (sizeof(alphabet) - 1);
-    }
-    return QStringLiteral("https://t.co/") + code;
-}
 } // namespace
 
 TweetGenerator::TweetGenerator(World &world)
@@ -74,7 +65,10 @@ qint64 TweetGenerator::someAudienceMember(qint64 user, SeededRandom &random, boo
 QString TweetGenerator::sentence(qint64 author, SeededRandom &random)
 {
     QStringList parts;
-    const int length = int(random.between(4, 12));
+    // One tweet in eight is longer than the 140 characters that clients not asking for extended tweets
+    // see, so their cut text and "truncated" flag show up in every history.
+    const bool long_ = random.chance(0.12);
+    const int length = int(long_ ? random.between(24, 34) : random.between(4, 12));
     for (int i = 0; i < length; ++i)
         parts.append(words()[random.below(words().size())]);
     if (random.chance(0.45))
@@ -86,6 +80,9 @@ QString TweetGenerator::sentence(qint64 author, SeededRandom &random)
         if (friendUser)
             parts.insert(random.below(parts.size() + 1), u'@' + friendUser->screenName);
     }
+    // Room for a mention in front and a link at the end within the 280 a tweet may weigh.
+    while (parts.size() > 1 && TweetLength::weighted(parts.join(u' ')) > TweetLength::Maximum - 45)
+        parts.removeLast();
     QString text = parts.join(u' ');
     text[0] = text[0].toUpper();
     return text;
@@ -105,9 +102,14 @@ TweetRecord TweetGenerator::original(qint64 author, qint64 msecs, SeededRandom &
     const double kind = random.unit();
     if (kind < 0.23) {
         MediaRecord media;
-        media.kind = kind < 0.05 ? MediaRecord::Kind::Video : MediaRecord::Kind::Photo;
+        media.kind = kind < 0.05 ? MediaRecord::Kind::Video
+            : kind < 0.08        ? MediaRecord::Kind::AnimatedGif
+                                 : MediaRecord::Kind::Photo;
         media.id = Snowflake::make(msecs - 2000, quint32(random.next()));
-        if (media.kind == MediaRecord::Kind::Video) {
+        if (media.kind == MediaRecord::Kind::AnimatedGif) {
+            media.width = 498;
+            media.height = random.chance(0.5) ? 280 : 498;
+        } else if (media.kind == MediaRecord::Kind::Video) {
             const bool portrait = random.chance(0.3);
             media.width = portrait ? 720 : 1280;
             media.height = portrait ? 1280 : 720;
@@ -118,7 +120,7 @@ TweetRecord TweetGenerator::original(qint64 author, qint64 msecs, SeededRandom &
             media.width = size[0];
             media.height = size[1];
         }
-        media.shortUrl = shortUrl(random.next());
+        media.shortUrl = shortLink(random.next());
         tweet.text += u' ' + media.shortUrl;
         tweet.media.append(media);
     }
@@ -149,6 +151,16 @@ void TweetGenerator::fillTimeline(qint64 user, int count)
             m_world.tweets().insert(std::move(retweet));
         } else {
             TweetRecord tweet = original(user, msecs, random);
+            if (tweet.media.isEmpty() && random.chance(0.08)) {
+                // A quote: the quoted tweet, older, by someone the user follows, linked at the end.
+                const qint64 quotedAuthor = someAudienceMember(user, random, false);
+                TweetRecord quoted
+                    = original(quotedAuthor, msecs - random.between(Minute, 48 * Hour), random);
+                tweet.quotedId = quoted.id;
+                tweet.quoteLink = shortLink(random.next());
+                tweet.text += u' ' + tweet.quoteLink;
+                m_world.tweets().insert(std::move(quoted));
+            }
             timeline.push_back(tweet.id);
             m_world.tweets().insert(std::move(tweet));
         }

@@ -5,7 +5,9 @@
 namespace velmorant::sandbox {
 
 /// The weighted length of a tweet text (twitter-text version 3): code points of Latin and common
-/// punctuation ranges count 1, others (CJK, emoji) 2; a link counts 23, as it becomes a t.co link.
+/// punctuation ranges count 1, others (CJK) 2; each emoji counts 2 however many code points it takes
+/// (skin tones, families joined with ZWJ, flags, variation selectors); a link counts 23, as it becomes a
+/// t.co link, with or without its scheme, and ends before trailing punctuation.
 class TweetLength
 {
 public:

@@ -5,9 +5,21 @@
 
 namespace velmorant::sandbox {
 
+/// A t.co link made from a hash: the same hash, the same link.
+inline QString shortLink(quint64 h)
+{
+    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString code;
+    for (int i = 0; i < 10; ++i) {
+        code += QLatin1Char(alphabet[h % (sizeof(alphabet) - 1)]);
+        h /= (sizeof(alphabet) - 1);
+    }
+    return QStringLiteral("https://t.co/") + code;
+}
+
 struct MediaRecord
 {
-    enum class Kind { Photo, Video };
+    enum class Kind { Photo, Video, AnimatedGif };
 
     Kind kind = Kind::Photo;
     qint64 id = 0;
@@ -25,6 +37,8 @@ struct TweetRecord
     qint64 createdMsecs = 0;
     QString text;
     qint64 retweetedId = 0; // set on a retweet: the original tweet
+    qint64 quotedId = 0; // set on a quote: the quoted tweet, linked at the end of the text
+    QString quoteLink; // that link
     int favoriteCount = 0;
     int retweetCount = 0;
     int place = -1; // index into the place table, or none

@@ -1,11 +1,14 @@
 #include "twitter_json.h"
 
+#include "seeded_random.h"
+#include "tweet_length.h"
 #include "world.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <numeric>
 #include <vector>
 
 namespace velmorant::sandbox {
@@ -95,7 +98,8 @@ QJsonObject TwitterJson::user(const UserRecord &user, bool includeEntities) cons
 QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &media, int position, bool asPhoto,
                                const QString &text) const
 {
-    const bool video = media.kind == MediaRecord::Kind::Video && !asPhoto;
+    const bool video = media.kind != MediaRecord::Kind::Photo && !asPhoto;
+    const bool gif = media.kind == MediaRecord::Kind::AnimatedGif;
     const QString picture = QStringLiteral("%1/media/%2.jpg").arg(m_imageBase).arg(media.id);
     const std::optional<UserRecord> author = m_world.user(tweet.authorId);
     const qsizetype start = text.indexOf(media.shortUrl);
@@ -113,7 +117,10 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
              .arg(tweet.id)
              .arg(media.kind == MediaRecord::Kind::Video ? "video" : "photo")
              .arg(position + 1)},
-        {"type", video ? "video" : "photo"},
+        {"type",
+         !video    ? "photo"
+             : gif ? "animated_gif"
+                   : "video"},
         {"sizes",
          QJsonObject {{"thumb", QJsonObject {{"w", 150}, {"h", 150}, {"resize", "crop"}}},
                       {"small", size(media.width, media.height, 680, "fit")},
@@ -122,7 +129,19 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
     };
     if (start >= 0)
         object.insert("indices", indices(offsets, start, start + media.shortUrl.size()));
-    if (video) {
+    if (video && gif) {
+        // An animated GIF plays as one silent mp4 without bit rate or duration.
+        const int divisor = std::max(1, std::gcd(media.width, media.height));
+        object.insert(
+            "video_info",
+            QJsonObject {
+                {"aspect_ratio", QJsonArray {media.width / divisor, media.height / divisor}},
+                {"variants",
+                 QJsonArray {QJsonObject {
+                     {"bitrate", 0},
+                     {"content_type", "video/mp4"},
+                     {"url", QStringLiteral("%1/tweet_video/%2.mp4").arg(m_imageBase).arg(media.id)}}}}});
+    } else if (video) {
         const QString base = QStringLiteral("%1/ext_tw_video/%2/pu/vid").arg(m_imageBase).arg(media.id);
         const bool portrait = media.height > media.width;
         object.insert(
@@ -152,28 +171,81 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
     return object;
 }
 
-QJsonObject TwitterJson::entities(const TweetRecord &tweet, bool extended) const
+/// The text a client is given, and the links in it that lead to tweets.
+struct TwitterJson::Text
 {
-    if (extended) {
-        QJsonArray list;
-        for (int i = 0; i < tweet.media.size(); ++i)
-            list.append(media(tweet, tweet.media[i], i, false, tweet.text));
-        return QJsonObject {{"media", list}};
+    QString value;
+    bool truncated = false;
+    int displayEnd = 0; // in code points
+    QHash<QString, QString> tweetLinks; // t.co link -> the tweet it leads to
+};
+
+TwitterJson::Text TwitterJson::render(const TweetRecord &tweet, bool extended) const
+{
+    Text text;
+    text.value = tweet.text;
+    if (!tweet.quoteLink.isEmpty()) {
+        if (const TweetRecord *quoted = m_world.tweet(tweet.quotedId)) {
+            const std::optional<UserRecord> author = m_world.user(quoted->authorId);
+            text.tweetLinks.insert(tweet.quoteLink,
+                                   QStringLiteral("https://twitter.com/%1/status/%2")
+                                       .arg(author ? author->screenName : QString())
+                                       .arg(quoted->id));
+        }
     }
+    const QList<uint> points = tweet.text.toUcs4();
+    if (tweet.retweetedId) {
+        // A retweet's own text is cut in either mode; the whole text is in "retweeted_status".
+        if (points.size() > CompatibleLength) {
+            text.value = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()),
+                                           CompatibleLength - 1)
+                + u'…';
+        }
+    } else if (!extended && points.size() > CompatibleLength) {
+        // "… " and a link to the whole tweet take the place of the rest, cut at a word where there is one.
+        const QString permalink = shortLink(SeededRandom::hash(quint64(tweet.id), 0x7C0));
+        const int room = CompatibleLength - 2 - TweetLength::LinkLength;
+        QString head = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), room + 1);
+        const qsizetype space = head.lastIndexOf(u' ');
+        head = space > 0 ? head.left(space)
+                         : QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), room);
+        text.value = head.trimmed() + QStringLiteral("… ") + permalink;
+        text.truncated = true;
+        text.tweetLinks.insert(permalink,
+                               QStringLiteral("https://twitter.com/i/web/status/%1").arg(tweet.id));
+    }
+    text.displayEnd = int(text.value.toUcs4().size());
+    // The link of attached media closes the text and lies outside what a client displays.
+    if (!tweet.media.isEmpty() && text.value.endsWith(tweet.media.first().shortUrl))
+        text.displayEnd -= int(tweet.media.first().shortUrl.size()) + 1;
+    return text;
+}
+
+QJsonObject TwitterJson::extendedEntities(const TweetRecord &tweet, const Text &text) const
+{
+    QJsonArray list;
+    for (int i = 0; i < tweet.media.size(); ++i)
+        list.append(media(tweet, tweet.media[i], i, false, text.value));
+    return QJsonObject {{"media", list}};
+}
+
+QJsonObject TwitterJson::entities(const TweetRecord &tweet, const Text &text) const
+{
     static const QRegularExpression hashtag(QStringLiteral("(?<![\\p{L}\\p{N}_&])#([\\p{L}\\p{M}\\p{N}_]+)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression mention(QStringLiteral("(?<![\\p{L}\\p{N}_])@([A-Za-z0-9_]{1,15})"),
                                             QRegularExpression::UseUnicodePropertiesOption);
-    const std::vector<int> offsets = codePointOffsets(tweet.text);
+    static const QRegularExpression link(QStringLiteral("https://t\\.co/[A-Za-z0-9]+"));
+    const std::vector<int> offsets = codePointOffsets(text.value);
     QJsonArray hashtags;
-    for (auto it = hashtag.globalMatch(tweet.text); it.hasNext();) {
+    for (auto it = hashtag.globalMatch(text.value); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         hashtags.append(
             QJsonObject {{"text", match.captured(1)},
                          {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
     }
     QJsonArray mentions;
-    for (auto it = mention.globalMatch(tweet.text); it.hasNext();) {
+    for (auto it = mention.globalMatch(text.value); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const std::optional<qint64> id = m_world.userIdForScreenName(match.captured(1));
         const std::optional<UserRecord> user = id ? m_world.user(*id) : std::nullopt;
@@ -186,24 +258,37 @@ QJsonObject TwitterJson::entities(const TweetRecord &tweet, bool extended) const
                          {"id_str", QString::number(user->id)},
                          {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
     }
-    QJsonObject object {{"hashtags", hashtags},
-                        {"symbols", QJsonArray()},
-                        {"user_mentions", mentions},
-                        {"urls", QJsonArray()}};
-    // The first medium only, always as a photo (a video's still): what 1.1 writes into "entities".
-    if (!tweet.media.isEmpty())
-        object.insert("media", QJsonArray {media(tweet, tweet.media.first(), 0, true, tweet.text)});
+    QJsonArray urls;
+    for (auto it = link.globalMatch(text.value); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString expanded = text.tweetLinks.value(match.captured());
+        if (expanded.isEmpty())
+            continue; // a media link: under "media"
+        QString display = expanded.mid(expanded.indexOf(u'/') + 2);
+        if (display.size() > 26)
+            display = display.left(25) + u'…';
+        urls.append(QJsonObject {{"url", match.captured()},
+                                 {"expanded_url", expanded},
+                                 {"display_url", display},
+                                 {"indices", indices(offsets, match.capturedStart(), match.capturedEnd())}});
+    }
+    QJsonObject object {
+        {"hashtags", hashtags}, {"symbols", QJsonArray()}, {"user_mentions", mentions}, {"urls", urls}};
+    // The first medium only, always as a photo (a video's still): what 1.1 writes into "entities". A text
+    // cut before the media link carries none.
+    if (!tweet.media.isEmpty() && text.value.contains(tweet.media.first().shortUrl))
+        object.insert("media", QJsonArray {media(tweet, tweet.media.first(), 0, true, text.value)});
     return object;
 }
 
 QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style) const
 {
+    const Text text = render(tweet, style.extended);
     QJsonObject object {
         {"created_at", createdAt(tweet.createdMsecs)},
         {"id", idValue(tweet.id)},
         {"id_str", QString::number(tweet.id)},
-        {"text", tweet.text},
-        {"truncated", false},
+        {"truncated", text.truncated},
         {"source", "<a href=\"https://example.invalid\" rel=\"nofollow\">Sandbox</a>"},
         {"in_reply_to_status_id", QJsonValue::Null},
         {"in_reply_to_status_id_str", QJsonValue::Null},
@@ -213,13 +298,19 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
         {"geo", QJsonValue::Null},
         {"coordinates", QJsonValue::Null},
         {"contributors", QJsonValue::Null},
-        {"is_quote_status", false},
+        {"is_quote_status", tweet.quotedId != 0},
         {"retweet_count", tweet.retweetCount},
         {"favorite_count", tweet.favoriteCount},
         {"favorited", false},
         {"retweeted", false},
         {"lang", "en"},
     };
+    if (style.extended) {
+        object.insert("full_text", text.value);
+        object.insert("display_text_range", QJsonArray {0, text.displayEnd});
+    } else {
+        object.insert("text", text.value);
+    }
     if (style.trimUser) {
         object.insert(
             "user",
@@ -239,16 +330,24 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
     } else {
         object.insert("place", QJsonValue::Null);
     }
+    const bool mediaShown = !tweet.media.isEmpty() && text.value.contains(tweet.media.first().shortUrl);
     if (style.includeEntities) {
-        object.insert("entities", entities(tweet, false));
-        if (!tweet.media.isEmpty()) {
-            object.insert("extended_entities", entities(tweet, true));
-            object.insert("possibly_sensitive", false);
-        }
+        object.insert("entities", entities(tweet, text));
+        if (mediaShown)
+            object.insert("extended_entities", extendedEntities(tweet, text));
     }
+    if (mediaShown)
+        object.insert("possibly_sensitive", false);
     if (tweet.retweetedId) {
         if (const TweetRecord *source = m_world.tweet(tweet.retweetedId))
             object.insert("retweeted_status", this->tweet(*source, style));
+    }
+    if (tweet.quotedId) {
+        object.insert("quoted_status_id", idValue(tweet.quotedId));
+        object.insert("quoted_status_id_str", QString::number(tweet.quotedId));
+        const TweetRecord *quoted = m_world.tweet(tweet.quotedId);
+        if (quoted && m_world.isVisible(quoted->authorId))
+            object.insert("quoted_status", this->tweet(*quoted, style));
     }
     return object;
 }

@@ -14,6 +14,9 @@ struct TweetStyle
     bool trimUser = false; // the author as {"id","id_str"} only
     bool includeEntities = true; // "entities" and "extended_entities"
     bool includeUserEntities = true;
+    /// tweet_mode=extended: the whole text as "full_text" with "display_text_range"; otherwise "text" cut
+    /// to 140 characters, as clients from before longer tweets expect.
+    bool extended = false;
 };
 
 /// Users and tweets as Twitter 1.1 writes them. Ids are JSON integers (exact: 64-bit, never through a
@@ -32,8 +35,14 @@ public:
     /// or "" for the original.
     static QString pictureUrl(const QString &imageBaseUrl, const UserRecord &user, const QString &variant);
 
+    /// Texts longer than this are cut when the client does not ask for extended tweets.
+    static constexpr int CompatibleLength = 140;
+
 private:
-    QJsonObject entities(const TweetRecord &tweet, bool extended) const;
+    struct Text;
+    Text render(const TweetRecord &tweet, bool extended) const;
+    QJsonObject entities(const TweetRecord &tweet, const Text &text) const;
+    QJsonObject extendedEntities(const TweetRecord &tweet, const Text &text) const;
     QJsonObject media(const TweetRecord &tweet, const MediaRecord &media, int position, bool asPhoto,
                       const QString &text) const;
 

@@ -41,6 +41,28 @@ int hostIndex(Host host)
     return int(host);
 }
 
+/// Each host reads no more than its largest documented request, and holds few connections where each
+/// may carry megabytes.
+HttpServerLimits limits(Host host)
+{
+    HttpServerLimits limits;
+    switch (host) {
+    case Host::Rest:
+        limits.maxBodyBytes = 1024 * 1024;
+        limits.maxConnections = 64;
+        break;
+    case Host::Upload:
+        limits.maxBodyBytes = UploadEndpoints::MaxRequestBytes;
+        limits.maxConnections = 16;
+        break;
+    case Host::Images:
+        limits.maxBodyBytes = 64 * 1024;
+        limits.maxConnections = 64;
+        break;
+    }
+    return limits;
+}
+
 /// The body of an answer replaced by one a client must survive.
 void spoilBody(HttpResponse &response, Fault::Kind kind)
 {
@@ -82,7 +104,7 @@ TwitterSandbox::TwitterSandbox(SandboxOptions options)
                                                   : options.consumerKey)
     , m_consumerSecret(options.consumerSecret.isEmpty() ? seededText(options.world.seed, 2, 50)
                                                         : options.consumerSecret)
-    , m_world(options.world, m_scheduler->nowMsecsSinceEpoch())
+    , m_world(options.world, options.world.anchorMsecs.value_or(m_scheduler->nowMsecsSinceEpoch()))
     , m_tokens(options.world.seed)
     , m_verifier(std::make_unique<OAuthVerifier>(m_tokens, m_settings))
     , m_alive(std::make_shared<bool>(true))
@@ -98,7 +120,8 @@ TwitterSandbox::TwitterSandbox(SandboxOptions options)
     ImageEndpoints::install(m_router);
     for (const Host host : {Host::Rest, Host::Upload, Host::Images}) {
         m_servers[hostIndex(host)] = std::make_unique<HttpServer>(
-            [this, host](const std::shared_ptr<HttpExchange> &exchange) { handle(host, exchange); });
+            [this, host](const std::shared_ptr<HttpExchange> &exchange) { handle(host, exchange); },
+            limits(host), m_scheduler);
     }
 }
 
@@ -168,6 +191,14 @@ int TwitterSandbox::requestsInFlight() const
 qint64 TwitterSandbox::connectionsAccepted(Host host) const
 {
     return server(host)->acceptedConnections();
+}
+
+qint64 TwitterSandbox::bufferedRequestBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto &server : m_servers)
+        bytes += server->bufferedBytes();
+    return bytes;
 }
 
 LogEntry &TwitterSandbox::logArrival(Host host, const HttpRequest &request, const RequestFields &fields,

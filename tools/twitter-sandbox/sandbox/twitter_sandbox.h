@@ -65,6 +65,8 @@ public:
     int requestsInFlight() const;
     /// TCP connections accepted on a host so far.
     qint64 connectionsAccepted(Host host) const;
+    /// Bytes of requests still arriving, over all hosts.
+    qint64 bufferedRequestBytes() const;
 
     World &world() { return m_world; }
     TokenStore &tokens() { return m_tokens; }

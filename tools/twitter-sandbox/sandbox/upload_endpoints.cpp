@@ -15,8 +15,10 @@ namespace velmorant::sandbox {
 
 namespace {
 constexpr qint64 MaxImageBytes = 5 * 1024 * 1024;
-constexpr qint64 MaxSegmentBytes = 5 * 1024 * 1024;
+constexpr qint64 MaxSegmentBytes = UploadEndpoints::MaxSegmentBytes;
 constexpr qint64 MaxVideoBytes = 512LL * 1024 * 1024;
+// Videos and GIFs uploaded without a media_category are processed at once, with the smaller limit.
+constexpr qint64 MaxSynchronousBytes = 15 * 1024 * 1024;
 constexpr int MaxSegmentIndex = 999;
 
 /// The bytes of "media" (raw, counted as they come: Base64 text there counts as text) or "media_data"
@@ -88,11 +90,17 @@ HttpResponse init(RequestContext &context)
         return ApiError::uploadError(400, "total_bytes parameter is invalid.");
     if (type.isEmpty())
         return ApiError::uploadError(400, "media_type parameter is missing.");
-    if (total > (type.startsWith(QLatin1String("video/")) ? MaxVideoBytes : MaxImageBytes))
+    const QString category = context.text("media_category").value_or(QString());
+    const bool video = type.startsWith(QLatin1String("video/"));
+    const bool gif = type == QLatin1String("image/gif");
+    const qint64 limit = video && !category.isEmpty() ? MaxVideoBytes
+        : video || gif                                ? MaxSynchronousBytes
+                                                      : MaxImageBytes;
+    if (total > limit)
         return ApiError::uploadError(400, "File size exceeds the limit for this media type.");
     MediaUpload &upload = context.services.media.create(context.userId(), context.nowMsecs);
     upload.mediaType = type;
-    upload.category = context.text("media_category").value_or(QString());
+    upload.category = category;
     upload.totalBytes = total;
     for (const qint64 owner : context.idList("additional_owners"))
         upload.additionalOwners.insert(owner);
@@ -127,13 +135,15 @@ HttpResponse finalize(RequestContext &context)
     if (!upload)
         return ApiError::uploadError(400, "Invalid mediaId.");
     if (!upload->finalized) {
+        if (!upload->segmentsAreConsecutive())
+            return ApiError::uploadError(400, "Segments must be numbered from 0 without a gap.");
         if (upload->receivedBytes() != upload->totalBytes)
             return ApiError::uploadError(400, "Segments do not add up to provided total file size.");
         context.services.media.finalize(*upload, context.services.settings.processing, context.nowMsecs);
     }
     QJsonObject answer = idFields(*upload, context.nowMsecs);
     answer.insert("size", upload->totalBytes);
-    if (upload->isVideo())
+    if (upload->isVideo() || upload->isAnimatedGif())
         answer.insert("video", QJsonObject {{"video_type", upload->mediaType}});
     if (upload->hasProcessing)
         answer.insert("processing_info", MediaStore::processingInfo(*upload, context.nowMsecs));

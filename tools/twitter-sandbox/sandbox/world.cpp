@@ -89,7 +89,8 @@ std::optional<UserRecord> World::user(qint64 id) const
         if (account != m_accounts.constEnd()) {
             record.screenName = account->spec.screenName;
             record.name = account->spec.name;
-            record.isProtected = record.suspended = record.deleted = false;
+            record.isProtected = account->spec.isProtected;
+            record.suspended = record.deleted = false;
         }
     }
     const auto account = m_accounts.constFind(id);
@@ -130,6 +131,14 @@ bool World::follows(qint64 a, qint64 b)
     if (isAccount(b) || !isAccount(a))
         return m_graph.contains(b, FollowGraph::Direction::Followers, a);
     return m_graph.contains(a, FollowGraph::Direction::Friends, b);
+}
+
+bool World::canRead(qint64 viewer, qint64 owner)
+{
+    if (viewer == owner)
+        return true;
+    const std::optional<UserRecord> record = user(owner);
+    return !record || !record->isProtected || follows(viewer, owner);
 }
 
 void World::setSuspended(qint64 id, bool suspended)

@@ -21,11 +21,16 @@ struct AccountSpec
     int mentions = 250;
     /// The share of followed accounts that follow back.
     double mutualShare = 0.6;
+    /// Tweets and lists shown to followers only.
+    bool isProtected = false;
 };
 
 struct WorldOptions
 {
     quint64 seed = 1;
+    /// The "now" of the seeded history; none: the server clock at start. A fixed anchor makes the same
+    /// seed give the same ids and tweets on every start.
+    std::optional<qint64> anchorMsecs;
     AccountSpec demo {QStringLiteral("sandbox_demo"), QStringLiteral("Sandbox Demo")};
 };
 
@@ -60,6 +65,9 @@ public:
     bool isVisible(qint64 id) const;
     /// Whether a follows b. An account's own lists decide for edges that touch it.
     bool follows(qint64 a, qint64 b);
+    /// Whether the viewer may read the owner's tweets and lists: the owner is public, is the viewer, or
+    /// is protected and followed by the viewer.
+    bool canRead(qint64 viewer, qint64 owner);
     void setSuspended(qint64 id, bool suspended);
     void setDeleted(qint64 id, bool deleted);
 
