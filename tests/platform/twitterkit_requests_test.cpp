@@ -91,9 +91,11 @@ TEST_F(TwitterKitRequests, GetWithAQueryAndLaterPageParametersIsSignedAsSent)
     ASSERT_TRUE(second.response);
     EXPECT_EQ(second.response->statusCode, 200);
 
-    const Answer ids = send("GET", rest("/1.1/followers/ids.json?user_id=" + demo()));
+    // A short page, so that the next cursor is a page's and not the end's "0", which the service refuses.
+    const Answer ids = send("GET", rest("/1.1/followers/ids.json?user_id=" + demo() + "&count=500"));
     const QString cursor = QJsonDocument::fromJson(ids.data).object().value("next_cursor_str").toString();
     ASSERT_FALSE(cursor.isEmpty());
+    ASSERT_NE(cursor, "0");
     const Answer next = send("GET", rest("/1.1/followers/ids.json?user_id=" + demo()), {{"cursor", cursor}});
     ASSERT_FALSE(next.error) << next.error->description.toStdString();
     EXPECT_EQ(lastRequest().queryValue("cursor"), cursor);
