@@ -94,7 +94,8 @@ protected:
                 else
                     exchange->respond(HttpResponse::withBody(200, "text/plain", "ok"));
             },
-            limits);
+            limits, std::shared_ptr<velmorant::platform::Clock>(),
+            velmorant::platform::Scheduler::sharedPointer());
         ASSERT_TRUE(server->listen());
     }
 

@@ -8,19 +8,29 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server)
     , m_socket(socket)
     , m_server(server)
-    , m_scheduler(server->m_scheduler)
+    , m_clock(server->m_clock)
+    , m_idleTimers(server->m_idleTimers)
     , m_parser(server->m_limits.maxBodyBytes)
 {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+    m_realIdleTimer.setSingleShot(true);
+    connect(&m_realIdleTimer, &QTimer::timeout, this, [this] { idleTimeout(); });
     restartIdleTimer();
 }
 
 HttpConnection::~HttpConnection()
 {
+    stopIdleTimer();
+}
+
+void HttpConnection::stopIdleTimer()
+{
     if (m_idleTimer)
-        m_scheduler->cancel(m_idleTimer);
+        m_idleTimers->cancel(m_idleTimer);
+    m_idleTimer = 0;
+    m_realIdleTimer.stop();
 }
 
 void HttpConnection::abort()
@@ -32,22 +42,22 @@ void HttpConnection::abort()
 void HttpConnection::close()
 {
     m_closing = true;
-    if (m_idleTimer) {
-        m_scheduler->cancel(m_idleTimer);
-        m_idleTimer = 0;
-    }
+    stopIdleTimer();
     m_socket->disconnectFromHost();
 }
 
 void HttpConnection::restartIdleTimer()
 {
-    if (m_idleTimer)
-        m_scheduler->cancel(m_idleTimer);
-    m_idleTimer = 0;
-    if (m_closing || m_server->m_limits.idleTimeout <= platform::Duration::zero())
+    stopIdleTimer();
+    const platform::Duration timeout = m_server->m_limits.idleTimeout;
+    if (m_closing || timeout <= platform::Duration::zero())
         return;
+    if (!m_idleTimers) {
+        m_realIdleTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+        return;
+    }
     const QPointer<HttpConnection> self(this);
-    m_idleTimer = m_scheduler->postAfter(m_server->m_limits.idleTimeout, [self] {
+    m_idleTimer = m_idleTimers->postAfter(timeout, [self] {
         if (self)
             self->idleTimeout();
     });
@@ -76,7 +86,7 @@ void HttpConnection::readIncoming()
     if (m_closing)
         return;
     if (!m_parser.hasPartialRequest())
-        m_requestStartMsecs = m_scheduler->nowMsecsSinceEpoch();
+        m_requestStartMsecs = m_clock->nowMsecsSinceEpoch();
     m_parser.feed(m_socket->readAll());
     restartIdleTimer();
     dispatch();
@@ -100,7 +110,7 @@ void HttpConnection::dispatch()
         }
         request->arrivalMsecs = m_requestStartMsecs;
         if (m_parser.hasPartialRequest()) // the next one came with it
-            m_requestStartMsecs = m_scheduler->nowMsecsSinceEpoch();
+            m_requestStartMsecs = m_clock->nowMsecsSinceEpoch();
         m_current = std::make_shared<HttpExchange>(std::move(*request), this);
         m_current->m_localPort = m_socket->localPort();
         const std::shared_ptr<HttpExchange> exchange = m_current;

@@ -4,6 +4,7 @@
 #include "http_server.h"
 
 #include <QObject>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -29,13 +30,17 @@ private:
     void finish();
     /// Starts the idle time-out again: after a request's bytes, and after an answer.
     void restartIdleTimer();
+    void stopIdleTimer();
     void idleTimeout();
     void close();
 
     QTcpSocket *m_socket;
     HttpServer *m_server;
-    std::shared_ptr<platform::Scheduler> m_scheduler; // the server's; outlives it while children die
+    // The server's, kept here: children outlive the server's members.
+    std::shared_ptr<platform::Clock> m_clock;
+    std::shared_ptr<platform::Scheduler> m_idleTimers;
     platform::TimerId m_idleTimer = 0;
+    QTimer m_realIdleTimer; // without a scheduler
     HttpRequestParser m_parser;
     qint64 m_requestStartMsecs = 0; // when the first bytes of the request being read arrived
     std::shared_ptr<HttpExchange> m_current;

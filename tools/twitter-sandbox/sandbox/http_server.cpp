@@ -7,12 +7,13 @@
 
 namespace velmorant::sandbox {
 
-HttpServer::HttpServer(HttpHandler handler, HttpServerLimits limits,
-                       std::shared_ptr<platform::Scheduler> scheduler, QObject *parent)
+HttpServer::HttpServer(HttpHandler handler, HttpServerLimits limits, std::shared_ptr<platform::Clock> clock,
+                       std::shared_ptr<platform::Scheduler> idleTimers, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
     , m_limits(limits)
-    , m_scheduler(scheduler ? std::move(scheduler) : platform::Scheduler::sharedPointer())
+    , m_clock(clock ? std::move(clock) : platform::Scheduler::sharedPointer())
+    , m_idleTimers(std::move(idleTimers))
 {
 }
 

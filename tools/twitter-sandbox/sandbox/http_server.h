@@ -56,9 +56,12 @@ struct HttpServerLimits
 class HttpServer : public QObject
 {
 public:
-    /// Idle time-outs run on the scheduler (none: the app's scheduler).
+    /// Requests are stamped with their arrival on `clock` (none: the app's scheduler). Idle time-outs run
+    /// on `idleTimers` if given, else on real-time timers: a virtual clock that a test moves on quickly
+    /// would close connections that are idle in simulated time only, racing the client's next request.
     explicit HttpServer(HttpHandler handler, HttpServerLimits limits = {},
-                        std::shared_ptr<platform::Scheduler> scheduler = {}, QObject *parent = nullptr);
+                        std::shared_ptr<platform::Clock> clock = {},
+                        std::shared_ptr<platform::Scheduler> idleTimers = {}, QObject *parent = nullptr);
     ~HttpServer() override;
 
     const HttpServerLimits &limits() const { return m_limits; }
@@ -85,7 +88,8 @@ private:
 
     HttpHandler m_handler;
     HttpServerLimits m_limits;
-    std::shared_ptr<platform::Scheduler> m_scheduler;
+    std::shared_ptr<platform::Clock> m_clock;
+    std::shared_ptr<platform::Scheduler> m_idleTimers;
     QTcpServer *m_listener = nullptr;
     quint16 m_port = 0;
     qint64 m_accepted = 0;
