@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,13 @@ private:
     QList<Saved> m_saved;
 };
 
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(message);
+}
+
 } // namespace
 
 TEST(InMemoryKeychain, StoresReadsAndRemoves)
@@ -97,8 +105,8 @@ TEST(Keychain, InstalledKeychainIsTheSharedOne)
     Keychain::install(previous);
 }
 
-// The system keychain can't run here (no Secret Service): it must fail at once, never hang, and never
-// put the secret into a file.
+// The system keychain can't run here (no Secret Service): it must fail at once, never hang, never put the
+// secret into a file, and say once why it fails.
 TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
 {
 #ifdef __SANITIZE_THREAD__
@@ -109,9 +117,16 @@ TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
                           + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
     EXPECT_FALSE(store.set(QStringLiteral("token"), secret));
     EXPECT_EQ(store.get(QStringLiteral("token")), std::nullopt);
     EXPECT_FALSE(store.set(QtKeychainStore::IndexKey, secret));
     store.removeAll();
+    qInstallMessageHandler(previous);
     EXPECT_FALSE(anyFileUnderHomeHolds(secret.toUtf8()));
+
+    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(g_warnings.first().contains(QStringLiteral("no D-Bus session bus to reach a Secret Service")))
+        << g_warnings.first().toStdString();
 }

@@ -1,6 +1,8 @@
 #include "qt_keychain_store.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <set>
 #include <thread>
 
 namespace velmorant::platform {
@@ -83,6 +86,46 @@ private:
     std::deque<std::function<void()>> m_work;
     std::thread::id m_id;
 };
+
+// What went wrong, in words a user can act on. The keychain's own words are often just "Unknown
+// error" when the real cause is that no Secret Service runs at all.
+QString failureText(QKeychain::Error error, const QString &detail)
+{
+    if (error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser)
+        return QStringLiteral("The system keychain refused access (%1).").arg(detail);
+    const QString unavailable = QStringLiteral(
+        "The system keychain is unavailable: %1, so signed-in sessions are not kept once the app quits. "
+        "A desktop session with GNOME Keyring or KWallet provides one.");
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return unavailable.arg(QStringLiteral("there is no D-Bus session bus to reach a Secret Service on"));
+    const QDBusConnectionInterface *names = bus.interface();
+    const QString secretService = QStringLiteral("org.freedesktop.secrets");
+    bool present = false;
+    if (names) {
+        for (const QString &name :
+             {secretService, QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd6")})
+            present = present || names->isServiceRegistered(name).value();
+        present = present || names->activatableServiceNames().value().contains(secretService);
+    }
+    if (!present)
+        return unavailable.arg(QStringLiteral("no Secret Service runs on the D-Bus session bus"));
+    return QStringLiteral("The system keychain failed: %1").arg(detail);
+}
+
+// Every job fails the same way while the keychain is missing; the reason is told once.
+void reportFailure(QKeychain::Error error, const QString &detail)
+{
+    static std::mutex mutex;
+    static std::set<QString> told;
+    const QString text = failureText(error, detail);
+    {
+        std::lock_guard lock(mutex);
+        if (!told.insert(text).second)
+            return;
+    }
+    qCWarning(lcKeychain).noquote() << text;
+}
 } // namespace
 
 QtKeychainStore::QtKeychainStore(QString service)
@@ -121,7 +164,7 @@ QtKeychainStore::Result QtKeychainStore::run(Operation operation, const QString 
                 result.status = finished->error() == QKeychain::EntryNotFound ? Status::NotFound
                                                                                 : Status::Failed;
                 if (result.status == Status::Failed)
-                    qCWarning(lcKeychain) << "keychain job failed:" << finished->errorString();
+                    reportFailure(finished->error(), finished->errorString());
             }
             loop.quit();
         });
