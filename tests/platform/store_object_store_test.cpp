@@ -1,6 +1,7 @@
 #include "platform/store/object_store.h"
 #include "platform/store/store_error.h"
 #include "support/temp_home.h"
+#include "support/unwritable_file.h"
 #include "support/virtual_scheduler.h"
 
 #include <QFile>
@@ -238,4 +239,94 @@ TEST(ObjectStore, TheReadConnectionSeesEachCommitAndCannotWrite)
     store->close();
     EXPECT_EQ(store->saveAndWait([](Database &) {}),
               storeError(StoreErrorCode::closed, QStringLiteral("the store is not open")));
+}
+
+TEST(ObjectStore, ClosingLeavesEveryCommitInTheFileAloneAndNoLogBesideIt)
+{
+    const QString wal = storePath() + QStringLiteral("-wal");
+    const QString shm = storePath() + QStringLiteral("-shm");
+    const QString copy = test::testHome() + QStringLiteral("/backup.sqlite");
+    const auto rowsInCopy = [&] {
+        // A backup of the database file alone, as a file copy would take it.
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(storePath(), copy));
+        auto backup = ObjectStore::open(copy, kMigrations);
+        const qint64 rows = backup ? countItems(*backup) : -1;
+        backup.reset();
+        QFile::remove(copy);
+        return rows;
+    };
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        ASSERT_FALSE(store->saveAndWait([](Database &db) { insertOrFindItem(db, QStringLiteral("a")); }));
+        EXPECT_EQ(countItems(*store), 1);
+        // Nobody else may read the store, its log or its shared memory.
+        for (const QString &file : {storePath(), wal, shm}) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_TRUE(QFile::exists(file));
+            EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
+                      QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(wal));
+    EXPECT_FALSE(QFile::exists(shm));
+    EXPECT_EQ(rowsInCopy(), 1);
+
+    // Closed while another connection keeps the log in place, the store still writes it into the file.
+    auto other = openStore();
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store && other);
+        ASSERT_FALSE(store->saveAndWait([](Database &db) { insertOrFindItem(db, QStringLiteral("b")); }));
+    }
+    EXPECT_EQ(rowsInCopy(), 2);
+    other->close();
+    EXPECT_FALSE(QFile::exists(wal));
+}
+
+TEST(ObjectStore, AFileThatCannotBeWrittenIsRefusedAndLeftAsItIs)
+{
+    ASSERT_TRUE(openStore());
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    test::UnwritableFile readOnly(storePath());
+    Error error;
+    EXPECT_FALSE(ObjectStore::open(storePath(), kMigrations, &error));
+    EXPECT_EQ(error, storeError(StoreErrorCode::notWritable, error.description))
+        << error.description.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+TEST(ObjectStore, AnUpdateOfManyRowsKeepsItsUndoDataOutOfMemory)
+{
+    // The statement journal of an update holds the old content of every page it changes. Kept in memory
+    // it grows with the update (about 100 MB for a lost marking among a million followers); kept in a
+    // file it costs no more than the page cache.
+    constexpr int Rows = 40000;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(store->saveAndWait([](Database &db) {
+        Statement add = db.prepare("INSERT INTO item(key, note) VALUES (?, ?)");
+        const QString note(200, u'n');
+        for (int i = 0; i < Rows; ++i) {
+            add.bindAll(QString::number(i), note);
+            add.run();
+            add.reset();
+        }
+    }));
+    sqlite3_int64 grown = 0;
+    ASSERT_FALSE(store->saveAndWait([&](Database &db) {
+        db.executeScript("PRAGMA cache_size = -1024");
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        // Changing a unique key may fail half-way, so the update keeps a statement journal.
+        EXPECT_EQ(db.execute("UPDATE item SET key = key || 'x'"), Rows);
+        grown = sqlite3_memory_highwater(0) - before;
+    }));
+    EXPECT_LT(grown, 4 << 20) << "the update's undo data, about 10 MB, was kept in memory";
 }

@@ -3,6 +3,7 @@
 #include "social/model/profile.h"
 #include "social/relationships/relationship.h"
 #include "store_fixture.h"
+#include "support/unwritable_file.h"
 #include "support/virtual_scheduler.h"
 
 #include <QFile>
@@ -54,6 +55,18 @@ TEST(DatabaseHelperSetup, AFileThatIsNotADatabaseIsReportedAndKeptAsItIs)
                                   });
     clock->runPending();
     EXPECT_EQ(reported, Utils::errorDatabase());
+}
+
+TEST(DatabaseHelperSetup, AStoreThatCannotBeWrittenFailsLikeADamagedOne)
+{
+    const QString path = test::testHome() + QStringLiteral("/Velmorant.sqlite");
+    ASSERT_FALSE(DatabaseHelper::setupStore(path));
+    DatabaseHelper::cleanUp();
+
+    // SQLite would open the file read-only and every later save would fail.
+    test::UnwritableFile readOnly(path);
+    EXPECT_EQ(DatabaseHelper::setupStore(path), Utils::errorDatabase());
+    EXPECT_FALSE(DatabaseHelper::store());
 }
 
 TEST_F(StoreTest, ConcurrentSavesCreatingTheSameProfileLeaveOneRow)

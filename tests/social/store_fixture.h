@@ -3,6 +3,7 @@
 #include "social/model/database_helper.h"
 #include "support/temp_home.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace velmorant::test {
@@ -12,7 +13,12 @@ class StoreTest : public ::testing::Test
 {
 public:
     void SetUp() override { ASSERT_FALSE(DatabaseHelper::setupStore(storePath())); }
-    void TearDown() override { DatabaseHelper::cleanUp(); }
+    void TearDown() override
+    {
+        DatabaseHelper::cleanUp();
+        // Closing writes the log into the file and removes it: the file alone holds the store.
+        EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral("-wal")));
+    }
 
     static QString storePath() { return testHome() + QStringLiteral("/Velmorant.sqlite"); }
 

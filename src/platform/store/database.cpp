@@ -2,7 +2,10 @@
 
 #include "sqlite_exception.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace velmorant::platform {
 
@@ -13,6 +16,14 @@ constexpr int BusyTimeoutMs = 5000;
 
 std::unique_ptr<Database> Database::open(const QString &path, Mode mode)
 {
+    // SQLite would create the file readable by everyone; its log and shared-memory files take the
+    // file's mode, so making it for the owner alone covers all three.
+    if (mode == Mode::ReadWrite && !path.isEmpty() && !path.startsWith(u':')) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        if (fd >= 0)
+            ::close(fd);
+    }
     const int flags
         = mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     sqlite3 *db = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
+#include "sqlite_exception.h"
 #include "store_error.h"
 #include "transaction.h"
 
@@ -9,19 +10,30 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace velmorant::platform {
 
 namespace {
 
-void configureWriter(Database &db)
+OptionalError configureWriter(Database &db)
 {
+    // SQLite opens a file it may not write read-only without a word; every save would then fail.
+    if (sqlite3_db_readonly(db.handle(), "main") != 0)
+        return storeError(StoreErrorCode::notWritable, QStringLiteral("the store file cannot be written"));
     // The first statement reads the file header: this is where a file that is not a database fails.
     const std::optional<QString> mode = db.scalar<QString>("PRAGMA journal_mode = WAL");
-    if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        throw std::runtime_error("the store file cannot use write-ahead logging");
+    if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        return storeError(StoreErrorCode::notWritable,
+                          QStringLiteral("the store file cannot use write-ahead logging"));
+    }
+    // Temporary storage stays in files: kept in memory, the statement journal of one update over many of
+    // a million followers takes about 100 MB. A statement journal spills to a file only past 64 KB.
+    // The log is cut back to 16 MB whenever a checkpoint has emptied it, so that one big save does not
+    // leave its size on disk for the rest of the run.
     db.executeScript("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -32768;"
-                     "PRAGMA temp_store = MEMORY");
+                     "PRAGMA temp_store = FILE; PRAGMA journal_size_limit = 16777216");
+    return std::nullopt;
 }
 
 /// Applies the migrations above the file's version; gives the version reached, or an error.
@@ -100,8 +112,9 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<
     OptionalError failure;
     try {
         state->writer = Database::open(path, Database::Mode::ReadWrite);
-        configureWriter(*state->writer);
-        failure = migrate(*state->writer, migrations, state->version);
+        failure = configureWriter(*state->writer);
+        if (!failure)
+            failure = migrate(*state->writer, migrations, state->version);
         if (!failure) {
             state->reader = Database::open(path, Database::Mode::ReadOnly);
             state->reader->executeScript("PRAGMA cache_size = -32768");
@@ -173,7 +186,21 @@ void ObjectStore::close()
 {
     if (!m_state->open.exchange(false))
         return;
+    // The reader goes first: the last connection to close checkpoints the log into the file and removes
+    // it, and a read-only connection cannot do that. The writer checkpoints even when another connection
+    // to the file stays open, so that the file alone holds every commit.
+    {
+        std::lock_guard lock(m_state->readerMutex);
+        m_state->reader.reset();
+    }
     const auto closeWriter = [state = m_state] {
+        if (state->writer) {
+            try {
+                state->writer->executeScript("PRAGMA wal_checkpoint(TRUNCATE)");
+            } catch (const SqliteException &e) {
+                qWarning().noquote() << "The store's log could not be written into its file:" << e.message();
+            }
+        }
         state->writer.reset();
     };
     // A save block that drops the last reference must not close the connection it is still using.
@@ -181,8 +208,6 @@ void ObjectStore::close()
         m_state->queue.async(closeWriter);
     else
         m_state->queue.sync(closeWriter);
-    std::lock_guard lock(m_state->readerMutex);
-    m_state->reader.reset();
 }
 
 } // namespace velmorant::platform

@@ -13,7 +13,7 @@ enum class StoreErrorCode {
     closed = 1, // the store is not open (never opened, or cleaned up)
     blockFailed = 2, // a save block threw something other than a SQLite failure
     newerSchema = 3, // the file was written by a newer version of the app
-    notWritable = 4, // the file cannot be put into write-ahead logging
+    notWritable = 4, // the file cannot be written, or cannot be put into write-ahead logging
 };
 
 Error storeError(StoreErrorCode code, const QString &description);
