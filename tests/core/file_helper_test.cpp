@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace velmorant;
@@ -53,8 +52,13 @@ TEST_F(FileHelperTest, FoldersAreMadeInsideTheAppsDataFolder)
     EXPECT_EQ(files.applicationCachePath(),
               AppFolders::applicationSupportFolder() + u'/' + bundle + "-Cache");
     for (const QString &path :
-         {files.documentsPath(), files.applicationSupportPath(), files.applicationCachePath()})
+         {files.documentsPath(), files.applicationSupportPath(), files.applicationCachePath()}) {
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
+        // Nobody else may look into the app's folders.
+        EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << path.toStdString();
+    }
 
     // The older names give the same folders.
     EXPECT_EQ(Utils::getDocumentsPath(), files.documentsPath());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmorant;
@@ -258,4 +259,35 @@ TEST(AppFolders, DeletionEmptiesAFolderItCannotRemove)
     }
     QFile::setPermissions(documents + QStringLiteral("/ro"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(AppFolders, PrivateFoldersAreTheOwnersAloneAndTheAppsOlderFoldersAreNarrowed)
+{
+    const auto mode = [](const QString &path) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    // An earlier version made the data root open to everyone; a folder beside it is not the app's.
+    const QString root = AppFolders::dataRoot();
+    const QString outside = home() + QStringLiteral("/shared");
+    for (const QString &folder : {root, outside}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    }
+    const unsigned homeMode = mode(home());
+
+    const QString inner = AppFolders::applicationSupportFolder() + QStringLiteral("/Velmorant");
+    ASSERT_TRUE(AppFolders::makePrivateFolder(inner));
+    for (const QString &folder : {root, AppFolders::applicationSupportFolder(), inner})
+        EXPECT_EQ(mode(folder), 0700u) << folder.toStdString();
+
+    ASSERT_TRUE(AppFolders::makePrivateFolder(outside + QStringLiteral("/new")));
+    EXPECT_EQ(mode(outside + QStringLiteral("/new")), 0700u);
+    EXPECT_EQ(mode(outside), 0755u);
+    EXPECT_EQ(mode(home()), homeMode);
+
+    EXPECT_FALSE(AppFolders::makePrivateFolder(QStringLiteral("relative/folder")));
+    EXPECT_FALSE(AppFolders::makePrivateFolder(QString()));
 }

@@ -53,7 +53,7 @@ FileHelper::FileHelper()
 // A folder that cannot be made still gives its path, but the first failure is kept for start-up.
 QString FileHelper::makeFolder(const QString &path)
 {
-    if (!QDir().mkpath(path) && !m_error)
+    if (!platform::AppFolders::makePrivateFolder(path) && !m_error)
         m_error = folderError(FolderNotCreated,
                               QStringLiteral("The folder %1 could not be created.").arg(path));
     return path;

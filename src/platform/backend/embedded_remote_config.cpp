@@ -3,10 +3,10 @@
 #include "config_source_load.h"
 #include "once_completion.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/files/app_folders.h"
 #include "platform/foundation/network_error.h"
 #include "remote_config_text.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -85,10 +85,12 @@ struct EmbeddedRemoteConfig::State
         QJsonObject root {{ActivatedKey, values}, {StatusKey, int(status)}};
         if (lastSuccessMsecs)
             root.insert(LastSuccessKey, *lastSuccessMsecs);
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        AppFolders::makePrivateFolder(QFileInfo(file).absolutePath());
         QSaveFile output(file);
-        if (!output.open(QIODevice::WriteOnly) || output.write(QJsonDocument(root).toJson()) < 0
-            || !output.commit())
+        // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
+        if (!output.open(QIODevice::WriteOnly)
+            || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || output.write(QJsonDocument(root).toJson()) < 0 || !output.commit())
             qCWarning(lcConfig) << "cannot save" << file << output.errorString();
     }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <algorithm>
@@ -184,6 +185,40 @@ QString AppFolders::cachesFolder()
 void AppFolders::setBeforeOpeningFolderHook(std::function<void(const QString &)> hook)
 {
     beforeOpeningFolder() = std::move(hook);
+}
+
+bool AppFolders::makePrivateFolder(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    std::vector<fs::path> roots;
+    for (const QString &root : {dataRoot(), cachesFolder()}) {
+        if (const auto resolvedRoot = usableRoot(root))
+            roots.push_back(*resolvedRoot);
+    }
+    const auto isOwn = [&roots](const fs::path &folder) {
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(folder, error);
+        return !error && std::any_of(roots.begin(), roots.end(), [&](const fs::path &root) {
+            return resolved == root || strictlyInside(resolved, root);
+        });
+    };
+
+    fs::path current;
+    for (const fs::path &part : toPath(QDir::cleanPath(path))) {
+        current /= part;
+        if (current == current.root_path())
+            continue;
+        if (::mkdir(current.c_str(), S_IRWXU) == 0)
+            continue;
+        if (errno != EEXIST)
+            return false;
+        struct stat status = {};
+        if (::lstat(current.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & 077) != 0
+            && isOwn(current))
+            ::chmod(current.c_str(), S_IRWXU);
+    }
+    return QFileInfo(path).isDir();
 }
 
 AppFolders::Deletion AppFolders::deleteContentsOfDirectory(const QString &path)

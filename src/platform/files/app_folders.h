@@ -19,6 +19,12 @@ public:
     static QString cachesFolder();
     static QString preferencesFolder(); // <data root>/Preferences
 
+    /// Makes the folder and any missing folder above it, for the owner alone (0700). Folders of the app
+    /// that exist already (the data root, the caches folder and what lies inside them, links excepted)
+    /// are narrowed to the owner too, so that a folder made by an earlier version does not stay open to
+    /// others. True when the folder exists afterwards.
+    static bool makePrivateFolder(const QString &path);
+
     enum class Deletion {
         Refused, // not strictly inside the app's folders, or not an absolute path
         NotListable, // inside, but missing or unreadable: nothing was removed
