@@ -378,7 +378,7 @@ TEST_F(AppLifeManagerTest, ResetEmptiesOnlyTheAppsOwnDataAndEndsTheProcessAfterT
     for (const QString &path : kept.keys()) {
         if (path.startsWith(files.documentsPath() + u'/')
             || path.startsWith(files.applicationSupportPath() + u'/')
-            || path == UserDefaults::standard().filePath())
+            || path.startsWith(UserDefaults::standard().filePath()))
             kept.remove(path);
     }
 

@@ -2,7 +2,6 @@
 #include "platform/settings/user_defaults.h"
 
 #include <QDateTime>
-
 #include <gtest/gtest.h>
 
 using namespace velmorant;
@@ -29,7 +28,7 @@ TEST_F(PersistentVariables, TypedSettersSurviveARestartWithTheirTypes)
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1760000000123, Qt::UTC);
     Utils::setPersistentVariable(QStringLiteral("appLatestVersionLastUpdate"), when);
     Utils::setPersistentVariable(QStringLiteral("followerCountHistory"),
-                                 QVariantMap{{QStringLiteral("2026-01-15"), qlonglong(1234)}});
+                                 QVariantMap {{QStringLiteral("2026-01-15"), qlonglong(1234)}});
     restart();
 
     EXPECT_TRUE(Utils::getPersistentBoolVariable(QStringLiteral("flag")));
@@ -51,18 +50,22 @@ TEST_F(PersistentVariables, MissingValuesReadAsNothingNoOrZero)
     EXPECT_EQ(Utils::getPersistentFloatVariable(QStringLiteral("missing")), 0.0f);
 }
 
-TEST_F(PersistentVariables, EveryWriteIsInTheFileWhenItReturns)
+TEST_F(PersistentVariables, EveryWriteReachesTheFile)
 {
     const QString path = UserDefaults::standardFilePath();
+    const auto inFile = [&](const QString &key) {
+        EXPECT_TRUE(UserDefaults::standard().synchronize());
+        return UserDefaults(path).value(key);
+    };
     Utils::setPersistentVariable(QStringLiteral("appStoreLocale"), QStringLiteral("de"));
-    EXPECT_EQ(UserDefaults(path).value(QStringLiteral("appStoreLocale")), QVariant(QStringLiteral("de")));
+    EXPECT_EQ(inFile(QStringLiteral("appStoreLocale")), QVariant(QStringLiteral("de")));
 
     Utils::setPersistentVariable(QStringLiteral("appStoreLocale"), QVariant());
-    EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("appStoreLocale")));
+    EXPECT_FALSE(inFile(QStringLiteral("appStoreLocale")).isValid());
 
     Utils::setPersistentIntVariable(QStringLiteral("modalAppUpdateCount"), 2);
     Utils::removePersistentVariable(QStringLiteral("modalAppUpdateCount"));
-    EXPECT_FALSE(UserDefaults(path).contains(QStringLiteral("modalAppUpdateCount")));
+    EXPECT_FALSE(inFile(QStringLiteral("modalAppUpdateCount")).isValid());
 }
 
 TEST_F(PersistentVariables, GlobalVariablesLiveInMemoryOnly)

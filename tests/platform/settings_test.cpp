@@ -1,17 +1,15 @@
 #include "platform/foundation/bundle_info.h"
 #include "platform/settings/user_defaults.h"
 #include "support/temp_home.h"
+#include "support/unwritable_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPoint>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -23,15 +21,15 @@ namespace {
 
 QString storePath()
 {
-    return test::testHome() + QStringLiteral("/prefs/defaults.json");
+    return test::testHome() + QStringLiteral("/prefs/defaults.sqlite");
 }
 
 // QVariant's == converts between numeric types; a restart must keep the exact type, so compare that too.
 ::testing::AssertionResult sameTyped(const QVariant &expected, const QVariant &actual, const QString &at = {})
 {
     if (expected.typeId() != actual.typeId())
-        return ::testing::AssertionFailure() << at.toStdString() << ": type " << expected.typeName()
-                                             << " came back as " << actual.typeName();
+        return ::testing::AssertionFailure()
+            << at.toStdString() << ": type " << expected.typeName() << " came back as " << actual.typeName();
     switch (expected.typeId()) {
     case QMetaType::QVariantList: {
         const QVariantList e = expected.toList(), a = actual.toList();
@@ -73,8 +71,8 @@ const QDateTime SomeDate = QDateTime::fromMSecsSinceEpoch(1760000000123, Qt::Off
 
 QVariantMap everyType()
 {
-    const QVariantList mixedNumbers{QVariant(1), QVariant(qlonglong(1)), QVariant(1.0f), QVariant(1.0),
-                                    QVariant(true), QVariant(QStringLiteral("1"))};
+    const QVariantList mixedNumbers {QVariant(1),   QVariant(qlonglong(1)), QVariant(1.0f),
+                                     QVariant(1.0), QVariant(true),         QVariant(QStringLiteral("1"))};
     return {
         {QStringLiteral("bool"), true},
         {QStringLiteral("int min"), std::numeric_limits<qint32>::min()},
@@ -90,9 +88,10 @@ QVariantMap everyType()
         {QStringLiteral("date"), SomeDate},
         {QStringLiteral("array"), mixedNumbers},
         {QStringLiteral("dictionary"),
-         QVariantMap{{QStringLiteral("list"), mixedNumbers},
-                     {QStringLiteral("inner"), QVariantMap{{QStringLiteral("date"), SomeDate},
-                                                           {QStringLiteral("empty"), QVariantList()}}}}},
+         QVariantMap {
+             {QStringLiteral("list"), mixedNumbers},
+             {QStringLiteral("inner"),
+              QVariantMap {{QStringLiteral("date"), SomeDate}, {QStringLiteral("empty"), QVariantList()}}}}},
         // Keys that an INI store would mangle, and the dotted keys of the statistics.
         {QStringLiteral("a/b\\c"), 3},
         {QStringLiteral("statistics.statistics.events.a_sessionStart.times_number"), 12},
@@ -117,39 +116,55 @@ TEST(UserDefaults, EveryTypeComesBackExactlyAfterARestart)
         EXPECT_TRUE(sameTyped(it.value(), reopened.value(it.key()), it.key()));
 }
 
-TEST(UserDefaults, FileIsReadableJsonWithATypePerValueAndNoTemporaryFilesAreLeft)
+TEST(UserDefaults, AWriteIsInTheFileWithoutClosingAndOnlyTheOwnerCanReadIt)
 {
     UserDefaults defaults(storePath());
     ASSERT_TRUE(defaults.set(QStringLiteral("count"), 5));
-    ASSERT_TRUE(defaults.set(QStringLiteral("ratio"), 0.5f));
+    ASSERT_TRUE(defaults.set(QStringLiteral("count"), 6));
+    ASSERT_TRUE(defaults.synchronize());
+    // Another reader of the file sees it while the writer is still open: a killed process loses nothing.
+    EXPECT_TRUE(sameTyped(QVariant(6), UserDefaults(storePath()).value(QStringLiteral("count"))));
 
-    QFile file(storePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(root.value(QStringLiteral("count")).toObject().value(QStringLiteral("type")).toString(), "int");
-    EXPECT_EQ(root.value(QStringLiteral("ratio")).toObject().value(QStringLiteral("type")).toString(),
-              "float");
+    const QString folder = test::testHome() + QStringLiteral("/prefs");
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(QFile::permissions(folder + u'/' + file) & ~(QFile::ReadUser | QFile::WriteUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST(UserDefaults, ClosingLeavesTheFileAloneWithEveryValue)
+{
+    {
+        UserDefaults defaults(storePath());
+        for (int i = 0; i < 100; ++i)
+            defaults.set(QStringLiteral("k%1").arg(i), i);
+    }
     EXPECT_EQ(QDir(test::testHome() + QStringLiteral("/prefs")).entryList(QDir::Files),
-              QStringList{QStringLiteral("defaults.json")});
+              QStringList {QStringLiteral("defaults.sqlite")});
+    EXPECT_EQ(UserDefaults(storePath()).keys().size(), 100);
 }
 
 TEST(UserDefaults, RefusesUnsupportedValuesAndKeepsWhatWasStored)
 {
     UserDefaults defaults(storePath());
     ASSERT_TRUE(defaults.set(QStringLiteral("k"), 1));
-    const QList<QVariant> unsupported{
+    const QList<QVariant> unsupported {
         QVariant(),
         QVariant(42u),
-        QVariant(QStringList{QStringLiteral("a")}),
+        QVariant(QStringList {QStringLiteral("a")}),
         QVariant(QPoint(1, 2)),
         QVariant(QDateTime()),
-        QVariant(QVariantList{1, QVariant()}),
-        QVariant(QVariantMap{{QStringLiteral("p"), QPoint()}}),
+        QVariant(QVariantList {1, QVariant()}),
+        QVariant(QVariantMap {{QStringLiteral("p"), QPoint()}}),
     };
     for (const QVariant &value : unsupported) {
         EXPECT_FALSE(defaults.set(QStringLiteral("k"), value)) << value.typeName();
         EXPECT_TRUE(sameTyped(QVariant(1), defaults.value(QStringLiteral("k"))));
     }
+    ASSERT_TRUE(defaults.synchronize());
     EXPECT_TRUE(sameTyped(QVariant(1), UserDefaults(storePath()).value(QStringLiteral("k"))));
 }
 
@@ -160,10 +175,12 @@ TEST(UserDefaults, RemovalsReachTheFile)
     defaults.set(QStringLiteral("b"), 2);
     EXPECT_TRUE(defaults.remove(QStringLiteral("a")));
     EXPECT_TRUE(defaults.remove(QStringLiteral("never set")));
-    EXPECT_EQ(UserDefaults(storePath()).keys(), QStringList{QStringLiteral("b")});
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(storePath()).keys(), QStringList {QStringLiteral("b")});
 
     EXPECT_TRUE(defaults.removeAll());
     EXPECT_FALSE(defaults.contains(QStringLiteral("b")));
+    ASSERT_TRUE(defaults.synchronize());
     EXPECT_TRUE(UserDefaults(storePath()).keys().isEmpty());
 }
 
@@ -175,7 +192,7 @@ TEST(UserDefaults, AWriteThatCannotReachTheFileReportsFailure)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    UserDefaults defaults(blocker + QStringLiteral("/defaults.json"));
+    UserDefaults defaults(blocker + QStringLiteral("/defaults.sqlite"));
     EXPECT_FALSE(defaults.set(QStringLiteral("k"), 1));
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_FALSE(UserDefaults(QString()).set(QStringLiteral("k"), 1));
@@ -195,6 +212,7 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
     }
     for (auto &writer : writers)
         writer.join();
+    ASSERT_TRUE(defaults.synchronize());
 
     UserDefaults reopened(storePath());
     ASSERT_EQ(reopened.keys().size(), Threads * KeysPerThread);
@@ -209,8 +227,84 @@ TEST(UserDefaults, StandardStoreLivesInThePreferencesFolderOfTheCurrentHome)
     UserDefaults::resetStandardForTesting();
     EXPECT_EQ(UserDefaults::standardFilePath(),
               test::testHome() + QStringLiteral("/.local/share/velmorant/Preferences/")
-                  + platform::BundleInfo::bundleIdentifier() + QStringLiteral(".json"));
+                  + platform::BundleInfo::bundleIdentifier() + QStringLiteral(".sqlite"));
     ASSERT_TRUE(UserDefaults::standard().set(QStringLiteral("k"), 1));
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
     EXPECT_EQ(UserDefaults(UserDefaults::standardFilePath()).value(QStringLiteral("k")), QVariant(1));
     UserDefaults::resetStandardForTesting();
+}
+
+TEST(UserDefaults, ADamagedFileKeepsWhatCanBeReadAndIsPutAside)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+        bool someValuesSurvive;
+    };
+    const Case cases[] = {
+        // The tail of the file is lost, as after a disk filled up or a copy was cut short.
+        {"cut-off tail", [](const QByteArray &file) { return file.left(file.size() - 2 * 4096); }, true},
+        {"not a database", [](const QByteArray &) { return QByteArray("{\n    \"launchCount\": {\"ty"); },
+         false},
+    };
+    const QString note(100, u'n');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(test::testHome() + QStringLiteral("/prefs")).removeRecursively();
+        {
+            UserDefaults defaults(storePath());
+            defaults.set(QStringLiteral("a.launchCount"), 41);
+            for (int i = 0; i < 400; ++i)
+                defaults.set(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')),
+                             note + QString::number(i));
+        }
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = c.damage(file.readAll());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        QStringList kept;
+        {
+            UserDefaults defaults(storePath());
+            kept = defaults.keys();
+            EXPECT_LT(kept.size(), 401);
+            if (c.someValuesSurvive) {
+                EXPECT_TRUE(sameTyped(QVariant(41), defaults.value(QStringLiteral("a.launchCount"))));
+                EXPECT_GT(kept.size(), 100);
+            }
+            // Nothing read comes back changed.
+            for (const QString &key : std::as_const(kept)) {
+                if (key.startsWith(u'k')) {
+                    EXPECT_EQ(defaults.value(key), QVariant(note + QString::number(key.mid(1).toInt())));
+                }
+            }
+            EXPECT_TRUE(defaults.set(QStringLiteral("after"), true));
+        }
+        QFile aside(storePath() + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+
+        // The new file holds what was read and what was written since.
+        const UserDefaults reopened(storePath());
+        EXPECT_EQ(reopened.keys().size(), kept.size() + 1);
+        EXPECT_EQ(reopened.value(QStringLiteral("after")), QVariant(true));
+    }
+}
+
+TEST(UserDefaults, AFileThatCannotBeWrittenIsStillReadAndWritesReportFailure)
+{
+    {
+        UserDefaults defaults(storePath());
+        defaults.set(QStringLiteral("k"), 1);
+    }
+    test::UnwritableFile readOnly(storePath());
+    UserDefaults defaults(storePath());
+    EXPECT_TRUE(sameTyped(QVariant(1), defaults.value(QStringLiteral("k"))));
+    EXPECT_FALSE(defaults.set(QStringLiteral("k"), 2));
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral(".damaged")));
 }

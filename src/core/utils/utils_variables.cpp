@@ -34,8 +34,8 @@ QVariantMap Utils::globalVariables() const
     return m_globalVariables;
 }
 
-// The user defaults write through to their file on every change, so the synchronisation that follows
-// each write here is already done when set() or remove() returns.
+// Every change of the user defaults is on its way to the file when set() or remove() returns, without
+// the caller waiting for the disk: that is the synchronisation that follows each write here.
 void Utils::setPersistentVariable(const QString &key, const QVariant &value)
 {
     if (value.isValid())

@@ -1,22 +1,26 @@
 #include "user_defaults.h"
 
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/app_folders.h"
 #include "platform/foundation/bundle_info.h"
+#include "platform/store/database.h"
+#include "platform/store/sqlite_exception.h"
+#include "platform/store/transaction.h"
 #include "tagged_value_codec.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
 
 namespace velmorant::platform {
 
@@ -26,46 +30,268 @@ Q_LOGGING_CATEGORY(lcDefaults, "velmorant.defaults")
 std::mutex g_standardMutex;
 std::unique_ptr<UserDefaults> g_standard;
 
-QByteArray jsonString(const QString &text)
+constexpr Sql CreateTable = "PRAGMA synchronous = NORMAL;"
+                            "CREATE TABLE IF NOT EXISTS defaults(key TEXT PRIMARY KEY NOT NULL,"
+                            " value TEXT NOT NULL) WITHOUT ROWID";
+
+QString encodeText(const QJsonObject &tagged)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return QString::fromUtf8(QJsonDocument(tagged).toJson(QJsonDocument::Compact));
 }
 
-QByteArray entryLine(const QString &key, const QJsonObject &tagged)
+std::optional<QVariant> decodeText(const QString &text)
 {
-    return "    " + jsonString(key) + ": " + QJsonDocument(tagged).toJson(QJsonDocument::Compact);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return TaggedValueCodec::decode(document.object());
 }
 
-bool writeAll(int fd, const std::string &contents)
+using Values = QHash<QString, QVariant>;
+
+/// Reads rows into `values` until the end or the first page that cannot be read (which throws); keys
+/// read already are not read again, so that a second pass in the other direction only adds.
+void readRows(Database &db, Sql select, Values &values)
 {
-    const char *data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= std::size_t(written);
+    Statement rows = db.prepare(select);
+    while (rows.step()) {
+        const QString key = rows.text(0);
+        if (values.contains(key))
+            continue;
+        if (const auto value = decodeText(rows.text(1)))
+            values.insert(key, *value);
+        else
+            qCWarning(lcDefaults) << "skipping unreadable user default" << key;
     }
-    return true;
 }
+
+constexpr Sql SelectAscending = "SELECT key, value FROM defaults ORDER BY key";
+constexpr Sql SelectDescending = "SELECT key, value FROM defaults ORDER BY key DESC";
+
+/// What can be read of a damaged file: the rows in key order up to the first damaged page, and from the
+/// other end back to the last damaged one.
+Values salvage(const QString &path, Database::Mode mode)
+{
+    Values values;
+    try {
+        std::unique_ptr<Database> db = Database::open(path, mode);
+        // Lets SQLite read a file shorter than its header says, up to where it ends; nothing is written.
+        db->executeScript("PRAGMA writable_schema = ON");
+        for (Sql select : {SelectAscending, SelectDescending}) {
+            try {
+                readRows(*db, select, values);
+            } catch (const SqliteException &e) {
+                qCWarning(lcDefaults) << "user defaults read up to a damaged page:" << e.message();
+            }
+        }
+    } catch (const SqliteException &e) {
+        qCWarning(lcDefaults) << "nothing could be read of the user defaults:" << e.message();
+    }
+    return values;
+}
+
+/// Moves the damaged file and its log out of the way, under names that keep them together.
+void putAside(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(path + QStringLiteral(".damaged"));
+    std::rename(from.constData(), to.constData());
+    std::rename((from + "-wal").constData(), (to + "-wal").constData());
+    std::remove((from + "-shm").constData());
+    std::remove((to + "-shm").constData());
+}
+
+enum class Opening { opened, unwritable, damaged };
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath)
-    : m_filePath(std::move(filePath))
+struct UserDefaults::State
 {
-    load();
+    QString path;
+    DispatchQueue queue {QStringLiteral("velmorant.defaults")};
+    bool writable = false; // fixed before the state is shared
+
+    mutable std::mutex mutex; // guards everything below up to `db`
+    std::condition_variable flushed;
+    Values values;
+    // The changes not yet in the file, by key; none for a removed key. A pending clear comes before them.
+    QHash<QString, std::optional<QString>> pending;
+    bool clearPending = false;
+    bool flushQueued = false;
+    quint64 version = 0; // bumped by every change
+    quint64 attempted = 0; // the newest version a flush has tried to write
+    quint64 durable = 0; // the newest version known to be in the file
+    quint64 flushes = 0;
+
+    // The connection, used by the queue's flushes and by the last flush when the store closes.
+    std::mutex dbMutex;
+    std::unique_ptr<Database> db;
+
+    void open();
+    Opening tryOpen(Values &read);
+    void queueFlushLocked(const std::shared_ptr<State> &self);
+    void flush();
+    bool write(const QHash<QString, std::optional<QString>> &batch, bool clear);
+};
+
+Opening UserDefaults::State::tryOpen(Values &read)
+{
+    try {
+        db = Database::open(path, Database::Mode::ReadWrite);
+    } catch (const SqliteException &e) {
+        qCWarning(lcDefaults) << "cannot open the user defaults" << path << e.message();
+        return Opening::unwritable;
+    }
+    try {
+        // SQLite opens a file it may not write read-only without a word.
+        if (sqlite3_db_readonly(db->handle(), "main") != 0)
+            throw SqliteException(SQLITE_READONLY, QStringLiteral("the file cannot be written"));
+        // The first statement reads the header: a file that is not a database fails here.
+        const auto mode = db->scalar<QString>("PRAGMA journal_mode = WAL");
+        if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            throw SqliteException(SQLITE_READONLY, QStringLiteral("the file cannot use a write-ahead log"));
+        db->executeScript(CreateTable);
+        if (db->scalar<QString>("PRAGMA quick_check").value_or(QString()) != QLatin1String("ok")) {
+            db.reset();
+            return Opening::damaged;
+        }
+        readRows(*db, SelectAscending, read);
+        return Opening::opened;
+    } catch (const SqliteException &e) {
+        db.reset();
+        qCWarning(lcDefaults) << "cannot use the user defaults" << path << e.message();
+        const int primary = e.code() & 0xff;
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Opening::damaged : Opening::unwritable;
+    }
+}
+
+void UserDefaults::State::open()
+{
+    if (path.isEmpty())
+        return;
+    AppFolders::makePrivateFolder(QFileInfo(path).absolutePath());
+    Values read;
+    switch (tryOpen(read)) {
+    case Opening::opened:
+        values = std::move(read);
+        writable = true;
+        return;
+    case Opening::unwritable:
+        // Keep the values for this run; the file stays as it is.
+        values = salvage(path, Database::Mode::ReadOnly);
+        return;
+    case Opening::damaged:
+        break;
+    }
+    values = salvage(path, Database::Mode::ReadWrite);
+    qCWarning(lcDefaults) << "the user defaults were damaged;" << values.size()
+                          << "values could be read, the file is kept as" << path + QStringLiteral(".damaged");
+    putAside(path);
+    Values none;
+    if (tryOpen(none) != Opening::opened)
+        return;
+    QHash<QString, std::optional<QString>> all;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        all.insert(it.key(), encodeText(*TaggedValueCodec::encode(it.value())));
+    writable = write(all, false);
+}
+
+bool UserDefaults::State::write(const QHash<QString, std::optional<QString>> &batch, bool clear)
+{
+    if (!db)
+        return false;
+    try {
+        Transaction transaction(*db);
+        if (clear)
+            db->execute("DELETE FROM defaults");
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+            if (it.value()) {
+                db->execute("INSERT INTO defaults(key, value) VALUES (?1, ?2)"
+                            " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                            it.key(), *it.value());
+            } else {
+                db->execute("DELETE FROM defaults WHERE key = ?", it.key());
+            }
+        }
+        transaction.commit();
+        return true;
+    } catch (const SqliteException &e) {
+        qCWarning(lcDefaults) << "cannot write user defaults" << path << e.message();
+        return false;
+    }
+}
+
+void UserDefaults::State::queueFlushLocked(const std::shared_ptr<State> &self)
+{
+    if (flushQueued || !writable)
+        return;
+    flushQueued = true;
+    queue.async([self] { self->flush(); });
+}
+
+// Writes every change made so far in one transaction. Changes made while it writes wait for the next
+// flush, which is queued by the first of them.
+void UserDefaults::State::flush()
+{
+    std::lock_guard dbLock(dbMutex);
+    std::unique_lock lock(mutex);
+    flushQueued = false;
+    const quint64 covering = version;
+    const bool clear = std::exchange(clearPending, false);
+    const auto batch = std::exchange(pending, {});
+    bool written = true;
+    if (clear || !batch.isEmpty()) {
+        lock.unlock();
+        written = write(batch, clear);
+        lock.lock();
+    }
+    // A batch that did not reach the file is tried again with the next flush, unless newer changes
+    // (a later clear among them) replaced it meanwhile.
+    if (!written && !clearPending) {
+        clearPending = clear;
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+            if (!pending.contains(it.key()))
+                pending.insert(it.key(), it.value());
+        }
+    }
+    attempted = std::max(attempted, covering);
+    if (written)
+        durable = std::max(durable, covering);
+    ++flushes;
+    flushed.notify_all();
+}
+
+UserDefaults::UserDefaults(QString filePath)
+    : m_state(std::make_shared<State>())
+{
+    m_state->path = std::move(filePath);
+    m_state->open();
+}
+
+UserDefaults::~UserDefaults()
+{
+    // Runs after a flush under way, on this thread: the queue may not run anything more at exit.
+    m_state->flush();
+    std::lock_guard dbLock(m_state->dbMutex);
+    // The last connection to close writes the log into the file and removes it.
+    m_state->db.reset();
 }
 
 UserDefaults &UserDefaults::standard()
 {
     std::lock_guard lock(g_standardMutex);
-    if (!g_standard)
+    if (!g_standard) {
         g_standard = std::make_unique<UserDefaults>(standardFilePath());
+        static std::once_flag quitHook;
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            std::call_once(quitHook, [application] {
+                QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
+                    std::lock_guard standardLock(g_standardMutex);
+                    if (g_standard)
+                        g_standard->synchronize();
+                });
+            });
+        }
+    }
     return *g_standard;
 }
 
@@ -75,7 +301,7 @@ QString UserDefaults::standardFilePath()
     const QString name = BundleInfo::bundleIdentifier();
     if (folder.isEmpty() || name.isEmpty())
         return {};
-    return folder + u'/' + name + QStringLiteral(".json");
+    return folder + u'/' + name + QStringLiteral(".sqlite");
 }
 
 void UserDefaults::resetStandardForTesting()
@@ -84,182 +310,92 @@ void UserDefaults::resetStandardForTesting()
     g_standard.reset();
 }
 
+const QString &UserDefaults::filePath() const
+{
+    return m_state->path;
+}
+
 bool UserDefaults::isSupported(const QVariant &value)
 {
     return TaggedValueCodec::encode(value).has_value();
 }
 
-void UserDefaults::load()
-{
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (!document.isObject()) {
-        qCWarning(lcDefaults) << "unreadable user defaults" << m_filePath << error.errorString();
-        return;
-    }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto value = TaggedValueCodec::decode(it.value());
-        const auto tagged = value ? TaggedValueCodec::encode(*value) : std::nullopt;
-        if (!tagged) {
-            qCWarning(lcDefaults) << "skipping unreadable user default" << it.key();
-            continue;
-        }
-        store(Entry{it.key(), *value, entryLine(it.key(), *tagged)});
-    }
-}
-
-void UserDefaults::store(Entry entry)
-{
-    if (const auto it = m_positions.constFind(entry.key); it != m_positions.cend()) {
-        m_entries[*it] = std::move(entry);
-        return;
-    }
-    m_positions.insert(entry.key, m_entries.size());
-    m_entries.push_back(std::move(entry));
-}
-
 QVariant UserDefaults::value(const QString &key) const
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_positions.constFind(key);
-    return it == m_positions.cend() ? QVariant() : m_entries[*it].value;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->values.value(key);
 }
 
 bool UserDefaults::contains(const QString &key) const
 {
-    std::lock_guard lock(m_mutex);
-    return m_positions.contains(key);
+    std::lock_guard lock(m_state->mutex);
+    return m_state->values.contains(key);
 }
 
 QStringList UserDefaults::keys() const
 {
-    std::lock_guard lock(m_mutex);
     QStringList keys;
-    keys.reserve(qsizetype(m_entries.size()));
-    for (const Entry &entry : m_entries)
-        keys.append(entry.key);
+    {
+        std::lock_guard lock(m_state->mutex);
+        keys = m_state->values.keys();
+    }
+    keys.sort();
     return keys;
 }
 
 bool UserDefaults::set(const QString &key, const QVariant &value)
 {
-    // Encoding happens outside the lock: only the finished line is handed over.
+    // Encoding happens outside the lock: only the finished text is handed over.
     const auto tagged = TaggedValueCodec::encode(value);
     if (!tagged) {
         qCWarning(lcDefaults) << "refusing a user default of unsupported type" << key << value.typeName();
         return false;
     }
-    Entry entry{key, value, entryLine(key, *tagged)};
-    std::unique_lock lock(m_mutex);
-    store(std::move(entry));
-    ++m_version;
-    return commit(lock);
+    QString text = encodeText(*tagged);
+    std::lock_guard lock(m_state->mutex);
+    m_state->values.insert(key, value);
+    m_state->pending.insert(key, std::move(text));
+    ++m_state->version;
+    m_state->queueFlushLocked(m_state);
+    return m_state->writable;
 }
 
 bool UserDefaults::remove(const QString &key)
 {
-    std::unique_lock lock(m_mutex);
-    if (const auto it = m_positions.constFind(key); it != m_positions.cend()) {
-        // The last entry fills the gap, so that the entries stay contiguous.
-        const std::size_t position = *it;
-        m_positions.erase(it);
-        if (position + 1 != m_entries.size()) {
-            m_entries[position] = std::move(m_entries.back());
-            m_positions[m_entries[position].key] = position;
-        }
-        m_entries.pop_back();
-        ++m_version;
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->values.remove(key)) {
+        m_state->pending.insert(key, std::nullopt);
+        ++m_state->version;
+        m_state->queueFlushLocked(m_state);
     }
-    return commit(lock);
+    return m_state->writable;
 }
 
 bool UserDefaults::removeAll()
 {
-    std::unique_lock lock(m_mutex);
-    if (!m_entries.empty()) {
-        m_entries.clear();
-        m_positions.clear();
-        ++m_version;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->values.isEmpty() || !m_state->pending.isEmpty()) {
+        m_state->values.clear();
+        m_state->pending.clear();
+        m_state->clearPending = true;
+        ++m_state->version;
+        m_state->queueFlushLocked(m_state);
     }
-    return commit(lock);
+    return m_state->writable;
 }
 
 bool UserDefaults::synchronize()
 {
-    std::unique_lock lock(m_mutex);
-    return commit(lock);
-}
-
-// Group commit: the caller waits until a file write that includes its change has been attempted. Only
-// one thread writes at a time; it takes a snapshot of everything changed so far, so the writers that
-// queued up behind it are all covered by its next write.
-bool UserDefaults::commit(std::unique_lock<std::mutex> &lock)
-{
-    const quint64 target = m_version;
-    while (m_attempted < target) {
-        if (m_flushing) {
-            m_flushDone.wait(lock);
-            continue;
-        }
-        m_flushing = true;
-        const quint64 covering = m_version;
-        buildDocumentLocked();
-        lock.unlock();
-        const bool written = writeFile();
-        lock.lock();
-        m_flushing = false;
-        m_attempted = covering;
-        if (written)
-            m_durable = covering;
-        m_flushDone.notify_all();
-    }
-    return m_durable >= target;
-}
-
-// The buffer keeps its capacity from one write to the next: the file is rewritten whole every time.
-void UserDefaults::buildDocumentLocked()
-{
-    m_document.clear();
-    m_document += "{\n";
-    bool first = true;
-    for (const Entry &entry : m_entries) {
-        if (!first)
-            m_document += ",\n";
-        m_document.append(entry.line.constData(), std::size_t(entry.line.size()));
-        first = false;
-    }
-    m_document += first ? "}\n" : "\n}\n";
-}
-
-// No fsync: the rename alone makes the replacement atomic, which is what protects the file.
-bool UserDefaults::writeFile() const
-{
-    if (m_filePath.isEmpty())
+    std::unique_lock lock(m_state->mutex);
+    if (!m_state->writable)
         return false;
-    const QByteArray path = QFile::encodeName(m_filePath);
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path.constData()).parent_path(), ignored);
-
-    QByteArray temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        qCWarning(lcDefaults) << "cannot write user defaults" << m_filePath << qt_error_string(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, m_document);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), path.constData()) != 0) {
-        qCWarning(lcDefaults) << "cannot write user defaults" << m_filePath << qt_error_string(errno);
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    const quint64 target = m_state->version;
+    if (m_state->durable >= target)
+        return true;
+    const quint64 before = m_state->flushes;
+    m_state->queueFlushLocked(m_state);
+    m_state->flushed.wait(lock, [&] { return m_state->flushes > before && m_state->attempted >= target; });
+    return m_state->durable >= target;
 }
 
 } // namespace velmorant::platform
