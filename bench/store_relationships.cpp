@@ -1,16 +1,29 @@
-// The store under the load of an account with 1,000,000 followers: storing one page of follower ids
-// (next to the same rows written by bare prepared statements), marking followers lost, and what the
-// followers screen reads (the four tile counts and one list page).
+// The store under the load of an account with 1,000,000 followers, each figure beside bare SQLite in the
+// same run. Two identical copies of one fixture take the same work, page by page in turn: the project's
+// store through its set-based page rules, and bare SQLite through one prepared statement per id. Both
+// write the same rows (profiles, edges, value flips, history rows), which is checked after each run.
+//  - BM_FollowerPage: one page of 5,000 follower ids (4,950 known, 50 new);
+//  - BM_MarkLostFollowers: marking the 10,000 followers a complete run missed among 1,000,000;
+//  - BM_WholeRunPeakMemory: a whole run (200 pages and the lost marking) in a process of its own for
+//    each side, reporting the peak resident memory and the run's time;
+//  - BM_FollowerScreenReads: what the followers screen reads (four tile counts, one list page).
 
 #include "social/model/model_schema.h"
 #include "social/relationships/relationship_page.h"
 #include "social/relationships/relationship_query.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <sqlite3.h>
 
 using namespace velmorant;
 
@@ -26,6 +39,12 @@ constexpr DateMs T1 = T0 + Day; // a download with changes
 constexpr DateMs T2 = T1 + Day; // the last download, which missed the lost candidates
 constexpr DateMs T3 = T2 + Day; // the pages stored by the benchmarks
 constexpr DateMs FrameStart = T0 + Day / 2;
+constexpr RowId Me = 1;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 WholeRunPages = 4; // a sanitizer's memory says nothing: only check that the run works
+#else
+constexpr qint64 WholeRunPages = Followers / PageSize;
+#endif
 
 // Follower i's state: i % 100 == 0 started at T1; i % 200 == 1 was lost at T1; i % 500 == 2 came back
 // at T1; i % 100 == 50 was not seen by the last download (the 10,000 to mark lost); the rest were there
@@ -45,33 +64,285 @@ FROM (SELECT id, id - 1 AS i FROM profile WHERE id > 1);
 INSERT INTO relationship_history(relationship, date, value) SELECT id, created_date, 1 FROM relationship;
 )sql";
 
+[[noreturn]] void fail(const char *what, const QString &detail = {})
+{
+    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+/// Page k: the run of 5,000 followers from k * 5,000 (leaving out the lost candidates) and 50 new ids.
+QStringList page(qint64 k)
+{
+    QStringList ids;
+    const qint64 start = (k * PageSize) % Followers + 1;
+    for (qint64 i = start; i < start + PageSize; ++i) {
+        if (i % 100 != 50)
+            ids.append(QString::number(FirstId + i));
+    }
+    const qint64 fresh = 2 * Followers + k * NewPerPage;
+    for (qint64 j = 0; j < NewPerPage; ++j)
+        ids.append(QString::number(FirstId + fresh + j));
+    return ids;
+}
+
+/// Bare SQLite: one connection with the same durability and integrity settings as the store (write-ahead
+/// log, synchronous NORMAL, foreign keys) and SQLite's defaults for everything else.
+class BareStore
+{
+public:
+    explicit BareStore(const QString &path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            fail("cannot open the bare copy", path);
+        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+    }
+    ~BareStore()
+    {
+        for (auto &[text, statement] : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close_v2(m_db);
+    }
+    BareStore(const BareStore &) = delete;
+    BareStore &operator=(const BareStore &) = delete;
+
+    void exec(const char *sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK)
+            fail(sql, QString::fromUtf8(message));
+    }
+
+    // One cached statement per text, reset and unbound for its next use.
+    sqlite3_stmt *statement(const char *sql)
+    {
+        sqlite3_stmt *&s = m_statements[sql];
+        if (!s && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            fail(sql, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return s;
+    }
+    void run(sqlite3_stmt *s)
+    {
+        const int result = sqlite3_step(s);
+        if (result != SQLITE_DONE && result != SQLITE_ROW)
+            fail("a bare statement failed:", QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    sqlite3 *handle() const { return m_db; }
+
+    /// The page as a straightforward port would store it: for each id, find or create the profile, look
+    /// up its edge, and apply the edge rule with single-row statements.
+    void saveIds(const QStringList &ids, DateMs date)
+    {
+        exec("BEGIN IMMEDIATE");
+        for (const QString &id : ids) {
+            const QByteArray key = id.toUtf8();
+            sqlite3_stmt *profile
+                = statement("INSERT INTO profile(profile_id) VALUES (?1) ON CONFLICT(profile_id) DO NOTHING");
+            sqlite3_bind_text(profile, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            run(profile);
+
+            sqlite3_stmt *find = statement(
+                "SELECT f.id, r.id, r.value, r.checked_date, r.value_changed_date, r.created_date, "
+                "r.start_date"
+                " FROM profile AS f LEFT JOIN relationship AS r ON r.actor = f.id AND r.recipient = ?2"
+                " WHERE f.profile_id = ?1");
+            sqlite3_bind_text(find, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(find, 2, Me);
+            if (sqlite3_step(find) != SQLITE_ROW)
+                fail("a stored profile is missing");
+            const qint64 profileId = sqlite3_column_int64(find, 0);
+            if (sqlite3_column_type(find, 1) == SQLITE_NULL) {
+                sqlite3_reset(find);
+                sqlite3_stmt *edge
+                    = statement("INSERT INTO relationship(actor, recipient, value, created_date, start_date,"
+                                " value_changed_date, checked_date) VALUES (?1, ?2, 1, ?3, ?3, ?3, ?3)");
+                sqlite3_bind_int64(edge, 1, profileId);
+                sqlite3_bind_int64(edge, 2, Me);
+                sqlite3_bind_int64(edge, 3, date);
+                run(edge);
+                addHistory(sqlite3_last_insert_rowid(m_db), date, 1);
+                continue;
+            }
+            const qint64 edge = sqlite3_column_int64(find, 1);
+            const qint64 value = sqlite3_column_int64(find, 2);
+            const bool checked = sqlite3_column_type(find, 3) != SQLITE_NULL;
+            const qint64 checkedDate = sqlite3_column_int64(find, 3);
+            const bool changed = sqlite3_column_type(find, 4) != SQLITE_NULL;
+            const qint64 changedDate = sqlite3_column_int64(find, 4);
+            const bool created = sqlite3_column_type(find, 5) != SQLITE_NULL;
+            const qint64 createdDate = sqlite3_column_int64(find, 5);
+            const bool started = sqlite3_column_type(find, 6) != SQLITE_NULL;
+            const qint64 startDate = sqlite3_column_int64(find, 6);
+            sqlite3_reset(find);
+            if (value == 1) {
+                sqlite3_stmt *check = statement("UPDATE relationship SET checked_date = ?2 WHERE id = ?1");
+                sqlite3_bind_int64(check, 1, edge);
+                sqlite3_bind_int64(check, 2, date);
+                run(check);
+                continue;
+            }
+            if (checked && (!changed || changedDate != checkedDate))
+                addHistory(edge, checkedDate, 1);
+            addHistory(edge, date, 1);
+            sqlite3_stmt *flip = statement("UPDATE relationship SET value = 1, start_date = ?2,"
+                                           " value_changed_date = ?3, checked_date = ?3 WHERE id = ?1");
+            sqlite3_bind_int64(flip, 1, edge);
+            const bool sameAsChange = created == changed && (!created || createdDate == changedDate);
+            if (!started && sameAsChange)
+                sqlite3_bind_int64(flip, 2, date);
+            else if (started)
+                sqlite3_bind_int64(flip, 2, startDate);
+            sqlite3_bind_int64(flip, 3, date);
+            run(flip);
+        }
+        exec("COMMIT");
+    }
+
+    /// The lost marking as a straightforward port would do it: read the followers not checked by the
+    /// run, then update each with single-row statements.
+    int markLostFollowers(DateMs date)
+    {
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt *saw
+            = statement("SELECT 1 FROM relationship WHERE recipient = ?1 AND checked_date = ?2 LIMIT 1");
+        sqlite3_bind_int64(saw, 1, Me);
+        sqlite3_bind_int64(saw, 2, date);
+        const bool sawFollowers = sqlite3_step(saw) == SQLITE_ROW;
+        sqlite3_reset(saw);
+        struct Lost
+        {
+            qint64 id, checked;
+            bool sameDates;
+        };
+        std::vector<Lost> lost;
+        if (sawFollowers) {
+            sqlite3_stmt *find = statement("SELECT id, checked_date, value_changed_date IS checked_date"
+                                           " FROM relationship WHERE recipient = ?1 AND value > 0"
+                                           " AND checked_date < ?2");
+            sqlite3_bind_int64(find, 1, Me);
+            sqlite3_bind_int64(find, 2, date);
+            while (sqlite3_step(find) == SQLITE_ROW) {
+                lost.push_back({sqlite3_column_int64(find, 0), sqlite3_column_int64(find, 1),
+                                sqlite3_column_int(find, 2) != 0});
+            }
+            sqlite3_reset(find);
+        }
+        for (const Lost &edge : lost) {
+            if (!edge.sameDates)
+                addHistory(edge.id, edge.checked, 0);
+            addHistory(edge.id, date, 0);
+            sqlite3_stmt *mark = statement("UPDATE relationship SET value = 0, value_changed_date = ?2, "
+                                           "checked_date = ?2 WHERE id = ?1");
+            sqlite3_bind_int64(mark, 1, edge.id);
+            sqlite3_bind_int64(mark, 2, date);
+            run(mark);
+        }
+        exec("COMMIT");
+        return int(lost.size());
+    }
+
+private:
+    void addHistory(qint64 edge, qint64 date, int value)
+    {
+        sqlite3_stmt *s
+            = statement("INSERT INTO relationship_history(relationship, date, value) VALUES (?1, ?2, ?3)");
+        sqlite3_bind_int64(s, 1, edge);
+        sqlite3_bind_int64(s, 2, date);
+        sqlite3_bind_int(s, 3, value);
+        run(s);
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::map<const char *, sqlite3_stmt *> m_statements;
+};
+
+/// What both sides wrote, without the row ids (which the two orders of insertion number differently).
+QString contentsOf(sqlite3 *db)
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT (SELECT count(*) FROM profile),"
+        " (SELECT printf('%d %d %d %d %d %d', count(*), sum(value), sum(checked_date - 1767225600000),"
+        "  sum(value_changed_date - 1767225600000), sum(coalesce(start_date - 1767225600000, -1)),"
+        "  sum(created_date - 1767225600000)) FROM relationship),"
+        " (SELECT printf('%d %d %d', count(*), sum(date - 1767225600000), sum(value))"
+        "  FROM relationship_history)",
+        -1, &s, nullptr);
+    QString text;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        text = QStringLiteral("profiles %1; edges %2; history %3")
+                   .arg(sqlite3_column_int64(s, 0))
+                   .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 2))));
+    }
+    sqlite3_finalize(s);
+    return text;
+}
+
+QString contentsOf(platform::ObjectStore &store)
+{
+    QString text;
+    store.read([&](StoreContext &context) { text = contentsOf(context.handle()); });
+    return text;
+}
+
+std::shared_ptr<platform::ObjectStore> openStore(const QString &path)
+{
+    platform::Error error;
+    auto store = platform::ObjectStore::open(path, ModelSchema::migrations(), &error);
+    if (!store)
+        fail("cannot open the store:", error.description);
+    return store;
+}
+
+void check(const platform::OptionalError &error)
+{
+    if (error)
+        fail("a save failed:", error->description);
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The fixture, built once through the store and closed (so that the file holds everything), and two
+/// copies of it: one for the store, one for bare SQLite.
 struct Fixture
 {
     QTemporaryDir folder {QDir::tempPath() + QStringLiteral("/velmorant-bench-XXXXXX")};
+    QString original = folder.path() + QStringLiteral("/fixture.sqlite");
     std::shared_ptr<platform::ObjectStore> store;
-    const RowId me = 1;
+    std::unique_ptr<BareStore> bare;
 
     Fixture()
     {
         QElapsedTimer timer;
         timer.start();
-        platform::Error error;
-        store = platform::ObjectStore::open(folder.path() + QStringLiteral("/Velmorant.sqlite"),
-                                            ModelSchema::migrations(), &error);
-        if (!store) {
-            std::fprintf(stderr, "cannot open the store: %s\n", qPrintable(error.description));
-            std::abort();
+        {
+            auto builder = openStore(original);
+            check(builder->saveAndWait([](StoreContext &c) { c.executeScript(BuildFixture); }));
         }
-        if (const auto failure = store->saveAndWait([](StoreContext &c) { c.executeScript(BuildFixture); })) {
-            std::fprintf(stderr, "cannot build the fixture: %s\n", qPrintable(failure->description));
-            std::abort();
-        }
-        // Built in one transaction, the rows sit in a write-ahead log the size of the file, which every read
-        // would search; stored by real downloads they would have been checkpointed page by page.
-        platform::Database::open(store->path(), platform::Database::Mode::ReadWrite)
-            ->executeScript("PRAGMA wal_checkpoint(TRUNCATE)");
-        std::fprintf(stderr, "fixture of %lld followers built in %lld ms\n",
+        const QString ours = folder.path() + QStringLiteral("/ours.sqlite");
+        const QString theirs = folder.path() + QStringLiteral("/bare.sqlite");
+        if (!QFile::copy(original, ours) || !QFile::copy(original, theirs))
+            fail("cannot copy the fixture");
+        store = openStore(ours);
+        bare = std::make_unique<BareStore>(theirs);
+        std::fprintf(stderr, "fixture of %lld followers built and copied in %lld ms\n",
                      static_cast<long long>(Followers), static_cast<long long>(timer.elapsed()));
+    }
+
+    void expectSameRows(benchmark::State &state)
+    {
+        const QString ours = contentsOf(*store);
+        const QString theirs = contentsOf(bare->handle());
+        if (ours != theirs)
+            state.SkipWithError(
+                qPrintable(QStringLiteral("the two sides wrote different rows: %1 | %2").arg(ours, theirs)));
     }
 };
 
@@ -81,103 +352,198 @@ Fixture &fixture()
     return f;
 }
 
-/// Page k of a series: 4,950 known followers from a run of 5,000 (leaving out the lost candidates)
-/// and 50 new ids. Two series use apart windows and new ids, so that neither finds the other's work.
-QStringList page(qint64 k, qint64 series)
+void reportPair(benchmark::State &state, double ours, double bare, const char *unit)
 {
-    QStringList ids;
-    const qint64 start = series * (Followers / 2) + (k * PageSize) % (Followers / 2) + 1;
-    for (qint64 i = start; i < start + PageSize; ++i) {
-        if (i % 100 != 50)
-            ids.append(QString::number(FirstId + i));
-    }
-    const qint64 fresh = (series + 2) * Followers + k * NewPerPage;
-    for (qint64 j = 0; j < NewPerPage; ++j)
-        ids.append(QString::number(FirstId + fresh + j));
-    return ids;
-}
-
-void check(benchmark::State &state, const platform::OptionalError &error)
-{
-    if (error)
-        state.SkipWithError(qPrintable(error->description));
+    const double n = double(state.iterations());
+    state.counters[std::string("store_") + unit] = ours / n;
+    state.counters[std::string("bare_") + unit] = bare / n;
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
 }
 
 void BM_FollowerPage(benchmark::State &state)
 {
     Fixture &f = fixture();
     qint64 k = 0;
+    double ours = 0, bare = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QStringList ids = page(k, 0);
-        const DateMs date = T3 + k++;
-        state.ResumeTiming();
-        check(state, f.store->saveAndWait([&](StoreContext &context) {
-            RelationshipPage::saveIds(context, f.me, RelationshipDirection::followers, ids, date, false);
-        }));
-    }
-    state.SetItemsProcessed(state.iterations() * PageSize);
-}
-
-void BM_FollowerPageBaseline(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    qint64 k = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QStringList ids = page(k, 1);
-        const DateMs date = T3 + k++;
-        state.ResumeTiming();
-        check(state, f.store->saveAndWait([&](StoreContext &context) {
-            platform::Statement profile = context.prepare(
-                "INSERT INTO profile(profile_id) VALUES (?1) ON CONFLICT(profile_id) DO NOTHING");
-            platform::Statement edge = context.prepare(
-                "INSERT INTO relationship(actor, recipient, value, created_date, value_changed_date, "
-                "checked_date)"
-                " VALUES ((SELECT id FROM profile WHERE profile_id = ?1), ?2, 1, ?3, ?3, ?3)"
-                " ON CONFLICT(actor, recipient) DO UPDATE SET checked_date = excluded.checked_date");
-            for (const QString &id : ids) {
-                profile.bindAll(id);
-                profile.run();
-                profile.reset();
-                edge.bindAll(id, f.me, date);
-                edge.run();
-                edge.reset();
+        const QStringList ids = page(k);
+        const DateMs date = T3 + k;
+        // Alternate which side goes first, so that neither always finds the other's pages in the cache.
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((turn == 0) == (k % 2 == 0)) {
+                check(f.store->saveAndWait([&](StoreContext &context) {
+                    RelationshipPage::saveIds(context, Me, RelationshipDirection::followers, ids, date,
+                                              false);
+                }));
+                ours += msSince(start);
+                state.SetIterationTime(msSince(start) / 1000);
+            } else {
+                f.bare->saveIds(ids, date);
+                bare += msSince(start);
             }
-        }));
+        }
+        ++k;
     }
+    reportPair(state, ours, bare, "ms_per_page");
+    f.expectSameRows(state);
     state.SetItemsProcessed(state.iterations() * PageSize);
 }
 
 void BM_MarkLostFollowers(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const auto restore = [](StoreContext &context, RowId historyBefore) {
+        context.execute("DELETE FROM relationship_history WHERE id > ?", historyBefore);
+        context.execute("UPDATE relationship SET value = 1, value_changed_date = ?3, checked_date = ?4"
+                        " WHERE recipient = ?1 AND value = 0 AND value_changed_date = ?2",
+                        Me, T2, T0, T1);
+    };
+    double ours = 0, bare = 0;
+    qint64 round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        RowId historyBefore = 0;
-        check(state, f.store->read([&](StoreContext &context) {
-            historyBefore = context.scalar<RowId>("SELECT max(id) FROM relationship_history").value_or(0);
+        RowId before = 0;
+        check(f.store->read([&](StoreContext &context) {
+            before = context.scalar<RowId>("SELECT max(id) FROM relationship_history").value_or(0);
         }));
-        state.ResumeTiming();
-
-        int marked = 0;
-        check(state, f.store->saveAndWait([&](StoreContext &context) {
-            marked = RelationshipPage::markLostFollowers(context, f.me, T2);
-        }));
-
-        // Put the 10,000 back as they were for the next round.
-        state.PauseTiming();
-        if (marked != Followers / 100)
-            state.SkipWithError("not 10,000 followers marked lost");
-        check(state, f.store->saveAndWait([&](StoreContext &context) {
-            context.execute("DELETE FROM relationship_history WHERE id > ?", historyBefore);
-            context.execute("UPDATE relationship SET value = 1, value_changed_date = ?3, checked_date = ?4"
-                            " WHERE recipient = ?1 AND value = 0 AND value_changed_date = ?2",
-                            f.me, T2, T0, T1);
-        }));
-        state.ResumeTiming();
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool storeTurn = (turn == 0) == (round % 2 == 0);
+            const auto start = std::chrono::steady_clock::now();
+            int marked = 0;
+            if (storeTurn) {
+                check(f.store->saveAndWait([&](StoreContext &context) {
+                    marked = RelationshipPage::markLostFollowers(context, Me, T2);
+                }));
+                ours += msSince(start);
+                state.SetIterationTime(msSince(start) / 1000);
+            } else {
+                marked = f.bare->markLostFollowers(T2);
+                bare += msSince(start);
+            }
+            if (marked != Followers / 100)
+                state.SkipWithError("not 10,000 followers marked lost");
+        }
+        // Both sides wrote the same rows; then each is put back as it was for the next round.
+        if (round == 0)
+            f.expectSameRows(state);
+        check(f.store->saveAndWait([&](StoreContext &context) { restore(context, before); }));
+        sqlite3_stmt *del = f.bare->statement("DELETE FROM relationship_history WHERE id > ?1");
+        sqlite3_bind_int64(del, 1, before);
+        f.bare->run(del);
+        sqlite3_stmt *back = f.bare->statement(
+            "UPDATE relationship SET value = 1, value_changed_date = ?3, checked_date = ?4"
+            " WHERE recipient = ?1 AND value = 0 AND value_changed_date = ?2");
+        sqlite3_bind_int64(back, 1, Me);
+        sqlite3_bind_int64(back, 2, T2);
+        sqlite3_bind_int64(back, 3, T0);
+        sqlite3_bind_int64(back, 4, T1);
+        f.bare->run(back);
+        ++round;
     }
+    reportPair(state, ours, bare, "ms");
     state.SetItemsProcessed(state.iterations() * Followers / 100);
+}
+
+// ---- The whole run in a process of its own, for its peak memory
+
+const char *const WholeRunFlag = "--whole-run";
+
+long peakResidentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+/// Child process: copies the fixture, stores every page of one run at one date, marks the followers
+/// it missed lost, and prints its figures.
+int wholeRun(const QString &side, const QString &original, const QString &copy)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(original, copy))
+        fail("cannot copy the fixture");
+    const DateMs date = T3;
+    double pagesMs = 0, markMs = 0;
+    int marked = 0;
+    QString contents;
+    if (side == QLatin1String("store")) {
+        auto store = openStore(copy);
+        auto start = std::chrono::steady_clock::now();
+        for (qint64 k = 0; k < WholeRunPages; ++k) {
+            const QStringList ids = page(k);
+            check(store->saveAndWait([&](StoreContext &context) {
+                RelationshipPage::saveIds(context, Me, RelationshipDirection::followers, ids, date, false);
+            }));
+        }
+        pagesMs = msSince(start);
+        start = std::chrono::steady_clock::now();
+        check(store->saveAndWait(
+            [&](StoreContext &context) { marked = RelationshipPage::markLostFollowers(context, Me, date); }));
+        markMs = msSince(start);
+        contents = contentsOf(*store);
+    } else {
+        BareStore bare(copy);
+        auto start = std::chrono::steady_clock::now();
+        for (qint64 k = 0; k < WholeRunPages; ++k)
+            bare.saveIds(page(k), date);
+        pagesMs = msSince(start);
+        start = std::chrono::steady_clock::now();
+        marked = bare.markLostFollowers(date);
+        markMs = msSince(start);
+        contents = contentsOf(bare.handle());
+    }
+    std::printf("%ld %.1f %.1f %d\n%s\n", peakResidentKib(), pagesMs, markMs, marked, qPrintable(contents));
+    QFile::remove(copy);
+    return 0;
+}
+
+struct WholeRunFigures
+{
+    double peakMib = 0, pagesMs = 0, markMs = 0;
+    int marked = 0;
+    QString contents;
+};
+
+WholeRunFigures runWholeRunProcess(const QString &side)
+{
+    Fixture &f = fixture();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(WholeRunFlag), side, f.original,
+                 f.folder.path() + QStringLiteral("/whole-run.sqlite")});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        fail("the whole run failed for", side);
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    const QList<QByteArray> figures = lines.value(0).split(' ');
+    return {figures.value(0).toDouble() / 1024, figures.value(1).toDouble(), figures.value(2).toDouble(),
+            figures.value(3).toInt(), QString::fromUtf8(lines.value(1))};
+}
+
+void BM_WholeRunPeakMemory(benchmark::State &state)
+{
+    WholeRunFigures ours, bare;
+    for (auto _ : state) {
+        ours = runWholeRunProcess(QStringLiteral("store"));
+        bare = runWholeRunProcess(QStringLiteral("bare"));
+        state.SetIterationTime((ours.pagesMs + ours.markMs) / 1000);
+    }
+    if (ours.contents != bare.contents || ours.marked != bare.marked)
+        state.SkipWithError(qPrintable(
+            QStringLiteral("the two sides wrote different rows: %1 | %2").arg(ours.contents, bare.contents)));
+    state.counters["pages"] = double(WholeRunPages);
+    state.counters["store_peak_MiB"] = ours.peakMib;
+    state.counters["bare_peak_MiB"] = bare.peakMib;
+    state.counters["store_pages_s"] = ours.pagesMs / 1000;
+    state.counters["bare_pages_s"] = bare.pagesMs / 1000;
+    state.counters["store_mark_ms"] = ours.markMs;
+    state.counters["bare_mark_ms"] = bare.markMs;
+    state.counters["marked"] = ours.marked;
 }
 
 void BM_FollowerScreenReads(benchmark::State &state)
@@ -186,14 +552,14 @@ void BM_FollowerScreenReads(benchmark::State &state)
     using Kind = RelationshipFilter::Kind;
     qint64 counts[4] = {};
     for (auto _ : state) {
-        check(state, f.store->read([&](StoreContext &context) {
+        check(f.store->read([&](StoreContext &context) {
             int n = 0;
             for (Kind kind : {Kind::all, Kind::started, Kind::recovered, Kind::lost}) {
-                counts[n++] = RelationshipQuery(f.me, RelationshipDirection::followers,
+                counts[n++] = RelationshipQuery(Me, RelationshipDirection::followers,
                                                 RelationshipFilter {kind, FrameStart})
                                   .count(context);
             }
-            const auto rows = RelationshipQuery(f.me, RelationshipDirection::followers,
+            const auto rows = RelationshipQuery(Me, RelationshipDirection::followers,
                                                 RelationshipFilter {Kind::all, FrameStart})
                                   .fetch(context, 100);
             benchmark::DoNotOptimize(rows.size());
@@ -207,9 +573,19 @@ void BM_FollowerScreenReads(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FollowerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FollowerPageBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MarkLostFollowers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FollowerPage)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MarkLostFollowers)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WholeRunPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FollowerScreenReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], WholeRunFlag) == 0)
+        return wholeRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
