@@ -1,6 +1,7 @@
 #include "json_lines_log.h"
 
 #include "platform/dispatch/scheduler.h"
+#include "platform/files/app_folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +17,6 @@ namespace velmorant::platform {
 
 namespace {
 Q_LOGGING_CATEGORY(lcLog, "velmorant.analytics.log")
-
-// Makes the folder and its missing parents, each readable by the user only.
-bool makeFolder(const QByteArray &folder)
-{
-    struct stat status;
-    if (::stat(folder.constData(), &status) == 0)
-        return S_ISDIR(status.st_mode);
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash > 0 && !makeFolder(folder.left(slash)))
-        return false;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
-}
 
 // Writes all of `bytes`, going on after a short write; false on the first error.
 bool writeAll(int fd, const char *bytes, qsizetype size)
@@ -76,7 +65,7 @@ bool JsonLinesLog::openFile(qint64 &size)
         closeFile();
     if (m_fd < 0) {
         const QByteArray file = QFile::encodeName(m_path);
-        if (!makeFolder(QFile::encodeName(QFileInfo(m_path).absolutePath())))
+        if (!AppFolders::makePrivateFolder(QFileInfo(m_path).absolutePath()))
             return false;
         m_fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
