@@ -22,17 +22,23 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_askedOn = QThread::currentThread();
-        m_asked.notify_all();
         m_released.wait(lock, [this] { return m_open; });
         return url.scheme() == QLatin1String("twitter");
     }
     void openUrl(const QUrl &) override { }
 
+    // Polls rather than waiting on the condition with a time-out, which ThreadSanitizer cannot follow.
     QThread *waitUntilAsked()
     {
-        std::unique_lock lock(m_mutex);
-        m_asked.wait_for(lock, 60s, [this] { return m_askedOn != nullptr; });
-        return m_askedOn;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_askedOn || std::chrono::steady_clock::now() > deadline)
+                    return m_askedOn;
+            }
+            std::this_thread::yield();
+        }
     }
     void release()
     {
@@ -43,7 +49,6 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_asked;
     std::condition_variable m_released;
     QThread *m_askedOn = nullptr;
     bool m_open = false;
