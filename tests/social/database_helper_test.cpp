@@ -6,6 +6,7 @@
 #include "support/unwritable_file.h"
 #include "support/virtual_scheduler.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +68,15 @@ TEST(DatabaseHelperSetup, AStoreThatCannotBeWrittenFailsLikeADamagedOne)
     test::UnwritableFile readOnly(path);
     EXPECT_EQ(DatabaseHelper::setupStore(path), Utils::errorDatabase());
     EXPECT_FALSE(DatabaseHelper::store());
+}
+
+TEST_F(StoreTest, QuittingTheAppClosesTheStoreAndLeavesNoLogBesideIt)
+{
+    write([](StoreContext &context) { Profile::findOrCreateEntityInContext(context, kBigId); });
+    ASSERT_TRUE(QFile::exists(storePath() + QStringLiteral("-wal")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(DatabaseHelper::store());
+    EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral("-wal")));
 }
 
 TEST_F(StoreTest, ConcurrentSavesCreatingTheSameProfileLeaveOneRow)

@@ -6,6 +6,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/store/store_error.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <mutex>
 
@@ -50,6 +51,13 @@ OptionalError DatabaseHelper::setupStore(const QString &path)
     }
     // The statistics keep their download records in this store from now on.
     DownloadRecordStore::install(std::make_shared<AnalyticsDownloadRecordStore>());
+    // Closed when the app quits, the store writes its log into the file and removes it.
+    static std::once_flag quitHook;
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        std::call_once(quitHook, [application] {
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { cleanUp(); });
+        });
+    }
     return std::nullopt;
 }
 
