@@ -29,8 +29,18 @@ using namespace velmorant;
 
 namespace {
 
-constexpr qint64 Followers = 1000000;
 constexpr qint64 PageSize = 5000;
+// Under a sanitizer the figures and the memory say nothing and a million rows take minutes: only check that
+// the work runs, on a tenth of the account and a few pages of the whole run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORANT_BENCH_FOLLOWERS "100000"
+constexpr qint64 Followers = 100000;
+constexpr qint64 WholeRunPages = 4;
+#else
+#define VELMORANT_BENCH_FOLLOWERS "1000000"
+constexpr qint64 Followers = 1000000;
+constexpr qint64 WholeRunPages = Followers / PageSize;
+#endif
 constexpr qint64 NewPerPage = 50; // ids a page brings that the store does not know yet
 constexpr qint64 FirstId = 1000000000000000000LL; // 19-digit ids, as Twitter's are
 constexpr DateMs Day = 86400000LL;
@@ -40,18 +50,13 @@ constexpr DateMs T2 = T1 + Day; // the last download, which missed the lost cand
 constexpr DateMs T3 = T2 + Day; // the pages stored by the benchmarks
 constexpr DateMs FrameStart = T0 + Day / 2;
 constexpr RowId Me = 1;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr qint64 WholeRunPages = 4; // a sanitizer's memory says nothing: only check that the run works
-#else
-constexpr qint64 WholeRunPages = Followers / PageSize;
-#endif
 
 // Follower i's state: i % 100 == 0 started at T1; i % 200 == 1 was lost at T1; i % 500 == 2 came back
 // at T1; i % 100 == 50 was not seen by the last download (the 10,000 to mark lost); the rest were there
 // from the start. Every edge has the history point of its creation.
 constexpr platform::Sql BuildFixture = R"sql(
 INSERT INTO profile(profile_id) VALUES ('me');
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" VELMORANT_BENCH_FOLLOWERS R"sql()
 INSERT INTO profile(profile_id) SELECT CAST(1000000000000000000 + i AS TEXT) FROM n;
 INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date)
 SELECT id, 1,
