@@ -1,5 +1,6 @@
 #include "social/model/profile.h"
 #include "social/relationships/relationship.h"
+#include "social/relationships/relationship_filter.h"
 #include "social/relationships/relationship_pair_refresh.h"
 #include "social/relationships/relationship_type.h"
 #include "store_fixture.h"
@@ -180,6 +181,26 @@ TEST(RelationshipType, RawValuesAndIcons)
     EXPECT_EQ(Relationship::getRelationshipIconName(RelationshipType::none),
               QStringLiteral("RelationshipNoneIcon.png"));
     EXPECT_EQ(Relationship::getRelationshipIconName(RelationshipType::undetermined), std::nullopt);
+}
+
+TEST(RelationshipFilterNames, RoundTripAndMembership)
+{
+    using Kind = RelationshipFilter::Kind;
+    const std::pair<Kind, QString> names[] = {
+        {Kind::none, "None"},           {Kind::all, "All"},   {Kind::started, "New"},
+        {Kind::recovered, "Recovered"}, {Kind::lost, "Lost"},
+    };
+    for (const auto &[kind, name] : names) {
+        EXPECT_EQ(relationshipFilterRawValue(kind), name);
+        EXPECT_EQ(relationshipFilterFromRawValue(name), kind) << name.toStdString();
+    }
+    for (const QString unknown : {"", "new", "Started", "All "})
+        EXPECT_EQ(relationshipFilterFromRawValue(unknown), std::nullopt) << unknown.toStdString();
+
+    const QList<Kind> tiles {Kind::all, Kind::started};
+    EXPECT_TRUE(containsRelationshipFilter(tiles, Kind::started));
+    EXPECT_FALSE(containsRelationshipFilter(tiles, Kind::lost));
+    EXPECT_FALSE(containsRelationshipFilter({}, Kind::none));
 }
 
 TEST_F(StoreTest, PairRefreshStoresBothEdgesAsStarting)

@@ -2,6 +2,10 @@
 
 #include "social/model/entity.h"
 
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace velmorant {
 
 /// One tile of the followers and following screens, since a start date: the edges it counts and lists.
@@ -21,5 +25,13 @@ struct RelationshipFilter
 
     friend bool operator==(const RelationshipFilter &, const RelationshipFilter &) = default;
 };
+
+/// The names the list filter of the followers and following screens goes by in events, titles and text
+/// keys: "None", "All", "New", "Recovered", "Lost".
+QString relationshipFilterRawValue(RelationshipFilter::Kind kind);
+std::optional<RelationshipFilter::Kind> relationshipFilterFromRawValue(const QString &rawValue);
+
+/// Whether the list holds the filter. A filter is known by its name, so this is plain membership.
+bool containsRelationshipFilter(const QList<RelationshipFilter::Kind> &list, RelationshipFilter::Kind value);
 
 } // namespace velmorant
