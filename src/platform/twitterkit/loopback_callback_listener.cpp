@@ -1,5 +1,6 @@
 #include "loopback_callback_listener.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -109,8 +110,9 @@ bool LoopbackCallbackListener::listen(quint16 port, Duration idleTimeout, Handle
     std::weak_ptr<State> weak = m_state;
     QObject::connect(server, &QTcpServer::newConnection, server, [server, weak, idleTimeout] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
-            // The socket outlives the server, which may go while the page is still being written.
-            socket->setParent(nullptr);
+            // The socket outlives the server, which may go while the page is still being written; the
+            // application takes it over, so one still open when the app quits is closed, not leaked.
+            socket->setParent(QCoreApplication::instance());
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             // A connection that sends nothing, or stops reading, is dropped after the idle time-out.
             auto *idle = new QTimer(socket);
