@@ -1,4 +1,5 @@
 #include "platform/foundation/network_error.h"
+#include "platform/twitterkit/http_url_response.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "twitterkit_sandbox_fixture.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -249,6 +251,63 @@ TEST_F(TwitterKitRequests, FailuresKeepTwitterCodesAndStatusesAndMapConnectionLo
     EXPECT_EQ(append.error->code, 400);
     EXPECT_EQ(append.error->userInfo.value(TwitterKitStatusCodeKey).toInt(), 400);
     EXPECT_EQ(append.error->failureReason(), "Invalid mediaId.");
+}
+
+/// A finished reply as Qt hands it over, with the status, headers and error the test gives it.
+class FinishedReply : public QNetworkReply
+{
+public:
+    FinishedReply(int status, const QList<std::pair<QByteArray, QByteArray>> &headers,
+                  NetworkError failure = NoError)
+    {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        for (const auto &[name, value] : headers)
+            setRawHeader(name, value);
+        if (failure != NoError)
+            setError(failure, QStringLiteral("failed"));
+        setFinished(true);
+    }
+    void abort() override { }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+TEST(TwitterKitReplies, AnAnswerShorterThanItsAnnouncedLengthIsALostConnection)
+{
+    const QByteArray half = R"({"id_str":"1","na)";
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        std::optional<qint64> code; // none: a successful answer
+    };
+    const Case cases[] = {
+        {"cut short", {{"Content-Length", "40"}}, half, UrlError::NetworkConnectionLost},
+        {"whole", {{"Content-Length", QByteArray::number(half.size())}}, half, std::nullopt},
+        {"no length announced", {}, half, std::nullopt},
+        {"unpacked by Qt", {{"Content-Length", "400"}, {"Content-Encoding", "gzip"}}, half, std::nullopt},
+        {"plain encoding cut short",
+         {{"Content-Length", "40"}, {"Content-Encoding", "identity"}},
+         half,
+         UrlError::NetworkConnectionLost},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishedReply reply(200, c.headers);
+        const OptionalError error = errorFromReply(reply, c.body);
+        ASSERT_EQ(error.has_value(), c.code.has_value());
+        if (error) {
+            EXPECT_EQ(error->domain, UrlErrorDomain);
+            EXPECT_EQ(error->code, *c.code);
+        }
+    }
+    // A transport failure keeps its own mapping.
+    FinishedReply reset(200, {{"Content-Length", "40"}}, QNetworkReply::RemoteHostClosedError);
+    const OptionalError error = errorFromReply(reset, half);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, UrlError::NetworkConnectionLost);
 }
 
 TEST_F(TwitterKitRequests, AServerThatNeverAnswersIsAnsweredOnceWithTheTimeOut)

@@ -49,6 +49,22 @@ std::optional<HttpUrlResponse> HttpUrlResponse::fromReply(QNetworkReply &reply)
     return HttpUrlResponse {reply.url(), status.toInt(), reply.rawHeaderPairs()};
 }
 
+namespace {
+
+/// Whether the body is shorter than the length the server announced. A compressed answer is unpacked
+/// by Qt, so its body is not measured against the length on the wire.
+bool bodyCutShort(const QNetworkReply &reply, const QByteArray &body)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool known = false;
+    const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && body.size() < announced;
+}
+
+} // namespace
+
 OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -72,7 +88,16 @@ OptionalError errorFromReply(QNetworkReply &reply, const QByteArray &body)
         return Error {
             UrlErrorDomain, UrlError::TimedOut, QStringLiteral("The server did not answer in time."), {}};
     // A status that arrived with a transport failure is an answer cut short: the connection's fault.
-    return errorFromNetworkError(reply.error(), reply.errorString());
+    if (reply.error() != QNetworkReply::NoError)
+        return errorFromNetworkError(reply.error(), reply.errorString());
+    // Qt finishes a reply whose connection closed in the middle of the body without an error when the
+    // close is handled before the rest of the read, so the length the server announced is the check.
+    if (bodyCutShort(reply, body))
+        return Error {UrlErrorDomain,
+                      UrlError::NetworkConnectionLost,
+                      QStringLiteral("The connection was lost before the whole answer arrived."),
+                      {}};
+    return std::nullopt;
 }
 
 void setTransferTimeout(QNetworkRequest &request, Duration timeout)

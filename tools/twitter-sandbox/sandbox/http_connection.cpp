@@ -1,16 +1,8 @@
 #include "http_connection.h"
 
 #include <QTcpSocket>
-#include <QTimer>
-#include <chrono>
 
 namespace velmorant::sandbox {
-
-namespace {
-
-constexpr std::chrono::milliseconds DropDelay {50};
-
-} // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
     : QObject(server)
@@ -143,15 +135,6 @@ void HttpConnection::deliver(HttpExchange *exchange, const HttpResponse &respons
     // is read, and what still waits in the socket's buffer then would be lost.
     m_socket->flush();
     m_current.reset();
-    if (response.delivery == HttpResponse::Delivery::DropMidBody) {
-        // The connection dies while the client reads the body, as a real drop finds it. Closed in the same
-        // breath, the end can reach the client together with the first bytes, and then what the client
-        // makes of the cut answer depends on which of the two it handles first.
-        m_closing = true;
-        stopIdleTimer();
-        QTimer::singleShot(DropDelay, this, [this] { m_socket->disconnectFromHost(); });
-        return;
-    }
     if (!keepAlive) {
         close();
         return;
