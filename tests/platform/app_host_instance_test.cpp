@@ -35,6 +35,25 @@ void collect(InstanceChannel &channel, Received &received)
     QObject::connect(&channel, &InstanceChannel::requestReceived,
                      [&received](const LaunchRequest &request) { received.requests.append(request); });
 }
+
+/// A second start of the app: this test binary as a child with the given variables, which its
+/// AppHostInstanceChild test reads. Waits until the running side has a request and the child has ended.
+void startAgain(const QList<std::pair<const char *, QString>> &variables, const Received &received)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : variables)
+        environment.insert(QString::fromLatin1(name), value);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AppHostInstanceChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return !received.requests.isEmpty() && child.state() == QProcess::NotRunning; },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
 } // namespace
 
 // Runs only inside the child process started below.
@@ -59,19 +78,8 @@ TEST(AppHostInstance, AUrlGivenToASecondProcessReachesTheRunningOne)
     Received received;
     collect(channel, received);
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildSocketVariable), socketPath());
-    environment.insert(QString::fromLatin1(kChildArgumentVariable),
-                       QStringLiteral("doviridadi://followers/new"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AppHostInstanceChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    EXPECT_TRUE(test::processEventsUntil(
-        [&] { return !received.requests.isEmpty() && child.state() == QProcess::NotRunning; },
-        std::chrono::seconds(60)));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    startAgain({{kChildSocketVariable, socketPath()}, {kChildArgumentVariable, "doviridadi://followers/new"}},
+               received);
     ASSERT_EQ(received.requests.size(), 1);
     EXPECT_EQ(received.requests.first().url, QStringLiteral("doviridadi://followers/new"));
 }
@@ -96,19 +104,10 @@ TEST(AppHostInstance, EachDataFolderHasAChannelOfItsOwn)
     ASSERT_TRUE(channel.listen());
     Received received;
     collect(channel, received);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildSocketVariable), QStringLiteral("default"));
-    environment.insert(QString::fromLatin1(kChildDataHomeVariable), link);
-    environment.insert(QString::fromLatin1(kChildArgumentVariable), QStringLiteral("doviridadi://followers"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AppHostInstanceChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    EXPECT_TRUE(test::processEventsUntil(
-        [&] { return !received.requests.isEmpty() && child.state() == QProcess::NotRunning; },
-        std::chrono::seconds(60)));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    startAgain({{kChildSocketVariable, QStringLiteral("default")},
+                {kChildDataHomeVariable, link},
+                {kChildArgumentVariable, "doviridadi://followers"}},
+               received);
     ASSERT_EQ(received.requests.size(), 1);
 }
 
