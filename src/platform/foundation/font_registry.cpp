@@ -1,0 +1,65 @@
+#include "font_registry.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace velmorant::platform {
+
+namespace {
+
+const QHash<QString, FontAlias> &aliases()
+{
+    // Nimbus Sans is metric-compatible with Helvetica; it has no light face, so the light name takes the
+    // regular one. Verdana's stand-in is also the media text's fallback for characters a theme font lacks.
+    static const QHash<QString, FontAlias> table {
+        {QStringLiteral("HelveticaNeue"), {QStringLiteral("Nimbus Sans"), QFont::Normal}},
+        {QStringLiteral("HelveticaNeue-Light"), {QStringLiteral("Nimbus Sans"), QFont::Normal}},
+        {QStringLiteral("HelveticaNeue-Bold"), {QStringLiteral("Nimbus Sans"), QFont::Bold}},
+        {QStringLiteral("HelveticaNeue-CondensedBold"), {QStringLiteral("Nimbus Sans Narrow"), QFont::Bold}},
+        {QStringLiteral("Snell Roundhand"), {QStringLiteral("Z003"), QFont::Medium}},
+        {QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans"), QFont::Normal}},
+        {QStringLiteral("DejaVu Sans"), {QStringLiteral("DejaVu Sans"), QFont::Normal}},
+    };
+    return table;
+}
+
+} // namespace
+
+std::optional<FontAlias> FontRegistry::alias(const QString &name)
+{
+    const auto it = aliases().constFind(name);
+    if (it == aliases().cend())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QFont> FontRegistry::font(const QString &name, qreal pixelSize)
+{
+    const auto a = alias(name);
+    if (!a)
+        return std::nullopt;
+    QFont f(a->family);
+    f.setWeight(a->weight);
+    f.setStretch(a->stretch);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    // Whole sizes take the integer setter, which keeps QFont::pixelSize() exact for callers that read it.
+    if (pixelSize == qRound(pixelSize) && pixelSize >= 1)
+        f.setPixelSize(qRound(pixelSize));
+    else
+        f.setPointSizeF(pixelSize * 72.0 / 96.0);
+    return f;
+}
+
+QStringList FontRegistry::missingFamilies()
+{
+    QStringList missing;
+    for (const FontAlias &a : aliases()) {
+        // Families installed by more than one foundry are listed as "Family [foundry]"; hasFamily knows both.
+        if (!QFontDatabase::hasFamily(a.family) && !missing.contains(a.family))
+            missing << a.family;
+    }
+    return missing;
+}
+
+} // namespace velmorant::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmorant::platform {
+
+/// One installed face that stands in for a font the app names.
+struct FontAlias
+{
+    QString family;
+    QFont::Weight weight = QFont::Normal;
+    int stretch = QFont::Unstretched;
+};
+
+/// Every font name the app uses ("HelveticaNeue-CondensedBold", "Verdana", ...) is a key of this registry,
+/// never a family handed to Qt: Qt silently substitutes whatever fontconfig offers for a family it lacks,
+/// so a missing package would only show as slightly different pictures. Safe from any thread.
+class FontRegistry
+{
+public:
+    /// The face that stands in for `name`; none for a name the registry does not know.
+    static std::optional<FontAlias> alias(const QString &name);
+    /// The face for `name` at `pixelSize` pixels (sizes in pictures are pixels at scale 1), unhinted so
+    /// that its metrics scale linearly with the size; none for an unknown name.
+    static std::optional<QFont> font(const QString &name, qreal pixelSize);
+    /// The families of the registry that are not installed; empty when every alias resolves. The app
+    /// refuses to start and the tests fail when it is not.
+    static QStringList missingFamilies();
+};
+
+} // namespace velmorant::platform

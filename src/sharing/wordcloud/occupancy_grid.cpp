@@ -1,0 +1,97 @@
+#include "occupancy_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorant {
+
+namespace {
+
+constexpr qreal cellsPerPoint = 2;
+
+bool onHalfPoint(qreal v)
+{
+    const qreal c = v * cellsPerPoint;
+    return c == std::floor(c);
+}
+
+// Cells [first, last] of a span whose inside is (from, to): a cell k covers [k, k + 1) in cell units.
+std::pair<qint64, qint64> cellSpan(qreal from, qreal to, int count)
+{
+    const qint64 first = std::max<qint64>(0, qint64(std::floor(from * cellsPerPoint)));
+    const qint64 last = std::min<qint64>(count - 1, qint64(std::ceil(to * cellsPerPoint)) - 1);
+    return {first, last};
+}
+
+} // namespace
+
+OccupancyGrid::OccupancyGrid(qreal width, qreal height)
+{
+    const qreal w = std::isfinite(width) ? std::max<qreal>(0, width) : 0;
+    const qreal h = std::isfinite(height) ? std::max<qreal>(0, height) : 0;
+    m_columns = int(std::ceil(w * cellsPerPoint));
+    m_rows = int(std::ceil(h * cellsPerPoint));
+    m_stride = (m_columns + 63) / 64;
+    m_bits.assign(size_t(m_stride) * size_t(m_rows), 0);
+}
+
+void OccupancyGrid::add(const QRectF &rect)
+{
+    if (!(rect.width() > 0 && rect.height() > 0))
+        return;
+    const auto [c0, c1] = cellSpan(rect.left(), rect.right(), m_columns);
+    const auto [r0, r1] = cellSpan(rect.top(), rect.bottom(), m_rows);
+    if (c0 > c1 || r0 > r1)
+        return;
+    const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
+    const quint64 firstMask = ~quint64(0) << (c0 & 63);
+    const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
+    for (qint64 r = r0; r <= r1; ++r) {
+        quint64 *row = m_bits.data() + r * m_stride;
+        for (qint64 w = w0; w <= w1; ++w) {
+            quint64 mask = ~quint64(0);
+            if (w == w0)
+                mask &= firstMask;
+            if (w == w1)
+                mask &= lastMask;
+            row[w] |= mask;
+        }
+    }
+}
+
+bool OccupancyGrid::intersects(const QRectF &box) const
+{
+    const auto [c0, c1] = cellSpan(box.left(), box.right(), m_columns);
+    const auto [r0, r1] = cellSpan(box.top(), box.bottom(), m_rows);
+    if (c0 > c1 || r0 > r1)
+        return false;
+    const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
+    const quint64 firstMask = ~quint64(0) << (c0 & 63);
+    const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
+    const quint64 *row = m_bits.data() + r0 * m_stride;
+    if (w0 == w1) {
+        const quint64 mask = firstMask & lastMask;
+        for (qint64 r = r0; r <= r1; ++r, row += m_stride) {
+            if (row[w0] & mask)
+                return true;
+        }
+        return false;
+    }
+    for (qint64 r = r0; r <= r1; ++r, row += m_stride) {
+        if ((row[w0] & firstMask) || (row[w1] & lastMask))
+            return true;
+        for (qint64 w = w0 + 1; w < w1; ++w) {
+            if (row[w])
+                return true;
+        }
+    }
+    return false;
+}
+
+bool OccupancyGrid::isAligned(const QRectF &box)
+{
+    return onHalfPoint(box.left()) && onHalfPoint(box.right()) && onHalfPoint(box.top())
+        && onHalfPoint(box.bottom());
+}
+
+} // namespace velmorant

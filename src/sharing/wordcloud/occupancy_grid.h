@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRectF>
+#include <QtGlobal>
+#include <vector>
+
+namespace velmorant {
+
+/// The occupied area of a canvas as bits, one per half point. A box whose edges lie on half points (word
+/// boxes are whole points wide and centred on whole points) overlaps the grid's rectangles exactly when
+/// it overlaps one of them in an area, so the grid answers the layout's many candidate tests with the
+/// same result as a rectangle-by-rectangle test, at the cost of reading a few words per row.
+class OccupancyGrid
+{
+public:
+    OccupancyGrid(qreal width, qreal height);
+
+    /// Marks every cell that the inside of `rect` reaches.
+    void add(const QRectF &rect);
+    /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.
+    bool intersects(const QRectF &box) const;
+    /// Whether every edge of `box` lies on a half point, where `intersects` is exact.
+    static bool isAligned(const QRectF &box);
+
+private:
+    int m_columns = 0;
+    int m_rows = 0;
+    int m_stride = 0; // 64-bit words per row
+    std::vector<quint64> m_bits;
+};
+
+} // namespace velmorant

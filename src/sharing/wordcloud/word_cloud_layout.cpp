@@ -1,0 +1,319 @@
+#include "word_cloud_layout.h"
+
+#include "core/ui/color.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velmorant {
+
+namespace {
+
+constexpr int maxAttempts = 20;
+constexpr double startMinSize = 50;
+constexpr double maxRatio = 20;
+
+} // namespace
+
+WordCloudLayout::WordCloudLayout(QSizeF canvasSize, Random &random, Rand48 &generator)
+    : m_size(canvasSize)
+    , m_random(random)
+    , m_generator(generator)
+    , m_tree(QRectF(QPointF(0, 0), canvasSize))
+    , m_grid(canvasSize.width(), canvasSize.height())
+    , m_containerArea((canvasSize.width() - 2 * contentMargin) * (canvasSize.height() - 2 * contentMargin))
+{
+}
+
+const QList<QColor> &WordCloudLayout::palette()
+{
+    static const QList<QColor> colors = [] {
+        QList<QColor> list;
+        for (const char *hex : {"#ffba13", "#15ed85", "#be7dff", "#ff7076", "#75b8ff", "#f3ffa1", "#ff6cdd",
+                                "#18f5f4", "#ffa94d", "#1bc3ff", "#83ffaf", "#ffb36a"})
+            list << colorWithHex(QString::fromLatin1(hex), 1).value_or(QColor(Qt::white));
+        return list;
+    }();
+    return colors;
+}
+
+bool WordCloudLayout::occupy(const QRectF &rect)
+{
+    if (!m_tree.insert(rect))
+        return false;
+    m_grid.add(rect);
+    return true;
+}
+
+void WordCloudLayout::occupyMargins()
+{
+    const qreal w = m_size.width(), h = m_size.height(), m = contentMargin;
+    occupy(QRectF(0, 0, w, m));
+    occupy(QRectF(0, h - m, w, m));
+    occupy(QRectF(0, m, m, h - 2 * m));
+    occupy(QRectF(w - m, m, m, h - 2 * m));
+}
+
+void WordCloudLayout::reserve(const QRectF &rect)
+{
+    occupy(rect);
+    m_containerArea -= rect.width() * rect.height();
+}
+
+void WordCloudLayout::occupyCells(const QStringList &cells)
+{
+    if (cells.isEmpty())
+        return;
+    const qsizetype rows = cells.size(), columns = cells.first().size();
+    if (columns == 0)
+        return;
+    const qreal cw = (m_size.width() - 2 * contentMargin) / qreal(columns);
+    const qreal ch = (m_size.height() - 2 * contentMargin) / qreal(rows);
+    for (qsizetype r = 0; r < rows; ++r) {
+        // A row shorter than the first leaves its missing cells free.
+        const QString &row = cells[r];
+        for (qsizetype c = 0; c < columns && c < row.size(); ++c) {
+            if (row[c] == QLatin1Char(' '))
+                reserve(QRectF(contentMargin + qreal(c) * cw, contentMargin + qreal(r) * ch, cw, ch));
+        }
+    }
+}
+
+int WordCloudLayout::layout(WordList &words)
+{
+    if (words.isEmpty())
+        return 0;
+    if (!(m_containerArea > 0)) {
+        words.clear();
+        return 0;
+    }
+    const QuadTree keptTree = m_tree.copy();
+    const OccupancyGrid keptGrid = m_grid;
+
+    double largest = -std::numeric_limits<double>::infinity();
+    const WordElement *smallestWord = words.first().get();
+    for (const auto &w : words) {
+        largest = std::max(largest, w->value);
+        if (w->value < smallestWord->value)
+            smallestWord = w.get();
+    }
+    for (const auto &w : words) {
+        // Weights that give no ratio (all zero, or not numbers) size every word alike.
+        const double n = w->value / largest;
+        w->normalizedValue = std::isfinite(n) ? std::min(n, 1.0) : 1.0;
+    }
+    const double m = smallestWord->normalizedValue;
+    const double ratio = m > 0 ? std::min(1 / m, maxRatio) : maxRatio;
+    double minSize = startMinSize;
+
+    for (int k = 1; k <= maxAttempts; ++k) {
+        m_statistics.attempts = k;
+        if (!assignSizes(words, minSize, m, 1 - m, ratio)) {
+            words.clear();
+            break;
+        }
+        assignColors(words);
+        for (const auto &w : words)
+            w->moveToRandomStart(m_size.width(), m_size.height(), m_generator);
+        sortWords(words);
+        const int placed = placeWords(words);
+        if (placed == words.size())
+            break;
+        if (k == maxAttempts || minSize <= 10) {
+            words.resize(placed);
+            break;
+        }
+        m_tree = keptTree.copy();
+        m_grid = keptGrid;
+        for (const auto &w : words)
+            w->pointSize = 0;
+        minSize -= 1;
+    }
+    return int(words.size());
+}
+
+bool WordCloudLayout::assignSizes(WordList &words, double &minSize, double m, double span, double ratio)
+{
+    const double width = m_size.width(), height = m_size.height();
+    double maxSize = minSize * ratio;
+    qsizetype i = 0;
+    double sum = 0;
+    while (i < words.size()) {
+        if (minSize < 1 || maxSize < minSize || !std::isfinite(maxSize))
+            return false;
+        if (i == 0)
+            ++m_statistics.sizingPasses;
+        WordElement &w = *words[i];
+        double p;
+        if (w.pointSize != 0)
+            p = w.isWordOrientationVertical ? 1 : 0;
+        else
+            p = i < 3 ? 0 : 0.3;
+        w.pointSize = span == 0
+            ? minSize
+            : minSize + 3 * std::floor((maxSize - minSize) / 3 * (w.normalizedValue - m) / span);
+        w.chooseOrientation(width, height, p, m_random);
+        sum += w.boundsSize.width() * w.boundsSize.height();
+        if (sum >= m_containerArea) {
+            minSize -= 1;
+            maxSize = minSize * ratio;
+            sum = 0;
+            i = 0;
+            continue;
+        }
+        if (w.boundsSize.width() >= width - 2 * contentMargin
+            || w.boundsSize.height() >= height - 2 * contentMargin) {
+            maxSize -= 1;
+            sum = 0;
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    return true;
+}
+
+void WordCloudLayout::assignColors(WordList &words)
+{
+    const QList<QColor> &colors = palette();
+    const quint32 start = m_random.randomIndex(quint32(colors.size()));
+    for (qsizetype i = 0; i < words.size(); ++i)
+        words[i]->color = colors[(qsizetype(start) + i) % colors.size()];
+}
+
+void WordCloudLayout::sortWords(WordList &words)
+{
+    std::stable_sort(words.begin(), words.end(), [](const auto &a, const auto &b) {
+        const double areaA = a->boundsSize.width() * a->boundsSize.height();
+        const double areaB = b->boundsSize.width() * b->boundsSize.height();
+        if (areaA != areaB)
+            return areaA > areaB;
+        return a->pointSize > b->pointSize;
+    });
+}
+
+QRectF WordCloudLayout::grownBox(const WordElement &word, const PlacementOptions &options) const
+{
+    const qreal dx = word.isWordOrientationVertical ? options.acrossPadding : options.alongPadding;
+    const qreal dy = word.isWordOrientationVertical ? options.alongPadding : options.acrossPadding;
+    return word.box().adjusted(-dx, -dy, dx, dy);
+}
+
+bool WordCloudLayout::isFree(const QRectF &box) const
+{
+    if (OccupancyGrid::isAligned(box))
+        return !m_grid.intersects(box);
+    return !m_tree.intersects(box);
+}
+
+bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &options)
+{
+    const double width = m_size.width(), height = m_size.height();
+    const QRectF canvas(0, 0, width, height);
+    ++m_statistics.candidateTests;
+    if (isFree(grownBox(word, options)))
+        return true;
+    // Rings beyond the canvas diagonal cannot reach it from anywhere a word may start.
+    const double diagonal = std::hypot(width, height);
+    for (int search = 0; search < options.maxSearches; ++search) {
+        ++m_statistics.searches;
+        const QPointF c = word.boundsCenter;
+        const double step = std::max(word.pointSize, 1.0);
+        for (int j = 1;; ++j) {
+            const double radius = step * j;
+            if (radius > diagonal)
+                break;
+            const int a0 = int(m_random.randomIndex(360));
+            const int angleStep = j == 1 ? 15 : j == 2 ? 10 : 5;
+            bool reached = false;
+            for (int a = a0; a < a0 + 360; a += angleStep) {
+                const double rad = a * std::numbers::pi / 180;
+                word.boundsCenter = QPointF(std::round(c.x() + radius * std::cos(rad)),
+                                            std::round(c.y() + radius * std::sin(rad)));
+                const QRectF grown = grownBox(word, options);
+                if (!rectContains(canvas, grown))
+                    continue;
+                reached = true;
+                ++m_statistics.candidateTests;
+                if (isFree(grown))
+                    return true;
+            }
+            if (!reached)
+                break;
+        }
+        word.chooseOrientation(width, height, options.verticalProbabilityAfterSearch, m_random);
+        word.moveToRandomStart(width, height, m_generator);
+    }
+    return false;
+}
+
+int WordCloudLayout::placeWords(WordList &words, const PlacementOptions &options)
+{
+    int placed = 0;
+    for (qsizetype i = 0; i < words.size();) {
+        WordElement &word = *words[i];
+        if (findPlace(word, options)) {
+            insertGlyphRects(word);
+            ++placed;
+            ++i;
+        } else if (options.stopAtFirstFailure) {
+            return placed;
+        } else {
+            words.removeAt(i);
+        }
+    }
+    return placed;
+}
+
+std::vector<QRectF> WordCloudLayout::glyphRects(WordElement &word)
+{
+    const TextShape *shape = word.shape();
+    if (!shape)
+        return {};
+    std::vector<QRectF> rects = shape->glyphRects(word.pointSize);
+    const QRectF box = word.box();
+    for (QRectF &g : rects) {
+        // A vertical word is drawn turned a quarter counter-clockwise about its box's bottom-left
+        // corner: the line's x runs up from the bottom edge and its top faces the left edge.
+        if (word.isWordOrientationVertical)
+            g = QRectF(box.left() + g.top(), box.bottom() - g.left() - g.width(), g.height(), g.width());
+        else
+            g.translate(box.topLeft());
+    }
+    return rects;
+}
+
+void WordCloudLayout::insertGlyphRects(WordElement &word)
+{
+    for (const QRectF &g : glyphRects(word))
+        occupy(g);
+}
+
+void WordCloudLayout::drawWord(QPainter &painter, WordElement &word)
+{
+    const TextShape *shape = word.shape();
+    if (!shape)
+        return;
+    const QRectF box = word.box();
+    if (word.isWordOrientationVertical) {
+        painter.save();
+        painter.translate(box.left(), box.bottom());
+        painter.rotate(-90);
+        shape->draw(painter, QPointF(0, 0), word.pointSize);
+        painter.restore();
+    } else {
+        shape->draw(painter, box.topLeft(), word.pointSize);
+    }
+}
+
+void WordCloudLayout::drawWords(QPainter &painter, const WordList &words)
+{
+    for (const auto &w : words) {
+        painter.setPen(w->color);
+        drawWord(painter, *w);
+    }
+}
+
+} // namespace velmorant

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "occupancy_grid.h"
+#include "quad_tree.h"
+#include "random_source.h"
+#include "word_element.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+
+namespace velmorant {
+
+using WordList = QList<std::shared_ptr<WordElement>>;
+
+/// How words look for a free place.
+struct PlacementOptions
+{
+    /// Ring searches per word before it counts as having no place.
+    int maxSearches = 100;
+    /// Whether the first word without a place ends the placement (the layout then starts a new attempt
+    /// with smaller words); otherwise that word is dropped from the list and the next one is tried.
+    bool stopAtFirstFailure = true;
+    /// Free space kept around a word's box: along its text, and across it.
+    qreal alongPadding = 5;
+    qreal acrossPadding = 2;
+    /// Chance of turning a short word vertical for its next search.
+    double verticalProbabilityAfterSearch = 0.1;
+};
+
+/// What a layout did, for tools and benchmarks.
+struct LayoutStatistics
+{
+    int attempts = 0;
+    int sizingPasses = 0;
+    qint64 searches = 0;
+    qint64 candidateTests = 0;
+};
+
+/// The placement of weighted words on a canvas without overlap. The occupied area is a quad tree of
+/// rectangles (margins, footer, blocked template cells, and one rectangle per glyph of every placed word,
+/// so later words may sit in the gaps between the letters of earlier ones); a bit grid mirrors it so that
+/// the many candidate positions of a search cost a few word reads each.
+///
+/// Sizes grow in steps of 3 points from a minimum with the word's weight, within a total area budget; a
+/// word without a place makes a new attempt with smaller sizes. Every loop has a floor or a cap, so a
+/// template that leaves little or no room ends with fewer words rather than running on.
+class WordCloudLayout
+{
+public:
+    static constexpr qreal contentMargin = 20;
+
+    WordCloudLayout(QSizeF canvasSize, Random &random = Random::system(),
+                    Rand48 &generator = Rand48::shared());
+
+    QSizeF canvasSize() const { return m_size; }
+    const QuadTree &glyphBoundingRects() const { return m_tree; }
+    qreal containerArea() const { return m_containerArea; }
+    const LayoutStatistics &statistics() const { return m_statistics; }
+
+    /// Marks `rect` as occupied; false (and nothing stored) when it reaches outside the canvas.
+    bool occupy(const QRectF &rect);
+    /// The four strips of `contentMargin` along the canvas edges.
+    void occupyMargins();
+    /// Occupies `rect` and takes its area from the free area.
+    void reserve(const QRectF &rect);
+    /// The template grid: every space of `cells` is a blocked cell of the area inside the margins.
+    void occupyCells(const QStringList &cells);
+
+    /// Sizes, colours, orders and places `words`; afterwards the list holds only the placed words, in
+    /// placement order, and the result is their number. A template without free area places none.
+    int layout(WordList &words);
+
+    /// Sizes every word (see the class comment); may lower `minSize`, which the caller keeps. False when
+    /// no sizes fit at all (the minimum would fall below 1 point or the maximum below the minimum).
+    bool assignSizes(WordList &words, double &minSize, double m, double span, double ratio);
+    void assignColors(WordList &words);
+    /// Larger boxes first; equal areas, larger sizes first; otherwise the given order.
+    static void sortWords(WordList &words);
+    /// Places the words in order; the result is the number placed before the first word without a place
+    /// or, when the options go on past such a word, the number placed (the others are removed).
+    int placeWords(WordList &words, const PlacementOptions &options = {});
+    /// Occupies the rectangles of the word's glyphs as drawn at its place.
+    void insertGlyphRects(WordElement &word);
+    /// The rectangles of the word's glyphs on the canvas, turned with a vertical word.
+    static std::vector<QRectF> glyphRects(WordElement &word);
+
+    /// Draws the words in order, each in its colour.
+    static void drawWords(QPainter &painter, const WordList &words);
+    /// Draws one word at its place in the painter's current pen colour.
+    static void drawWord(QPainter &painter, WordElement &word);
+
+    static const QList<QColor> &palette();
+
+private:
+    bool isFree(const QRectF &box) const;
+    QRectF grownBox(const WordElement &word, const PlacementOptions &options) const;
+    bool findPlace(WordElement &word, const PlacementOptions &options);
+
+    QSizeF m_size;
+    Random &m_random;
+    Rand48 &m_generator;
+    QuadTree m_tree;
+    OccupancyGrid m_grid;
+    qreal m_containerArea;
+    LayoutStatistics m_statistics;
+};
+
+} // namespace velmorant
