@@ -4,38 +4,38 @@ namespace velmorant {
 
 namespace {
 
-#define CONTENT_ITEM_COLUMNS                                                                                 \
-    "id, content_item_id, content_type, text, place, title, story, created_date, updated_date,"              \
-    " last_updated_date, like_count, share_count, comment_count, reaction_count, like_unknown_count,"        \
-    " comment_unknown_count, reaction_unknown_count, actor, target, album, link, media, shared_source"
-
-ContentItem readContentItem(const platform::Statement &s)
+ContentItem readContentItem(const platform::Statement &s, int o)
 {
     ContentItem c;
-    c.rowId = s.column<RowId>(0);
-    c.contentItemID = s.column<QString>(1);
-    c.type = s.column<qint16>(2);
-    c.text = s.column<std::optional<QString>>(3);
-    c.place = s.column<std::optional<QString>>(4);
-    c.title = s.column<std::optional<QString>>(5);
-    c.story = s.column<std::optional<QString>>(6);
-    c.createdDate = s.column<OptionalDate>(7);
-    c.updatedDate = s.column<OptionalDate>(8);
-    c.lastUpdatedDate = s.column<OptionalDate>(9);
-    c.likeCount = s.column<qint32>(10);
-    c.shareCount = s.column<qint32>(11);
-    c.commentCount = s.column<qint32>(12);
-    c.reactionCount = s.column<qint32>(13);
-    c.likeUnknownCount = s.column<qint32>(14);
-    c.commentUnknownCount = s.column<qint32>(15);
-    c.reactionUnknownCount = s.column<qint32>(16);
-    c.actor = s.column<std::optional<RowId>>(17);
-    c.target = s.column<std::optional<RowId>>(18);
-    c.album = s.column<std::optional<RowId>>(19);
-    c.link = s.column<std::optional<RowId>>(20);
-    c.media = s.column<std::optional<RowId>>(21);
-    c.sharedSource = s.column<std::optional<RowId>>(22);
+    c.rowId = s.column<RowId>(o + 0);
+    c.contentItemID = s.column<QString>(o + 1);
+    c.type = s.column<qint16>(o + 2);
+    c.text = s.column<std::optional<QString>>(o + 3);
+    c.place = s.column<std::optional<QString>>(o + 4);
+    c.title = s.column<std::optional<QString>>(o + 5);
+    c.story = s.column<std::optional<QString>>(o + 6);
+    c.createdDate = s.column<OptionalDate>(o + 7);
+    c.updatedDate = s.column<OptionalDate>(o + 8);
+    c.lastUpdatedDate = s.column<OptionalDate>(o + 9);
+    c.likeCount = s.column<qint32>(o + 10);
+    c.shareCount = s.column<qint32>(o + 11);
+    c.commentCount = s.column<qint32>(o + 12);
+    c.reactionCount = s.column<qint32>(o + 13);
+    c.likeUnknownCount = s.column<qint32>(o + 14);
+    c.commentUnknownCount = s.column<qint32>(o + 15);
+    c.reactionUnknownCount = s.column<qint32>(o + 16);
+    c.actor = s.column<std::optional<RowId>>(o + 17);
+    c.target = s.column<std::optional<RowId>>(o + 18);
+    c.album = s.column<std::optional<RowId>>(o + 19);
+    c.link = s.column<std::optional<RowId>>(o + 20);
+    c.media = s.column<std::optional<RowId>>(o + 21);
+    c.sharedSource = s.column<std::optional<RowId>>(o + 22);
     return c;
+}
+
+ContentItem readWholeRow(const platform::Statement &s)
+{
+    return readContentItem(s, 0);
 }
 
 RowId insertOrFindKey(StoreContext &context, const QString &contentItemID)
@@ -47,6 +47,11 @@ RowId insertOrFindKey(StoreContext &context, const QString &contentItemID)
 
 } // namespace
 
+ContentItem ContentItem::fromRow(const platform::Statement &row, int firstColumn)
+{
+    return readContentItem(row, firstColumn);
+}
+
 ContentItem ContentItem::findOrCreateEntityInContext(StoreContext &context, const QString &objectId)
 {
     return *fetch(context, insertOrFindKey(context, objectId));
@@ -55,15 +60,15 @@ ContentItem ContentItem::findOrCreateEntityInContext(StoreContext &context, cons
 std::optional<ContentItem> ContentItem::fetch(StoreContext &context, RowId rowId)
 {
     const QList<ContentItem> rows = context.fetch(
-        "SELECT " CONTENT_ITEM_COLUMNS " FROM content_item WHERE id = ?", readContentItem, rowId);
+        "SELECT " CONTENT_ITEM_SELECT_COLUMNS " FROM content_item c WHERE c.id = ?", readWholeRow, rowId);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
 std::optional<ContentItem> ContentItem::find(StoreContext &context, const QString &contentItemID)
 {
-    const QList<ContentItem> rows
-        = context.fetch("SELECT " CONTENT_ITEM_COLUMNS " FROM content_item WHERE content_item_id = ?",
-                        readContentItem, contentItemID);
+    const QList<ContentItem> rows = context.fetch("SELECT " CONTENT_ITEM_SELECT_COLUMNS
+                                                  " FROM content_item c WHERE c.content_item_id = ?",
+                                                  readWholeRow, contentItemID);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -76,10 +81,40 @@ void ContentItem::save(StoreContext &context)
         " story = ?, created_date = ?, updated_date = ?, last_updated_date = ?, like_count = ?,"
         " share_count = ?, comment_count = ?, reaction_count = ?, like_unknown_count = ?,"
         " comment_unknown_count = ?, reaction_unknown_count = ?, actor = ?, target = ?, album = ?,"
-        " link = ?, media = ?, shared_source = ? WHERE id = ?",
+        " link = ?, media = ?, shared_source = ?, text_folded = ? WHERE id = ?",
         contentItemID, type, text, place, title, story, createdDate, updatedDate, lastUpdatedDate, likeCount,
         shareCount, commentCount, reactionCount, likeUnknownCount, commentUnknownCount, reactionUnknownCount,
-        actor, target, album, link, media, sharedSource, rowId);
+        actor, target, album, link, media, sharedSource,
+        text ? std::optional(foldedText(*text)) : std::nullopt, rowId);
+}
+
+QString ContentItem::foldedText(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded.append(c);
+    }
+    return folded.toCaseFolded();
+}
+
+void ContentItem::foldMissingTexts(StoreContext &context)
+{
+    struct Missing
+    {
+        RowId rowId;
+        QString text;
+    };
+    const QList<Missing> rows
+        = context.fetch("SELECT id, text FROM content_item WHERE text IS NOT NULL AND text_folded IS NULL",
+                        [](const platform::Statement &s) {
+                            return Missing {s.column<RowId>(0), s.column<QString>(1)};
+                        });
+    for (const Missing &row : rows)
+        context.execute("UPDATE content_item SET text_folded = ? WHERE id = ?", foldedText(row.text),
+                        row.rowId);
 }
 
 } // namespace velmorant

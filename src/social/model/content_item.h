@@ -2,6 +2,13 @@
 
 #include "entity.h"
 
+/// The columns ContentItem::fromRow reads, in its order, for a content_item table named "c".
+#define CONTENT_ITEM_SELECT_COLUMNS                                                                          \
+    "c.id, c.content_item_id, c.content_type, c.text, c.place, c.title, c.story, c.created_date,"            \
+    " c.updated_date, c.last_updated_date, c.like_count, c.share_count, c.comment_count, c.reaction_count,"  \
+    " c.like_unknown_count, c.comment_unknown_count, c.reaction_unknown_count, c.actor, c.target, c.album,"  \
+    " c.link, c.media, c.shared_source"
+
 namespace velmorant {
 
 /// One tweet.
@@ -35,12 +42,22 @@ struct ContentItem
     std::optional<RowId> media; // Attachment: the tweet's picture or video
     std::optional<RowId> sharedSource; // ContentItem: for a retweet, the tweet it retweets
 
+    /// A row selected with CONTENT_ITEM_SELECT_COLUMNS, the first of them at `firstColumn`.
+    static ContentItem fromRow(const platform::Statement &row, int firstColumn = 0);
+
     /// The row with this key in the context, created with the key alone when there is none.
     static ContentItem findOrCreateEntityInContext(StoreContext &context, const QString &objectId);
     static std::optional<ContentItem> fetch(StoreContext &context, RowId rowId);
     static std::optional<ContentItem> find(StoreContext &context, const QString &contentItemID);
-    /// Writes every attribute; a value never stored is first found or created by its key.
+    /// Writes every attribute, and the folded text beside the text; a value never stored is first found
+    /// or created by its key.
     void save(StoreContext &context);
+
+    /// The text as searches compare it: compatibility-decomposed, without its combining marks, case-folded.
+    /// "Café" and "CAFE" both give "cafe".
+    static QString foldedText(const QString &text);
+    /// Writes the folded text of stored rows that have a text but none folded (rows of an older schema).
+    static void foldMissingTexts(StoreContext &context);
 
     friend bool operator==(const ContentItem &, const ContentItem &) = default;
 };

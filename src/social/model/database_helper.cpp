@@ -1,6 +1,7 @@
 #include "database_helper.h"
 
 #include "analytics_download_record_store.h"
+#include "content_item.h"
 #include "core/utils/utils.h"
 #include "model_schema.h"
 #include "platform/dispatch/scheduler.h"
@@ -45,6 +46,10 @@ OptionalError DatabaseHelper::setupStore(const QString &path)
         = platform::ObjectStore::open(path, ModelSchema::migrations(), &failure);
     if (!store)
         return reported(failure);
+    if (const OptionalError folding = store->saveAndWait(ContentItem::foldMissingTexts)) {
+        store->close();
+        return reported(*folding);
+    }
     {
         std::lock_guard lock(g_mutex);
         g_store = std::move(store);

@@ -191,11 +191,18 @@ CREATE INDEX analytics_by_event ON analytics(event_type, reference_profile, date
 PRAGMA user_version = 1;
 )sql";
 
+// Version 2: the tweet's text folded for searching (case and accents ignored), written beside the text by
+// every save. Rows of version 1 get it when the store is set up (ContentItem::foldMissingTexts).
+constexpr platform::Sql Version2 = R"sql(
+ALTER TABLE content_item ADD COLUMN text_folded TEXT;
+PRAGMA user_version = 2;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
-    static const QList<platform::Migration> list = {{1, Version1}};
+    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}};
     return list;
 }
 

@@ -10,30 +10,31 @@ namespace velmorant {
 
 namespace {
 
-#define PROFILE_COLUMNS                                                                                      \
-    "id, profile_id, username, name, about, website, picture_url, picture_mini_url, content_item_count, "    \
-    "follower_count, following_count, is_private, is_active, spam_score, account_type, converted_date"
-
-Profile readProfile(const platform::Statement &s)
+Profile readProfile(const platform::Statement &s, int o)
 {
     Profile p;
-    p.rowId = s.column<RowId>(0);
-    p.profileID = s.column<QString>(1);
-    p.username = s.column<std::optional<QString>>(2);
-    p.name = s.column<std::optional<QString>>(3);
-    p.about = s.column<std::optional<QString>>(4);
-    p.website = s.column<std::optional<QString>>(5);
-    p.pictureUrl = s.column<std::optional<QString>>(6);
-    p.pictureMiniUrl = s.column<std::optional<QString>>(7);
-    p.contentItemCount = s.column<std::optional<qint64>>(8);
-    p.followerCount = s.column<std::optional<qint64>>(9);
-    p.followingCount = s.column<std::optional<qint64>>(10);
-    p.isPrivate = s.column<std::optional<bool>>(11);
-    p.isActive = s.column<bool>(12);
-    p.spamScore = s.column<float>(13);
-    p.type = s.column<qint16>(14);
-    p.lastUpdateDate = s.column<OptionalDate>(15);
+    p.rowId = s.column<RowId>(o + 0);
+    p.profileID = s.column<QString>(o + 1);
+    p.username = s.column<std::optional<QString>>(o + 2);
+    p.name = s.column<std::optional<QString>>(o + 3);
+    p.about = s.column<std::optional<QString>>(o + 4);
+    p.website = s.column<std::optional<QString>>(o + 5);
+    p.pictureUrl = s.column<std::optional<QString>>(o + 6);
+    p.pictureMiniUrl = s.column<std::optional<QString>>(o + 7);
+    p.contentItemCount = s.column<std::optional<qint64>>(o + 8);
+    p.followerCount = s.column<std::optional<qint64>>(o + 9);
+    p.followingCount = s.column<std::optional<qint64>>(o + 10);
+    p.isPrivate = s.column<std::optional<bool>>(o + 11);
+    p.isActive = s.column<bool>(o + 12);
+    p.spamScore = s.column<float>(o + 13);
+    p.type = s.column<qint16>(o + 14);
+    p.lastUpdateDate = s.column<OptionalDate>(o + 15);
     return p;
+}
+
+Profile readWholeProfile(const platform::Statement &s)
+{
+    return readProfile(s, 0);
 }
 
 RowId insertOrFindKey(StoreContext &context, const QString &profileID)
@@ -45,6 +46,11 @@ RowId insertOrFindKey(StoreContext &context, const QString &profileID)
 
 } // namespace
 
+Profile Profile::fromRow(const platform::Statement &row, int firstColumn)
+{
+    return readProfile(row, firstColumn);
+}
+
 Profile Profile::findOrCreateEntityInContext(StoreContext &context, const QString &objectId)
 {
     const RowId rowId = insertOrFindKey(context, objectId);
@@ -53,15 +59,16 @@ Profile Profile::findOrCreateEntityInContext(StoreContext &context, const QStrin
 
 std::optional<Profile> Profile::fetch(StoreContext &context, RowId rowId)
 {
-    const QList<Profile> rows
-        = context.fetch("SELECT " PROFILE_COLUMNS " FROM profile WHERE id = ?", readProfile, rowId);
+    const QList<Profile> rows = context.fetch(
+        "SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.id = ?", readWholeProfile, rowId);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
 std::optional<Profile> Profile::find(StoreContext &context, const QString &profileID)
 {
-    const QList<Profile> rows = context.fetch("SELECT " PROFILE_COLUMNS " FROM profile WHERE profile_id = ?",
-                                              readProfile, profileID);
+    const QList<Profile> rows
+        = context.fetch("SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.profile_id = ?",
+                        readWholeProfile, profileID);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -70,9 +77,9 @@ QList<Profile> Profile::fetchWithProfileIDs(StoreContext &context, const QString
     // The whole list is one bound parameter, a JSON array that SQLite unpacks itself.
     const QByteArray ids
         = QJsonDocument(QJsonArray::fromStringList(profileIDs)).toJson(QJsonDocument::Compact);
-    return context.fetch("SELECT " PROFILE_COLUMNS
-                         " FROM profile WHERE profile_id IN (SELECT value FROM json_each(?))",
-                         readProfile, QString::fromUtf8(ids));
+    return context.fetch("SELECT " PROFILE_SELECT_COLUMNS
+                         " FROM profile p WHERE p.profile_id IN (SELECT value FROM json_each(?))",
+                         readWholeProfile, QString::fromUtf8(ids));
 }
 
 void Profile::save(StoreContext &context)

@@ -2,6 +2,12 @@
 
 #include "entity.h"
 
+/// The columns Profile::fromRow reads, in its order, for a profile table named "p".
+#define PROFILE_SELECT_COLUMNS                                                                               \
+    "p.id, p.profile_id, p.username, p.name, p.about, p.website, p.picture_url, p.picture_mini_url,"         \
+    " p.content_item_count, p.follower_count, p.following_count, p.is_private, p.is_active, p.spam_score,"   \
+    " p.account_type, p.converted_date"
+
 #include <QList>
 #include <QStringList>
 
@@ -30,6 +36,9 @@ struct Profile
     float spamScore = 0;
     qint16 type = 0;
     OptionalDate lastUpdateDate; // when the account's data were last converted
+
+    /// A row selected with PROFILE_SELECT_COLUMNS, the first of them at `firstColumn`.
+    static Profile fromRow(const platform::Statement &row, int firstColumn = 0);
 
     /// The row with this key in the context, created with the key alone when there is none.
     static Profile findOrCreateEntityInContext(StoreContext &context, const QString &objectId);

@@ -4,36 +4,42 @@ namespace velmorant {
 
 namespace {
 
-#define TOP_ELEMENT_COLUMNS                                                                                  \
-    "id, activity_index, previous_activity_index, rank, rank_gap, group_type, run_start_date,"               \
-    " reference_profile, profile, content_item"
-
-void readTopElement(const platform::Statement &s, TopElement &e)
+void readTopElement(const platform::Statement &s, TopElement &e, int o)
 {
-    e.rowId = s.column<RowId>(0);
-    e.activityIndex = s.column<float>(1);
-    e.previousActivityIndex = s.column<float>(2);
-    e.rank = s.column<qint16>(3);
-    e.rankGap = s.column<std::optional<qint64>>(4);
-    e.groupType = s.column<qint16>(5);
-    e.lastUpdateDate = s.column<OptionalDate>(6);
-    e.referenceProfile = s.column<RowId>(7);
+    e.rowId = s.column<RowId>(o + 0);
+    e.activityIndex = s.column<float>(o + 1);
+    e.previousActivityIndex = s.column<float>(o + 2);
+    e.rank = s.column<qint16>(o + 3);
+    e.rankGap = s.column<std::optional<qint64>>(o + 4);
+    e.groupType = s.column<qint16>(o + 5);
+    e.lastUpdateDate = s.column<OptionalDate>(o + 6);
+    e.referenceProfile = s.column<RowId>(o + 7);
 }
 
-Fan readFan(const platform::Statement &s)
+Fan readFan(const platform::Statement &s, int o = 0)
 {
     Fan fan;
-    readTopElement(s, fan);
-    fan.profile = s.column<RowId>(8);
+    readTopElement(s, fan, o);
+    fan.profile = s.column<RowId>(o + 8);
     return fan;
 }
 
-TopContentItem readTopContentItem(const platform::Statement &s)
+TopContentItem readTopContentItem(const platform::Statement &s, int o = 0)
 {
     TopContentItem item;
-    readTopElement(s, item);
-    item.contentItem = s.column<RowId>(9);
+    readTopElement(s, item, o);
+    item.contentItem = s.column<RowId>(o + 9);
     return item;
+}
+
+Fan readWholeFan(const platform::Statement &s)
+{
+    return readFan(s);
+}
+
+TopContentItem readWholeTopContentItem(const platform::Statement &s)
+{
+    return readTopContentItem(s);
 }
 
 } // namespace
@@ -44,6 +50,16 @@ void TopElement::save(StoreContext &context) const
         "UPDATE top_element SET activity_index = ?, previous_activity_index = ?, rank = ?, rank_gap = ?,"
         " run_start_date = ? WHERE id = ?",
         activityIndex, previousActivityIndex, rank, rankGap, lastUpdateDate, rowId);
+}
+
+Fan Fan::fromRow(const platform::Statement &row, int firstColumn)
+{
+    return readFan(row, firstColumn);
+}
+
+TopContentItem TopContentItem::fromRow(const platform::Statement &row, int firstColumn)
+{
+    return readTopContentItem(row, firstColumn);
 }
 
 Fan Fan::findOrCreateWithReferenceProfile(StoreContext &context, RowId referenceProfile, RowId profile)
@@ -58,8 +74,9 @@ Fan Fan::findOrCreateWithReferenceProfile(StoreContext &context, RowId reference
 
 std::optional<Fan> Fan::fetch(StoreContext &context, RowId rowId)
 {
-    const QList<Fan> rows = context.fetch(
-        "SELECT " TOP_ELEMENT_COLUMNS " FROM top_element WHERE id = ? AND group_type = 0", readFan, rowId);
+    const QList<Fan> rows = context.fetch("SELECT " TOP_ELEMENT_SELECT_COLUMNS
+                                          " FROM top_element t WHERE t.id = ? AND t.group_type = 0",
+                                          readWholeFan, rowId);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
@@ -76,9 +93,9 @@ TopContentItem TopContentItem::findOrCreateWithReferenceProfile(StoreContext &co
 
 std::optional<TopContentItem> TopContentItem::fetch(StoreContext &context, RowId rowId)
 {
-    const QList<TopContentItem> rows
-        = context.fetch("SELECT " TOP_ELEMENT_COLUMNS " FROM top_element WHERE id = ? AND group_type = 1",
-                        readTopContentItem, rowId);
+    const QList<TopContentItem> rows = context.fetch(
+        "SELECT " TOP_ELEMENT_SELECT_COLUMNS " FROM top_element t WHERE t.id = ? AND t.group_type = 1",
+        readWholeTopContentItem, rowId);
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 

@@ -2,6 +2,12 @@
 
 #include "entity.h"
 
+/// The columns Fan::fromRow and TopContentItem::fromRow read, in their order, for a top_element table
+/// named "t".
+#define TOP_ELEMENT_SELECT_COLUMNS                                                                           \
+    "t.id, t.activity_index, t.previous_activity_index, t.rank, t.rank_gap, t.group_type, t.run_start_date," \
+    " t.reference_profile, t.profile, t.content_item"
+
 namespace velmorant {
 
 /// A ranked entry made for one reference account; every row is a Fan or a TopContentItem.
@@ -36,6 +42,8 @@ struct Fan : TopElement
     /// previous activity index -1) when there is none.
     static Fan findOrCreateWithReferenceProfile(StoreContext &context, RowId referenceProfile, RowId profile);
     static std::optional<Fan> fetch(StoreContext &context, RowId rowId);
+    /// A row selected with TOP_ELEMENT_SELECT_COLUMNS, the first of them at `firstColumn`.
+    static Fan fromRow(const platform::Statement &row, int firstColumn = 0);
 
     friend bool operator==(const Fan &, const Fan &) = default;
 };
@@ -50,6 +58,8 @@ struct TopContentItem : TopElement
     static TopContentItem findOrCreateWithReferenceProfile(StoreContext &context, RowId referenceProfile,
                                                            RowId contentItem);
     static std::optional<TopContentItem> fetch(StoreContext &context, RowId rowId);
+    /// A row selected with TOP_ELEMENT_SELECT_COLUMNS, the first of them at `firstColumn`.
+    static TopContentItem fromRow(const platform::Statement &row, int firstColumn = 0);
 
     friend bool operator==(const TopContentItem &, const TopContentItem &) = default;
 };

@@ -1,0 +1,177 @@
+#include "top_content_item_criteria.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velmorant {
+
+namespace {
+
+using platform::Sql;
+
+// The conditions, with the parameters ?1 reference profile, ?2 content-type bits, ?3 new only, ?4 texts
+// that must all occur, ?5 texts of which one must occur (NULL: no condition), ?6 album, ?7 place, ?8
+// tagged profiles (NULL: no condition), ?9 and ?10 the creation range, ?11 with content only. Lists
+// are JSON arrays, one bound parameter each, so the statement never changes with their length.
+#define MATCHING                                                                                             \
+    " FROM top_element t JOIN content_item c ON c.id = t.content_item"                                       \
+    " WHERE t.reference_profile = ?1 AND t.group_type = 1"                                                   \
+    " AND (?2 >> c.content_type) & 1"                                                                        \
+    " AND (?3 = 0 OR t.previous_activity_index = -1)"                                                        \
+    " AND NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(coalesce(c.text_folded, ''), w.value) = 0)"  \
+    " AND (?5 IS NULL"                                                                                       \
+    "  OR EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(coalesce(c.text_folded, ''), w.value) > 0))"     \
+    " AND (?6 IS NULL OR c.album = ?6)"                                                                      \
+    " AND (?7 IS NULL OR c.place = ?7)"                                                                      \
+    " AND (?8 IS NULL"                                                                                       \
+    "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id AND g.profile IN (SELECT value FROM "            \
+    "json_each(?8))))"                                                                                       \
+    " AND (?9 IS NULL OR c.created_date >= ?9)"                                                              \
+    " AND (?10 IS NULL OR c.created_date < ?10)"                                                             \
+    " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"                      \
+    "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
+
+constexpr Sql CountRows = "SELECT count(*)" MATCHING;
+
+// ?12 chronological, ?13 the sort term (0 none, 1 likes, 2 comments, 3 shares), ?14 the limit (-1: all).
+constexpr Sql FetchRows = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING
+                          " ORDER BY CASE WHEN ?12 THEN c.created_date END DESC,"
+                          " CASE ?13 WHEN 1 THEN c.like_count WHEN 2 THEN c.comment_count"
+                          "  WHEN 3 THEN c.share_count END DESC,"
+                          " t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14";
+
+// The previous ranking: rows with a previous score, by that score, newest first on ties.
+constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activity_index >= 0"
+                                   " ORDER BY t.previous_activity_index DESC, c.created_date DESC, t.id DESC"
+                                   " LIMIT 1000";
+
+#undef MATCHING
+
+constexpr int topElementColumnCount = 10;
+
+std::optional<QString> jsonList(const QStringList &texts, bool emptyIsNone)
+{
+    if (texts.isEmpty() && emptyIsNone)
+        return std::nullopt;
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QString> jsonList(const QList<RowId> &ids)
+{
+    if (ids.isEmpty())
+        return std::nullopt;
+    QJsonArray array;
+    for (const RowId id : ids)
+        array.append(id);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QStringList folded(const QStringList &texts)
+{
+    QStringList result;
+    result.reserve(texts.size());
+    for (const QString &text : texts)
+        result.append(ContentItem::foldedText(text));
+    return result;
+}
+
+void bindCriteria(platform::Statement &s, RowId referenceProfile, const TopContentItemCriteria &c)
+{
+    s.bind(1, referenceProfile);
+    s.bind(2, qint64(c.contentTypes));
+    s.bind(3, c.newOnly);
+    s.bind(4, jsonList(folded(c.allOfTexts), false));
+    s.bind(5, jsonList(folded(c.anyOfTexts), true));
+    s.bind(6, c.album);
+    s.bind(7, c.place);
+    s.bind(8, jsonList(c.taggedProfiles));
+    s.bind(9, c.createdFrom);
+    s.bind(10, c.createdBefore);
+    s.bind(11, c.withContent);
+}
+
+} // namespace
+
+TopContentItemSortTerm topContentItemSortTermFromText(const QString &text)
+{
+    static const QHash<QString, TopContentItemSortTerm> terms = {
+        {QStringLiteral("contentItem.likeCount:false"), TopContentItemSortTerm::likeCount},
+        {QStringLiteral("contentItem.commentCount:false"), TopContentItemSortTerm::commentCount},
+        {QStringLiteral("contentItem.shareCount:false"), TopContentItemSortTerm::shareCount},
+    };
+    return terms.value(text, TopContentItemSortTerm::none);
+}
+
+TopContentItemRanking::TopContentItemRanking(RowId referenceProfile, TopContentItemCriteria criteria)
+    : m_referenceProfile(referenceProfile)
+    , m_criteria(std::move(criteria))
+{
+}
+
+TopContentItemRanking &TopContentItemRanking::sortTerm(TopContentItemSortTerm term)
+{
+    m_sortTerm = term;
+    return *this;
+}
+
+TopContentItemRanking &TopContentItemRanking::chronological(bool chronological)
+{
+    m_chronological = chronological;
+    return *this;
+}
+
+qint32 TopContentItemRanking::count(StoreContext &context) const
+{
+    if (m_criteria.contentTypes == 0)
+        return 0;
+    platform::Statement s = context.statement(CountRows);
+    bindCriteria(s, m_referenceProfile, m_criteria);
+    return s.step() ? qint32(s.int64(0)) : 0;
+}
+
+TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context, int limit) const
+{
+    Answer answer;
+    answer.count = count(context);
+    if (answer.count == 0)
+        return answer;
+    {
+        platform::Statement s = context.statement(FetchRows);
+        bindCriteria(s, m_referenceProfile, m_criteria);
+        s.bind(12, m_chronological);
+        s.bind(13, qint64(m_sortTerm));
+        s.bind(14, limit > 0 ? qint64(limit) : qint64(-1));
+        while (s.step()) {
+            RankedContentItem row {TopContentItem::fromRow(s),
+                                   ContentItem::fromRow(s, topElementColumnCount)};
+            row.element.rank = qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767));
+            row.element.rankGap = std::nullopt;
+            answer.rows.append(std::move(row));
+        }
+    }
+    const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
+    if (!defaultOrder) {
+        for (RankedContentItem &row : answer.rows) {
+            if (row.element.previousActivityIndex >= 0)
+                row.element.rankGap = 0;
+        }
+        return answer;
+    }
+    QHash<RowId, qint64> previousPosition;
+    {
+        platform::Statement s = context.statement(FetchPreviousOrder);
+        bindCriteria(s, m_referenceProfile, m_criteria);
+        while (s.step())
+            previousPosition.insert(s.int64(0), previousPosition.size() + 1);
+    }
+    for (qsizetype i = 0; i < answer.rows.size(); ++i) {
+        TopContentItem &element = answer.rows[i].element;
+        if (const auto found = previousPosition.constFind(element.rowId);
+            found != previousPosition.constEnd())
+            element.rankGap = *found - (i + 1);
+    }
+    return answer;
+}
+
+} // namespace velmorant

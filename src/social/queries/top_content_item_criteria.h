@@ -1,0 +1,82 @@
+#pragma once
+
+#include "social/model/content_item.h"
+#include "social/model/top_element.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace velmorant {
+
+/// Which ranked tweets of an account a query keeps: every condition holds together. Texts are compared on
+/// the folded text kept in the store, so a search ignores case and accents and treats every character,
+/// "%" and "_" included, as itself.
+struct TopContentItemCriteria
+{
+    /// The content types kept, one bit per type (1 << 0 text, 1 << 1 photo, 1 << 2 video).
+    quint8 contentTypes = 0b111;
+    /// Only rows new in the last ranking (no previous score).
+    bool newOnly = false;
+    /// Each of these must occur in the tweet's text.
+    QStringList allOfTexts;
+    /// When not empty, at least one of these must occur in the tweet's text.
+    QStringList anyOfTexts;
+    std::optional<RowId> album;
+    std::optional<QString> place;
+    /// When not empty, the tweet must mention at least one of these profiles.
+    QList<RowId> taggedProfiles;
+    std::optional<DateMs> createdFrom; // inclusive
+    std::optional<DateMs> createdBefore; // exclusive
+    /// Only tweets with something to show: a text, title or story, a medium or a link.
+    bool withContent = false;
+
+    static quint8 typeBit(qint16 contentType) { return quint8(1u << contentType); }
+    static constexpr quint8 mediaTypes = 0b110;
+
+    friend bool operator==(const TopContentItemCriteria &, const TopContentItemCriteria &) = default;
+};
+
+/// The extra sort key that a top list puts before the score.
+enum class TopContentItemSortTerm { none, likeCount, commentCount, shareCount };
+/// "contentItem.likeCount:false" and its siblings; anything else gives none.
+TopContentItemSortTerm topContentItemSortTermFromText(const QString &text);
+
+/// One ranked tweet as a query answers it: the stored row with its rank and rank gap set for this answer
+/// only, and its tweet.
+struct RankedContentItem
+{
+    TopContentItem element;
+    ContentItem contentItem;
+};
+
+/// The ranking of an account's tweets: the rows matching the criteria in score order (or newest first),
+/// numbered from 1, with rank gaps against the previous ranking.
+class TopContentItemRanking
+{
+public:
+    struct Answer
+    {
+        QList<RankedContentItem> rows;
+        qint32 count = 0; // every matching row, before the list is cut
+    };
+
+    TopContentItemRanking(RowId referenceProfile, TopContentItemCriteria criteria);
+
+    TopContentItemRanking &sortTerm(TopContentItemSortTerm term);
+    TopContentItemRanking &chronological(bool chronological);
+
+    qint32 count(StoreContext &context) const;
+    /// At most `limit` rows (0 or less: all). In the default order, a row that had a previous score
+    /// (0 or more) and is among the first 1000 rows by previous score gets its previous position minus
+    /// its rank as gap; with a sort term or in chronological order every such row gets 0. A row without a
+    /// previous score has no gap.
+    Answer fetch(StoreContext &context, int limit) const;
+
+private:
+    RowId m_referenceProfile;
+    TopContentItemCriteria m_criteria;
+    TopContentItemSortTerm m_sortTerm = TopContentItemSortTerm::none;
+    bool m_chronological = false;
+};
+
+} // namespace velmorant
