@@ -19,7 +19,7 @@ namespace velmorant::test {
 struct Admission
 {
     qint32 type = 0;
-    QString objectID;
+    RowId managedObject = 0;
     bool isFirstPage = true;
     int queuedAtAdmission = 0;
     int runningAtAdmission = 0;
@@ -45,6 +45,8 @@ public:
     int timelinePageSize = 100;
     /// A save of this type throws, so its waiting save fails.
     std::optional<qint32> failSaveOfType;
+    /// The half's stop rule: a query ends after this many pages (0: no limit).
+    int maxPagesPerQuery = 0;
     /// Requests of the second phase that parseData starts; none: parseData completes.
     QList<TwitterRequest> secondPhaseRequests;
 
@@ -64,6 +66,9 @@ public:
             [this] {
                 for (const TwitterRequest &request : firstRequests)
                     startRequest(request);
+                std::lock_guard lock(mutex);
+                runningAfterStart = runningRequestCount();
+                queuedAfterStart = queuedRequestCount();
             });
     }
 
@@ -71,7 +76,7 @@ public:
     {
         {
             std::lock_guard lock(mutex);
-            admissions.append({request.type, request.objectID.value_or(QString()), request.isFirstPage(),
+            admissions.append({request.type, request.managedObject.value_or(-1), request.isFirstPage(),
                                queuedRequestCount(), runningRequestCount()});
             queueLabels.insert(labelOfRunningQueue());
         }
@@ -117,6 +122,18 @@ public:
         TopElementManagerTwitter::saveResultWithRequest(request, result, context);
     }
 
+    bool startNextRequestWithPreviousRequest(const std::optional<TwitterRequest> &request,
+                                             const QJsonDocument &result) override
+    {
+        if (request && maxPagesPerQuery > 0) {
+            const auto key = std::pair(request->type, request->managedObject.value_or(-1));
+            if (++downloadState<QMap<std::pair<qint32, RowId>, int>>()[key] >= maxPagesPerQuery)
+                return TopElementManagerTwitter::startNextRequestWithPreviousRequest(request,
+                                                                                     QJsonDocument());
+        }
+        return TopElementManagerTwitter::startNextRequestWithPreviousRequest(request, result);
+    }
+
     void parseData() override
     {
         {
@@ -159,6 +176,8 @@ public:
     QSet<QString> queueLabels;
     int parseDataCalls = 0;
     bool completedOnMainThread = false;
+    int runningAfterStart = 0;
+    int queuedAfterStart = 0;
 };
 
 /// The engine's tests: a signed-in demo account, its stored profile, fresh rate-limit slots and recorded

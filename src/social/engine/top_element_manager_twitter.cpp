@@ -286,15 +286,16 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
 
 void TopElementManagerTwitter::releasePlace(const std::shared_ptr<Download> &download)
 {
-    std::shared_ptr<Download> latest;
+    std::shared_ptr<Download> waiting;
     {
         std::lock_guard lock(m_mutex);
         --m_runningRequestCount;
-        latest = m_current;
+        if (m_current && m_current != download && !m_current->requestQueue.empty())
+            waiting = m_current;
     }
     // A place given back by an earlier download goes to the current one's queue.
-    if (latest && latest != download && !latest->requestQueue.empty())
-        post(latest, [this, latest] { admit(latest, std::nullopt); });
+    if (waiting)
+        post(waiting, [this, waiting] { admit(waiting, std::nullopt); });
 }
 
 void TopElementManagerTwitter::pageFinished(const std::shared_ptr<Download> &download,

@@ -1,0 +1,195 @@
+#include "core/errors/app_error.h"
+#include "core/utils/utils.h"
+#include "engine_fixture.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
+
+using namespace velmorant;
+using namespace velmorant::test;
+using sandbox::Fault;
+using sandbox::FaultRule;
+
+namespace {
+
+QString queryOf(const OptionalError &error)
+{
+    return error ? error->userInfo.value(TopElementManagerTwitter::errorQueryKey).toString() : QString();
+}
+
+int savedPagesOfType(const TestHalf &half, qint32 type)
+{
+    std::lock_guard lock(half.mutex);
+    return int(std::count_if(half.saved.begin(), half.saved.end(),
+                             [&](const SavedPage &page) { return page.request.type == type; }));
+}
+
+} // namespace
+
+TEST_F(EngineTest, EmptySlotDropsItsRequestAndTheDownloadCompletesRateLimited)
+{
+    TwitterManager &client = TwitterManager::sharedInstance();
+    QList<qint64> remaining = client.rateLimitRemaining();
+    QList<QDateTime> resets = client.rateLimitNextResetDate();
+    remaining[TwitterRequest::following] = 0;
+    resets[TwitterRequest::following] = clock->now().addSecs(600);
+    client.setRateLimitRemaining(remaining);
+    client.setRateLimitNextResetDate(resets);
+
+    half->firstRequests
+        = {TwitterRequest(TwitterRequest::followers), TwitterRequest(TwitterRequest::following)};
+    half->start(reference);
+    ASSERT_TRUE(waitForCompletion(*half));
+    drain();
+
+    ASSERT_EQ(half->completions.size(), 1);
+    EXPECT_FALSE(half->completions.first().error);
+    EXPECT_FALSE(half->completions.first().isFatal);
+    EXPECT_TRUE(half->isAPIRateLimitReached());
+    EXPECT_TRUE(half->isQueryIncomplete(TwitterRequest::following));
+    EXPECT_FALSE(half->isQueryIncomplete(TwitterRequest::followers));
+    EXPECT_EQ(sandbox->log().count(QStringLiteral("friends/ids")), 0);
+    EXPECT_EQ(sandbox->log().count(QStringLiteral("followers/ids")), 3);
+    const QList<AnalyticsCall> events
+        = analytics.usage().eventsNamed(QStringLiteral("e_twitterAPIRateLimitExceeded"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().parameters.value(QStringLiteral("Query")), QStringLiteral("Following"));
+}
+
+TEST_F(EngineTest, LostConnectionCompletesAtOnceAndLateAnswersSaveButPageNoFurther)
+{
+    sandbox->faults().add(
+        FaultRule::onNth(QStringLiteral("user_timeline"), 1, Fault::latency(std::chrono::seconds(5))));
+    sandbox->faults().add(FaultRule::onNth(QStringLiteral("followers/ids"), 1, Fault::dropMidBody()));
+    half->firstRequests = {TwitterRequest(TwitterRequest::referenceProfileTimeline),
+                           TwitterRequest(TwitterRequest::followers)};
+    half->start(reference);
+    ASSERT_TRUE(waitForCompletion(*half));
+
+    ASSERT_EQ(half->completions.size(), 1);
+    const TestHalf::Completion completion = half->completions.first();
+    ASSERT_TRUE(completion.error);
+    EXPECT_TRUE(completion.isFatal);
+    EXPECT_TRUE(Utils::isNoInternetConnectionError(*completion.error)) << completion.error->code;
+    EXPECT_EQ(queryOf(completion.error), QStringLiteral("Followers"));
+    EXPECT_EQ(half->parseDataCalls, 0);
+    EXPECT_EQ(savedPagesOfType(*half, TwitterRequest::referenceProfileTimeline), 0);
+
+    // The delayed timeline page arrives after the end: it is saved, and no second page is asked for.
+    clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(spin([&] { return savedPagesOfType(*half, TwitterRequest::referenceProfileTimeline) == 1; }));
+    drain();
+    EXPECT_EQ(sandbox->log().count(QStringLiteral("user_timeline")), 1);
+    EXPECT_EQ(half->completionCount(), 1);
+    EXPECT_EQ(half->runningRequestCount(), 0);
+}
+
+TEST_F(EngineTest, TwoNonFatalFailuresCompleteWithTheFirst)
+{
+    sandbox->faults().add(FaultRule::always(QStringLiteral("followers/ids"), Fault::internalError()));
+    sandbox->faults().add(
+        FaultRule::sequence(QStringLiteral("friends/ids"), {Fault::latency(std::chrono::seconds(2))}));
+    sandbox->faults().add(FaultRule::onNth(QStringLiteral("friends/ids"), 2, Fault::notFound()));
+    half->idsPageSize = 250; // two pages of followed ids: the second fails after the followers' failure
+    half->firstRequests
+        = {TwitterRequest(TwitterRequest::followers), TwitterRequest(TwitterRequest::following)};
+    half->start(reference);
+    ASSERT_TRUE(spin([&] { return half->runningRequestCount() == 1; }));
+    clock->advance(std::chrono::seconds(2));
+    ASSERT_TRUE(waitForCompletion(*half));
+    drain();
+
+    ASSERT_EQ(half->completions.size(), 1);
+    const TestHalf::Completion completion = half->completions.first();
+    ASSERT_TRUE(completion.error);
+    EXPECT_FALSE(completion.isFatal);
+    EXPECT_EQ(queryOf(completion.error), QStringLiteral("Followers"));
+    EXPECT_EQ(completion.error->code, 131);
+    EXPECT_TRUE(half->isQueryIncomplete(TwitterRequest::followers));
+    EXPECT_TRUE(half->isQueryIncomplete(TwitterRequest::following));
+    EXPECT_EQ(half->parseDataCalls, 1);
+}
+
+TEST_F(EngineTest, UnreadableOrUnsavablePagesAreNonFatalAndEndTheirQuery)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString expectedDomain;
+    };
+    const QList<Case> cases = {
+        {"truncated JSON on page 3",
+         [&] {
+             sandbox->faults().add(FaultRule::onNth(QStringLiteral("followers/ids"), 3, Fault::truncated()));
+         },
+         platform::TwitterKitJSONErrorDomain},
+        {"a 200 that is an HTML page",
+         [&] {
+             sandbox->faults().add(FaultRule::onNth(QStringLiteral("followers/ids"), 3, Fault::nonJson()));
+         },
+         platform::TwitterKitJSONErrorDomain},
+        {"a failing save of every page", [&] { half->failSaveOfType = TwitterRequest::followers; },
+         AppErrorDomain},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        half = std::make_shared<TestHalf>();
+        half->idsPageSize = 250; // five pages
+        sandbox->faults().clear();
+        sandbox->log().clear();
+        c.arrange();
+        half->firstRequests
+            = {TwitterRequest(TwitterRequest::followers), TwitterRequest(TwitterRequest::following)};
+        half->start(reference);
+        ASSERT_TRUE(waitForCompletion(*half));
+        drain();
+
+        ASSERT_EQ(half->completions.size(), 1);
+        const TestHalf::Completion completion = half->completions.first();
+        ASSERT_TRUE(completion.error);
+        EXPECT_FALSE(completion.isFatal);
+        EXPECT_EQ(completion.error->domain, c.expectedDomain);
+        EXPECT_EQ(queryOf(completion.error), QStringLiteral("Followers"));
+        EXPECT_TRUE(half->isQueryIncomplete(TwitterRequest::followers));
+        EXPECT_FALSE(half->isQueryIncomplete(TwitterRequest::following));
+        // The query stops at the page that failed; the other runs to its end.
+        const qsizetype followerRequests = sandbox->log().count(QStringLiteral("followers/ids"));
+        EXPECT_EQ(followerRequests, half->failSaveOfType ? 1 : 3);
+        EXPECT_EQ(half->parseDataCalls, 1);
+    }
+}
+
+TEST_F(EngineTest, HardStopOnAHungRequestCompletesOnceAndStartsNoSecondPhase)
+{
+    for (const bool secondPhase : {false, true}) {
+        SCOPED_TRACE(secondPhase ? "with a second phase" : "without");
+        half = std::make_shared<TestHalf>();
+        sandbox->faults().clear();
+        sandbox->log().clear();
+        sandbox->faults().add(
+            FaultRule::always(QStringLiteral("mentions_timeline|followers/ids"), Fault::hang()));
+        half->firstRequests
+            = {TwitterRequest(TwitterRequest::followers), TwitterRequest(TwitterRequest::following)};
+        if (secondPhase)
+            half->secondPhaseRequests = {TwitterRequest(TwitterRequest::referenceProfile)};
+        half->start(reference);
+        ASSERT_TRUE(spin([&] {
+            return sandbox->log().count(QStringLiteral("friends/ids")) == 1
+                && half->runningRequestCount() == 1;
+        }));
+
+        half->stopDownload(false); // soft: the hung request keeps the download open
+        for (int i = 0; i < 10; ++i)
+            spin([] { return true; });
+        EXPECT_EQ(half->completionCount(), 0);
+
+        half->stopDownload(true);
+        ASSERT_TRUE(waitForCompletion(*half));
+        for (int i = 0; i < 10; ++i)
+            spin([] { return true; });
+        EXPECT_EQ(half->completionCount(), 1);
+        EXPECT_FALSE(half->completions.first().error);
+        EXPECT_EQ(half->parseDataCalls, 1);
+        EXPECT_EQ(half->step(), TopElementManagerTwitter::completed);
+        EXPECT_EQ(sandbox->log().count(QStringLiteral("users/lookup")), 0);
+    }
+}
