@@ -1,3 +1,4 @@
+#include "sharing/wordcloud/occupancy_grid.h"
 #include "sharing/wordcloud/word_cloud_layout.h"
 #include "word_cloud_fixtures.h"
 
@@ -198,4 +199,63 @@ TEST(WordCloudLayout, HostileTemplatesEndWithADefinedCount)
         const InkReport ink = inkReport(words, QSize(1200, 1200));
         EXPECT_EQ(ink.doublyInked, 0) << c.name;
     }
+}
+
+TEST(WordCloudLayout, WordsAtGivenSizesReachIntoGapsWithoutInkingAPixelTwice)
+{
+    // The benchmark's case: 200 words from 40 down to 10 px on 800 x 600, padding 1, no rotation.
+    const QSize canvas(800, 600);
+    for (quint64 seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        SeededRandom random(seed);
+        Rand48 generator(seed);
+        WordCloudLayout layout(canvas, random, generator);
+        WordList words;
+        SeededRandom letters(seed + 100);
+        for (int i = 0; i < 200; ++i) {
+            QString text;
+            const int length = 3 + int(letters.randomIndex(8));
+            for (int k = 0; k < length; ++k)
+                text += QChar(char16_t(u'a' + letters.randomIndex(26)));
+            auto w = std::make_shared<WordElement>(text, 1, QStringLiteral("DejaVu Sans"));
+            w->pointSize = std::round(40 - 30.0 * i / 199);
+            words << w;
+        }
+        PlacementOptions options;
+        options.maxSearches = 1;
+        options.alongPadding = options.acrossPadding = 1;
+        options.verticalProbabilityAfterSearch = 0;
+        options.startInsideCanvas = true;
+        options.testGlyphs = true;
+        const int placed = layout.placeAtGivenSizes(words, options);
+        EXPECT_EQ(placed, words.size());
+        EXPECT_GT(placed, 100);
+        for (const auto &w : words)
+            EXPECT_TRUE(rectContains(QRectF(0, 0, 800, 600), w->box())) << w->text.toStdString();
+        const InkReport ink = inkReport(words, canvas);
+        EXPECT_EQ(ink.doublyInked, 0);
+        EXPECT_EQ(ink.outsideFootprint, 0);
+    }
+}
+
+TEST(OccupancyGrid, AnswersLikeTheRectanglesForBoxesOnHalfPoints)
+{
+    QuadTree tree(QRectF(0, 0, 200, 100));
+    OccupancyGrid grid(200, 100);
+    SeededRandom random(9);
+    for (int i = 0; i < 60; ++i) {
+        const QRectF r(random.randomIndex(1900) / 10.0, random.randomIndex(900) / 10.0,
+                       0.3 + random.randomIndex(100) / 10.0, 0.3 + random.randomIndex(60) / 10.0);
+        if (tree.insert(r))
+            grid.add(r);
+    }
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QRectF box(random.randomIndex(400) / 2.0, random.randomIndex(200) / 2.0,
+                         (1 + random.randomIndex(40)) / 2.0, (1 + random.randomIndex(20)) / 2.0);
+        ASSERT_EQ(grid.intersects(box), tree.intersects(box)) << box.x() << "," << box.y();
+        hits += tree.intersects(box);
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_LT(hits, 19000);
 }

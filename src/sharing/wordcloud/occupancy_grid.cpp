@@ -63,6 +63,15 @@ bool OccupancyGrid::intersects(const QRectF &box) const
 {
     const auto [c0, c1] = cellSpan(box.left(), box.right(), m_columns);
     const auto [r0, r1] = cellSpan(box.top(), box.bottom(), m_rows);
+    return intersectsCells(c0, c1 + 1, r0, r1 + 1);
+}
+
+bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
+{
+    c0 = std::max<qint64>(c0, 0);
+    r0 = std::max<qint64>(r0, 0);
+    const qint64 c1 = std::min<qint64>(columnEnd, m_columns) - 1;
+    const qint64 r1 = std::min<qint64>(rowEnd, m_rows) - 1;
     if (c0 > c1 || r0 > r1)
         return false;
     const qint64 w0 = c0 >> 6, w1 = c1 >> 6;

@@ -19,6 +19,8 @@ public:
     void add(const QRectF &rect);
     /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.
     bool intersects(const QRectF &box) const;
+    /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point.
+    bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
     /// Whether every edge of `box` lies on a half point, where `intersects` is exact.
     static bool isAligned(const QRectF &box);
 

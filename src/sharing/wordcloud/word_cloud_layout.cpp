@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -134,6 +135,18 @@ int WordCloudLayout::layout(WordList &words)
     return int(words.size());
 }
 
+int WordCloudLayout::placeAtGivenSizes(WordList &words, const PlacementOptions &options)
+{
+    for (const auto &w : words) {
+        w->measureWord(w->isWordOrientationVertical);
+        w->moveToRandomStart(m_size.width(), m_size.height(), m_generator);
+    }
+    sortWords(words);
+    PlacementOptions goOn = options;
+    goOn.stopAtFirstFailure = false;
+    return placeWords(words, goOn);
+}
+
 bool WordCloudLayout::assignSizes(WordList &words, double &minSize, double m, double span, double ratio)
 {
     const double width = m_size.width(), height = m_size.height();
@@ -201,26 +214,98 @@ QRectF WordCloudLayout::grownBox(const WordElement &word, const PlacementOptions
     return word.box().adjusted(-dx, -dy, dx, dy);
 }
 
-bool WordCloudLayout::isFree(const QRectF &box) const
+/// A word's grown box and, for the glyph test, its grown glyph rectangles, in grid cells relative to
+/// twice its centre. Boxes are whole points wide and centres whole points, so for paddings on half points
+/// every candidate box lies on the grid's lattice and a test is a few integer reads.
+struct WordCloudLayout::Footprint
 {
-    if (OccupancyGrid::isAligned(box))
-        return !m_grid.intersects(box);
-    return !m_tree.intersects(box);
+    bool onLattice = false;
+    qint64 left = 0, right = 0, top = 0, bottom = 0; // right and bottom exclusive
+    struct Cells
+    {
+        qint64 left, right, top, bottom;
+    };
+    std::vector<Cells> glyphs;
+};
+
+WordCloudLayout::Footprint WordCloudLayout::footprint(WordElement &word,
+                                                      const PlacementOptions &options) const
+{
+    Footprint f;
+    const qreal w = word.boundsSize.width(), h = word.boundsSize.height();
+    const qreal dx = word.isWordOrientationVertical ? options.acrossPadding : options.alongPadding;
+    const qreal dy = word.isWordOrientationVertical ? options.alongPadding : options.acrossPadding;
+    const auto whole = [](qreal v) {
+        return v == std::floor(v) && std::abs(v) < 1e9;
+    };
+    f.onLattice = whole(w) && whole(h) && whole(2 * dx) && whole(2 * dy);
+    if (!f.onLattice)
+        return f;
+    f.left = -qint64(w + 2 * dx);
+    f.right = qint64(w + 2 * dx);
+    f.top = -qint64(h + 2 * dy);
+    f.bottom = qint64(h + 2 * dy);
+    if (options.testGlyphs) {
+        // Relative to the box's top-left corner, which lies on the lattice; rounded outwards, so the test
+        // may refuse a free place but never accepts a taken one.
+        const QPointF origin = word.box().topLeft();
+        const qreal p = options.acrossPadding;
+        for (const QRectF &g : glyphRects(word)) {
+            const QRectF r = g.translated(-origin).adjusted(-p, -p, p, p);
+            f.glyphs.push_back({-qint64(w) + qint64(std::floor(2 * r.left())),
+                                -qint64(w) + qint64(std::ceil(2 * r.right())),
+                                -qint64(h) + qint64(std::floor(2 * r.top())),
+                                -qint64(h) + qint64(std::ceil(2 * r.bottom()))});
+        }
+    }
+    return f;
+}
+
+bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
+{
+    ++m_statistics.candidateTests;
+    const qint64 x = 2 * cx, y = 2 * cy;
+    if (!m_grid.intersectsCells(x + f.left, x + f.right, y + f.top, y + f.bottom))
+        return true;
+    if (f.glyphs.empty())
+        return false;
+    for (const Footprint::Cells &g : f.glyphs) {
+        if (m_grid.intersectsCells(x + g.left, x + g.right, y + g.top, y + g.bottom))
+            return false;
+    }
+    return true;
 }
 
 bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &options)
 {
+    static const auto directions = [] {
+        std::array<std::pair<double, double>, 360> table;
+        for (int a = 0; a < 360; ++a)
+            table[size_t(a)] = {std::cos(a * std::numbers::pi / 180), std::sin(a * std::numbers::pi / 180)};
+        return table;
+    }();
     const double width = m_size.width(), height = m_size.height();
     const QRectF canvas(0, 0, width, height);
-    ++m_statistics.candidateTests;
-    if (isFree(grownBox(word, options)))
+    Footprint f = footprint(word, options);
+    const auto fitsAt = [&](QPointF centre) {
+        if (f.onLattice && centre.x() == std::floor(centre.x()) && centre.y() == std::floor(centre.y()))
+            return fits(f, qint64(centre.x()), qint64(centre.y()));
+        ++m_statistics.candidateTests;
+        return !m_tree.intersects(grownBox(word, options));
+    };
+    if ((!options.startInsideCanvas || rectContains(canvas, grownBox(word, options)))
+        && fitsAt(word.boundsCenter))
         return true;
     // Rings beyond the canvas diagonal cannot reach it from anywhere a word may start.
     const double diagonal = std::hypot(width, height);
     for (int search = 0; search < options.maxSearches; ++search) {
         ++m_statistics.searches;
         const QPointF c = word.boundsCenter;
-        const double step = std::max(word.pointSize, 1.0);
+        const double step = std::max(options.ringSpacing > 0 ? options.ringSpacing : word.pointSize, 1.0);
+        const QRectF grown = grownBox(word, options);
+        // The candidate's grown box lies in the canvas when its centre does in this range.
+        const double minX = c.x() - grown.left(), maxX = width - (grown.right() - c.x());
+        const double minY = c.y() - grown.top(), maxY = height - (grown.bottom() - c.y());
         for (int j = 1;; ++j) {
             const double radius = step * j;
             if (radius > diagonal)
@@ -229,15 +314,14 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             const int angleStep = j == 1 ? 15 : j == 2 ? 10 : 5;
             bool reached = false;
             for (int a = a0; a < a0 + 360; a += angleStep) {
-                const double rad = a * std::numbers::pi / 180;
-                word.boundsCenter = QPointF(std::round(c.x() + radius * std::cos(rad)),
-                                            std::round(c.y() + radius * std::sin(rad)));
-                const QRectF grown = grownBox(word, options);
-                if (!rectContains(canvas, grown))
+                const auto &[cosA, sinA] = directions[size_t(a % 360)];
+                const QPointF candidate(std::round(c.x() + radius * cosA), std::round(c.y() + radius * sinA));
+                word.boundsCenter = candidate;
+                if (candidate.x() < minX || candidate.x() > maxX || candidate.y() < minY
+                    || candidate.y() > maxY)
                     continue;
                 reached = true;
-                ++m_statistics.candidateTests;
-                if (isFree(grown))
+                if (fitsAt(candidate))
                     return true;
             }
             if (!reached)
@@ -245,6 +329,7 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
         }
         word.chooseOrientation(width, height, options.verticalProbabilityAfterSearch, m_random);
         word.moveToRandomStart(width, height, m_generator);
+        f = footprint(word, options);
     }
     return false;
 }

@@ -29,6 +29,14 @@ struct PlacementOptions
     qreal acrossPadding = 2;
     /// Chance of turning a short word vertical for its next search.
     double verticalProbabilityAfterSearch = 0.1;
+    /// Whether a word whose grown box is taken may still sit where each of its glyph rectangles, grown by
+    /// the across padding, is free: it then reaches into the gaps between the letters of earlier words.
+    bool testGlyphs = false;
+    /// Distance between the rings of a search; 0: the word's size.
+    qreal ringSpacing = 0;
+    /// Whether the start position, like every searched one, must lie inside the canvas; without margins
+    /// nothing else keeps a word there.
+    bool startInsideCanvas = false;
 };
 
 /// What a layout did, for tools and benchmarks.
@@ -74,6 +82,10 @@ public:
     /// placement order, and the result is their number. A template without free area places none.
     int layout(WordList &words);
 
+    /// Places words at the sizes and orientations they carry, without the sizing steps: each starts at a
+    /// random place and a word without a place is dropped. The result is the number placed.
+    int placeAtGivenSizes(WordList &words, const PlacementOptions &options);
+
     /// Sizes every word (see the class comment); may lower `minSize`, which the caller keeps. False when
     /// no sizes fit at all (the minimum would fall below 1 point or the maximum below the minimum).
     bool assignSizes(WordList &words, double &minSize, double m, double span, double ratio);
@@ -96,8 +108,10 @@ public:
     static const QList<QColor> &palette();
 
 private:
-    bool isFree(const QRectF &box) const;
     QRectF grownBox(const WordElement &word, const PlacementOptions &options) const;
+    struct Footprint;
+    Footprint footprint(WordElement &word, const PlacementOptions &options) const;
+    bool fits(const Footprint &footprint, qint64 cx, qint64 cy);
     bool findPlace(WordElement &word, const PlacementOptions &options);
 
     QSizeF m_size;
