@@ -50,18 +50,28 @@ public:
     /// Requests of the second phase that parseData starts; none: parseData completes.
     QList<TwitterRequest> secondPhaseRequests;
 
-    quint64 start(const Profile &reference)
+    /// Starts a download; the callbacks are recorded and then passed on to those given (a manager's).
+    quint64 start(const Profile &reference, ProgressHandler progressHandler = {},
+                  CompletionHandler completionHandler = {})
     {
         setProfile(reference);
         return downloadDataWithProgressHandler(
-            [this](float value, float increment, float maximum) {
-                std::lock_guard lock(mutex);
-                progress.append({value, increment, maximum});
+            [this, progressHandler](float value, float increment, float maximum) {
+                {
+                    std::lock_guard lock(mutex);
+                    progress.append({value, increment, maximum});
+                }
+                if (progressHandler)
+                    progressHandler(value, increment, maximum);
             },
-            [this](OptionalError error, bool isFatal) {
-                std::lock_guard lock(mutex);
-                completions.append({std::move(error), isFatal});
-                completedOnMainThread = platform::MainQueue::isCurrent();
+            [this, completionHandler](OptionalError error, bool isFatal) {
+                {
+                    std::lock_guard lock(mutex);
+                    completions.append({error, isFatal});
+                    completedOnMainThread = platform::MainQueue::isCurrent();
+                }
+                if (completionHandler)
+                    completionHandler(std::move(error), isFatal);
             },
             [this] {
                 for (const TwitterRequest &request : firstRequests)
