@@ -16,7 +16,7 @@ class AppConfigSwift;
 struct ThemeContext
 {
     const platform::Clock *clock = nullptr;
-    QTimeZone timeZone;
+    QTimeZone timeZone = QTimeZone::systemTimeZone();
     /// The two-letter region code, compared exactly with the codes of the presets.
     std::optional<QString> region;
     const AppConfigSwift *config = nullptr;
