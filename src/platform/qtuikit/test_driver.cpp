@@ -1,0 +1,49 @@
+#include "test_driver.h"
+
+#include "ui_switch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace velmorant::platform::uik::drive {
+
+void tap(UIControl &control)
+{
+    control.simulateTap();
+}
+
+void tap(UIBarButtonItem &item)
+{
+    item.sendAction();
+}
+
+bool tapBack(UINavigationController &navigation)
+{
+    UIBarItemView *back = navigation.navigationBar()->backButton();
+    if (!back || !back->onTap)
+        return false;
+    back->onTap();
+    return true;
+}
+
+void tapTab(UITabBarController &tabs, int index)
+{
+    tabs.tapTab(index);
+}
+
+void tapSegment(UISegmentedControl &control, int index)
+{
+    control.tapSegment(index);
+}
+
+void typeText(UITextField &field, const QString &text)
+{
+    field.typeText(text);
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace velmorant::platform::uik::drive

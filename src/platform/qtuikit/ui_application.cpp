@@ -1,0 +1,75 @@
+#include "ui_application.h"
+
+#include "platform/foundation/url_opener.h"
+#include "trace.h"
+#include "ui_window.h"
+
+#include <QGuiApplication>
+
+namespace velmorant::platform::uik {
+
+UIApplication &UIApplication::shared()
+{
+    static UIApplication application;
+    return application;
+}
+
+UIWindow *UIApplication::keyWindow() const
+{
+    for (UIWindow *window : m_windows) {
+        if (window->isKeyWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+void UIApplication::setIdleTimerDisabled(bool disabled)
+{
+    if (disabled == m_idleTimerDisabled)
+        return;
+    m_idleTimerDisabled = disabled;
+    trace(QStringLiteral("idleTimer"), disabled ? QStringLiteral("disabled") : QStringLiteral("enabled"));
+}
+
+Application::State UIApplication::applicationState() const
+{
+    return Application::shared().applicationState();
+}
+
+Qt::LayoutDirection UIApplication::userInterfaceLayoutDirection() const
+{
+    return QGuiApplication::layoutDirection();
+}
+
+bool UIApplication::canOpenURL(const QUrl &url) const
+{
+    return UrlOpener::shared().canOpenUrl(url);
+}
+
+void UIApplication::openURL(const QUrl &url)
+{
+    trace(QStringLiteral("openURL"), url.toString());
+    UrlOpener::shared().openUrl(url);
+}
+
+void UIApplication::simulateEnterBackground()
+{
+    Application::shared().changeState(Application::State::background);
+}
+
+void UIApplication::simulateEnterForeground()
+{
+    Application::shared().changeState(Application::State::active);
+}
+
+void UIApplication::registerWindow(UIWindow *window)
+{
+    m_windows.push_back(window);
+}
+
+void UIApplication::unregisterWindow(UIWindow *window)
+{
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+}
+
+} // namespace velmorant::platform::uik

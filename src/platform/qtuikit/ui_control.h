@@ -1,0 +1,204 @@
+#pragma once
+
+#include "ui_font.h"
+#include "ui_image.h"
+#include "ui_view.h"
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace velmorant::platform::uik {
+
+/// A view that sends actions for touch and value events. An action added with an owner runs only while
+/// the owner lives; actions of a control go with it. Main thread only.
+class UIControl : public UIView
+{
+    Q_OBJECT
+public:
+    enum Event : unsigned {
+        touchDown = 1u << 0,
+        touchUpInside = 1u << 6,
+        touchUpOutside = 1u << 7,
+        valueChanged = 1u << 12,
+        primaryActionTriggered = 1u << 13,
+        editingDidBegin = 1u << 16,
+        editingChanged = 1u << 17,
+        editingDidEnd = 1u << 18,
+        editingDidEndOnExit = 1u << 19,
+        allEvents = 0xFFFFFFFFu,
+    };
+    enum State : unsigned { normal = 0, highlighted = 1, disabled = 2, selected = 4 };
+    using Action = std::function<void(UIControl &sender)>;
+    using ActionId = quint64;
+
+    explicit UIControl(const QRectF &frame = {}, QWidget *parent = nullptr);
+
+    ActionId addAction(unsigned events, Action action, const QObject *owner = nullptr);
+    ActionId addAction(unsigned events, Action action, std::weak_ptr<const void> owner);
+    void removeAction(ActionId id);
+    void removeAllActions();
+    std::size_t actionCount() const { return m_actions.size(); }
+    /// Runs the actions registered for any of the events, in the order they were added.
+    void sendActions(unsigned events);
+
+    bool isControlEnabled() const { return isEnabled(); }
+    void setEnabled(bool enabled);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    unsigned state() const;
+
+    /// What a tap does: the touch events, then the primary action.
+    virtual void simulateTap();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    /// The event a completed tap sends besides touchUpInside (a switch: valueChanged).
+    virtual void tapped();
+
+private:
+    struct Entry
+    {
+        ActionId id;
+        unsigned events;
+        Action action;
+        QPointer<const QObject> qOwner;
+        std::weak_ptr<const void> owner;
+        enum class OwnerKind { none, qobject, shared } ownerKind = OwnerKind::none;
+    };
+    std::vector<Entry> m_actions;
+    ActionId m_nextId = 1;
+    bool m_selected = false;
+    bool m_highlighted = false;
+};
+
+/// A label: plain text only (never rich text), with font, colour, alignment and line count.
+class UILabel : public UIView
+{
+    Q_OBJECT
+public:
+    explicit UILabel(const QRectF &frame = {}, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    UIFont font() const { return m_font; }
+    void setFont(const UIFont &font);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor &color);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts)
+    {
+        m_adjusts = adjusts;
+        update();
+    }
+
+    QSizeF intrinsicContentSize() const override;
+    QSizeF sizeThatFits(const QSizeF &size) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int textFlags() const;
+    QString m_text;
+    UIFont m_font;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_lines = 1;
+    bool m_adjusts = false;
+};
+
+enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };
+
+/// Shows an image, scaled as its content mode says; a template image takes the tint colour.
+class UIImageView : public UIView
+{
+    Q_OBJECT
+public:
+    explicit UIImageView(const QRectF &frame = {}, QWidget *parent = nullptr);
+    explicit UIImageView(const UIImage &image, QWidget *parent = nullptr);
+
+    std::optional<UIImage> image() const { return m_image; }
+    void setImage(std::optional<UIImage> image);
+    ContentMode contentMode() const { return m_mode; }
+    void setContentMode(ContentMode mode);
+    QSizeF intrinsicContentSize() const override;
+    /// Where the image is drawn, in the view's coordinates.
+    QRectF imageRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<UIImage> m_image;
+    ContentMode m_mode = ContentMode::scaleToFill;
+};
+
+/// A button with per-state title, title colour, image and background image, and UIKit's insets.
+class UIButton : public UIControl
+{
+    Q_OBJECT
+public:
+    enum class ButtonType { custom, system };
+
+    explicit UIButton(ButtonType type = ButtonType::system, QWidget *parent = nullptr);
+
+    ButtonType buttonType() const { return m_type; }
+    /// The value for the current state: that state's, else the normal one.
+    QString currentTitle() const;
+    QColor currentTitleColor() const;
+    std::optional<UIImage> currentImage() const;
+    std::optional<UIImage> currentBackgroundImage() const;
+
+    QString titleForState(unsigned state) const;
+    void setTitle(const QString &title, unsigned state = normal);
+    QColor titleColorForState(unsigned state) const;
+    void setTitleColor(const QColor &color, unsigned state = normal);
+    std::optional<UIImage> imageForState(unsigned state) const;
+    void setImage(std::optional<UIImage> image, unsigned state = normal);
+    std::optional<UIImage> backgroundImageForState(unsigned state) const;
+    void setBackgroundImage(std::optional<UIImage> image, unsigned state = normal);
+
+    UIFont titleFont() const { return m_font; }
+    void setTitleFont(const UIFont &font);
+    EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
+    void setContentEdgeInsets(const EdgeInsets &insets);
+    EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
+    void setTitleEdgeInsets(const EdgeInsets &insets);
+    EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
+    void setImageEdgeInsets(const EdgeInsets &insets);
+    /// Where the title and the image are drawn, in the button's coordinates, after all insets.
+    QRectF titleRect() const;
+    QRectF imageRect() const;
+    QSizeF titleSize() const;
+    QSizeF imageSize() const;
+
+    QSizeF intrinsicContentSize() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    template<typename T>
+    static std::optional<T> forState(const std::map<unsigned, T> &values, unsigned state);
+
+    ButtonType m_type;
+    std::map<unsigned, QString> m_titles;
+    std::map<unsigned, QColor> m_titleColors;
+    std::map<unsigned, UIImage> m_images;
+    std::map<unsigned, UIImage> m_backgrounds;
+    UIFont m_font;
+    EdgeInsets m_contentInsets;
+    EdgeInsets m_titleInsets;
+    EdgeInsets m_imageInsets;
+};
+
+} // namespace velmorant::platform::uik

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui_control.h"
+
+class QLineEdit;
+
+namespace velmorant::platform::uik {
+
+/// A one-line text field over QLineEdit. Typing sends editingChanged; Return sends editingDidEndOnExit;
+/// setting the text in code sends nothing, as on the phone.
+class UITextField : public UIControl
+{
+    Q_OBJECT
+public:
+    enum class BorderStyle { none, line, roundedRect };
+
+    explicit UITextField(const QRectF &frame = {}, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QString placeholder() const;
+    void setPlaceholder(const QString &placeholder);
+    UIFont font() const { return m_font; }
+    void setFont(const UIFont &font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    void setPlaceholderColor(const QColor &color);
+    Qt::Alignment textAlignment() const;
+    void setTextAlignment(Qt::Alignment alignment);
+    BorderStyle borderStyle() const { return m_border; }
+    void setBorderStyle(BorderStyle style);
+    bool isSecureTextEntry() const;
+    void setSecureTextEntry(bool secure);
+    bool isEditing() const;
+    bool becomeFirstResponder();
+    void resignFirstResponder();
+    /// Asked when Return is pressed; the default answer is true.
+    std::function<bool(UITextField &)> shouldReturn;
+
+    /// What typing does: the text is inserted at the cursor and editingChanged follows.
+    void typeText(const QString &text);
+    QLineEdit *lineEdit() const { return m_edit; }
+    QSizeF intrinsicContentSize() const override { return {-1, 34}; }
+    void layoutSubviews() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyColors();
+    QLineEdit *m_edit;
+    UIFont m_font;
+    QColor m_textColor = Qt::black;
+    QColor m_placeholderColor = QColor(199, 199, 205);
+    BorderStyle m_border = BorderStyle::none;
+};
+
+} // namespace velmorant::platform::uik

@@ -1,0 +1,354 @@
+#include "ui_view.h"
+
+#include "trace.h"
+#include "ui_gesture_recognizer.h"
+#include "ui_screen.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace velmorant::platform::uik {
+
+void AssociatedObjects::setAssociatedObject(const void *key, std::shared_ptr<void> object)
+{
+    if (object)
+        m_objects[key] = std::move(object);
+    else
+        m_objects.erase(key);
+}
+
+std::shared_ptr<void> AssociatedObjects::associatedObject(const void *key) const
+{
+    auto it = m_objects.find(key);
+    return it == m_objects.end() ? nullptr : it->second;
+}
+
+UIView::UIView(const QRectF &frame, QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFrame(frame);
+}
+
+UIView::~UIView()
+{
+    for (const auto &recognizer : m_recognizers)
+        recognizer->attach(nullptr);
+}
+
+QRect UIView::toPixels(const QRectF &frame)
+{
+    auto finite = [](qreal v) {
+        return std::isfinite(v) ? v : 0.0;
+    };
+    const qreal x = finite(frame.x()), y = finite(frame.y());
+    const qreal w = std::max(0.0, finite(frame.width())), h = std::max(0.0, finite(frame.height()));
+    const int left = static_cast<int>(std::lround(x));
+    const int top = static_cast<int>(std::lround(y));
+    return QRect(left, top, static_cast<int>(std::lround(x + w)) - left,
+                 static_cast<int>(std::lround(y + h)) - top);
+}
+
+void UIView::setFrame(const QRectF &frame)
+{
+    assertMainThread();
+    const bool resized = frame.size() != m_frame.size();
+    m_frame = frame;
+    setGeometry(toPixels(frame));
+    if (resized) {
+        m_needsLayout = true;
+        updateMask();
+        layoutIfNeeded();
+    }
+}
+
+void UIView::setCenter(const QPointF &center)
+{
+    QRectF frame = m_frame;
+    frame.moveCenter(center);
+    setFrame(frame);
+}
+
+void UIView::setAlpha(qreal alpha)
+{
+    m_alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    applyAlpha();
+}
+
+void UIView::applyAlpha()
+{
+    // One graphics effect per widget: opacity while translucent, otherwise the layer's shadow.
+    if (m_alpha < 1.0) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(m_alpha);
+    } else if (m_layer.shadowOpacity > 0 && m_layer.shadowColor.isValid()) {
+        auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsDropShadowEffect(this);
+            setGraphicsEffect(effect);
+        }
+        QColor color = m_layer.shadowColor;
+        color.setAlphaF(color.alphaF() * std::clamp(m_layer.shadowOpacity, 0.0, 1.0));
+        effect->setColor(color);
+        effect->setBlurRadius(m_layer.shadowRadius * 2);
+        effect->setOffset(m_layer.shadowOffset);
+    } else if (graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void UIView::setHidden(bool hidden)
+{
+    m_hidden = hidden;
+    setVisible(!hidden);
+}
+
+UIView *UIView::viewWithTag(int tag)
+{
+    if (m_tag == tag)
+        return this;
+    for (UIView *child : subviews()) {
+        if (UIView *found = child->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+void UIView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+QColor UIView::tintColor() const
+{
+    if (m_tintColor.isValid())
+        return m_tintColor;
+    if (auto *parent = superview())
+        return parent->tintColor();
+    return QColor(0, 122, 255);
+}
+
+void UIView::setTintColor(const QColor &color)
+{
+    m_tintColor = color;
+    update();
+}
+
+void UIView::setUserInteractionEnabled(bool enabled)
+{
+    m_interaction = enabled;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+void UIView::setClipsToBounds(bool clips)
+{
+    m_layer.masksToBounds = clips;
+    updateMask();
+}
+
+void UIView::setNeedsDisplay()
+{
+    applyAlpha();
+    updateMask();
+    update();
+}
+
+void UIView::updateMask()
+{
+    if (m_layer.masksToBounds && m_layer.cornerRadius > 0 && width() > 0 && height() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_layer.cornerRadius, m_layer.cornerRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
+}
+
+void UIView::addSubview(UIView *view)
+{
+    assertMainThread();
+    if (!view || view == this)
+        return;
+    if (view->parentWidget() == this) {
+        view->raise();
+        return;
+    }
+    view->setParent(this);
+    view->setGeometry(toPixels(view->m_frame));
+    view->setVisible(!view->m_hidden);
+    view->raise();
+}
+
+void UIView::insertSubview(UIView *view, int index)
+{
+    addSubview(view);
+    const auto views = subviews();
+    if (index >= 0 && index < static_cast<int>(views.size()) - 1 && views[index] != view)
+        view->stackUnder(views[index]);
+}
+
+void UIView::removeFromSuperview()
+{
+    assertMainThread();
+    if (!parentWidget())
+        return;
+    hide();
+    setParent(nullptr);
+    delete this;
+}
+
+UIView *UIView::superview() const
+{
+    return qobject_cast<UIView *>(parentWidget());
+}
+
+std::vector<UIView *> UIView::subviews() const
+{
+    std::vector<UIView *> views;
+    for (QObject *child : children()) {
+        if (auto *view = qobject_cast<UIView *>(child))
+            views.push_back(view);
+    }
+    return views;
+}
+
+void UIView::bringSubviewToFront(UIView *view)
+{
+    if (view && view->parentWidget() == this)
+        view->raise();
+}
+
+void UIView::sendSubviewToBack(UIView *view)
+{
+    if (view && view->parentWidget() == this)
+        view->lower();
+}
+
+void UIView::layoutIfNeeded()
+{
+    if (!m_needsLayout || m_inLayout)
+        return;
+    m_needsLayout = false;
+    m_inLayout = true;
+    layoutSubviews();
+    m_inLayout = false;
+}
+
+QSizeF UIView::sizeThatFits(const QSizeF &) const
+{
+    const QSizeF intrinsic = intrinsicContentSize();
+    if (intrinsic.width() < 0 || intrinsic.height() < 0)
+        return m_frame.size();
+    return intrinsic;
+}
+
+void UIView::sizeToFit()
+{
+    setFrame(QRectF(m_frame.topLeft(), sizeThatFits(m_frame.size())));
+}
+
+EdgeInsets UIView::safeAreaInsets() const
+{
+    // The screen's insets where they overlap this view, in the window's coordinates.
+    const EdgeInsets screen = UIScreen::safeAreaInsets();
+    const QWidget *top = window();
+    const QPointF origin = top == this ? QPointF(0, 0) : QPointF(mapTo(top, QPoint(0, 0)));
+    const QSizeF windowSize = top->size();
+    EdgeInsets insets;
+    insets.top = std::max(0.0, screen.top - origin.y());
+    insets.left = std::max(0.0, screen.left - origin.x());
+    insets.bottom = std::max(0.0, origin.y() + m_frame.height() - (windowSize.height() - screen.bottom));
+    insets.right = std::max(0.0, origin.x() + m_frame.width() - (windowSize.width() - screen.right));
+    return insets;
+}
+
+QPointF UIView::convertPoint(const QPointF &point, const UIView *to) const
+{
+    const QWidget *target = to ? static_cast<const QWidget *>(to) : window();
+    const QPoint offset = mapTo(window(), QPoint(0, 0)) - target->mapTo(window(), QPoint(0, 0));
+    return point + QPointF(offset);
+}
+
+QRectF UIView::convertRect(const QRectF &rect, const UIView *to) const
+{
+    return QRectF(convertPoint(rect.topLeft(), to), rect.size());
+}
+
+void UIView::addConstraint(std::shared_ptr<LayoutConstraint> constraint)
+{
+    if (constraint)
+        m_constraints.push_back(std::move(constraint));
+}
+
+std::shared_ptr<LayoutConstraint> UIView::constraintWithIdentifier(const QString &identifier) const
+{
+    for (const auto &constraint : m_constraints) {
+        if (constraint->identifier == identifier)
+            return constraint;
+    }
+    return nullptr;
+}
+
+void UIView::addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer)
+{
+    if (!recognizer)
+        return;
+    recognizer->attach(this);
+    m_recognizers.push_back(std::move(recognizer));
+}
+
+void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer> &recognizer)
+{
+    auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
+    if (it == m_recognizers.end())
+        return;
+    (*it)->attach(nullptr);
+    m_recognizers.erase(it);
+}
+
+void UIView::paintBackground(QPainter &painter)
+{
+    const QRectF r = QRectF(rect());
+    const qreal radius = std::min({m_layer.cornerRadius, r.width() / 2, r.height() / 2});
+    const bool border = m_layer.borderWidth > 0 && m_layer.borderColor.isValid();
+    if (!m_backgroundColor.isValid() && !border)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, radius > 0);
+    const qreal inset = border ? m_layer.borderWidth / 2 : 0;
+    const QRectF shape = r.adjusted(inset, inset, -inset, -inset);
+    painter.setPen(border ? QPen(m_layer.borderColor, m_layer.borderWidth) : Qt::NoPen);
+    painter.setBrush(m_backgroundColor.isValid() ? QBrush(m_backgroundColor) : Qt::NoBrush);
+    if (radius > 0)
+        painter.drawRoundedRect(shape, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+    else
+        painter.drawRect(shape);
+}
+
+void UIView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintBackground(painter);
+}
+
+void UIView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window resized by the user: keep the frame in step with Qt's geometry.
+    if (event->size() != toPixels(m_frame).size()) {
+        m_frame.setSize(QSizeF(event->size()));
+        m_needsLayout = true;
+        updateMask();
+        layoutIfNeeded();
+    }
+}
+
+} // namespace velmorant::platform::uik

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "geometry.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace velmorant::platform::uik {
+
+class UIViewController;
+class UIView;
+class UIGestureRecognizer;
+
+/// Objects kept alive as long as their holder, each under a key (UIKit's associated objects): closure
+/// holders attach themselves to the control or item that triggers them this way.
+class AssociatedObjects
+{
+public:
+    void setAssociatedObject(const void *key, std::shared_ptr<void> object);
+    std::shared_ptr<void> associatedObject(const void *key) const;
+    std::size_t associatedObjectCount() const { return m_objects.size(); }
+
+private:
+    std::map<const void *, std::shared_ptr<void>> m_objects;
+};
+
+/// The drawing properties of a view's layer.
+struct Layer
+{
+    qreal cornerRadius = 0;
+    qreal borderWidth = 0;
+    QColor borderColor = Qt::black;
+    QColor shadowColor = Qt::black;
+    qreal shadowOpacity = 0;
+    QPointF shadowOffset {0, -3};
+    qreal shadowRadius = 3;
+    bool masksToBounds = false;
+};
+
+/// A layout constraint kept as a record: the layer lays views out in code, but screens read and change
+/// constants and priorities as UIKit screens do.
+struct LayoutConstraint
+{
+    enum class Attribute {
+        none,
+        left,
+        right,
+        top,
+        bottom,
+        leading,
+        trailing,
+        width,
+        height,
+        centerX,
+        centerY
+    };
+
+    QPointer<UIView> firstItem;
+    Attribute firstAttribute = Attribute::none;
+    QPointer<UIView> secondItem;
+    Attribute secondAttribute = Attribute::none;
+    qreal multiplier = 1;
+    qreal constant = 0;
+    float priority = 1000;
+    bool active = true;
+    QString identifier;
+};
+
+/// A view: a widget with a frame in points, alpha, a layer, a tag and its own layout hook. Lifecycle never
+/// comes from show and hide events (the controllers drive it). A superview owns its subviews, as Qt's
+/// parent does. Main thread only.
+class UIView : public QWidget, public AssociatedObjects
+{
+    Q_OBJECT
+public:
+    explicit UIView(const QRectF &frame = {}, QWidget *parent = nullptr);
+    ~UIView() override;
+
+    QRectF frame() const { return m_frame; }
+    void setFrame(const QRectF &frame);
+    QRectF bounds() const { return QRectF(QPointF(0, 0), m_frame.size()); }
+    QPointF center() const { return m_frame.center(); }
+    void setCenter(const QPointF &center);
+
+    qreal alpha() const { return m_alpha; }
+    void setAlpha(qreal alpha);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    /// This view or the first subview (depth first) with the tag.
+    UIView *viewWithTag(int tag);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
+    QColor tintColor() const;
+    void setTintColor(const QColor &color);
+    bool isUserInteractionEnabled() const { return m_interaction; }
+    void setUserInteractionEnabled(bool enabled);
+    bool clipsToBounds() const { return m_layer.masksToBounds; }
+    void setClipsToBounds(bool clips);
+
+    Layer &layer() { return m_layer; }
+    const Layer &layer() const { return m_layer; }
+    /// Redraws after the layer was changed.
+    void setNeedsDisplay();
+
+    // Hierarchy.
+    /// Takes ownership of the view (a scroll view puts it into its content).
+    virtual void addSubview(UIView *view);
+    void insertSubview(UIView *view, int index);
+    /// Takes the view out of its superview and deletes it, as the superview held the last reference.
+    void removeFromSuperview();
+    UIView *superview() const;
+    std::vector<UIView *> subviews() const;
+    void bringSubviewToFront(UIView *view);
+    void sendSubviewToBack(UIView *view);
+
+    // Layout.
+    void setNeedsLayout() { m_needsLayout = true; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() { }
+    virtual QSizeF intrinsicContentSize() const { return {-1, -1}; }
+    virtual QSizeF sizeThatFits(const QSizeF &size) const;
+    void sizeToFit();
+    /// The parts of the view the window's bars and edges cover, from the screen's safe area.
+    EdgeInsets safeAreaInsets() const;
+    QRectF convertRect(const QRectF &rect, const UIView *to) const;
+    QPointF convertPoint(const QPointF &point, const UIView *to) const;
+
+    void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+    const std::vector<std::shared_ptr<LayoutConstraint>> &constraints() const { return m_constraints; }
+    std::shared_ptr<LayoutConstraint> constraintWithIdentifier(const QString &identifier) const;
+
+    void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer> &recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>> &gestureRecognizers() const
+    {
+        return m_recognizers;
+    }
+
+    /// The controller whose root view this is, if any.
+    std::shared_ptr<UIViewController> viewController() const { return m_controller.lock(); }
+    void setViewController(std::weak_ptr<UIViewController> controller)
+    {
+        m_controller = std::move(controller);
+    }
+
+    /// Qt geometry from a frame in points.
+    static QRect toPixels(const QRectF &frame);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    /// Fills the background and draws the border, honouring the corner radius.
+    void paintBackground(QPainter &painter);
+
+private:
+    void applyAlpha();
+    void updateMask();
+
+    QRectF m_frame;
+    qreal m_alpha = 1;
+    bool m_hidden = false;
+    int m_tag = 0;
+    QColor m_backgroundColor;
+    QColor m_tintColor;
+    bool m_interaction = true;
+    bool m_needsLayout = true;
+    bool m_inLayout = false;
+    Layer m_layer;
+    std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
+    std::weak_ptr<UIViewController> m_controller;
+};
+
+} // namespace velmorant::platform::uik

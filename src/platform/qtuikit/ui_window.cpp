@@ -1,0 +1,119 @@
+#include "ui_window.h"
+
+#include "animator.h"
+#include "appearance.h"
+#include "trace.h"
+#include "ui_application.h"
+
+#include <QResizeEvent>
+
+namespace velmorant::platform::uik {
+
+UIWindow::UIWindow(const QRectF &frame)
+    : UIView(frame)
+{
+    setBackgroundColor(Appearance::shared().windowBackground);
+    setFixedSize(toPixels(frame).size());
+    UIApplication::shared().registerWindow(this);
+}
+
+UIWindow::~UIWindow()
+{
+    UIApplication::shared().unregisterWindow(this);
+    // The controllers go first, so that they delete their views before Qt deletes the children.
+    auto root = std::move(m_root);
+    root.reset();
+}
+
+std::shared_ptr<UIViewController> UIWindow::topMostViewController() const
+{
+    auto top = m_root;
+    while (top && top->m_presented)
+        top = top->m_presented;
+    return top;
+}
+
+void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &root, RootTransition transition,
+                                     std::function<void()> completion)
+{
+    assertMainThread();
+    auto old = m_root;
+    if (old == root)
+        return;
+    trace(QStringLiteral("root"),
+          QStringLiteral("%1 -> %2 (%3)")
+              .arg(old ? old->className() : QStringLiteral("none"),
+                   root ? root->className() : QStringLiteral("none"),
+                   transition == RootTransition::crossDissolve ? QStringLiteral("crossDissolve")
+                                                               : QStringLiteral("none")));
+    std::vector<std::shared_ptr<UIViewController>> leaving;
+    for (auto c = old; c; c = c->m_presented)
+        leaving.push_back(c);
+    m_root = root;
+    if (root) {
+        UIView *v = root->view();
+        v->setParent(this);
+        v->setFrame(bounds());
+        v->setHidden(false);
+        v->raise();
+    }
+    const bool animated = transition == RootTransition::crossDissolve;
+    if (m_key) {
+        for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
+            (*it)->beginAppearanceTransition(false, animated);
+        if (root) {
+            root->beginAppearanceTransition(true, animated);
+            root->endAppearanceTransition();
+        }
+        for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
+            (*it)->endAppearanceTransition();
+    }
+    auto keep = std::make_shared<std::vector<std::shared_ptr<UIViewController>>>(leaving);
+    auto detach = [keep] {
+        for (const auto &c : *keep) {
+            if (c->isViewLoaded() && c->view()->parentWidget()) {
+                c->view()->hide();
+                c->view()->setParent(nullptr);
+            }
+        }
+    };
+    if (animated && root) {
+        UIView *v = root->view();
+        v->setAlpha(0);
+        Animator::shared().animate(
+            seconds(crossDissolveSeconds), v, QStringLiteral("alpha"), [v] { v->setAlpha(1); },
+            [detach, keep, completion = std::move(completion)](bool) {
+                detach();
+                if (completion)
+                    completion();
+            });
+    } else {
+        detach();
+        UIViewController::completeTransition(false, std::move(completion), keep);
+    }
+}
+
+void UIWindow::makeKeyAndVisible()
+{
+    assertMainThread();
+    for (UIWindow *other : UIApplication::shared().windows())
+        other->m_key = other == this;
+    show();
+    if (m_root) {
+        m_root->beginAppearanceTransition(true, false);
+        m_root->endAppearanceTransition();
+    }
+}
+
+void UIWindow::resizeEvent(QResizeEvent *event)
+{
+    UIView::resizeEvent(event);
+    for (auto c = m_root; c; c = c->m_presented) {
+        if (c->isViewLoaded() && c->m_shownStyle != ModalPresentationStyle::popover) {
+            c->viewWillTransitionToSize(frame().size());
+            c->view()->setFrame(bounds());
+        }
+    }
+}
+
+} // namespace velmorant::platform::uik

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/qtuikit/appearance.h"
+#include "platform/qtuikit/test_driver.h"
+#include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_screen.h"
+#include "platform/qtuikit/ui_storyboard.h"
+#include "platform/qtuikit/ui_window.h"
+#include "support/virtual_scheduler.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velmorant::test {
+
+/// A screen that goes by the name it is given, so that traces tell instances apart.
+class NamedScreen : public platform::uik::UIViewController
+{
+public:
+    explicit NamedScreen(QString name)
+        : m_name(std::move(name))
+    {
+    }
+    QString className() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+inline std::shared_ptr<NamedScreen> screen(const QString &name)
+{
+    return std::make_shared<NamedScreen>(name);
+}
+
+/// The screen layer's test set-up: the virtual clock, the phone profile, default looks, an empty trace
+/// and storyboards, and a window (not yet on view).
+class UIKitTest : public ::testing::Test
+{
+protected:
+    UIKitTest()
+    {
+        platform::uik::UIDevice::setProfile(platform::uik::DeviceProfile::phone());
+        platform::uik::Appearance::reset();
+        platform::uik::UIStoryboard::resetAll();
+        platform::uik::Trace::shared().clear();
+    }
+    ~UIKitTest() override
+    {
+        window.reset();
+        clock->settle();
+        platform::uik::drive::flushDeferredDeletes();
+        platform::uik::UIStoryboard::resetAll();
+        platform::uik::UIDevice::setProfile(platform::uik::DeviceProfile::phone());
+    }
+
+    /// Shows the window with the root on view.
+    void show(const std::shared_ptr<platform::uik::UIViewController> &root)
+    {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        platform::uik::Trace::shared().clear();
+    }
+    QStringList appearance() const
+    {
+        return platform::uik::Trace::shared().lines(QStringLiteral("appearance"));
+    }
+    void clearTrace() { platform::uik::Trace::shared().clear(); }
+
+    ScopedVirtualClock clock;
+    std::unique_ptr<platform::uik::UIWindow> window = std::make_unique<platform::uik::UIWindow>();
+};
+
+} // namespace velmorant::test
