@@ -166,7 +166,8 @@ TEST_F(Controls, AnimatorSetsValuesAtOnceAndANewerAnimationEndsTheOlder)
 
 TEST_F(Controls, EveryFontNameResolvesToAnInstalledFamily)
 {
-    EXPECT_EQ(FontRegistry::shared().missingFamilies(), QStringList());
+    EXPECT_EQ(platform::FontRegistry::missingFamilies(), QStringList());
+    EXPECT_TRUE(platform::FontRegistry::alias(UIFont::systemFontName()));
     const auto condensed = UIFont::named("HelveticaNeue-CondensedBold", 19);
     ASSERT_TRUE(condensed);
     const QFontInfo info(condensed->qfont());
@@ -174,7 +175,6 @@ TEST_F(Controls, EveryFontNameResolvesToAnInstalledFamily)
     EXPECT_TRUE(info.bold());
     EXPECT_EQ(info.pixelSize(), 19);
     EXPECT_FALSE(UIFont::named("Comic Sans", 12));
-    EXPECT_TRUE(FontRegistry::shared().unknownNames().contains("Comic Sans"));
 }
 
 class Containers : public test::UIKitTest

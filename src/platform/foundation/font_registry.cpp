@@ -19,6 +19,9 @@ const QHash<QString, FontAlias> &aliases()
         {QStringLiteral("Snell Roundhand"), {QStringLiteral("Z003"), QFont::Medium}},
         {QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans"), QFont::Normal}},
         {QStringLiteral("DejaVu Sans"), {QStringLiteral("DejaVu Sans"), QFont::Normal}},
+        // The phone's system font, which screens get when they name none.
+        {QStringLiteral(".SFUIText"), {QStringLiteral("Nimbus Sans"), QFont::Normal}},
+        {QStringLiteral(".SFUIText-Bold"), {QStringLiteral("Nimbus Sans"), QFont::Bold}},
     };
     return table;
 }
