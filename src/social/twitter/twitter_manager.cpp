@@ -146,17 +146,20 @@ void TwitterManager::sendTwitterRequestWithMethod(const QString &method, const Q
     });
 }
 
-bool TwitterManager::isTwitterAPINotAvailable()
+std::shared_ptr<RemoteConfiguration> TwitterManager::configuration()
 {
-    std::shared_ptr<RemoteConfiguration> configuration;
     {
         std::lock_guard lock(g_configurationMutex);
-        configuration = g_configuration;
+        if (g_configuration)
+            return g_configuration;
     }
-    if (!configuration)
-        configuration = RemoteConfiguration::shared();
+    return RemoteConfiguration::shared();
+}
+
+bool TwitterManager::isTwitterAPINotAvailable()
+{
     const std::optional<platform::RemoteConfigValue> value
-        = configuration->value(RemoteConfiguration::Facade::older, SwitchKey);
+        = configuration()->value(RemoteConfiguration::Facade::older, SwitchKey);
     return value && value->boolValue();
 }
 

@@ -75,6 +75,8 @@ public:
     /// answers the previous one.
     static std::shared_ptr<RemoteConfiguration>
     installConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
+    /// The configuration the Twitter side reads its remote values from: the installed one, else the app's.
+    static std::shared_ptr<RemoteConfiguration> configuration();
 
     // Converters; they run inside save blocks, in the block's context.
 
