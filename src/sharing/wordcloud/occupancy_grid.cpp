@@ -35,6 +35,11 @@ OccupancyGrid::OccupancyGrid(qreal width, qreal height)
     m_bits.assign(size_t(m_stride) * size_t(m_rows), 0);
 }
 
+void OccupancyGrid::clear()
+{
+    std::fill(m_bits.begin(), m_bits.end(), 0);
+}
+
 void OccupancyGrid::add(const QRectF &rect)
 {
     if (!(rect.width() > 0 && rect.height() > 0))

@@ -15,6 +15,8 @@ class OccupancyGrid
 public:
     OccupancyGrid(qreal width, qreal height);
 
+    /// Unmarks every cell.
+    void clear();
     /// Marks every cell that the inside of `rect` reaches.
     void add(const QRectF &rect);
     /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.

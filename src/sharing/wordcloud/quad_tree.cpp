@@ -95,4 +95,14 @@ void QuadTree::redistribute()
         m_boundingRects = std::move(staying);
 }
 
+void QuadTree::collectRects(std::vector<QRectF> &rects) const
+{
+    if (m_boundingRects)
+        rects.insert(rects.end(), m_boundingRects->begin(), m_boundingRects->end());
+    if (m_children) {
+        for (const QuadTree &c : *m_children)
+            c.collectRects(rects);
+    }
+}
+
 } // namespace velmorant

@@ -61,6 +61,8 @@ public:
     bool insertIntoChildren(const QRectF &rect);
     /// Moves every stored rectangle that a child wholly contains into that child.
     void redistribute();
+    /// Every stored rectangle, this node's first, then the children's in order.
+    void collectRects(std::vector<QRectF> &rects) const;
 
 private:
     const QuadTree *child(int i) const { return m_children ? &(*m_children)[i] : nullptr; }

@@ -91,7 +91,9 @@ int WordCloudLayout::layout(WordList &words)
         return 0;
     }
     const QuadTree keptTree = m_tree.copy();
-    const OccupancyGrid keptGrid = m_grid;
+    // The grid is rebuilt from the few rectangles kept rather than copied: it is large, the list short.
+    std::vector<QRectF> keptRects;
+    keptTree.collectRects(keptRects);
 
     double largest = -std::numeric_limits<double>::infinity();
     const WordElement *smallestWord = words.first().get();
@@ -127,7 +129,9 @@ int WordCloudLayout::layout(WordList &words)
             break;
         }
         m_tree = keptTree.copy();
-        m_grid = keptGrid;
+        m_grid.clear();
+        for (const QRectF &r : keptRects)
+            m_grid.add(r);
         for (const auto &w : words)
             w->pointSize = 0;
         minSize -= 1;
