@@ -1,6 +1,7 @@
 #include "word_cloud_layout.h"
 
 #include "core/ui/color.h"
+#include "sharing/themes/word_cloud_groups.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -65,18 +66,14 @@ void WordCloudLayout::reserve(const QRectF &rect)
 
 void WordCloudLayout::occupyCells(const QStringList &cells)
 {
-    if (cells.isEmpty())
+    const TemplateGrid grid(cells);
+    if (grid.isEmpty())
         return;
-    const qsizetype rows = cells.size(), columns = cells.first().size();
-    if (columns == 0)
-        return;
-    const qreal cw = (m_size.width() - 2 * contentMargin) / qreal(columns);
-    const qreal ch = (m_size.height() - 2 * contentMargin) / qreal(rows);
-    for (qsizetype r = 0; r < rows; ++r) {
-        // A row shorter than the first leaves its missing cells free.
-        const QString &row = cells[r];
-        for (qsizetype c = 0; c < columns && c < row.size(); ++c) {
-            if (row[c] == QLatin1Char(' '))
+    const qreal cw = (m_size.width() - 2 * contentMargin) / qreal(grid.columns());
+    const qreal ch = (m_size.height() - 2 * contentMargin) / qreal(grid.rows());
+    for (int r = 0; r < grid.rows(); ++r) {
+        for (int c = 0; c < grid.columns(); ++c) {
+            if (!grid.isUsable(r, c))
                 reserve(QRectF(contentMargin + qreal(c) * cw, contentMargin + qreal(r) * ch, cw, ch));
         }
     }

@@ -75,7 +75,8 @@ public:
     void occupyMargins();
     /// Occupies `rect` and takes its area from the free area.
     void reserve(const QRectF &rect);
-    /// The template grid: every space of `cells` is a blocked cell of the area inside the margins.
+    /// The template grid: every blocked cell (a space) of `cells` is occupied, its area taken from the free
+    /// area; the cells divide the area inside the margins.
     void occupyCells(const QStringList &cells);
 
     /// Sizes, colours, orders and places `words`; afterwards the list holds only the placed words, in
