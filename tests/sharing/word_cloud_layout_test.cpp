@@ -259,3 +259,29 @@ TEST(OccupancyGrid, AnswersLikeTheRectanglesForBoxesOnHalfPoints)
     EXPECT_GT(hits, 1000);
     EXPECT_LT(hits, 19000);
 }
+
+TEST(OccupancyGrid, FindsAFreeBoxExactlyWhenOneExists)
+{
+    for (quint64 seed = 1; seed <= 6; ++seed) {
+        OccupancyGrid grid(70, 40); // 140 x 80 cells: rows of three 64-bit words
+        SeededRandom random(seed);
+        for (int i = 0; i < int(5 + 8 * seed); ++i)
+            grid.add(QRectF(random.randomIndex(700) / 10.0, random.randomIndex(400) / 10.0,
+                            0.2 + random.randomIndex(80) / 10.0, 0.2 + random.randomIndex(60) / 10.0));
+        for (qint64 w : {1, 2, 7, 33, 64, 65, 100, 140, 141}) {
+            for (qint64 h : {1, 3, 16, 40, 80}) {
+                for (int cp = 0; cp < 2; ++cp) {
+                    for (int rp = 0; rp < 2; ++rp) {
+                        bool expected = false;
+                        for (qint64 y = rp; y + h <= 80 && !expected; y += 2) {
+                            for (qint64 x = cp; x + w <= 140 && !expected; x += 2)
+                                expected = !grid.intersectsCells(x, x + w, y, y + h);
+                        }
+                        ASSERT_EQ(grid.hasFreeBox(w, h, cp, rp), expected)
+                            << "seed " << seed << " box " << w << "x" << h << " parity " << cp << rp;
+                    }
+                }
+            }
+        }
+    }
+}

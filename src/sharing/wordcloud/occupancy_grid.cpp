@@ -102,6 +102,69 @@ bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint
     return false;
 }
 
+namespace {
+
+// a[x] &= a[x + k] for every bit x of a row of 64-bit words, bits beyond the row counting as clear.
+void andShifted(std::vector<quint64> &a, qint64 k)
+{
+    const size_t n = a.size(), q = size_t(k >> 6);
+    const int r = int(k & 63);
+    for (size_t w = 0; w < n; ++w) {
+        const quint64 lo = w + q < n ? a[w + q] : 0;
+        const quint64 hi = w + q + 1 < n ? a[w + q + 1] : 0;
+        a[w] &= r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+    }
+}
+
+} // namespace
+
+bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, int rowParity) const
+{
+    if (width <= 0 || height <= 0 || width > m_columns || height > m_rows)
+        return false;
+    const size_t stride = size_t(m_stride);
+    const quint64 lastWordMask = (m_columns & 63) ? (quint64(1) << (m_columns & 63)) - 1 : ~quint64(0);
+    // Per row: the columns where `width` free cells start.
+    std::vector<quint64> starts(size_t(m_rows) * stride);
+    std::vector<quint64> row(stride);
+    for (qint64 r = 0; r < m_rows; ++r) {
+        const quint64 *bits = m_bits.data() + size_t(r) * stride;
+        for (size_t w = 0; w < stride; ++w)
+            row[w] = ~bits[w];
+        row[stride - 1] &= lastWordMask;
+        qint64 run = 1;
+        for (; 2 * run <= width; run *= 2)
+            andShifted(row, run);
+        if (run < width)
+            andShifted(row, width - run);
+        std::copy(row.begin(), row.end(), starts.begin() + std::ptrdiff_t(size_t(r) * stride));
+    }
+    // Down the columns: the rows where `height` such rows start.
+    const qint64 lastStart = m_rows - height;
+    qint64 run = 1;
+    const auto andRows = [&](qint64 k) {
+        for (qint64 r = 0; r + k < m_rows; ++r) {
+            quint64 *to = starts.data() + size_t(r) * stride;
+            const quint64 *from = starts.data() + size_t(r + k) * stride;
+            for (size_t w = 0; w < stride; ++w)
+                to[w] &= from[w];
+        }
+    };
+    for (; 2 * run <= height; run *= 2)
+        andRows(run);
+    if (run < height)
+        andRows(height - run);
+    const quint64 parityMask = columnParity ? 0xAAAAAAAAAAAAAAAAULL : 0x5555555555555555ULL;
+    for (qint64 r = rowParity; r <= lastStart; r += 2) {
+        const quint64 *s = starts.data() + size_t(r) * stride;
+        for (size_t w = 0; w < stride; ++w) {
+            if (s[w] & parityMask)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool OccupancyGrid::isAligned(const QRectF &box)
 {
     return onHalfPoint(box.left()) && onHalfPoint(box.right()) && onHalfPoint(box.top())

@@ -23,6 +23,9 @@ public:
     bool intersects(const QRectF &box) const;
     /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point.
     bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
+    /// Whether some box of `width` x `height` cells lies wholly inside the grid on free cells with its
+    /// top-left cell in a column and row of the given parities (0 even, 1 odd). Costs a pass over the grid.
+    bool hasFreeBox(qint64 width, qint64 height, int columnParity, int rowParity) const;
     /// Whether every edge of `box` lies on a half point, where `intersects` is exact.
     static bool isAligned(const QRectF &box);
 

@@ -277,6 +277,22 @@ bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
     return true;
 }
 
+bool WordCloudLayout::anyPlace(const WordElement &word, const PlacementOptions &options)
+{
+    for (const bool vertical : {false, true}) {
+        WordElement turned = word;
+        turned.measureWord(vertical);
+        const Footprint f = footprint(turned, options);
+        if (!f.onLattice)
+            return true;
+        ++m_statistics.freeAreaScans;
+        // Whole-point centres put the box's first cell at twice the centre plus the (negative) offset.
+        if (m_grid.hasFreeBox(f.right - f.left, f.bottom - f.top, int(f.left & 1), int(f.top & 1)))
+            return true;
+    }
+    return false;
+}
+
 bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &options)
 {
     static const auto directions = [] {
@@ -328,6 +344,10 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             if (!reached)
                 break;
         }
+        // When the first search failed, a word that fits nowhere in either orientation would fail every
+        // further search as well: one pass over the grid spares them.
+        if (search == 0 && options.maxSearches > 1 && !options.testGlyphs && !anyPlace(word, options))
+            return false;
         word.chooseOrientation(width, height, options.verticalProbabilityAfterSearch, m_random);
         word.moveToRandomStart(width, height, m_generator);
         f = footprint(word, options);

@@ -46,6 +46,7 @@ struct LayoutStatistics
     int sizingPasses = 0;
     qint64 searches = 0;
     qint64 candidateTests = 0;
+    qint64 freeAreaScans = 0;
 };
 
 /// The placement of weighted words on a canvas without overlap. The occupied area is a quad tree of
@@ -114,6 +115,8 @@ private:
     Footprint footprint(WordElement &word, const PlacementOptions &options) const;
     bool fits(const Footprint &footprint, qint64 cx, qint64 cy);
     bool findPlace(WordElement &word, const PlacementOptions &options);
+    /// Whether the word's grown box fits anywhere on the canvas, in either orientation.
+    bool anyPlace(const WordElement &word, const PlacementOptions &options);
 
     QSizeF m_size;
     Random &m_random;
