@@ -131,6 +131,19 @@ void ActivityScoring::scoreContentItems(StoreContext &context, RowId referencePr
     }
 }
 
+ActivityScoring::Totals ActivityScoring::totals(StoreContext &context, RowId referenceProfile,
+                                                qint16 groupType)
+{
+    // Fans count only while their score is positive; ranked tweets always.
+    platform::Statement s = context.statement(
+        "SELECT count(CASE WHEN ?2 = 1 OR activity_index > 0 THEN 1 END), coalesce(max(activity_index), 0),"
+        " total(activity_index) FROM top_element WHERE reference_profile = ?1 AND group_type = ?2");
+    s.bindAll(referenceProfile, groupType);
+    if (!s.step())
+        return {};
+    return {qint32(s.int64(0)), float(s.real(1)), float(s.real(2))};
+}
+
 RowId ActivityScoring::lastTopElementRow(StoreContext &context)
 {
     return context.scalar<RowId>("SELECT max(id) FROM top_element").value_or(0);

@@ -26,6 +26,15 @@ public:
     static void scoreContentItems(StoreContext &context, RowId referenceProfile, RowId lastRowBeforeRun,
                                   const QDateTime &now);
 
+    /// The number of ranked rows of a group of the account, and the maximum and the sum of their scores.
+    struct Totals
+    {
+        qint32 count = 0;
+        float maximum = 0;
+        float sum = 0;
+    };
+    static Totals totals(StoreContext &context, RowId referenceProfile, qint16 groupType);
+
     /// The highest row id of the ranked rows when a refresh starts.
     static RowId lastTopElementRow(StoreContext &context);
 };
