@@ -132,7 +132,7 @@ TEST_F(EngineTest, UnreadableOrUnsavablePagesAreNonFatalAndEndTheirQuery)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        half = std::make_shared<TestHalf>();
+        half = newHalf();
         half->idsPageSize = 250; // five pages
         sandbox->faults().clear();
         sandbox->log().clear();
@@ -162,7 +162,7 @@ TEST_F(EngineTest, HardStopOnAHungRequestCompletesOnceAndStartsNoSecondPhase)
 {
     for (const bool secondPhase : {false, true}) {
         SCOPED_TRACE(secondPhase ? "with a second phase" : "without");
-        half = std::make_shared<TestHalf>();
+        half = newHalf();
         sandbox->faults().clear();
         sandbox->log().clear();
         sandbox->faults().add(

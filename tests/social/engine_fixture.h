@@ -199,8 +199,21 @@ protected:
     {
         TwitterClientTest::SetUp();
         signInDemo();
+        half = newHalf();
         const QString id = QString::number(sandbox->demoUserId());
         write([&](StoreContext &context) { reference = Profile::findOrCreateEntityInContext(context, id); });
+    }
+
+    void TearDown() override
+    {
+        // Requests left hanging end as lost connections, and their answers are handled, before the kit and
+        // the service go away.
+        sandbox->stopListening(sandbox::Host::Rest);
+        spin([&] {
+            return std::all_of(halves.begin(), halves.end(),
+                               [](const auto &each) { return each->runningRequestCount() == 0; });
+        });
+        TwitterClientTest::TearDown();
     }
 
     bool waitForCompletion(TestHalf &half, int count = 1)
@@ -216,7 +229,15 @@ protected:
             spin([] { return true; });
     }
 
-    std::shared_ptr<TestHalf> half = std::make_shared<TestHalf>();
+    /// A new half, answered for at the end of the test.
+    std::shared_ptr<TestHalf> newHalf()
+    {
+        halves.append(std::make_shared<TestHalf>());
+        return halves.last();
+    }
+
+    QList<std::shared_ptr<TestHalf>> halves;
+    std::shared_ptr<TestHalf> half;
     Profile reference;
     ScopedRecordingAnalytics analytics;
 };

@@ -218,7 +218,7 @@ TEST_F(EngineManagerTest, TimeOutsStopSoftThenHardAndCompleteOnce)
         sandbox->log().clear();
         sandbox->faults().add(
             FaultRule::always(QStringLiteral("mentions_timeline|user_timeline"), Fault::hang()));
-        auto testHalf = std::make_shared<TestHalf>();
+        auto testHalf = newHalf();
         testHalf->firstRequests = {TwitterRequest(TwitterRequest::referenceProfileTimeline)};
         testHalf->secondPhaseRequests = {TwitterRequest(TwitterRequest::referenceProfile)};
         Finished finished;
@@ -252,7 +252,7 @@ TEST_F(EngineManagerTest, TimeOutsStopSoftThenHardAndCompleteOnce)
 
 TEST_F(EngineManagerTest, ATimerAfterTheCompletionOnlyDropsItself)
 {
-    auto testHalf = std::make_shared<TestHalf>();
+    auto testHalf = newHalf();
     testHalf->firstRequests = {TwitterRequest(TwitterRequest::referenceProfile)};
     Finished finished;
     run(testHalf, finished);
@@ -270,14 +270,14 @@ TEST_F(EngineManagerTest, ATimerAfterTheCompletionOnlyDropsItself)
 TEST_F(EngineManagerTest, ANewDownloadWaitsForTheRunningOneAndIsUntouchedByItsTimerAndCompletion)
 {
     sandbox->faults().add(FaultRule::always(QStringLiteral("user_timeline"), Fault::hang()));
-    auto halfA = std::make_shared<TestHalf>();
+    auto halfA = newHalf();
     halfA->firstRequests = {TwitterRequest(TwitterRequest::referenceProfileTimeline)};
     Finished finishedA;
     const quint64 a = run(halfA, finishedA);
     ASSERT_TRUE(spin([&] { return sandbox->requestsInFlight() == 1; }));
 
     clock->advance(std::chrono::seconds(30));
-    auto halfB = std::make_shared<TestHalf>(); // setPlatform makes a new half during the refresh
+    auto halfB = newHalf(); // setPlatform makes a new half during the refresh
     halfB->firstRequests = {TwitterRequest(TwitterRequest::referenceProfileTimeline)};
     Finished finishedB;
     const quint64 b = run(halfB, finishedB);
