@@ -76,10 +76,10 @@ TEST_F(EngineTest, LostConnectionCompletesAtOnceAndLateAnswersSaveButPageNoFurth
     // The delayed timeline page arrives after the end: it is saved, and no second page is asked for.
     clock->advance(std::chrono::seconds(5));
     ASSERT_TRUE(spin([&] { return savedPagesOfType(*half, TwitterRequest::referenceProfileTimeline) == 1; }));
+    ASSERT_TRUE(spin([&] { return half->runningRequestCount() == 0; }));
     drain();
     EXPECT_EQ(sandbox->log().count(QStringLiteral("user_timeline")), 1);
     EXPECT_EQ(half->completionCount(), 1);
-    EXPECT_EQ(half->runningRequestCount(), 0);
 }
 
 TEST_F(EngineTest, TwoNonFatalFailuresCompleteWithTheFirst)
@@ -92,7 +92,11 @@ TEST_F(EngineTest, TwoNonFatalFailuresCompleteWithTheFirst)
     half->firstRequests
         = {TwitterRequest(TwitterRequest::followers), TwitterRequest(TwitterRequest::following)};
     half->start(reference);
-    ASSERT_TRUE(spin([&] { return half->runningRequestCount() == 1; }));
+    // The followers' failure is handled while the followed ids wait on the server.
+    ASSERT_TRUE(spin([&] {
+        return sandbox->requestsInFlight() == 1 && sandbox->log().count(QStringLiteral("followers/ids")) == 1
+            && half->runningRequestCount() == 1;
+    }));
     clock->advance(std::chrono::seconds(2));
     ASSERT_TRUE(waitForCompletion(*half));
     drain();

@@ -4,6 +4,7 @@
 // queries it is given, records what the engine hands it, and can be told to fail a save or to start a
 // second phase.
 
+#include "core/statistics/statistics_helper_swift.h"
 #include "social/engine/top_element_manager_twitter.h"
 #include "support/recording_analytics.h"
 #include "twitter_client_fixture.h"
@@ -200,6 +201,7 @@ protected:
         TwitterClientTest::SetUp();
         signInDemo();
         half = newHalf();
+        StatisticsHelperSwift::resetSharedInstanceForTesting(); // "a_userProfile" goes once per run
         const QString id = QString::number(sandbox->demoUserId());
         write([&](StoreContext &context) { reference = Profile::findOrCreateEntityInContext(context, id); });
     }
