@@ -417,3 +417,32 @@ TEST_F(DashboardDownloadTest, HistoryImportIsKeptUntilItIsSavedAndRemoteBestTime
     EXPECT_TRUE(answer->second);
     EXPECT_EQ(answer->first.hoursMax, 0);
 }
+
+TEST_F(DashboardDownloadTest, ASecondCallDuringADownloadAnswersAtOnceAndAStalledBackendTimesOut)
+{
+    ASSERT_FALSE(download());
+    const qint32 score = dashboard.socialScore();
+    signIn();
+    database->setReachable(false);
+    database->setTransferTimeout(std::chrono::seconds(3));
+    clock->advance(std::chrono::hours(1));
+    dashboard.setPlatform(3);
+
+    bool first = false;
+    dashboard.startDownloadWithProfile(reference, [&](OptionalError error) {
+        EXPECT_FALSE(error);
+        first = true;
+    });
+    bool second = false;
+    dashboard.startDownloadWithProfile(reference, [&](OptionalError error) {
+        EXPECT_FALSE(error);
+        second = true;
+    });
+    EXPECT_TRUE(second); // at once, with the old figures
+    EXPECT_FALSE(first);
+    EXPECT_EQ(dashboard.socialScore(), score);
+    // The standing cannot be read: the download still completes, after the database's time-out.
+    EXPECT_TRUE(spinOnVirtualTime(clock.clock(), [&] { return first; }));
+    EXPECT_EQ(dashboard.comparisonValue(), 0);
+    EXPECT_EQ(dashboard.progressPercentage(), 99);
+}
