@@ -23,7 +23,61 @@ std::pair<qint64, qint64> cellSpan(qreal from, qreal to, int count)
     return {first, last};
 }
 
+std::vector<std::vector<quint64>> &pool()
+{
+    thread_local std::vector<std::vector<quint64>> buffers;
+    return buffers;
+}
+
+std::vector<quint64> takeFromPool(size_t words)
+{
+    auto &buffers = pool();
+    for (auto it = buffers.begin(); it != buffers.end(); ++it) {
+        if (it->capacity() >= words) {
+            std::vector<quint64> taken = std::move(*it);
+            buffers.erase(it);
+            taken.resize(words);
+            return taken;
+        }
+    }
+    return std::vector<quint64>(words);
+}
+
 } // namespace
+
+OccupancyGrid::Buffer::Buffer(size_t words)
+    : m_words(takeFromPool(words))
+{
+}
+
+OccupancyGrid::Buffer::Buffer(const Buffer &other)
+    : m_words(takeFromPool(other.size()))
+{
+    std::copy(other.m_words.begin(), other.m_words.end(), m_words.begin());
+}
+
+OccupancyGrid::Buffer &OccupancyGrid::Buffer::operator=(const Buffer &other)
+{
+    if (this != &other) {
+        resize(other.size());
+        std::copy(other.m_words.begin(), other.m_words.end(), m_words.begin());
+    }
+    return *this;
+}
+
+OccupancyGrid::Buffer::~Buffer()
+{
+    auto &buffers = pool();
+    if (m_words.capacity() > 0 && buffers.size() < 4)
+        buffers.push_back(std::move(m_words));
+}
+
+void OccupancyGrid::Buffer::resize(size_t words)
+{
+    if (m_words.capacity() < words)
+        m_words = takeFromPool(words);
+    m_words.resize(words);
+}
 
 OccupancyGrid::OccupancyGrid(qreal width, qreal height)
 {
@@ -32,12 +86,13 @@ OccupancyGrid::OccupancyGrid(qreal width, qreal height)
     m_columns = int(std::ceil(w * cellsPerPoint));
     m_rows = int(std::ceil(h * cellsPerPoint));
     m_stride = (m_columns + 63) / 64;
-    m_bits.assign(size_t(m_stride) * size_t(m_rows), 0);
+    m_bits = Buffer(size_t(m_stride) * size_t(m_rows));
+    clear();
 }
 
 void OccupancyGrid::clear()
 {
-    std::fill(m_bits.begin(), m_bits.end(), 0);
+    std::fill(m_bits.data(), m_bits.data() + m_bits.size(), 0);
 }
 
 void OccupancyGrid::add(const QRectF &rect)
@@ -104,16 +159,19 @@ bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint
 
 namespace {
 
-// a[x] &= a[x + k] for every bit x of a row of 64-bit words, bits beyond the row counting as clear.
-void andShifted(std::vector<quint64> &a, qint64 k)
+// a[x] &= a[x + k] for every bit x of a row of n 64-bit words; the row is followed by zero words enough
+// for the shift, so bits beyond it count as clear.
+void andShifted(quint64 *a, size_t n, qint64 k)
 {
-    const size_t n = a.size(), q = size_t(k >> 6);
+    const size_t q = size_t(k >> 6);
     const int r = int(k & 63);
-    for (size_t w = 0; w < n; ++w) {
-        const quint64 lo = w + q < n ? a[w + q] : 0;
-        const quint64 hi = w + q + 1 < n ? a[w + q + 1] : 0;
-        a[w] &= r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+    if (r == 0) {
+        for (size_t w = 0; w < n; ++w)
+            a[w] &= a[w + q];
+        return;
     }
+    for (size_t w = 0; w < n; ++w)
+        a[w] &= (a[w + q] >> r) | (a[w + q + 1] << (64 - r));
 }
 
 } // namespace
@@ -125,8 +183,10 @@ bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, in
     const size_t stride = size_t(m_stride);
     const quint64 lastWordMask = (m_columns & 63) ? (quint64(1) << (m_columns & 63)) - 1 : ~quint64(0);
     // Per row: the columns where `width` free cells start.
-    std::vector<quint64> starts(size_t(m_rows) * stride);
-    std::vector<quint64> row(stride);
+    Buffer &starts = m_scratch; // every row is written before it is read
+    starts.resize(size_t(m_rows) * stride);
+    // Shifts reach at most a row's length past its end.
+    std::vector<quint64> row(2 * stride + 2, 0);
     for (qint64 r = 0; r < m_rows; ++r) {
         const quint64 *bits = m_bits.data() + size_t(r) * stride;
         for (size_t w = 0; w < stride; ++w)
@@ -134,10 +194,10 @@ bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, in
         row[stride - 1] &= lastWordMask;
         qint64 run = 1;
         for (; 2 * run <= width; run *= 2)
-            andShifted(row, run);
+            andShifted(row.data(), stride, run);
         if (run < width)
-            andShifted(row, width - run);
-        std::copy(row.begin(), row.end(), starts.begin() + std::ptrdiff_t(size_t(r) * stride));
+            andShifted(row.data(), stride, width - run);
+        std::copy(row.begin(), row.begin() + std::ptrdiff_t(stride), starts.data() + size_t(r) * stride);
     }
     // Down the columns: the rows where `height` such rows start.
     const qint64 lastStart = m_rows - height;

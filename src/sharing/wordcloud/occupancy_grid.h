@@ -13,6 +13,29 @@ namespace velmorant {
 class OccupancyGrid
 {
 public:
+    /// Storage for the bits that goes back to a small per-thread pool: the grids of a layout are large,
+    /// and taking fresh pages for every layout costs more than the layout's own work.
+    class Buffer
+    {
+    public:
+        Buffer() = default;
+        explicit Buffer(size_t words);
+        Buffer(const Buffer &other);
+        Buffer &operator=(const Buffer &other);
+        Buffer(Buffer &&other) noexcept = default;
+        Buffer &operator=(Buffer &&other) noexcept = default;
+        ~Buffer();
+
+        quint64 *data() { return m_words.data(); }
+        const quint64 *data() const { return m_words.data(); }
+        size_t size() const { return m_words.size(); }
+        /// Makes room for `words`, contents unspecified.
+        void resize(size_t words);
+
+    private:
+        std::vector<quint64> m_words;
+    };
+
     OccupancyGrid(qreal width, qreal height);
 
     /// Unmarks every cell.
@@ -33,7 +56,8 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     int m_stride = 0; // 64-bit words per row
-    std::vector<quint64> m_bits;
+    Buffer m_bits;
+    mutable Buffer m_scratch;
 };
 
 } // namespace velmorant

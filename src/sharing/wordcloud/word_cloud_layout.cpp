@@ -344,9 +344,10 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             if (!reached)
                 break;
         }
-        // When the first search failed, a word that fits nowhere in either orientation would fail every
-        // further search as well: one pass over the grid spares them.
-        if (search == 0 && options.maxSearches > 1 && !options.testGlyphs && !anyPlace(word, options))
+        // After ten failed searches, a word that fits nowhere in either orientation would fail every
+        // further search as well: one pass over the grid, about the cost of ten searches, spares them.
+        // Words that miss at first mostly find a place within a few more searches and skip the pass.
+        if (search == 9 && options.maxSearches > 10 && !options.testGlyphs && !anyPlace(word, options))
             return false;
         word.chooseOrientation(width, height, options.verticalProbabilityAfterSearch, m_random);
         word.moveToRandomStart(width, height, m_generator);
