@@ -346,8 +346,10 @@ ImageManager::~ImageManager()
 
 ImageManager &ImageManager::shared()
 {
-    static ImageManager manager;
-    return manager;
+    // Kept for the life of the process: its network access must not be torn down after the application
+    // object, as a destructor at exit would.
+    static ImageManager *manager = new ImageManager;
+    return *manager;
 }
 
 void ImageManager::setDelegate(ImageManagerDelegate *delegate)
