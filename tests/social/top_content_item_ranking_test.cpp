@@ -52,6 +52,13 @@ TEST_F(TopContentItemRankingTest, RankGapsComeFromThePreviousOrderInTheDefaultSo
     EXPECT_EQ(ranked.rows[2].element.rankGap, -1);
     EXPECT_EQ(ranked.rows[3].element.rankGap, std::nullopt);
 
+    // A cut list reads the previous order from the store: the same gaps.
+    const auto firstTwo = rank({}, 2);
+    EXPECT_EQ(firstTwo.count, 4);
+    ASSERT_EQ(firstTwo.rows.size(), 2);
+    EXPECT_EQ(firstTwo.rows[0].element.rankGap, 2);
+    EXPECT_EQ(firstTwo.rows[1].element.rankGap, -1);
+
     const auto byLikes = rank({}, 0, TopContentItemSortTerm::likeCount);
     EXPECT_EQ(byLikes.rows[0].contentItem.text, "d");
     EXPECT_EQ(byLikes.rows[0].element.rankGap, std::nullopt);

@@ -65,6 +65,12 @@ TEST_F(TopPostsQueryTest, FreeTextMatchesFoldedTextLiterally)
     EXPECT_EQ(found("50%"), (QStringList {"up 50% today"}));
     EXPECT_EQ(found("a_b"), (QStringList {"a_b test"}));
     EXPECT_EQ(found("'); DROP"), (QStringList {"x'); DROP TABLE y"}));
+    // Beyond the first six words and hashtags the rest still count.
+    EXPECT_EQ(found("the red big fox the red big"), (QStringList {"the red big fox"}));
+    EXPECT_EQ(found("t h e r e d b i g f o x"), (QStringList {"the red big fox"}));
+    TopPostsSearch many;
+    many.hashtags = {"#a", "#b", "#c", "#d", "#e", "#f", "dog"};
+    EXPECT_EQ(texts(query(many)), (QStringList {"a red dog and a fox"}));
     // The store is unharmed.
     EXPECT_EQ(found("").size(), 10);
 }

@@ -198,11 +198,23 @@ ALTER TABLE content_item ADD COLUMN text_folded TEXT;
 PRAGMA user_version = 2;
 )sql";
 
+// Version 3: the rankings' score indexes carry the ranked account and the other score, so the fan ranking
+// counts and orders its rows from the index alone and reads the table only for the rows it lists.
+constexpr platform::Sql Version3 = R"sql(
+DROP INDEX top_element_by_activity;
+CREATE INDEX top_element_by_activity
+    ON top_element(reference_profile, group_type, activity_index DESC, profile, previous_activity_index);
+DROP INDEX top_element_by_previous;
+CREATE INDEX top_element_by_previous
+    ON top_element(reference_profile, group_type, previous_activity_index DESC, profile, activity_index);
+PRAGMA user_version = 3;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
-    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}};
+    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}, {3, Version3}};
     return list;
 }
 

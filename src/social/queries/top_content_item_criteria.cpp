@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
+#include <limits>
 
 namespace velmorant {
 
@@ -11,26 +13,35 @@ namespace {
 using platform::Sql;
 
 // The conditions, with the parameters ?1 reference profile, ?2 content-type bits, ?3 new only, ?4 texts
-// that must all occur, ?5 texts of which one must occur (NULL: no condition), ?6 album, ?7 place, ?8
-// tagged profiles (NULL: no condition), ?9 and ?10 the creation range, ?11 with content only. Lists
-// are JSON arrays, one bound parameter each, so the statement never changes with their length.
+// that must all occur beyond the first six, ?5 texts of which one must occur beyond the first six (both
+// NULL: none), ?6 album, ?7 place, ?8 tagged profiles (NULL: no condition), ?9 and ?10 the creation
+// range, ?11 with content only, ?15 to ?20 the first six texts that must all occur, ?21 to ?26 the first
+// six of which one must occur (NULL: none). Lists are JSON arrays, one bound parameter each, so the
+// statement never changes with their length; the usual few texts take plain parameters, which cost far
+// less per row than unpacking a list.
+#define FOLDED "coalesce(c.text_folded, '')"
+#define ALL_OF(N) " AND (?" #N " IS NULL OR instr(" FOLDED ", ?" #N ") > 0)"
+#define ANY_OF(N) " OR instr(" FOLDED ", ?" #N ") > 0"
 #define MATCHING                                                                                             \
     " FROM top_element t JOIN content_item c ON c.id = t.content_item"                                       \
     " WHERE t.reference_profile = ?1 AND t.group_type = 1"                                                   \
     " AND (?2 >> c.content_type) & 1"                                                                        \
-    " AND (?3 = 0 OR t.previous_activity_index = -1)"                                                        \
-    " AND NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(coalesce(c.text_folded, ''), w.value) = 0)"  \
-    " AND (?5 IS NULL"                                                                                       \
-    "  OR EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(coalesce(c.text_folded, ''), w.value) > 0))"     \
-    " AND (?6 IS NULL OR c.album = ?6)"                                                                      \
-    " AND (?7 IS NULL OR c.place = ?7)"                                                                      \
-    " AND (?8 IS NULL"                                                                                       \
-    "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id AND g.profile IN (SELECT value FROM "            \
-    "json_each(?8))))"                                                                                       \
-    " AND (?9 IS NULL OR c.created_date >= ?9)"                                                              \
-    " AND (?10 IS NULL OR c.created_date < ?10)"                                                             \
-    " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"                      \
-    "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
+    " AND (?3 = 0 OR t.previous_activity_index = -1)" ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) \
+        ALL_OF(                                                                                              \
+            20) " AND (?4 IS NULL OR NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(" FOLDED          \
+                ", w.value) = 0))"                                                                           \
+                " AND (?21 IS NULL" ANY_OF(21) ANY_OF(22) ANY_OF(23) ANY_OF(24) ANY_OF(25) ANY_OF(           \
+                    26) "  OR (?5 IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(" FOLDED \
+                        ", w.value) > 0)))"                                                                  \
+                        " AND (?6 IS NULL OR c.album = ?6)"                                                  \
+                        " AND (?7 IS NULL OR c.place = ?7)"                                                  \
+                        " AND (?8 IS NULL"                                                                   \
+                        "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id AND g.profile IN (SELECT "   \
+                        "value FROM json_each(?8))))"                                                        \
+                        " AND (?9 IS NULL OR c.created_date >= ?9)"                                          \
+                        " AND (?10 IS NULL OR c.created_date < ?10)"                                         \
+                        " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"  \
+                        "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
 
 constexpr Sql CountRows = "SELECT count(*)" MATCHING;
 
@@ -46,9 +57,14 @@ constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activ
                                    " ORDER BY t.previous_activity_index DESC, c.created_date DESC, t.id DESC"
                                    " LIMIT 1000";
 
+#undef ANY_OF
+#undef ALL_OF
+#undef FOLDED
 #undef MATCHING
 
 constexpr int topElementColumnCount = 10;
+constexpr int textSlots = 6;
+constexpr int previousOrderLength = 1000;
 
 std::optional<QString> jsonList(const QStringList &texts, bool emptyIsNone)
 {
@@ -76,13 +92,26 @@ QStringList folded(const QStringList &texts)
     return result;
 }
 
+/// Binds the first texts to their own parameters and the rest, if any, as a list.
+void bindTexts(platform::Statement &s, const QStringList &texts, int firstSlot, int listParameter)
+{
+    const QStringList foldedTexts = folded(texts);
+    for (int i = 0; i < textSlots; ++i) {
+        if (i < foldedTexts.size())
+            s.bind(firstSlot + i, foldedTexts[i]);
+        else
+            s.bindNull(firstSlot + i);
+    }
+    s.bind(listParameter, jsonList(foldedTexts.mid(textSlots), true));
+}
+
 void bindCriteria(platform::Statement &s, RowId referenceProfile, const TopContentItemCriteria &c)
 {
     s.bind(1, referenceProfile);
     s.bind(2, qint64(c.contentTypes));
     s.bind(3, c.newOnly);
-    s.bind(4, jsonList(folded(c.allOfTexts), false));
-    s.bind(5, jsonList(folded(c.anyOfTexts), true));
+    bindTexts(s, c.allOfTexts, 15, 4);
+    bindTexts(s, c.anyOfTexts, 21, 5);
     s.bind(6, c.album);
     s.bind(7, c.place);
     s.bind(8, jsonList(c.taggedProfiles));
@@ -133,8 +162,7 @@ qint32 TopContentItemRanking::count(StoreContext &context) const
 TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context, int limit) const
 {
     Answer answer;
-    answer.count = count(context);
-    if (answer.count == 0)
+    if (m_criteria.contentTypes == 0)
         return answer;
     {
         platform::Statement s = context.statement(FetchRows);
@@ -150,6 +178,10 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
             answer.rows.append(std::move(row));
         }
     }
+    // A list that the limit did not cut holds every matching row: its length is the count, and the
+    // previous ranking can be read from it.
+    const bool whole = limit <= 0 || answer.rows.size() < limit;
+    answer.count = whole ? qint32(answer.rows.size()) : count(context);
     const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
     if (!defaultOrder) {
         for (RankedContentItem &row : answer.rows) {
@@ -159,7 +191,26 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
         return answer;
     }
     QHash<RowId, qint64> previousPosition;
-    {
+    if (whole) {
+        QList<const RankedContentItem *> previous;
+        for (const RankedContentItem &row : std::as_const(answer.rows)) {
+            if (row.element.previousActivityIndex >= 0)
+                previous.append(&row);
+        }
+        // The order of the statement: previous score, then newest, then the latest row; no date last.
+        const auto before = [](const RankedContentItem *a, const RankedContentItem *b) {
+            if (a->element.previousActivityIndex != b->element.previousActivityIndex)
+                return a->element.previousActivityIndex > b->element.previousActivityIndex;
+            if (a->contentItem.createdDate != b->contentItem.createdDate)
+                return a->contentItem.createdDate.value_or(std::numeric_limits<DateMs>::min())
+                    > b->contentItem.createdDate.value_or(std::numeric_limits<DateMs>::min());
+            return a->element.rowId > b->element.rowId;
+        };
+        const qsizetype kept = std::min<qsizetype>(previous.size(), previousOrderLength);
+        std::partial_sort(previous.begin(), previous.begin() + kept, previous.end(), before);
+        for (qsizetype i = 0; i < kept; ++i)
+            previousPosition.insert(previous[i]->element.rowId, i + 1);
+    } else {
         platform::Statement s = context.statement(FetchPreviousOrder);
         bindCriteria(s, m_referenceProfile, m_criteria);
         while (s.step())

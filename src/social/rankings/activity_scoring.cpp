@@ -1,5 +1,6 @@
 #include "activity_scoring.h"
 
+#include "core/utils/calendar.h"
 #include "social/engine/top_element_manager.h"
 
 #include <QHash>
@@ -9,13 +10,15 @@ namespace velmorant {
 
 namespace {
 
-/// The decay of a score at a date, remembered per quarter hour of the date: every time zone's offsets and
-/// day changes fall on quarter hours, so all dates of one quarter hour lie on the same local day.
+/// The decay of a score at a date. It depends only on the date's local day, which is looked up once per
+/// quarter hour of the dates (every time zone's offsets and day changes fall on quarter hours, so all dates
+/// of one quarter hour lie on the same local day); the decay is then computed once per local day and score.
 class DecayCache
 {
 public:
     explicit DecayCache(const QDateTime &now)
         : m_now(now)
+        , m_zone(Calendar::timeZone())
     {
     }
 
@@ -24,13 +27,18 @@ public:
         if (!date)
             return score;
         const qint64 quarter = *date >= 0 ? *date / quarterMs : (*date - quarterMs + 1) / quarterMs;
+        auto day = m_days.constFind(quarter);
+        if (day == m_days.constEnd())
+            day = m_days.insert(
+                quarter, QDateTime::fromMSecsSinceEpoch(quarter * quarterMs, m_zone).date().toJulianDay());
         quint32 bits = 0;
         std::memcpy(&bits, &score, sizeof bits);
-        const Key key {quarter, bits};
+        const Key key {*day, bits};
         if (const auto found = m_cache.constFind(key); found != m_cache.constEnd())
             return *found;
-        const float value = TopElementManager::getActivityIndex(
-            score, QDateTime::fromMSecsSinceEpoch(quarter * quarterMs, Qt::UTC), m_now);
+        // Noon of that local day stands for every date of it.
+        const QDateTime representative(QDate::fromJulianDay(*day), QTime(12, 0), m_zone);
+        const float value = TopElementManager::getActivityIndex(score, representative, m_now);
         m_cache.insert(key, value);
         return value;
     }
@@ -39,15 +47,14 @@ private:
     static constexpr qint64 quarterMs = 15 * 60 * 1000;
     struct Key
     {
-        qint64 quarter;
+        qint64 day;
         quint32 score;
         friend bool operator==(const Key &, const Key &) = default;
-        friend size_t qHash(const Key &key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.quarter, key.score);
-        }
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.day, key.score); }
     };
     QDateTime m_now;
+    QTimeZone m_zone;
+    QHash<qint64, qint64> m_days;
     QHash<Key, float> m_cache;
 };
 
