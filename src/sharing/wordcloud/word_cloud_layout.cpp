@@ -142,7 +142,11 @@ int WordCloudLayout::placeAtGivenSizes(WordList &words, const PlacementOptions &
         w->measureWord(w->isWordOrientationVertical);
         w->moveToRandomStart(m_size.width(), m_size.height(), m_generator);
     }
+    // Larger sizes first, and of one size the larger boxes: the big words a reader sees first get the
+    // open middle, and the small ones fill the gaps they leave.
     sortWords(words);
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto &a, const auto &b) { return a->pointSize > b->pointSize; });
     PlacementOptions goOn = options;
     goOn.stopAtFirstFailure = false;
     return placeWords(words, goOn);

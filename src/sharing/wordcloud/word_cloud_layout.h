@@ -84,8 +84,9 @@ public:
     /// placement order, and the result is their number. A template without free area places none.
     int layout(WordList &words);
 
-    /// Places words at the sizes and orientations they carry, without the sizing steps: each starts at a
-    /// random place and a word without a place is dropped. The result is the number placed.
+    /// Places words at the sizes and orientations they carry, without the sizing steps, larger sizes
+    /// first: each starts at a random place and a word without a place is dropped. The result is the
+    /// number placed.
     int placeAtGivenSizes(WordList &words, const PlacementOptions &options);
 
     /// Sizes every word (see the class comment); may lower `minSize`, which the caller keeps. False when
