@@ -5,6 +5,7 @@
 #include "platform/app/application_main.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
+#include "platform/foundation/font_registry.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "social/model/database_helper.h"
@@ -49,6 +50,11 @@ std::shared_ptr<QWidget> makeMainWindow()
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 {
+    // Qt would silently draw another face for a family it lacks; the app refuses to start instead.
+    const QStringList missingFonts = platform::FontRegistry::missingFamilies();
+    if (!missingFonts.isEmpty())
+        qFatal("Font families missing: %s (packages fonts-dejavu-core, fonts-urw-base35)",
+               qPrintable(missingFonts.join(QStringLiteral(", "))));
     installStatistics();
     auto deepLinks = std::make_shared<SharedDeepLinkReceiver>();
 
