@@ -4,12 +4,14 @@
 
 #include <memory>
 
-namespace velmorant::uik {
+namespace velmorant::platform::uik {
 class UIStoryboard;
 class UIViewController;
-} // namespace velmorant::uik
+} // namespace velmorant::platform::uik
 
 namespace velmorant {
+
+namespace uik = platform::uik;
 
 /// What the shared helpers need of the screen layer, which sits above the core: the storyboard of the
 /// window's root screen and new screens of "MainStoryboard". The screen layer installs its host at start-up;
