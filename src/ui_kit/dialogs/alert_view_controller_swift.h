@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/config/remote_configuration.h"
+#include "modal_view_controller_swift.h"
+#include "platform/foundation/error.h"
+#include "platform/qtuikit/ui_control.h"
+
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmorant {
+
+/// The newer alert: a pop-up with an optional image and title, a text and one button. It always takes the
+/// place of the pop-up on display. Main thread only.
+class AlertViewControllerSwift : public ModalViewControllerSwift
+{
+public:
+    UIK_CLASS_NAME("AlertViewControllerSwift")
+
+    /// The alert classes `show` can make, by their scene.
+    enum class AlertClass { alert, alertImage };
+    static QString sceneIdentifier(AlertClass alertClass);
+
+    AlertViewControllerSwift();
+
+    /// Makes the alert of that class from "MainStoryboard", shows it and answers it (none when the storyboard
+    /// has no such scene). With a button handler the button runs it and the alert gets a close button.
+    static std::shared_ptr<AlertViewControllerSwift>
+    show(const QString &text, const std::optional<QString> &title = std::nullopt,
+         const std::optional<uik::UIImage> &image = std::nullopt,
+         const std::optional<QString> &viewEventName = std::nullopt,
+         const std::optional<QVariantMap> &viewEventParameters = std::nullopt,
+         std::function<void()> buttonHandler = {}, std::function<void()> dismissionHandler = {},
+         AlertClass alertClass = AlertClass::alert);
+    /// Counts the error and shows the error alert; for a revoked login (code 89 or 401) its dismissal signs
+    /// out instead of running the given handler.
+    static void showError(const platform::Error &error, const std::optional<QString> &source = std::nullopt,
+                          const std::optional<QString> &title = std::nullopt,
+                          const std::optional<QString> &buttonTitle = std::nullopt,
+                          std::function<void()> dismissionHandler = {},
+                          AlertClass alertClass = AlertClass::alert);
+    /// The text shown for an error.
+    static QString getErrorMessage(const platform::Error &error);
+    /// The configuration "showErrorDescription" is read from; the app's shared one by default.
+    static void setConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
+
+    /// The button's action: the handler when there is one (the alert stays, its dismission handler is
+    /// dropped), otherwise the alert goes.
+    void doAction();
+
+    uik::UIImageView *imageView() { return loaded().m_imageView; }
+    uik::UILabel *titleLabel() { return loaded().m_titleLabel; }
+    uik::UILabel *textLabel() { return loaded().m_textLabel; }
+    uik::UIButton *button() { return loaded().m_button; }
+
+    const std::function<void()> &buttonHandler() const { return m_buttonHandler; }
+    void setButtonHandler(std::function<void()> handler) { m_buttonHandler = std::move(handler); }
+    std::optional<QString> viewEventName() const { return m_viewEventName; }
+    void setViewEventName(std::optional<QString> name) { m_viewEventName = std::move(name); }
+    std::optional<QVariantMap> viewEventParameters() const { return m_viewEventParameters; }
+    void setViewEventParameters(std::optional<QVariantMap> parameters)
+    {
+        m_viewEventParameters = std::move(parameters);
+    }
+
+    QSizeF preferredPanelSize(const QSizeF &room) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    /// The height of the image area when an image is shown.
+    virtual qreal imageHeight() const { return 96; }
+
+private:
+    AlertViewControllerSwift &loaded()
+    {
+        loadViewIfNeeded();
+        return *this;
+    }
+    void layoutContent(qreal width);
+    qreal contentHeight(qreal width) const;
+
+    uik::UIView *m_content = nullptr;
+    uik::UIImageView *m_imageView = nullptr;
+    uik::UILabel *m_titleLabel = nullptr;
+    uik::UILabel *m_textLabel = nullptr;
+    uik::UIButton *m_button = nullptr;
+    std::function<void()> m_buttonHandler;
+    std::optional<QString> m_viewEventName;
+    std::optional<QVariantMap> m_viewEventParameters;
+};
+
+/// The alert with a large picture; its own scene, no behaviour of its own.
+class AlertImageViewController : public AlertViewControllerSwift
+{
+public:
+    UIK_CLASS_NAME("AlertImageViewController")
+
+protected:
+    qreal imageHeight() const override { return 220; }
+};
+
+} // namespace velmorant

@@ -1,0 +1,282 @@
+#include "modal_view_controller_swift.h"
+
+#include "dialog_look.h"
+#include "dialog_shell_hooks.h"
+#include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_screen.h"
+
+#include <QDebug>
+
+namespace velmorant {
+
+namespace {
+std::shared_ptr<ModalViewControllerSwift> &current()
+{
+    static std::shared_ptr<ModalViewControllerSwift> modal;
+    return modal;
+}
+
+const QList<std::pair<ModalViewControllerSwift::ModalKind, QString>> &kindNames()
+{
+    using Kind = ModalViewControllerSwift::ModalKind;
+    static const QList<std::pair<Kind, QString>> names = {
+        {Kind::Alert, QStringLiteral("Alert")},
+        {Kind::AlertImage, QStringLiteral("AlertImage")},
+        {Kind::AppLaunchMessage, QStringLiteral("AppLaunchMessage")},
+        {Kind::Login, QStringLiteral("Login")},
+        {Kind::ShareApp, QStringLiteral("ShareApp")},
+        {Kind::Settings, QStringLiteral("Settings")},
+        {Kind::RateApp, QStringLiteral("RateApp")},
+        {Kind::TwitterFanPage, QStringLiteral("TwitterFanPage")},
+        {Kind::NotificationAuthRequest, QStringLiteral("NotificationAuthRequest")},
+        {Kind::AppDetails, QStringLiteral("AppDetails")},
+        {Kind::ZodIzevod, QStringLiteral("ZodIzevod")},
+    };
+    return names;
+}
+
+constexpr qreal kCloseButtonSide = 36;
+constexpr qreal kCloseButtonMargin = 8;
+constexpr qreal kNavigationBarHeight = 44;
+} // namespace
+
+QString ModalViewControllerSwift::name(ModalKind kind)
+{
+    for (const auto &[k, n] : kindNames()) {
+        if (k == kind)
+            return n;
+    }
+    return {};
+}
+
+QString ModalViewControllerSwift::kindName(const QString &className)
+{
+    QString name = className;
+    name.remove(QStringLiteral("ViewController"));
+    name.remove(QStringLiteral("Swift"));
+    return name;
+}
+
+std::optional<ModalViewControllerSwift::ModalKind> ModalViewControllerSwift::kindWithName(const QString &name)
+{
+    for (const auto &[k, n] : kindNames()) {
+        if (n == name)
+            return k;
+    }
+    return std::nullopt;
+}
+
+ModalViewControllerSwift::ModalViewControllerSwift() = default;
+
+ModalViewControllerSwift::~ModalViewControllerSwift()
+{
+    // The bar lives in the presenter's container, not in this pop-up's view.
+    if (m_navigationBar && !m_navigationBar->parentWidget())
+        delete m_navigationBar.data();
+}
+
+std::shared_ptr<ModalViewControllerSwift> ModalViewControllerSwift::currentModal()
+{
+    return current();
+}
+
+void ModalViewControllerSwift::resetCurrentModalForTesting()
+{
+    current().reset();
+}
+
+QSizeF ModalViewControllerSwift::preferredPanelSize(const QSizeF &room)
+{
+    return preferredContentSize().boundedTo(room);
+}
+
+bool ModalViewControllerSwift::present(bool replace, std::optional<bool> isDark,
+                                       std::optional<qreal> dimAlpha, std::function<void()> dismissionHandler)
+{
+    uik::assertMainThread();
+    const QString kind = kindName(className());
+    if (auto shown = current()) {
+        if (!replace) {
+            uik::trace(QStringLiteral("popup"),
+                       QStringLiteral("refused %1: %2 is current").arg(kind, kindName(shown->className())));
+            return false;
+        }
+        shown->detachNavigationBar();
+    }
+    if (dismissionHandler)
+        m_dismissionHandler = std::move(dismissionHandler);
+    if (!kindWithName(kind)) {
+        // Every pop-up class of the app has its kind; an unknown one is a programming error.
+        qWarning("Pop-up class %s has no pop-up kind; not shown", qPrintable(className()));
+        return false;
+    }
+
+    const QSizeF screen = uik::UIScreen::bounds().size();
+    const QSizeF room(screen.width() - 2 * screenMargin, screen.height() - 2 * screenMargin);
+    PopupEntryAttributes attributes;
+    attributes.name = kind;
+    attributes.maxSize = room;
+    loadViewIfNeeded();
+    attributes.size = preferredPanelSize(room).boundedTo(room);
+    attributes.rotatesWithDevice = uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad;
+    attributes.absorbsTouchesOutside = true;
+    attributes.panelBackground
+        = isDark.value_or(false) ? QColor(0, 0, 0, qRound(0.9 * 255)) : QColor(Qt::white);
+    attributes.dimAlpha = dimAlpha;
+
+    auto self = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
+    std::weak_ptr<ModalViewControllerSwift> weak = self;
+    PopupPresenter::shared().display(self, attributes, [weak](PopupDisappearReason) {
+        // Every departure counts, a replacement too; currentModal is not touched here.
+        if (auto modal = weak.lock(); modal && modal->m_dismissionHandler) {
+            auto handler = modal->m_dismissionHandler;
+            handler();
+        }
+    });
+    current() = self;
+    return true;
+}
+
+void ModalViewControllerSwift::dismiss()
+{
+    uik::assertMainThread();
+    detachNavigationBar();
+    PopupPresenter::shared().dismiss(this);
+    if (current().get() == this)
+        current().reset();
+}
+
+void ModalViewControllerSwift::detachNavigationBar()
+{
+    if (m_navigationBar && m_navigationBar->parentWidget()) {
+        m_navigationBar->hide();
+        m_navigationBar->setParent(nullptr);
+    }
+}
+
+void ModalViewControllerSwift::addCloseButton()
+{
+    if (m_closeButton)
+        return;
+    uik::UIView *root = view();
+    auto *button = new uik::UIButton(uik::UIButton::ButtonType::custom);
+    button->setImage(dialog_look::closeButtonImage());
+    button->setTintColor(dialog_look::paletteColor(QStringLiteral("ButtonClose")));
+    root->addSubview(button);
+    std::weak_ptr<ModalViewControllerSwift> weak
+        = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
+    button->addAction(
+        uik::UIControl::primaryActionTriggered,
+        [weak](uik::UIControl &) {
+            if (auto modal = weak.lock())
+                modal->dismiss();
+        },
+        button);
+    m_closeButton = button;
+    placeAccessories();
+}
+
+void ModalViewControllerSwift::addNavigationBar()
+{
+    if (m_navigationBar)
+        return;
+    std::weak_ptr<ModalViewControllerSwift> weak
+        = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
+    auto action = [weak](uik::UIBarButtonItem &) {
+        auto modal = weak.lock();
+        const auto &openSettings = DialogShellHooks::installed().openSettings;
+        if (!modal || !openSettings)
+            return;
+        // Settings takes this pop-up's place while open; when it closes this one comes back, with the
+        // standard look whatever it had before.
+        openSettings(kindName(modal->className()), [weak] {
+            if (auto again = weak.lock())
+                again->present(false, std::nullopt, std::nullopt);
+        });
+    };
+    auto image = uik::UIImage::named(QStringLiteral("SettingsButton"));
+    auto item = image ? uik::UIBarButtonItem::withImage(*image, uik::UIBarButtonItem::Style::plain, action)
+                      : uik::UIBarButtonItem::withTitle(QStringLiteral("\u2699"),
+                                                        uik::UIBarButtonItem::Style::plain, action);
+    m_barItem.setRightBarButtonItems({item});
+    auto *bar = new uik::UINavigationBar();
+    bar->appearance().barTintColor = Qt::transparent;
+    bar->appearance().shadowColor = QColor();
+    bar->setClipsToBounds(true);
+    bar->setAlpha(0.7);
+    bar->show(&m_barItem, std::nullopt);
+    m_navigationBar = bar;
+}
+
+void ModalViewControllerSwift::pinNavigationBar()
+{
+    if (!m_navigationBar || m_navigationBar->parentWidget())
+        return;
+    auto owner = view()->viewController();
+    auto container = owner ? owner->parent() : nullptr;
+    if (!container)
+        return;
+    uik::UIView *host = container->view();
+    const QRectF safe = host->safeAreaInsets().inset(host->bounds());
+    host->addSubview(m_navigationBar);
+    m_navigationBar->setFrame(QRectF(safe.left(), safe.top(), safe.width(), kNavigationBarHeight));
+    m_navigationBar->setHidden(false);
+}
+
+void ModalViewControllerSwift::showActivityIndicator(bool hidesCloseButton)
+{
+    uik::UIView *root = view();
+    if (!m_activityIndicator) {
+        auto *indicator = new uik::UIActivityIndicatorView(uik::UIActivityIndicatorView::Style::large);
+        indicator->setFrame(QRectF(QPointF(), indicator->intrinsicContentSize()));
+        root->addSubview(indicator);
+        m_activityIndicator = indicator;
+        placeAccessories();
+    }
+    const auto subviews = root->subviews();
+    if (!subviews.empty() && subviews.front() != m_activityIndicator)
+        subviews.front()->setHidden(true);
+    m_activityIndicator->setHidden(false);
+    m_activityIndicator->startAnimating();
+    if (m_closeButton)
+        m_closeButton->setHidden(hidesCloseButton);
+}
+
+void ModalViewControllerSwift::hideActivityIndicator()
+{
+    if (m_activityIndicator)
+        m_activityIndicator->stopAnimating();
+    const auto subviews = view()->subviews();
+    if (!subviews.empty() && subviews.front() != m_activityIndicator)
+        subviews.front()->setHidden(false);
+    if (m_closeButton)
+        m_closeButton->setHidden(false);
+}
+
+void ModalViewControllerSwift::placeAccessories()
+{
+    const QRectF bounds = view()->bounds();
+    if (m_closeButton)
+        m_closeButton->setFrame(QRectF(bounds.width() - kCloseButtonMargin - kCloseButtonSide,
+                                       kCloseButtonMargin, kCloseButtonSide, kCloseButtonSide));
+    if (m_activityIndicator) {
+        QRectF frame = m_activityIndicator->frame();
+        frame.moveCenter(bounds.center());
+        m_activityIndicator->setFrame(frame);
+    }
+}
+
+void ModalViewControllerSwift::viewWillAppear(bool animated)
+{
+    uik::UIViewController::viewWillAppear(animated);
+    // The presenter has just given the view the panel's size.
+    placeAccessories();
+}
+
+void ModalViewControllerSwift::viewDidAppear(bool animated)
+{
+    uik::UIViewController::viewDidAppear(animated);
+    pinNavigationBar();
+}
+
+} // namespace velmorant

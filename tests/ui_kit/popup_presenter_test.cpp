@@ -1,0 +1,212 @@
+#include "dialogs_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+using platform::seconds;
+namespace uik = platform::uik;
+
+class PopupTest : public test::DialogsTest
+{
+protected:
+    QStringList popupTrace() const { return uik::Trace::shared().lines(QStringLiteral("popup")); }
+};
+
+TEST(PopupKindTest, KindsStripViewControllerThenSwiftAndKeepTheCase)
+{
+    const std::vector<std::pair<QString, QString>> rows {
+        {"AlertViewControllerSwift", "Alert"},
+        {"AlertImageViewController", "AlertImage"},
+        {"LoginViewController", "Login"},
+        {"NotificationAuthRequestViewController", "NotificationAuthRequest"},
+        {"SwiftViewControllerSwiftX", "X"},
+    };
+    for (const auto &[className, kind] : rows)
+        EXPECT_EQ(ModalViewControllerSwift::kindName(className), kind) << className.toStdString();
+    EXPECT_EQ(ModalViewControllerSwift::kindWithName("Alert"), ModalViewControllerSwift::ModalKind::Alert);
+    EXPECT_EQ(ModalViewControllerSwift::kindWithName("alert"), std::nullopt);
+    EXPECT_EQ(ModalViewControllerSwift::name(ModalViewControllerSwift::ModalKind::ZodIzevod), "ZodIzevod");
+}
+
+TEST_F(PopupTest, ASecondPopUpWithoutReplaceIsRefusedAndTheFirstStays)
+{
+    showRoot();
+    auto a = test::popup("RateAppViewController");
+    auto b = test::popup("ShareAppViewController");
+    int aGone = 0, bGone = 0;
+    ASSERT_TRUE(a->present(false, std::nullopt, std::nullopt, [&] { ++aGone; }));
+    EXPECT_FALSE(b->present(false, std::nullopt, std::nullopt, [&] { ++bGone; }));
+    clock->settle();
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), a);
+    EXPECT_EQ(displayed(), a);
+    EXPECT_EQ(aGone, 0);
+    EXPECT_EQ(bGone, 0);
+    EXPECT_TRUE(popupTrace().contains("refused ShareApp: RateApp is current"));
+}
+
+TEST_F(PopupTest, ReplacingRunsTheOldHandlerOnceAfterItsShrinkAndFade)
+{
+    showRoot();
+    auto a = test::popup("RateAppViewController");
+    auto b = test::popup("LoginViewController");
+    int aGone = 0, bGone = 0;
+    a->present(false, std::nullopt, std::nullopt, [&] { ++aGone; });
+    clock->settle();
+    ASSERT_TRUE(b->present(true, std::nullopt, 0.8, [&] { ++bGone; }));
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), b);
+    EXPECT_EQ(displayed(), b);
+    EXPECT_EQ(aGone, 0) << "A is still leaving";
+    clock->advance(seconds(0.3));
+    EXPECT_EQ(aGone, 1);
+    EXPECT_EQ(a->parent(), nullptr) << "the presenter let A go";
+    clock->settle();
+    EXPECT_EQ(aGone, 1);
+    EXPECT_EQ(bGone, 0);
+    EXPECT_TRUE(popupTrace().contains("replace RateApp by Login"));
+    EXPECT_TRUE(popupTrace().contains("gone RateApp (replaced)"));
+}
+
+TEST_F(PopupTest, TheEntryAttributesFollowTheArguments)
+{
+    showRoot();
+    struct Row
+    {
+        std::optional<bool> isDark;
+        std::optional<qreal> dimAlpha;
+        QString panel;
+        QString background;
+    };
+    const std::vector<Row> rows {
+        {std::nullopt, std::nullopt, "#ffffffff", "blur"},
+        {false, 0.8, "#ffffffff", "dim 0.8"},
+        {true, std::nullopt, "#e6000000", "blur"},
+        {true, 0.0, "#e6000000", "dim 0"},
+    };
+    for (const Row &row : rows) {
+        auto p = test::popup("ShareAppViewController");
+        clearTrace();
+        ASSERT_TRUE(p->present(true, row.isDark, row.dimAlpha));
+        const auto attributes = PopupPresenter::shared().displayedAttributes();
+        ASSERT_TRUE(attributes);
+        EXPECT_EQ(attributes->panelBackground.name(QColor::HexArgb), row.panel);
+        EXPECT_EQ(attributes->dimAlpha, row.dimAlpha);
+        EXPECT_EQ(
+            popupTrace().last(),
+            QStringLiteral("display ShareApp centre size 280x200 max 365x657 until dismissed rotates no "
+                           "absorbs yes panel %1 %2 in 0.3 s out 0.3 s replaced scale 0.7 fade")
+                .arg(row.panel, row.background));
+        p->dismiss();
+        clock->settle();
+    }
+}
+
+TEST_F(PopupTest, TheCloseButtonDismissesOnceAndClearsTheCurrentPopUp)
+{
+    showRoot();
+    auto a = test::popup("RateAppViewController");
+    int gone = 0;
+    a->addCloseButton();
+    a->addNavigationBar();
+    a->present(false, std::nullopt, std::nullopt, [&] { ++gone; });
+    clock->settle();
+    ASSERT_TRUE(a->navigationBar()->parentWidget()) << "pinned in the presenter's container after did-appear";
+    EXPECT_EQ(a->navigationBar()->parentWidget(), PopupPresenter::shared().container()->view());
+
+    uik::drive::tap(*a->closeButton());
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), nullptr);
+    EXPECT_EQ(a->navigationBar()->parentWidget(), nullptr);
+    clock->settle();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(displayed(), nullptr);
+    EXPECT_EQ(PopupPresenter::shared().window(), nullptr) << "the presenter's window closes when idle";
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(PopupTest, AStaleDismissNeverClosesANewerPopUp)
+{
+    showRoot();
+    auto login = test::popup("LoginViewController");
+    int loginGone = 0;
+    login->present(true, std::nullopt, 0.8, [&] { ++loginGone; });
+    clock->settle();
+    // Another screen's error alert takes the login pop-up's place; then the sign-in completes and the login
+    // pop-up dismisses itself.
+    auto alert = test::popup("AlertViewControllerSwift");
+    int alertGone = 0;
+    alert->present(true, std::nullopt, std::nullopt, [&] { ++alertGone; });
+    clock->settle();
+    EXPECT_EQ(loginGone, 1);
+    login->dismiss();
+    clock->settle();
+    EXPECT_EQ(displayed(), alert) << "the alert stays";
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), alert);
+    EXPECT_EQ(alertGone, 0);
+    EXPECT_EQ(loginGone, 1);
+}
+
+TEST_F(PopupTest, TheSettingsButtonSwapsThePopUpForSettingsAndBringsItBackInTheStandardLook)
+{
+    showRoot();
+    auto share = test::popup("ShareAppViewController");
+    int shareGone = 0;
+    share->addNavigationBar();
+    share->present(false, true, std::nullopt, [&] { ++shareGone; });
+    clock->settle();
+    auto item = share->navigationBar()->itemViews();
+    ASSERT_EQ(settingsEvents, QStringList {});
+    ASSERT_FALSE(item.empty());
+    uik::drive::tap(*share->navigationBar()->itemViews().front()->item());
+    ASSERT_EQ(settingsEvents, QStringList {"ShareApp"});
+
+    // The shell's settings pop-up replaces this one.
+    auto settings = test::popup("SettingsViewController");
+    settings->present(true, std::nullopt, std::nullopt, settingsDismissionHandler);
+    clock->settle();
+    EXPECT_EQ(shareGone, 1);
+    EXPECT_EQ(share->navigationBar()->parentWidget(), nullptr);
+    settings->dismiss();
+    clock->settle();
+    EXPECT_EQ(displayed(), share);
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), share);
+    const auto attributes = PopupPresenter::shared().displayedAttributes();
+    EXPECT_EQ(attributes->panelBackground, QColor(Qt::white));
+    EXPECT_EQ(attributes->dimAlpha, std::nullopt);
+    EXPECT_TRUE(share->navigationBar()->parentWidget()) << "the bar is pinned again";
+}
+
+TEST_F(PopupTest, TheActivityIndicatorTakesThePlaceOfTheContent)
+{
+    showRoot();
+    auto p = test::popup("RateAppViewController");
+    auto *content = new uik::UIView(QRectF(0, 0, 280, 200));
+    p->view()->addSubview(content);
+    p->addCloseButton();
+    p->present(false);
+    clock->settle();
+    p->showActivityIndicator(true);
+    EXPECT_TRUE(content->isHidden());
+    EXPECT_TRUE(p->closeButton()->isHidden());
+    EXPECT_TRUE(p->activityIndicatorView()->isAnimating());
+    EXPECT_EQ(p->activityIndicatorView()->frame().center(), p->view()->bounds().center());
+    p->hideActivityIndicator();
+    EXPECT_FALSE(content->isHidden());
+    EXPECT_FALSE(p->closeButton()->isHidden());
+    EXPECT_FALSE(p->activityIndicatorView()->isAnimating());
+}
+
+TEST_F(PopupTest, ThePanelStaysWithinTheScreenLessFivePointsEachSide)
+{
+    showRoot();
+    auto p = test::popup("RateAppViewController");
+    p->setPreferredContentSize(QSizeF(1000, 1000));
+    p->present(false);
+    const QRectF panel = p->view()->parentWidget()
+        ? static_cast<uik::UIView *>(p->view()->parentWidget())->frame()
+        : QRectF();
+    EXPECT_EQ(panel, QRectF(5, 5, 365, 657));
+}
+
+} // namespace
+} // namespace velmorant
