@@ -375,4 +375,12 @@ void AttributedString::draw(QPainter &painter, const QPointF &topLeft) const
     painter.restore();
 }
 
+QSizeF AttributedString::size() const
+{
+    const auto document = m_rich ? documentOf(*m_rich) : std::make_unique<SafeTextDocument>();
+    if (!m_rich)
+        QTextCursor(document.get()).insertText(m_text);
+    return document->size();
+}
+
 } // namespace velmorant::platform

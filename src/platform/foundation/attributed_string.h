@@ -8,6 +8,7 @@
 
 class QPainter;
 class QPointF;
+class QSizeF;
 
 namespace velmorant::platform {
 
@@ -57,6 +58,8 @@ public:
 
     /// Draws the text with its top-left corner at `topLeft`, unwrapped except at its own line breaks.
     void draw(QPainter &painter, const QPointF &topLeft) const;
+    /// The size `draw` covers.
+    QSizeF size() const;
 
 private:
     explicit AttributedString(const QTextDocumentFragment &rich);
