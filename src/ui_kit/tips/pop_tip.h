@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/dispatch/scheduler.h"
+#include "platform/qtuikit/ui_font.h"
+#include "platform/qtuikit/ui_view.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace velmorant {
+
+namespace uik = platform::uik;
+
+/// A speech bubble with an arrow that points at a rectangle of its container and explains what is there.
+/// It appears after its delay, goes after its duration (or stays until tapped), and can go on a tap
+/// outside it. Lives as a subview of its container; deletes itself once hidden. Main thread only.
+class PopTip : public uik::UIView
+{
+    Q_OBJECT
+public:
+    /// Where the bubble sits relative to what it points at.
+    enum class Direction { up = 0, down = 1, left = 2, right = 3, automatic = 4 };
+
+    explicit PopTip(QWidget *parent = nullptr);
+    ~PopTip() override;
+
+    uik::UIFont font = uik::UIFont::systemFont(14);
+    QColor bubbleColor = QColor(34, 48, 63);
+    QColor textColor = Qt::white;
+    qreal padding = 10;
+    qreal offset = 6;
+    qreal edgeMargin = 6;
+    qreal arrowSize = 8;
+    double delaySeconds = 0;
+    bool shouldDismissOnTapOutside = false;
+    /// Floats the bubble back and forth along its direction's axis while it is on show.
+    bool floatsWhileShown = true;
+    /// Runs once when the tip goes, however it goes.
+    std::function<void()> dismissHandler;
+
+    /// Shows the text in the container pointing at the rectangle (container coordinates), after the
+    /// delay; with a duration it goes that long after appearing, without one it stays until tapped.
+    void show(const QString &text, Direction direction, qreal maxWidth, uik::UIView *container,
+              const QRectF &from, std::optional<double> durationSeconds);
+    /// Runs the action after the delay, unless the tip goes first.
+    void runActionAfter(double delaySeconds, std::function<void()> action);
+    /// Takes the tip away (a tap on it does the same).
+    void hide(bool forced = false);
+
+    QString text() const { return m_text; }
+    Direction direction() const { return m_direction; }
+    /// The side the bubble took (automatic resolved).
+    Direction resolvedDirection() const { return m_resolved; }
+    bool hasAppeared() const { return m_appeared; }
+    bool isDismissed() const { return m_dismissed; }
+    QRectF bubbleRect() const { return m_bubble; }
+    std::optional<double> duration() const { return m_duration; }
+
+    /// What a tap outside the tip does.
+    void simulateTapOutside();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void appear();
+    void place();
+    void startFloating();
+
+    QString m_text;
+    Direction m_direction = Direction::automatic;
+    Direction m_resolved = Direction::down;
+    qreal m_maxWidth = 240;
+    QPointer<uik::UIView> m_container;
+    QRectF m_from;
+    std::optional<double> m_duration;
+    bool m_appeared = false;
+    bool m_dismissed = false;
+    QRectF m_bubble; // in the tip's coordinates
+    QPointF m_arrowTip; // in the tip's coordinates
+    QPointF m_restingOrigin;
+    platform::Timer m_appearTimer;
+    platform::Timer m_durationTimer;
+    platform::Timer m_actionTimer;
+    QVariantAnimation *m_float = nullptr;
+};
+
+} // namespace velmorant
