@@ -1,0 +1,150 @@
+#include "qt_media_player.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QVideoWidget>
+#include <mutex>
+
+namespace velmorant::platform {
+
+namespace {
+std::mutex g_factoryMutex;
+MediaPlayer::Factory g_factory;
+} // namespace
+
+std::unique_ptr<MediaPlayer> MediaPlayer::make()
+{
+    Factory factory;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (factory)
+        return factory();
+    return std::make_unique<QtMediaPlayer>();
+}
+
+MediaPlayer::Factory MediaPlayer::setFactory(Factory factory)
+{
+    std::lock_guard lock(g_factoryMutex);
+    return std::exchange(g_factory, std::move(factory));
+}
+
+QtMediaPlayer::QtMediaPlayer()
+    : m_player(new QMediaPlayer())
+    , m_audio(new QAudioOutput(m_player))
+{
+    m_player->setAudioOutput(m_audio);
+    QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this] { updateStatus(); });
+    QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia) {
+                             m_wantsToPlay = false;
+                             if (m_endAction == ActionAtItemEnd::pause)
+                                 m_player->pause();
+                             setStatus(TimeControlStatus::paused);
+                             if (onPlayedToEnd)
+                                 onPlayedToEnd();
+                             return;
+                         }
+                         updateStatus();
+                     });
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    onTimeControlStatusChanged = nullptr;
+    onPlayedToEnd = nullptr;
+    m_player->disconnect();
+    m_player->stop();
+    delete m_player;
+    delete m_view;
+}
+
+void QtMediaPlayer::replaceCurrentItem(const std::optional<QUrl> &url)
+{
+    m_item = url;
+    m_wantsToPlay = false;
+    m_player->setSource(url.value_or(QUrl()));
+    updateStatus();
+}
+
+std::optional<QUrl> QtMediaPlayer::currentItem() const
+{
+    return m_item;
+}
+
+void QtMediaPlayer::play()
+{
+    if (!m_item)
+        return;
+    m_wantsToPlay = true;
+    m_player->play();
+    updateStatus();
+}
+
+void QtMediaPlayer::pause()
+{
+    m_wantsToPlay = false;
+    m_player->pause();
+    updateStatus();
+}
+
+void QtMediaPlayer::seekToTime(qint64 milliseconds)
+{
+    m_player->setPosition(milliseconds);
+}
+
+qint64 QtMediaPlayer::currentTime() const
+{
+    return m_player->position();
+}
+
+bool QtMediaPlayer::isMuted() const
+{
+    return m_audio->isMuted();
+}
+
+void QtMediaPlayer::setMuted(bool muted)
+{
+    m_audio->setMuted(muted);
+}
+
+QWidget *QtMediaPlayer::videoView(QWidget *parent)
+{
+    if (!m_view) {
+        m_view = new QVideoWidget(parent);
+        m_view->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+        m_player->setVideoOutput(m_view.data());
+    }
+    return m_view;
+}
+
+void QtMediaPlayer::updateStatus()
+{
+    if (m_player->playbackState() != QMediaPlayer::PlayingState || !m_wantsToPlay) {
+        setStatus(TimeControlStatus::paused);
+        return;
+    }
+    switch (m_player->mediaStatus()) {
+    case QMediaPlayer::LoadingMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::NoMedia:
+        setStatus(TimeControlStatus::waitingToPlayAtSpecifiedRate);
+        break;
+    default:
+        setStatus(TimeControlStatus::playing);
+        break;
+    }
+}
+
+void QtMediaPlayer::setStatus(TimeControlStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    if (onTimeControlStatusChanged)
+        onTimeControlStatusChanged(status);
+}
+
+} // namespace velmorant::platform
