@@ -41,6 +41,18 @@ void typeText(UITextField &field, const QString &text)
     field.typeText(text);
 }
 
+void select(UITableView &table, const IndexPath &indexPath)
+{
+    table.scrollToRow(indexPath, UITableView::ScrollPosition::none, false);
+    table.tapRow(indexPath);
+}
+
+void select(UICollectionView &collection, const IndexPath &indexPath)
+{
+    collection.scrollToItem(indexPath, false);
+    collection.tapItem(indexPath);
+}
+
 void flushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
