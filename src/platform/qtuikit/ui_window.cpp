@@ -9,6 +9,19 @@
 
 namespace velmorant::platform::uik {
 
+namespace {
+std::vector<std::function<void(UIWindow &)>> &rootObservers()
+{
+    static std::vector<std::function<void(UIWindow &)>> observers;
+    return observers;
+}
+} // namespace
+
+void UIWindow::addRootChangeObserver(std::function<void(UIWindow &window)> observer)
+{
+    rootObservers().push_back(std::move(observer));
+}
+
 UIWindow::UIWindow(const QRectF &frame)
     : UIView(frame)
 {
@@ -46,6 +59,9 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
                    root ? root->className() : QStringLiteral("none"),
                    transition == RootTransition::crossDissolve ? QStringLiteral("crossDissolve")
                                                                : QStringLiteral("none")));
+    const auto observers = rootObservers();
+    for (const auto &observer : observers)
+        observer(*this);
     std::vector<std::shared_ptr<UIViewController>> leaving;
     for (auto c = old; c; c = c->m_presented)
         leaving.push_back(c);

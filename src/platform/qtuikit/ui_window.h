@@ -31,6 +31,9 @@ public:
 
     static constexpr double crossDissolveSeconds = 0.25;
 
+    /// Called whenever a window is about to take a new root, before any appearance call of the change.
+    static void addRootChangeObserver(std::function<void(UIWindow &window)> observer);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/foundation/error.h"
+#include "platform/qtuikit/ui_bar_button_item.h"
+
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace velmorant {
+
+namespace platform::uik {
+class UIViewController;
+}
+
+/// What the screen kit asks of the tab bar, which the app shell builds.
+class TabBarHost
+{
+public:
+    virtual ~TabBarHost() = default;
+    virtual void enableTabBar(bool enabled) = 0;
+    virtual void hideTip() = 0;
+    /// Once per tab bar: lets the feature screens on top of the tabs preload their content.
+    virtual void preloadFeaturesIfNeeded() = 0;
+    virtual int tabCount() const = 0;
+    virtual bool isInAppTabBar(const platform::uik::UIViewController &screen) const = 0;
+};
+
+/// Signs the user out when the error alert finds a revoked login.
+class AuthSignOut
+{
+public:
+    virtual ~AuthSignOut() = default;
+    virtual void signOut() = 0;
+};
+
+/// The calls the screen kit makes upward into the app shell (which is built on top of it): the shell
+/// installs them at start-up. A slot left empty does nothing (answers false or none).
+struct ShellHooks
+{
+    using LoginCompletion = std::function<void(std::optional<platform::Error> error)>;
+    using BarItemFactory = std::function<std::shared_ptr<platform::uik::UIBarButtonItem>(
+        std::function<void()> handler, const QString &eventName)>;
+
+    /// The login pop-up for a platform and the permissions it needs.
+    std::function<void(int platform, const QSet<QString> &permissions, LoginCompletion completion)> showLogin;
+    /// The navigation-bar buttons that open the settings, the share-the-app prompt and the rating prompt.
+    std::function<std::shared_ptr<platform::uik::UIBarButtonItem>(
+        std::function<void()> handler, const QString &eventName, std::function<void()> dismissionHandler)>
+        settingsBarAction;
+    BarItemFactory shareAppBarAction;
+    BarItemFactory rateAppBarAction;
+    std::function<bool()> isRateAppEligible;
+    std::function<bool()> showRateAppIfNeeded;
+    std::function<bool(bool forced)> showFollowPageAutomatically;
+    std::shared_ptr<TabBarHost> tabBar;
+    std::shared_ptr<AuthSignOut> authSignOut;
+    /// The storyboard's first screen, made anew (the restart after a sign-out).
+    std::function<std::shared_ptr<platform::uik::UIViewController>()> initialScene;
+
+    static ShellHooks &shared();
+    /// Installs the shell's hooks; returns the previous ones (tests put them back).
+    static ShellHooks install(ShellHooks hooks);
+};
+
+} // namespace velmorant
