@@ -6,13 +6,19 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_tab_bar_controller.h"
+#include "platform/qtuikit/ui_window.h"
+#include "shell/catalogue/app_feature.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_lifecycle.h"
+#include "ui_kit/base/base_view_controller_swift.h"
+#include "ui_kit/style/app_ui.h"
+#include "ui_kit/tracking/screen_tracker_receiver.h"
 
 #include <QLoggingCategory>
-#include <QMainWindow>
 
 namespace {
 
@@ -30,12 +36,52 @@ public:
     void cleanUp() override { DatabaseHelper::cleanUp(); }
 };
 
-// Until the launch screen exists, the main window runs the start-up routine itself once it is up.
+namespace uik = platform::uik;
+
+// The app's look, set as launching ends.
+class AppUIAppearance final : public AppearanceReceiver
+{
+public:
+    void applicationDidFinishLaunching() override { AppUI::applicationDidFinishLaunching(); }
+};
+
+// An empty screen of a tab, until the tab bar builds the features' own screens.
+class FeaturePlaceholder final : public BaseViewControllerSwift
+{
+public:
+    UIK_CLASS_NAME("FeaturePlaceholderViewController")
+};
+
+void showDefaultTabs(uik::UIWindow &window)
+{
+    auto tabs = std::make_shared<uik::UITabBarController>();
+    std::vector<std::shared_ptr<uik::UIViewController>> screens;
+    for (const char *id : {"Followers", "Following", "WordCloud", "Dashboard"}) {
+        const auto feature = AppFeature::initWithRawValue(QString::fromLatin1(id));
+        const QString title
+            = feature ? feature->localizedName().value_or(QString::fromLatin1(id)) : QString::fromLatin1(id);
+        auto screen = std::make_shared<FeaturePlaceholder>();
+        screen->setTitle(title);
+        auto navigation = uik::UINavigationController::withRoot(screen);
+        navigation->tabBarItem().setTitle(title);
+        screens.push_back(navigation);
+    }
+    tabs->setViewControllers(screens);
+    window.setRootViewController(tabs);
+    window.makeKeyAndVisible();
+}
+
+// Until the launch sequence exists, the window shows the default tabs and runs the start-up routine itself
+// once it is up.
 std::shared_ptr<QWidget> makeMainWindow()
 {
-    auto window = std::make_shared<QMainWindow>();
+    auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
-    window->resize(375, 667);
+    // The screens are made on the first turn of the event loop, once launching has set the bars' look.
+    platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window)] {
+        if (auto w = weak.lock())
+            showDefaultTabs(*w);
+    });
     platform::MainQueue::async([] {
         AppLifeManager::shared().startApplication([](platform::OptionalError error) {
             if (error)
@@ -66,6 +112,8 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 
     AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
     receivers.deepLinks = deepLinks;
+    receivers.screenTracker = std::make_shared<ScreenTrackerLifecycle>();
+    receivers.appearance = std::make_shared<AppUIAppearance>();
     auto twitter = std::make_shared<TwitterLifecycle>();
     receivers.twitter = twitter;
     // On the desktop the user comes back from the browser's sign-in page by activating the window.

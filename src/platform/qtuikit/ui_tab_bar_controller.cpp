@@ -55,23 +55,21 @@ void UITabBar::paintEvent(QPaintEvent *)
             color.setAlphaF(color.alphaF() * 0.4);
         const QRectF icon(cell.center().x() - iconSize / 2, cell.top() + 5, iconSize, iconSize);
         const auto image = selected && item->selectedImage() ? item->selectedImage() : item->image();
+        painter.setFont(font);
+        painter.setPen(color);
+        const QString title = QFontMetricsF(font).elidedText(item->title(), Qt::ElideRight, cell.width() - 4);
         if (image) {
             image
                 ->withRenderingMode(image->renderingMode() == UIImage::RenderingMode::alwaysOriginal
                                         ? UIImage::RenderingMode::alwaysOriginal
                                         : UIImage::RenderingMode::alwaysTemplate)
                 .draw(painter, icon, color);
+            painter.drawText(QRectF(cell.left() + 2, icon.bottom() + 2, cell.width() - 4, 14),
+                             Qt::AlignHCenter | Qt::AlignTop, title);
         } else {
-            // No picture: a rounded square in the item's colour stands for it.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawRoundedRect(icon.adjusted(3, 3, -3, -3), 5, 5);
+            // An item without a picture shows its title alone, in the middle of the bar.
+            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, title);
         }
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QRectF(cell.left() + 2, icon.bottom() + 2, cell.width() - 4, 14),
-                         Qt::AlignHCenter | Qt::AlignTop,
-                         QFontMetricsF(font).elidedText(item->title(), Qt::ElideRight, cell.width() - 4));
         if (const auto badge = item->badgeValue()) {
             const QFont badgeFont = UIFont::systemFont(13).qfont();
             const qreal textWidth = QFontMetricsF(badgeFont).horizontalAdvance(*badge);
