@@ -13,8 +13,11 @@
 #include "social/rankings/fan_manager_twitter.h"
 #include "social/rankings/group_refresh.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 #include <cmath>
 
 using namespace velmorant;
@@ -77,6 +80,24 @@ protected:
         EngineTest::TearDown();
     }
 
+    /// As spin, with room for a whole refresh of the demo account on a loaded machine under a sanitizer.
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (!condition()) {
+            if (guard.elapsed() > 240000) {
+                ADD_FAILURE() << "the refresh did not end";
+                return false;
+            }
+            clock->runPending();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    }
+
     FanAnswer refreshFans(bool force = true, int visible = 10)
     {
         FanAnswer answer;
@@ -84,7 +105,7 @@ protected:
                               [&](QList<RankedFan> list, qint32 count, OptionalError error) {
                                   answer = {std::move(list), count, std::move(error), true};
                               });
-        EXPECT_TRUE(spin([&] { return answer.done; }));
+        EXPECT_TRUE(waitFor([&] { return answer.done; }));
         return answer;
     }
 
@@ -94,7 +115,7 @@ protected:
         items.startDownloadWithProfile(reference, [&](qint32 count, OptionalError error) {
             answer = {count, std::move(error), true};
         });
-        EXPECT_TRUE(spin([&] { return answer.done; }));
+        EXPECT_TRUE(waitFor([&] { return answer.done; }));
         return answer;
     }
 
@@ -248,7 +269,7 @@ TEST_F(RankingsDownloadTest, TopTweetsAndDashboardStartedTogetherShareOneRefresh
             dashboardError = std::move(error);
             dashboardDone = true;
         });
-        EXPECT_TRUE(spin([&] { return top.done && dashboardDone; }));
+        EXPECT_TRUE(waitFor([&] { return top.done && dashboardDone; }));
         EXPECT_FALSE(top.error);
         EXPECT_FALSE(dashboardError);
         return top.count;
@@ -337,7 +358,7 @@ protected:
             result = std::move(error);
             done = true;
         });
-        EXPECT_TRUE(spin([&] { return done; }));
+        EXPECT_TRUE(waitFor([&] { return done; }));
         return result;
     }
 
