@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace velmorant;
@@ -12,8 +13,8 @@ using Status = platform::MediaPlayer::TimeControlStatus;
 
 namespace {
 
-/// Writes a two-second Ogg Theora video (50 frames at 25 per second, 64 x 48) with GStreamer's own
-/// test source; false when gst-launch-1.0 is not installed or fails.
+/// Writes a two-second Ogg Theora video (50 frames at 25 per second, 64 x 48, colour bars) with
+/// GStreamer's own test source; false when gst-launch-1.0 is not installed or fails.
 bool writeTestVideo(const QString &path)
 {
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
@@ -22,7 +23,7 @@ bool writeTestVideo(const QString &path)
     QProcess gst;
     gst.start(launcher,
               {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=50"),
-               QStringLiteral("pattern=ball"), QStringLiteral("!"),
+               QStringLiteral("pattern=smpte"), QStringLiteral("!"),
                QStringLiteral("video/x-raw,width=64,height=48,framerate=25/1"), QStringLiteral("!"),
                QStringLiteral("theoraenc"), QStringLiteral("!"), QStringLiteral("oggmux"),
                QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path});
@@ -47,6 +48,8 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     player.onPlayedToEnd = [&] {
         ++ends;
     };
+    std::unique_ptr<QWidget> view(player.videoView(nullptr));
+    view->resize(64, 48);
     player.replaceCurrentItem(QUrl::fromLocalFile(path));
     player.play();
     // Real playback takes its two seconds; the bound only stops a broken backend from hanging the run.
@@ -59,6 +62,9 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     EXPECT_EQ(statuses.back(), Status::paused);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
     EXPECT_GE(player.qtPlayer()->duration(), 1900);
+    // The view shows the last frame: the bars' white on the left, not the black it starts with.
+    const QImage shown = view->grab().toImage();
+    EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
 }
 
 } // namespace

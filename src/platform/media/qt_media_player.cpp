@@ -2,7 +2,10 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
-#include <QVideoWidget>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
 #include <mutex>
 
 namespace velmorant::platform {
@@ -10,6 +13,49 @@ namespace velmorant::platform {
 namespace {
 std::mutex g_factoryMutex;
 MediaPlayer::Factory g_factory;
+
+/// Paints the player's frames itself, filling its rectangle as the phone's player layer does, so that the
+/// picture is part of the widget tree: clipped by rounded parents and caught by a grab, with no native
+/// window of its own.
+class VideoFrameView final : public QWidget
+{
+public:
+    explicit VideoFrameView(QWidget *parent)
+        : QWidget(parent)
+        , m_sink(new QVideoSink(this))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            m_frame = frame.toImage();
+            update();
+        });
+    }
+    ~VideoFrameView() override
+    {
+        // The sink may still hand over a frame while the widget's members are gone.
+        m_sink->disconnect(this);
+    }
+    QVideoSink *sink() const { return m_sink; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_frame.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF size
+            = QSizeF(m_frame.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
+        QRectF target(QPointF(0, 0), size);
+        target.moveCenter(QRectF(rect()).center());
+        painter.drawImage(target, m_frame);
+    }
+
+private:
+    QVideoSink *m_sink;
+    QImage m_frame;
+};
 } // namespace
 
 std::unique_ptr<MediaPlayer> MediaPlayer::make()
@@ -113,9 +159,9 @@ void QtMediaPlayer::setMuted(bool muted)
 QWidget *QtMediaPlayer::videoView(QWidget *parent)
 {
     if (!m_view) {
-        m_view = new QVideoWidget(parent);
-        m_view->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-        m_player->setVideoOutput(m_view.data());
+        auto *view = new VideoFrameView(parent);
+        m_player->setVideoSink(view->sink());
+        m_view = view;
     }
     return m_view;
 }

@@ -6,7 +6,7 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoWidget;
+class QWidget;
 
 namespace velmorant::platform {
 
@@ -39,7 +39,7 @@ private:
 
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
-    QPointer<QVideoWidget> m_view;
+    QPointer<QWidget> m_view;
     std::optional<QUrl> m_item;
     bool m_wantsToPlay = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
