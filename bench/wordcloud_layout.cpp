@@ -14,6 +14,7 @@
 //    the photo (1200 x 1200) and video (900 x 720) canvases, seeds 1 to 5.
 
 #include "platform/foundation/font_registry.h"
+#include "sharing/themes/word_cloud_groups.h"
 #include "sharing/wordcloud/random_source.h"
 #include "sharing/wordcloud/word_cloud_layout.h"
 
@@ -346,23 +347,9 @@ void BM_RequestedSizes(benchmark::State &state)
 
 QStringList templateCells(int which)
 {
-    if (which == 0) { // heart
-        return QStringList {
-            "                    ", "                    ", "    ██        ██    ", "  ██████    ██████  ",
-            " ████████  ████████ ", " ██████████████████ ", " ██████████████████ ", " ██████████████████ ",
-            " ██████████████████ ", "  █████████████████ ", "  ████████████████  ", "   ██████████████   ",
-            "    ████████████    ", "     ██████████     ", "      ████████      ", "       ██████       ",
-            "         ██         ", "                    ", "                    ", "                    "};
-    }
-    if (which == 2) { // cloud
-        return QStringList {
-            "                    ", "                    ", "                    ", "                    ",
-            "          █████     ", "         ███████    ", "     ████████████   ", "    █████████████   ",
-            "   ██████████████   ", "   ██████████████   ", "  ████████████████  ", " ██████████████████ ",
-            " ██████████████████ ", " ██████████████████ ", " ██████████████████ ", "  ████████████████  ",
-            "    ████████████    ", "                    ", "                    ", "                    "};
-    }
-    return {}; // full
+    const WordCloudItemPreset presets[]
+        = {WordCloudItemPreset::heart, WordCloudItemPreset::full, WordCloudItemPreset::cloud};
+    return word_cloud::grid(presets[which]);
 }
 
 void BM_FansInTemplate(benchmark::State &state)

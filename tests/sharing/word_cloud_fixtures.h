@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sharing/themes/word_cloud_groups.h"
 #include "sharing/wordcloud/random_source.h"
 #include "sharing/wordcloud/word_cloud_layout.h"
 
@@ -9,25 +10,14 @@
 
 namespace velmorant::test {
 
-/// The heart and cloud grids of the built-in templates: a space is a blocked cell.
 inline QStringList heartCells()
 {
-    return QStringList {
-        "                    ", "                    ", "    ██        ██    ", "  ██████    ██████  ",
-        " ████████  ████████ ", " ██████████████████ ", " ██████████████████ ", " ██████████████████ ",
-        " ██████████████████ ", "  █████████████████ ", "  ████████████████  ", "   ██████████████   ",
-        "    ████████████    ", "     ██████████     ", "      ████████      ", "       ██████       ",
-        "         ██         ", "                    ", "                    ", "                    "};
+    return word_cloud::grid(WordCloudItemPreset::heart);
 }
 
 inline QStringList cloudCells()
 {
-    return QStringList {
-        "                    ", "                    ", "                    ", "                    ",
-        "          █████     ", "         ███████    ", "     ████████████   ", "    █████████████   ",
-        "   ██████████████   ", "   ██████████████   ", "  ████████████████  ", " ██████████████████ ",
-        " ██████████████████ ", " ██████████████████ ", " ██████████████████ ", "  ████████████████  ",
-        "    ████████████    ", "                    ", "                    ", "                    "};
+    return word_cloud::grid(WordCloudItemPreset::cloud);
 }
 
 /// `count` user names of 4 to 15 characters after "@", the same for the same seed, with weights falling
