@@ -127,11 +127,18 @@ TEST_F(AlertTest, TheErrorAlertShowsTitleTextAndButtonAndKeepsItsEventParameters
                             {"Failure reason", "upstream"},
                             {"Source", "followers.load"}}));
 
+    // The screen tracker logs the error dialog when it appears.
+    const auto views = analytics.usage().eventsNamed(QStringLiteral("v_error"));
+    ASSERT_EQ(views.size(), 1);
+    for (const QString key : {"Code", "Description", "Failure reason", "Source"})
+        EXPECT_EQ(views.front().parameters.value(key), alert->viewEventParameters()->value(key))
+            << key.toStdString();
+
     uik::drive::tap(*alert->button());
     clock->settle();
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(displayed(), nullptr);
-    EXPECT_EQ(signOuts, 0);
+    EXPECT_EQ(signOuts(), 0);
 }
 
 TEST_F(AlertTest, AButtonHandlerRunsInsteadOfClosingAndDropsTheDismissionHandler)
@@ -178,7 +185,7 @@ TEST_F(AlertTest, ARevokedLoginSignsOutOnceAndStartsAgainFromTheFirstScreen)
         SCOPED_TRACE(code);
         showRoot();
         clearTrace();
-        signOuts = 0;
+        const int before = signOuts();
         auto older = std::make_shared<ModalViewController>();
         older->presentViewControllerAnimated(false);
         int callerHandler = 0;
@@ -186,7 +193,7 @@ TEST_F(AlertTest, ARevokedLoginSignsOutOnceAndStartsAgainFromTheFirstScreen)
                                             std::nullopt, [&] { ++callerHandler; });
         uik::drive::tap(*shownAlert()->button());
         clock->settle();
-        EXPECT_EQ(signOuts, 1);
+        EXPECT_EQ(signOuts() - before, 1);
         EXPECT_TRUE(ModalViewControllerManager::sharedInstance().controllers().empty());
         auto login = shownAlert();
         ASSERT_TRUE(login);
@@ -199,7 +206,7 @@ TEST_F(AlertTest, ARevokedLoginSignsOutOnceAndStartsAgainFromTheFirstScreen)
         EXPECT_EQ(rootName(), "SplashViewController");
         EXPECT_EQ(rootReplacements(), 1);
         EXPECT_EQ(callerHandler, 0) << "the caller's handler never runs";
-        EXPECT_EQ(signOuts, 1);
+        EXPECT_EQ(signOuts() - before, 1);
     }
 }
 
@@ -210,13 +217,13 @@ TEST_F(AlertTest, TwoRevokedLoginAlertsInARowSignOutOnceAndReplaceTheRootOnce)
     AlertViewControllerSwift::showError(twitterError(401), QStringLiteral("followers"));
     AlertViewControllerSwift::showError(twitterError(401), QStringLiteral("dashboard")); // replaces the first
     clock->settle();
-    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(signOuts(), 1);
     auto login = shownAlert();
     ASSERT_TRUE(login);
     EXPECT_EQ(login->textLabel()->text(), kNoLogin);
     uik::drive::tap(*login->button());
     clock->settle();
-    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(signOuts(), 1);
     EXPECT_EQ(rootReplacements(), 1);
     EXPECT_EQ(rootName(), "SplashViewController");
     EXPECT_EQ(displayed(), nullptr);
@@ -234,7 +241,7 @@ TEST_F(AlertTest, OtherCodesNeverSignOut)
         clock->settle();
         EXPECT_EQ(handled, 1) << code;
     }
-    EXPECT_EQ(signOuts, 0);
+    EXPECT_EQ(signOuts(), 0);
     EXPECT_EQ(rootName(), "Root");
 }
 
@@ -269,7 +276,7 @@ TEST_F(AlertTest, TheOlderErrorDialogForARevokedLoginSignsOutAndReplacesTheRoot)
     clock->settle();
     uik::drive::tap(*topOlderDialog()->alertButton());
     clock->settle();
-    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(signOuts(), 1);
     auto login = topOlderDialog();
     ASSERT_TRUE(login);
     EXPECT_EQ(login->alertMessageLabel()->text(), "Something went wrong\n\n" + kNoLogin);

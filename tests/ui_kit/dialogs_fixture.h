@@ -7,13 +7,22 @@
 #include "support/scoped_localization.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
-#include "ui_kit/dialogs/dialog_shell_hooks.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/dialogs/revoked_login.h"
+#include "ui_kit/hooks/shell_hooks.h"
+#include "ui_kit/tracking/view_controller_manager.h"
 
 namespace velmorant::test {
+
+/// Counts the sign-outs the error alert asks for.
+class CountingSignOut : public AuthSignOut
+{
+public:
+    void signOut() override { ++count; }
+    int count = 0;
+};
 
 /// A pop-up that goes by the class name it is given; the name must map to a pop-up kind.
 class NamedPopup : public ModalViewControllerSwift
@@ -47,21 +56,26 @@ protected:
         StatisticsHelperSwift::resetSharedInstanceForTesting();
         platform::UserDefaults::resetStandardForTesting();
         registerDialogScenes(platform::uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
-        DialogShellHooks hooks;
-        hooks.signOut = [this] {
-            ++signOuts;
+        ShellHooks hooks;
+        hooks.authSignOut = m_signOut;
+        hooks.settingsBarAction = [this](std::function<void()>, const QString &eventName,
+                                         std::function<void()> dismissionHandler) {
+            return platform::uik::UIBarButtonItem::withTitle(
+                QStringLiteral("Settings"), platform::uik::UIBarButtonItem::Style::plain,
+                [this, eventName, dismissionHandler](platform::uik::UIBarButtonItem &) {
+                    settingsEvents.append(eventName);
+                    settingsDismissionHandler = dismissionHandler;
+                });
         };
-        hooks.openSettings = [this](const QString &eventName, std::function<void()> dismissionHandler) {
-            settingsEvents.append(eventName);
-            settingsDismissionHandler = std::move(dismissionHandler);
-        };
-        m_previousHooks = DialogShellHooks::install(std::move(hooks));
+        m_previousHooks = ShellHooks::install(std::move(hooks));
+        ViewControllerManager::shared().reset();
         clean();
     }
     ~DialogsTest() override
     {
         clean();
-        DialogShellHooks::install(m_previousHooks);
+        ShellHooks::install(m_previousHooks);
+        ViewControllerManager::shared().reset();
         platform::UserDefaults::resetStandardForTesting();
     }
 
@@ -86,14 +100,15 @@ protected:
         return PopupPresenter::shared().displayedContent();
     }
 
-    int signOuts = 0;
+    int signOuts() const { return m_signOut->count; }
     QStringList settingsEvents;
     std::function<void()> settingsDismissionHandler;
     ScopedRecordingAnalytics analytics;
     ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
 
 private:
-    DialogShellHooks m_previousHooks;
+    std::shared_ptr<CountingSignOut> m_signOut = std::make_shared<CountingSignOut>();
+    ShellHooks m_previousHooks;
 };
 
 } // namespace velmorant::test

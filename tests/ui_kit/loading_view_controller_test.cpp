@@ -194,13 +194,14 @@ TEST_F(LoadingTest, LeavingTheAppWithTheOverlayStuckForMoreThanFiveSecondsIsRepo
     source->set(40, 40);
     clock->advance(seconds(0.5)); // the label reads 40 % from here on
     clock->advance(seconds(3));
-    o->viewDidDisappearExtendedWithStatus(1);
+    ViewControllerManager::applicationDidEnterBackground(); // the overlay is the screen in front
     EXPECT_TRUE(quitEvents().isEmpty()) << "3 s is not stuck";
 
     clock->advance(seconds(3)); // 6 s since the label last moved
     o->viewDidDisappearExtendedWithStatus(0);
     EXPECT_TRUE(quitEvents().isEmpty()) << "only when the app leaves";
-    o->viewDidDisappearExtendedWithStatus(1);
+    ViewControllerManager::applicationWillEnterForeground();
+    ViewControllerManager::applicationDidEnterBackground();
     ASSERT_EQ(quitEvents().size(), 1);
     const QVariantMap parameters = quitEvents().front().parameters;
     EXPECT_EQ(parameters.value("List"), "Velmorant");
@@ -208,7 +209,8 @@ TEST_F(LoadingTest, LeavingTheAppWithTheOverlayStuckForMoreThanFiveSecondsIsRepo
     EXPECT_DOUBLE_EQ(parameters.value("Blocking time").toDouble(), 6.0);
 
     clock->advance(seconds(10));
-    o->viewDidDisappearExtendedWithStatus(1);
+    ViewControllerManager::applicationWillEnterForeground();
+    ViewControllerManager::applicationDidEnterBackground();
     EXPECT_EQ(quitEvents().size(), 1) << "once, until the label moves again";
     o->hide(false);
     clock->settle();

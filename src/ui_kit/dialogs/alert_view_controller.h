@@ -57,6 +57,8 @@ public:
     uik::UIButton *alertButton() { return loaded().m_button; }
     uik::UILabel *loadingTextLabel() { return loaded().m_loadingLabel; }
 
+    std::optional<QString> getViewEventName() override { return m_viewEventName; }
+    std::optional<QVariantMap> getViewEventParameters() override { return m_viewEventParameters; }
     QString viewEventName() const { return m_viewEventName; }
     std::optional<QVariantMap> viewEventParamters() const { return m_viewEventParameters; }
     const std::function<void()> &alertCompletionHandler() const { return m_alertCompletionHandler; }

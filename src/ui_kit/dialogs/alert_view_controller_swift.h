@@ -57,6 +57,11 @@ public:
 
     const std::function<void()> &buttonHandler() const { return m_buttonHandler; }
     void setButtonHandler(std::function<void()> handler) { m_buttonHandler = std::move(handler); }
+    std::optional<QString> getViewEventName() override
+    {
+        return m_viewEventName ? m_viewEventName : BaseViewControllerSwift::getViewEventName();
+    }
+    std::optional<QVariantMap> getViewEventParameters() override { return m_viewEventParameters; }
     std::optional<QString> viewEventName() const { return m_viewEventName; }
     void setViewEventName(std::optional<QString> name) { m_viewEventName = std::move(name); }
     std::optional<QVariantMap> viewEventParameters() const { return m_viewEventParameters; }

@@ -124,7 +124,7 @@ void LoadingViewController::loadView()
 
 void LoadingViewController::viewDidLoad()
 {
-    uik::UIViewController::viewDidLoad();
+    BaseViewControllerSwift::viewDidLoad();
     m_percentage = 0;
     writeLabel();
 }
@@ -197,7 +197,7 @@ void LoadingViewController::dismissNow(bool animated, std::function<void()> comp
 
 void LoadingViewController::viewWillAppear(bool animated)
 {
-    uik::UIViewController::viewWillAppear(animated);
+    BaseViewControllerSwift::viewWillAppear(animated);
     uik::UIApplication::shared().setIdleTimerDisabled(true);
     if (!m_currentManager)
         return;
@@ -223,12 +223,12 @@ void LoadingViewController::pollProgress()
 
 void LoadingViewController::viewWillDisappear(bool animated)
 {
-    uik::UIViewController::viewWillDisappear(animated);
+    BaseViewControllerSwift::viewWillDisappear(animated);
     m_timer.invalidate();
     uik::UIApplication::shared().setIdleTimerDisabled(false);
 }
 
-void LoadingViewController::viewDidDisappearExtendedWithStatus(int status)
+void LoadingViewController::viewDidDisappearExtendedWithStatus(qint64 status)
 {
     if (status != 1 || !m_currentManager || m_currentManager->name().isEmpty() || !m_lastUpdate)
         return;

@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_switch.h"
 #include "platform/qtuikit/ui_view_controller.h"
 #include "social/engine/loading_view_controller_protocol.h"
+#include "ui_kit/base/base_view_controller_swift.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ namespace uik = platform::uik;
 /// A full-screen overlay over the app while a feature screen loads: a spinner, or, with a source of progress,
 /// a progress bar and a percentage that follow the source smoothly. It keeps the device awake while shown and
 /// reports a download stuck on one value when the user leaves the app. Main thread only.
-class LoadingViewController : public uik::UIViewController
+class LoadingViewController : public BaseViewControllerSwift
 {
 public:
     UIK_CLASS_NAME("LoadingViewController")
@@ -64,8 +65,8 @@ public:
     void pollProgress();
 
     /// The screen tracker's disappearance report. Status 1 (the app left with the overlay on top) may send
-    /// the quit report.
-    void viewDidDisappearExtendedWithStatus(int status);
+    /// the quit report; the closures registered for this event do not run for the overlay.
+    void viewDidDisappearExtendedWithStatus(qint64 status) override;
 
     uik::UIActivityIndicatorView *activityIndicatorView() { return loaded().m_activityIndicator; }
     uik::UILabel *progressPercentageLabel() { return loaded().m_label; }

@@ -161,7 +161,7 @@ void ModalViewController::uncover()
 
 void ModalViewController::viewDidAppear(bool animated)
 {
-    uik::UIViewController::viewDidAppear(animated);
+    BaseViewController::viewDidAppear(animated);
     ModalViewControllerManager::sharedInstance().moveToTop(
         std::static_pointer_cast<ModalViewController>(shared_from_this()));
     showCloseButtonCountDown();
@@ -169,7 +169,7 @@ void ModalViewController::viewDidAppear(bool animated)
 
 void ModalViewController::viewDidDisappear(bool animated)
 {
-    uik::UIViewController::viewDidDisappear(animated);
+    BaseViewController::viewDidDisappear(animated);
     ModalViewControllerManager::sharedInstance().remove(this);
     pauseCloseButtonCountDown();
 }

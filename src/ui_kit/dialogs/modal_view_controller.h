@@ -4,6 +4,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_bar_button_item.h"
 #include "platform/qtuikit/ui_view_controller.h"
+#include "ui_kit/base/base_view_controller.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ namespace velmorant {
 /// panel faded in over the parent's view, except on the pad when it is opened from a bar button, where it
 /// becomes a popover anchored to that button. Open dialogs are kept in `ModalViewControllerManager`; a dialog
 /// may keep its close button hidden for some seconds while a label counts them down. Main thread only.
-class ModalViewController : public uik::UIViewController
+class ModalViewController : public BaseViewController
 {
 public:
     UIK_CLASS_NAME("ModalViewController")

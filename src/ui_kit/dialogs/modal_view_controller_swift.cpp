@@ -1,9 +1,9 @@
 #include "modal_view_controller_swift.h"
 
 #include "dialog_look.h"
-#include "dialog_shell_hooks.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_screen.h"
+#include "ui_kit/hooks/shell_hooks.h"
 
 #include <QDebug>
 
@@ -182,23 +182,16 @@ void ModalViewControllerSwift::addNavigationBar()
         return;
     std::weak_ptr<ModalViewControllerSwift> weak
         = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
-    auto action = [weak](uik::UIBarButtonItem &) {
-        auto modal = weak.lock();
-        const auto &openSettings = DialogShellHooks::installed().openSettings;
-        if (!modal || !openSettings)
-            return;
-        // Settings takes this pop-up's place while open; when it closes this one comes back, with the
-        // standard look whatever it had before.
-        openSettings(kindName(modal->className()), [weak] {
-            if (auto again = weak.lock())
-                again->present(false, std::nullopt, std::nullopt);
-        });
+    // Settings takes this pop-up's place while open; when it closes this one comes back, with the standard
+    // look whatever it had before.
+    auto presentAgain = [weak] {
+        if (auto again = weak.lock())
+            again->present(false, std::nullopt, std::nullopt);
     };
-    auto image = uik::UIImage::named(QStringLiteral("SettingsButton"));
-    auto item = image ? uik::UIBarButtonItem::withImage(*image, uik::UIBarButtonItem::Style::plain, action)
-                      : uik::UIBarButtonItem::withTitle(QStringLiteral("\u2699"),
-                                                        uik::UIBarButtonItem::Style::plain, action);
-    m_barItem.setRightBarButtonItems({item});
+    if (const auto &settingsButton = ShellHooks::shared().settingsBarAction) {
+        if (auto item = settingsButton({}, kindName(className()), presentAgain))
+            m_barItem.setRightBarButtonItems({item});
+    }
     auto *bar = new uik::UINavigationBar();
     bar->appearance().barTintColor = Qt::transparent;
     bar->appearance().shadowColor = QColor();
@@ -268,14 +261,14 @@ void ModalViewControllerSwift::placeAccessories()
 
 void ModalViewControllerSwift::viewWillAppear(bool animated)
 {
-    uik::UIViewController::viewWillAppear(animated);
+    BaseViewControllerSwift::viewWillAppear(animated);
     // The presenter has just given the view the panel's size.
     placeAccessories();
 }
 
 void ModalViewControllerSwift::viewDidAppear(bool animated)
 {
-    uik::UIViewController::viewDidAppear(animated);
+    BaseViewControllerSwift::viewDidAppear(animated);
     pinNavigationBar();
 }
 

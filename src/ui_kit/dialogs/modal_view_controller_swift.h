@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_switch.h"
 #include "platform/qtuikit/ui_view_controller.h"
 #include "popup_presenter.h"
+#include "ui_kit/base/base_view_controller_swift.h"
 
 #include <QPointer>
 #include <functional>
@@ -17,7 +18,7 @@ namespace velmorant {
 /// screen. At most one pop-up is current; `currentModal` remembers it. A pop-up may add a close button, a
 /// translucent navigation bar with a settings button, and an activity indicator in place of its content.
 /// Main thread only.
-class ModalViewControllerSwift : public uik::UIViewController
+class ModalViewControllerSwift : public BaseViewControllerSwift
 {
 public:
     UIK_CLASS_NAME("ModalViewControllerSwift")

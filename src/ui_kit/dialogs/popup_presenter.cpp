@@ -158,7 +158,12 @@ void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
         m_window = new uik::UIWindow(main ? main->frame() : uik::UIScreen::bounds());
         m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         m_container = std::make_shared<PopupContainerViewController>();
-        m_window->setRootViewController(m_container);
+        // Not the window's root: a window taking a new root tells the screen tracker that the app's screens
+        // were replaced, and the screens behind a pop-up are still there.
+        uik::UIView *view = m_container->view();
+        view->setParent(m_window);
+        view->setFrame(m_window->bounds());
+        view->setHidden(false);
     }
     if (main)
         m_window->move(main->mapToGlobal(QPoint(0, 0)));

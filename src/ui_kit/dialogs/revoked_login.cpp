@@ -1,12 +1,12 @@
 #include "revoked_login.h"
 
-#include "dialog_shell_hooks.h"
 #include "modal_view_controller.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
 #include "popup_presenter.h"
 #include "social/twitter/twitter_manager.h"
+#include "ui_kit/hooks/shell_hooks.h"
 
 namespace velmorant::error_alert {
 
@@ -50,9 +50,9 @@ bool beginSignOut()
         return false;
     pending() = true;
     uik::trace(QStringLiteral("signOut"), QStringLiteral("begin"));
-    if (const auto &signOut = DialogShellHooks::installed().signOut)
-        signOut();
-    else
+    if (const auto &signOut = ShellHooks::shared().authSignOut)
+        signOut->signOut();
+    else // the shell has not installed its hook yet: the Twitter session still has to go
         TwitterManager::logout();
     // The dialogs go with the root that is about to be replaced.
     ModalViewControllerManager::sharedInstance().setControllers({});
@@ -65,10 +65,16 @@ void finishSignOut()
     uik::UIWindow *window = appMainWindow();
     if (!window)
         return;
-    auto storyboard = storyboardOfRoot(window->rootViewController());
-    if (!storyboard)
-        storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
-    if (auto initial = storyboard->instantiateInitial())
+    std::shared_ptr<uik::UIViewController> initial;
+    if (const auto &initialScene = ShellHooks::shared().initialScene) {
+        initial = initialScene();
+    } else {
+        auto storyboard = storyboardOfRoot(window->rootViewController());
+        if (!storyboard)
+            storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        initial = storyboard->instantiateInitial();
+    }
+    if (initial)
         window->setRootViewController(initial);
 }
 
