@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "platform/backend/embedded_backend_auth.h"
 #include "platform/backend/embedded_realtime_database.h"
+#include "social/model/top_element.h"
 #include "social/rankings/content_item_manager.h"
 #include "social/rankings/dashboard_manager.h"
 #include "social/rankings/fan_manager.h"
@@ -208,6 +209,39 @@ TEST_F(RankingsDownloadTest, FanRefreshRanksLooksUpOnceADayAndLeavesTheOwnTweets
     fans.setPlatform(3);
     refreshFans(false, 5);
     EXPECT_GT(sandbox->log().size(), requests);
+}
+
+TEST_F(RankingsDownloadTest, LooksUpOnlyTheFansOfTheAccountBeingRefreshed)
+{
+    // An account signed in earlier, whose fans outscore everyone and were never looked up.
+    QStringList earlierFans;
+    write([&](StoreContext &context) {
+        const Profile earlier = Profile::findOrCreateEntityInContext(context, QStringLiteral("777000001"));
+        for (int i = 1; i <= 5; ++i) {
+            earlierFans += QString::number(777000100 + i);
+            const Profile profile = Profile::findOrCreateEntityInContext(context, earlierFans.last());
+            Fan fan = Fan::findOrCreateWithReferenceProfile(context, earlier.rowId, profile.rowId);
+            fan.activityIndex = 1e6f;
+            fan.save(context);
+        }
+    });
+
+    ASSERT_FALSE(refreshFans().error);
+    const QStringList lookedUp = lookedUpIds();
+    ASSERT_FALSE(lookedUp.isEmpty());
+    for (const QString &id : earlierFans)
+        EXPECT_FALSE(lookedUp.contains(id)) << id.toStdString();
+}
+
+TEST_F(RankingsDownloadTest, AFailingScoringSaveCompletesWithItsError)
+{
+    write([](StoreContext &context) {
+        context.execute("CREATE TRIGGER fail_scoring BEFORE UPDATE OF activity_index ON top_element"
+                        " WHEN NEW.group_type = 1 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    });
+    const CountAnswer answer = refreshItems();
+    EXPECT_TRUE(answer.error);
+    EXPECT_EQ(answer.count, 0);
 }
 
 TEST_F(RankingsDownloadTest, ARefreshThatLosesTheConnectionKeepsThePreviousRanking)
@@ -437,6 +471,27 @@ TEST_F(DashboardDownloadTest, HistoryImportIsKeptUntilItIsSavedAndRemoteBestTime
     EXPECT_TRUE(spinOnVirtualTime(clock.clock(), [&] { return answer.has_value(); }));
     EXPECT_TRUE(answer->second);
     EXPECT_EQ(answer->first.hoursMax, 0);
+}
+
+TEST_F(DashboardDownloadTest, AFailingHistoryImportIsImportedNextTime)
+{
+    write([](StoreContext &context) {
+        context.execute("CREATE TRIGGER fail_import BEFORE INSERT ON profile_history"
+                        " WHEN NEW.follower_count = 900 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    });
+    const QDateTime before(QDate(2025, 12, 1), QTime(0, 0), Qt::UTC);
+    Utils::setPersistentVariable("followerCountHistory", QVariantMap {{"20260101", 900}});
+    ASSERT_FALSE(download());
+    drain();
+    EXPECT_TRUE(Utils::getPersistentVariable("followerCountHistory").isValid());
+    EXPECT_NE(dashboard.getFollowerCountWithDate(before), 900);
+
+    write([](StoreContext &context) { context.execute("DROP TRIGGER fail_import"); });
+    clock->advance(std::chrono::hours(1));
+    dashboard.setPlatform(3);
+    ASSERT_FALSE(download());
+    ASSERT_TRUE(spin([] { return !Utils::getPersistentVariable("followerCountHistory").isValid(); }));
+    EXPECT_EQ(dashboard.getFollowerCountWithDate(before), 900);
 }
 
 TEST_F(DashboardDownloadTest, ASecondCallDuringADownloadAnswersAtOnceAndAStalledBackendTimesOut)
