@@ -268,6 +268,11 @@ TEST_F(Presentation, PopoverFloatsOnThePadAndIsFullScreenOnThePhone)
     EXPECT_EQ(appearance(), calls({"Pop.viewWillAppear", "Pop.viewDidAppear"}));
     EXPECT_EQ(pop->view()->frame().size(), QSizeF(300, 200));
     EXPECT_TRUE(Trace::shared().lines("present").contains("popover Pop by P"));
+    clearTrace();
+    EXPECT_TRUE(window->simulateTapOutsidePopover());
+    EXPECT_EQ(appearance(), calls({"Pop.viewWillDisappear", "Pop.viewDidDisappear"}));
+    EXPECT_EQ(p->presentedViewController(), nullptr);
+    EXPECT_FALSE(window->simulateTapOutsidePopover());
 }
 
 TEST_F(Presentation, ADismissedScreenLivesUntilItsTransitionEnds)

@@ -46,6 +46,16 @@ std::shared_ptr<UIViewController> UIWindow::topMostViewController() const
     return top;
 }
 
+bool UIWindow::simulateTapOutsidePopover()
+{
+    auto top = topMostViewController();
+    if (!top || top == m_root || top->m_shownStyle != ModalPresentationStyle::popover)
+        return false;
+    trace(QStringLiteral("action"), QStringLiteral("tap outside popover"));
+    top->dismiss(true);
+    return true;
+}
+
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &root, RootTransition transition,
                                      std::function<void()> completion)
 {

@@ -28,6 +28,8 @@ public:
     bool isKeyWindow() const { return m_key; }
     /// The root, or the controller presented last above it.
     std::shared_ptr<UIViewController> topMostViewController() const;
+    /// A tap outside the topmost popover, which dismisses it; false when no popover is on top.
+    bool simulateTapOutsidePopover();
 
     static constexpr double crossDissolveSeconds = 0.25;
 
