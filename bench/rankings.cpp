@@ -93,7 +93,9 @@ struct Fixture
 
     RowId profile(StoreContext &c, const QString &id)
     {
-        c.execute("INSERT INTO profile(profile_id, name) VALUES (?1, ?1)", id);
+        Profile::withStoredKey(id, [&](const auto &key) {
+            c.execute("INSERT INTO profile(profile_id, name) VALUES (?1, ?2)", key, id);
+        });
         return c.lastInsertRowId();
     }
 
@@ -320,13 +322,13 @@ int bareFanRanking(RowId reference, int visible)
     static sqlite3_stmt *page = b.prepare(
         "SELECT t.id, t.activity_index, t.previous_activity_index, p.profile_id, p.name FROM top_element t"
         " JOIN profile p ON p.id = t.profile" BARE_FAN_CONDITIONS
-        " AND t.activity_index > 0 ORDER BY t.activity_index DESC, p.profile_id DESC LIMIT ?2");
+        " AND t.activity_index > 0 ORDER BY t.activity_index DESC, CAST(p.profile_id AS TEXT) DESC LIMIT ?2");
     static sqlite3_stmt *floor
         = b.prepare("SELECT min(t.previous_activity_index) FROM top_element t" BARE_FAN_CONDITIONS
                     " AND t.activity_index > 0 AND t.previous_activity_index > 0");
     static sqlite3_stmt *previous = b.prepare(
         "SELECT t.id FROM top_element t JOIN profile p ON p.id = t.profile" BARE_FAN_CONDITIONS
-        " AND t.previous_activity_index >= ?2 ORDER BY t.previous_activity_index DESC, p.profile_id DESC"
+        " AND t.previous_activity_index >= ?2 ORDER BY t.previous_activity_index DESC, CAST(p.profile_id AS TEXT) DESC"
         " LIMIT 1000");
     for (sqlite3_stmt *s : {count, page, floor, previous})
         sqlite3_bind_int64(s, 1, reference);

@@ -56,8 +56,9 @@ constexpr RowId Me = 1;
 // from the start. Every edge has the history point of its creation.
 constexpr platform::Sql BuildFixture = R"sql(
 INSERT INTO profile(profile_id) VALUES ('me');
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" VELMORANT_BENCH_FOLLOWERS R"sql()
-INSERT INTO profile(profile_id) SELECT CAST(1000000000000000000 + i AS TEXT) FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" VELMORANT_BENCH_FOLLOWERS
+                                       R"sql()
+INSERT INTO profile(profile_id) SELECT 1000000000000000000 + i FROM n;
 INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date)
 SELECT id, 1,
        CASE WHEN i % 200 = 1 THEN 0 ELSE 1 END,
@@ -76,17 +77,17 @@ INSERT INTO relationship_history(relationship, date, value) SELECT id, created_d
 }
 
 /// Page k: the run of 5,000 followers from k * 5,000 (leaving out the lost candidates) and 50 new ids.
-QStringList page(qint64 k)
+QList<qint64> page(qint64 k)
 {
-    QStringList ids;
+    QList<qint64> ids;
     const qint64 start = (k * PageSize) % Followers + 1;
     for (qint64 i = start; i < start + PageSize; ++i) {
         if (i % 100 != 50)
-            ids.append(QString::number(FirstId + i));
+            ids.append(FirstId + i);
     }
     const qint64 fresh = 2 * Followers + k * NewPerPage;
     for (qint64 j = 0; j < NewPerPage; ++j)
-        ids.append(QString::number(FirstId + fresh + j));
+        ids.append(FirstId + fresh + j);
     return ids;
 }
 
@@ -138,14 +139,13 @@ public:
 
     /// The page as a straightforward port would store it: for each id, find or create the profile, look
     /// up its edge, and apply the edge rule with single-row statements.
-    void saveIds(const QStringList &ids, DateMs date)
+    void saveIds(const QList<qint64> &ids, DateMs date)
     {
         exec("BEGIN IMMEDIATE");
-        for (const QString &id : ids) {
-            const QByteArray key = id.toUtf8();
+        for (const qint64 key : ids) {
             sqlite3_stmt *profile
                 = statement("INSERT INTO profile(profile_id) VALUES (?1) ON CONFLICT(profile_id) DO NOTHING");
-            sqlite3_bind_text(profile, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(profile, 1, key);
             run(profile);
 
             sqlite3_stmt *find = statement(
@@ -153,7 +153,7 @@ public:
                 "r.start_date"
                 " FROM profile AS f LEFT JOIN relationship AS r ON r.actor = f.id AND r.recipient = ?2"
                 " WHERE f.profile_id = ?1");
-            sqlite3_bind_text(find, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(find, 1, key);
             sqlite3_bind_int64(find, 2, Me);
             if (sqlite3_step(find) != SQLITE_ROW)
                 fail("a stored profile is missing");
@@ -371,7 +371,7 @@ void BM_FollowerPage(benchmark::State &state)
     qint64 k = 0;
     double ours = 0, bare = 0;
     for (auto _ : state) {
-        const QStringList ids = page(k);
+        const QList<qint64> ids = page(k);
         const DateMs date = T3 + k;
         // Alternate which side goes first, so that neither always finds the other's pages in the cache.
         for (int turn = 0; turn < 2; ++turn) {
@@ -480,7 +480,7 @@ int wholeRun(const QString &side, const QString &original, const QString &copy)
         auto store = openStore(copy);
         auto start = std::chrono::steady_clock::now();
         for (qint64 k = 0; k < WholeRunPages; ++k) {
-            const QStringList ids = page(k);
+            const QList<qint64> ids = page(k);
             check(store->saveAndWait([&](StoreContext &context) {
                 RelationshipPage::saveIds(context, Me, RelationshipDirection::followers, ids, date, false);
             }));

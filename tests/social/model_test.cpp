@@ -1,9 +1,11 @@
 #include "social/model/album.h"
 #include "social/model/comment.h"
 #include "social/model/content_item.h"
+#include "social/model/model_schema.h"
 #include "social/model/profile.h"
 #include "social/model/profile_history.h"
 #include "social/model/top_element.h"
+#include "social/relationships/relationship_query.h"
 #include "store_fixture.h"
 
 using namespace velmorant;
@@ -109,4 +111,77 @@ TEST_F(StoreTest, NewRankedRowsStartAtZeroWithPreviousScoreMinusOne)
     });
     EXPECT_EQ(read([&](StoreContext &c) { return Fan::fetch(c, fan.rowId); }), fan);
     EXPECT_EQ(read([&](StoreContext &c) { return Fan::fetch(c, top.rowId); }), std::nullopt);
+}
+
+TEST_F(StoreTest, ProfileKeysKeepTheirTextWhateverTheirStoredForm)
+{
+    // Twitter ids are stored as integers, other keys as text; both read back as the text they were.
+    const QStringList keys = {"1234567890123456789",
+                              "9223372036854775807",
+                              "-5",
+                              "0",
+                              "0012",
+                              "+5",
+                              "9223372036854775808",
+                              "me",
+                              ""};
+    write([&](StoreContext &context) {
+        for (const QString &key : keys)
+            Profile::findOrCreateEntityInContext(context, key);
+    });
+    read([&](StoreContext &context) {
+        for (const QString &key : keys) {
+            const std::optional<Profile> found = Profile::find(context, key);
+            ASSERT_TRUE(found) << key.toStdString();
+            EXPECT_EQ(found->profileID, key);
+        }
+        // "12" and "0012" are two accounts, not one.
+        EXPECT_FALSE(Profile::find(context, QStringLiteral("12")));
+        QStringList fetched;
+        for (const Profile &p : Profile::fetchWithProfileIDs(context, keys + QStringList {"12", "13"}))
+            fetched.append(p.profileID);
+        fetched.sort();
+        QStringList expected = keys;
+        expected.sort();
+        EXPECT_EQ(fetched, expected);
+        EXPECT_EQ(*context.scalar<QString>("SELECT typeof(profile_id) FROM profile WHERE id = ?",
+                                           Profile::find(context, keys[0])->rowId),
+                  "integer");
+    });
+    // A key written as the text of an integer would be a second row for the same account: refused.
+    EXPECT_TRUE(DatabaseHelper::saveWithBlockAndWait(
+        [](StoreContext &context) { context.execute("INSERT INTO profile(profile_id) VALUES ('77')"); }));
+}
+
+TEST(ModelSchema, TheKeyMigrationKeepsEveryProfileAndEdge)
+{
+    const QString path = test::testHome() + QStringLiteral("/old.sqlite");
+    {
+        auto old = platform::ObjectStore::open(path, {ModelSchema::migrations().first()});
+        ASSERT_TRUE(old);
+        ASSERT_FALSE(old->saveAndWait([](StoreContext &context) {
+            context.executeScript(
+                "INSERT INTO profile(profile_id, username) VALUES ('me', 'Me'),"
+                " ('1234567890123456789', 'a'), ('0012', 'b');"
+                "INSERT INTO relationship(actor, recipient, value, created_date,"
+                " value_changed_date) VALUES (2, 1, 1, 5, 5), (3, 1, 0, 5, 6), (1, 2, 1, 5, 5);");
+        }));
+    }
+    auto store = platform::ObjectStore::open(path, ModelSchema::migrations());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->schemaVersion(), ModelSchema::currentVersion());
+    ASSERT_FALSE(store->read([](StoreContext &context) {
+        const Profile me = *Profile::find(context, QStringLiteral("me"));
+        const Profile a = *Profile::find(context, QStringLiteral("1234567890123456789"));
+        EXPECT_EQ(a.username, QStringLiteral("a"));
+        EXPECT_EQ(Profile::find(context, QStringLiteral("0012"))->username, QStringLiteral("b"));
+        EXPECT_TRUE(a.isFollowedBy(me, context));
+        EXPECT_TRUE(me.isFollowedBy(a, context));
+        EXPECT_EQ(RelationshipQuery(me.rowId, RelationshipDirection::followers).count(context), 2);
+        EXPECT_EQ(RelationshipQuery(me.rowId, RelationshipDirection::followers,
+                                    RelationshipFilter {RelationshipFilter::Kind::all, 0})
+                      .count(context),
+                  1);
+        EXPECT_FALSE(context.scalar<QString>("PRAGMA foreign_key_check"));
+    }));
 }

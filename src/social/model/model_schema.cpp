@@ -210,11 +210,43 @@ CREATE INDEX top_element_by_previous
 PRAGMA user_version = 3;
 )sql";
 
+// Version 4: the follower download of a large account writes as little per follower as the queries allow.
+// - Profile keys that are the canonical decimal text of a 64-bit integer (every Twitter id) are stored as
+//   that integer: the key index, which every page of a download updates at random places, shrinks by
+//   almost half. Other keys stay text. The CHECK refuses a canonical key written as text, which would
+//   otherwise become a second row for the same account.
+// - Edges keep only the indexes that the list, the tiles and the page matching use. The edges from one
+//   profile (the accounts the user follows) are few and are found through the edge key.
+// - The per-profile edge counts go: the triggers wrote a row for every follower that no query read.
+constexpr platform::Sql Version4 = R"sql(
+DROP INDEX profile_key;
+ALTER TABLE profile RENAME COLUMN profile_id TO profile_id_text;
+ALTER TABLE profile ADD COLUMN profile_id NOT NULL DEFAULT ''
+    CHECK (typeof(profile_id) = 'integer' OR CAST(CAST(profile_id AS INTEGER) AS TEXT) IS NOT profile_id);
+UPDATE profile SET profile_id = CASE
+    WHEN CAST(CAST(profile_id_text AS INTEGER) AS TEXT) = profile_id_text THEN CAST(profile_id_text AS INTEGER)
+    ELSE profile_id_text END;
+ALTER TABLE profile DROP COLUMN profile_id_text;
+CREATE UNIQUE INDEX profile_key ON profile(profile_id);
+
+DROP TRIGGER relationship_counted;
+DROP TRIGGER relationship_uncounted;
+DROP TRIGGER relationship_recounted;
+DROP TABLE relationship_count;
+DROP INDEX followers_by_change;
+DROP INDEX following_by_change;
+DROP INDEX following_by_start;
+-- Lists newest change first for every filter, and counts the tiles without reading the table.
+CREATE INDEX followers_by_change ON relationship(recipient, value_changed_date, value);
+
+PRAGMA user_version = 4;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
-    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}, {3, Version3}};
+    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}};
     return list;
 }
 

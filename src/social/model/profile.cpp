@@ -39,9 +39,11 @@ Profile readWholeProfile(const platform::Statement &s)
 
 RowId insertOrFindKey(StoreContext &context, const QString &profileID)
 {
-    return context.insertOrFind(
-        "INSERT INTO profile(profile_id) VALUES (?) ON CONFLICT(profile_id) DO NOTHING",
-        "SELECT id FROM profile WHERE profile_id = ?", profileID);
+    return Profile::withStoredKey(profileID, [&](const auto &key) {
+        return context.insertOrFind(
+            "INSERT INTO profile(profile_id) VALUES (?) ON CONFLICT(profile_id) DO NOTHING",
+            "SELECT id FROM profile WHERE profile_id = ?", key);
+    });
 }
 
 } // namespace
@@ -64,19 +66,36 @@ std::optional<Profile> Profile::fetch(StoreContext &context, RowId rowId)
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
+std::optional<qint64> Profile::storedKey(const QString &profileID)
+{
+    bool ok = false;
+    const qint64 number = profileID.toLongLong(&ok);
+    if (!ok || QString::number(number) != profileID)
+        return std::nullopt;
+    return number;
+}
+
 std::optional<Profile> Profile::find(StoreContext &context, const QString &profileID)
 {
-    const QList<Profile> rows
-        = context.fetch("SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.profile_id = ?",
-                        readWholeProfile, profileID);
+    const QList<Profile> rows = withStoredKey(profileID, [&](const auto &key) {
+        return context.fetch("SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.profile_id = ?",
+                             readWholeProfile, key);
+    });
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
 QList<Profile> Profile::fetchWithProfileIDs(StoreContext &context, const QStringList &profileIDs)
 {
-    // The whole list is one bound parameter, a JSON array that SQLite unpacks itself.
-    const QByteArray ids
-        = QJsonDocument(QJsonArray::fromStringList(profileIDs)).toJson(QJsonDocument::Compact);
+    // The whole list is one bound parameter, a JSON array that SQLite unpacks itself: numbers for the keys
+    // stored as integers (JSON integers keep all 64 bits there), texts for the others.
+    QJsonArray keys;
+    for (const QString &id : profileIDs) {
+        if (const std::optional<qint64> number = storedKey(id))
+            keys.append(QJsonValue(*number));
+        else
+            keys.append(id);
+    }
+    const QByteArray ids = QJsonDocument(keys).toJson(QJsonDocument::Compact);
     return context.fetch("SELECT " PROFILE_SELECT_COLUMNS
                          " FROM profile p WHERE p.profile_id IN (SELECT value FROM json_each(?))",
                          readWholeProfile, QString::fromUtf8(ids));
@@ -86,13 +105,15 @@ void Profile::save(StoreContext &context)
 {
     if (rowId == 0)
         rowId = insertOrFindKey(context, profileID);
-    context.execute("UPDATE profile SET profile_id = ?, username = ?, name = ?, about = ?, website = ?,"
-                    " picture_url = ?, picture_mini_url = ?, content_item_count = ?, follower_count = ?,"
-                    " following_count = ?, is_private = ?, is_active = ?, spam_score = ?, account_type = ?,"
-                    " converted_date = ? WHERE id = ?",
-                    profileID, username, name, about, website, pictureUrl, pictureMiniUrl, contentItemCount,
-                    followerCount, followingCount, isPrivate, isActive, spamScore, type, lastUpdateDate,
-                    rowId);
+    withStoredKey(profileID, [&](const auto &key) {
+        context.execute(
+            "UPDATE profile SET profile_id = ?, username = ?, name = ?, about = ?, website = ?,"
+            " picture_url = ?, picture_mini_url = ?, content_item_count = ?, follower_count = ?,"
+            " following_count = ?, is_private = ?, is_active = ?, spam_score = ?, account_type = ?,"
+            " converted_date = ? WHERE id = ?",
+            key, username, name, about, website, pictureUrl, pictureMiniUrl, contentItemCount, followerCount,
+            followingCount, isPrivate, isActive, spamScore, type, lastUpdateDate, rowId);
+    });
 }
 
 bool Profile::isFollowedBy(const Profile &other, StoreContext &context) const

@@ -47,6 +47,18 @@ struct Profile
     /// The stored profiles among the ids, in no particular order; unknown ids are left out.
     static QList<Profile> fetchWithProfileIDs(StoreContext &context, const QStringList &profileIDs);
 
+    /// How a key is stored: the canonical decimal text of a 64-bit integer (every Twitter id) as that
+    /// integer, any other text as text. A statement that binds a profile key binds this form, since an
+    /// integer key never equals its text.
+    static std::optional<qint64> storedKey(const QString &profileID);
+    /// Runs `fn` with the key in its stored form (a qint64 or a QString).
+    template<typename Fn> static decltype(auto) withStoredKey(const QString &profileID, Fn &&fn)
+    {
+        if (const std::optional<qint64> number = storedKey(profileID))
+            return fn(*number);
+        return fn(profileID);
+    }
+
     /// Writes every attribute. A value that was never stored is first found or created by its key, so
     /// saving never makes a second row for an account.
     void save(StoreContext &context);

@@ -309,7 +309,7 @@ void FanManagerTwitter::parseData()
             " WHERE t.reference_profile = ?1 AND t.group_type = 0 AND t.activity_index > 0"
             " AND NOT EXISTS (SELECT 1 FROM relationship e"
             "  WHERE e.actor = ?1 AND e.recipient = t.profile AND e.checked_date >= ?2)"
-            " ORDER BY t.activity_index DESC, p.profile_id DESC LIMIT ?3",
+            " ORDER BY t.activity_index DESC, CAST(p.profile_id AS TEXT) DESC LIMIT ?3",
             [](const platform::Statement &s) { return s.text(0); }, state.reference, toStoreDate(now) - dayMs,
             maxLookedUpFans);
     });

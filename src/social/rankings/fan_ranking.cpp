@@ -24,12 +24,12 @@ constexpr Sql CountFans = "SELECT count(*) FROM top_element t" FAN_CONDITIONS " 
 // ?5 the limit (-1: all).
 constexpr Sql FetchFans
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " PROFILE_SELECT_COLUMNS FAN_ROWS
-      " AND t.activity_index > 0 ORDER BY t.activity_index DESC, p.profile_id DESC LIMIT ?5";
+      " AND t.activity_index > 0 ORDER BY t.activity_index DESC, CAST(p.profile_id AS TEXT) DESC LIMIT ?5";
 constexpr Sql PreviousFloor = "SELECT min(t.previous_activity_index) FROM top_element t" FAN_CONDITIONS
                               " AND t.activity_index > 0 AND t.previous_activity_index > 0";
 // ?5 the floor.
 constexpr Sql PreviousOrder = "SELECT t.id" FAN_ROWS " AND t.previous_activity_index >= ?5"
-                              " ORDER BY t.previous_activity_index DESC, p.profile_id DESC LIMIT 1000";
+                              " ORDER BY t.previous_activity_index DESC, CAST(p.profile_id AS TEXT) DESC LIMIT 1000";
 
 #undef FAN_ROWS
 #undef FAN_CONDITIONS

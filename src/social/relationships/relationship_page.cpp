@@ -1,5 +1,7 @@
 #include "relationship_page.h"
 
+#include "social/model/profile.h"
+
 namespace velmorant {
 
 namespace {
@@ -8,7 +10,9 @@ using platform::Sql;
 
 // The working sets of one page or one lost marking, private to the writer connection.
 constexpr Sql CreateWorkTables
-    = "CREATE TEMP TABLE IF NOT EXISTS page_ids(pid TEXT PRIMARY KEY) WITHOUT ROWID;"
+    // The ids take the profile keys' stored form (see Profile::storedKey): no affinity, so that the join
+    // with the key index compares them as they are.
+    = "CREATE TEMP TABLE IF NOT EXISTS page_ids(pid PRIMARY KEY) WITHOUT ROWID;"
       "CREATE TEMP TABLE IF NOT EXISTS page_edges(profile INTEGER PRIMARY KEY,"
       " edge INTEGER, value INTEGER);"
       "CREATE TEMP TABLE IF NOT EXISTS lost_edges(id INTEGER PRIMARY KEY);";
@@ -44,6 +48,34 @@ constexpr DirectionStatements Following {MATCH_PAGE_EDGES("actor", "recipient"),
 void RelationshipPage::saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
                                const QStringList &ids, DateMs requestDate, bool isFirstTime)
 {
+    saveIds(context, reference, direction, requestDate, isFirstTime, [&](platform::Statement &add) {
+        for (const QString &id : ids) {
+            if (const std::optional<qint64> number = Profile::storedKey(id))
+                add.bindInt64(1, *number);
+            else
+                add.bindText(1, id);
+            add.run();
+            add.reset();
+        }
+    });
+}
+
+void RelationshipPage::saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
+                               const QList<qint64> &ids, DateMs requestDate, bool isFirstTime)
+{
+    saveIds(context, reference, direction, requestDate, isFirstTime, [&](platform::Statement &add) {
+        for (const qint64 id : ids) {
+            add.bindInt64(1, id);
+            add.run();
+            add.reset();
+        }
+    });
+}
+
+void RelationshipPage::saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
+                               DateMs requestDate, bool isFirstTime,
+                               const std::function<void(platform::Statement &add)> &addIds)
+{
     const DirectionStatements &sql = direction == RelationshipDirection::followers ? Followers : Following;
     if (!context.scalar<qint64>("SELECT 1 FROM profile WHERE id = ?", reference))
         return;
@@ -52,11 +84,7 @@ void RelationshipPage::saveIds(StoreContext &context, RowId reference, Relations
     context.execute("DELETE FROM temp.page_ids");
     {
         platform::Statement add = context.statement("INSERT OR IGNORE INTO temp.page_ids(pid) VALUES (?)");
-        for (const QString &id : ids) {
-            add.bindText(1, id);
-            add.run();
-            add.reset();
-        }
+        addIds(add);
     }
     context.execute("INSERT INTO profile(profile_id) SELECT pid FROM temp.page_ids WHERE true"
                     " ON CONFLICT(profile_id) DO NOTHING");

@@ -4,6 +4,7 @@
 #include "social/model/entity.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace velmorant {
 
@@ -20,11 +21,19 @@ public:
     /// written when the reference profile is not stored.
     static void saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
                         const QStringList &ids, DateMs requestDate, bool isFirstTime);
+    /// The same for Twitter's numeric ids, as an id page carries them.
+    static void saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
+                        const QList<qint64> &ids, DateMs requestDate, bool isFirstTime);
 
     /// After a complete download: when the run saw at least one follower, every follower not checked at
     /// `requestDate` is updated to 0 and checked. Gives the number of followers marked lost. Followed
     /// accounts are never marked.
     static int markLostFollowers(StoreContext &context, RowId reference, DateMs requestDate);
+
+private:
+    static void saveIds(StoreContext &context, RowId reference, RelationshipDirection direction,
+                        DateMs requestDate, bool isFirstTime,
+                        const std::function<void(platform::Statement &add)> &addIds);
 };
 
 } // namespace velmorant

@@ -17,9 +17,6 @@ using Kind = RelationshipFilter::Kind;
 #define LIST_EDGES(ME, WHERE)                                                                                \
     "SELECT id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"         \
     " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC LIMIT ?3"
-// The counts of every edge and of the existing ones come from the totals that the triggers keep.
-#define COUNT_TOTAL(INCOMING, WHERE)                                                                         \
-    "SELECT coalesce(sum(count), 0) FROM relationship_count WHERE profile = ?1 AND incoming = " INCOMING WHERE
 
 struct KindStatements
 {
@@ -36,21 +33,20 @@ struct DirectionStatements
     KindStatements lost;
 };
 
-#define DIRECTION_STATEMENTS(ME, INCOMING)                                                                   \
+#define DIRECTION_STATEMENTS(ME)                                                                             \
     DirectionStatements                                                                                      \
     {                                                                                                        \
-        {COUNT_TOTAL(INCOMING, ""), LIST_EDGES(ME, "")},                                                     \
-            {COUNT_TOTAL(INCOMING, " AND value = 1"), LIST_EDGES(ME, " AND value = 1")},                     \
+        {COUNT_EDGES(ME, ""), LIST_EDGES(ME, "")},                                                           \
+            {COUNT_EDGES(ME, " AND value = 1"), LIST_EDGES(ME, " AND value = 1")},                           \
             {COUNT_EDGES(ME, WHERE_STARTED), LIST_EDGES(ME, WHERE_STARTED)},                                 \
             {COUNT_EDGES(ME, WHERE_RECOVERED), LIST_EDGES(ME, WHERE_RECOVERED)},                             \
             {COUNT_EDGES(ME, WHERE_LOST), LIST_EDGES(ME, WHERE_LOST)},                                       \
     }
 
-constexpr DirectionStatements Followers = DIRECTION_STATEMENTS("recipient", "1");
-constexpr DirectionStatements Following = DIRECTION_STATEMENTS("actor", "0");
+constexpr DirectionStatements Followers = DIRECTION_STATEMENTS("recipient");
+constexpr DirectionStatements Following = DIRECTION_STATEMENTS("actor");
 
 #undef DIRECTION_STATEMENTS
-#undef COUNT_TOTAL
 #undef LIST_EDGES
 #undef COUNT_EDGES
 #undef WHERE_LOST
@@ -79,7 +75,6 @@ const KindStatements *statementsFor(RelationshipDirection direction,
     return nullptr;
 }
 
-
 } // namespace
 
 RelationshipQuery::RelationshipQuery(RowId reference, RelationshipDirection direction,
@@ -98,7 +93,7 @@ qint64 RelationshipQuery::count(StoreContext &context) const
     const DateMs since = m_filter ? m_filter->since : 0;
     platform::Statement s = context.statement(sql->count);
     s.bindInt64(1, m_reference);
-    if (s.parameterCount() >= 2) // the totals take no date
+    if (s.parameterCount() >= 2) // "all" takes no date
         s.bindInt64(2, since);
     return s.step() ? s.int64(0) : 0;
 }
