@@ -217,7 +217,8 @@ PRAGMA user_version = 3;
 //   otherwise become a second row for the same account.
 // - Edges keep only the indexes that the list, the tiles and the page matching use. The edges from one
 //   profile (the accounts the user follows) are few and are found through the edge key.
-// - The per-profile edge counts go: the triggers wrote a row for every follower that no query read.
+// - Edge counts are kept towards each profile only: the counts from each profile were a row for every
+//   follower that no query read.
 constexpr platform::Sql Version4 = R"sql(
 DROP INDEX profile_key;
 ALTER TABLE profile RENAME COLUMN profile_id TO profile_id_text;
@@ -233,6 +234,28 @@ DROP TRIGGER relationship_counted;
 DROP TRIGGER relationship_uncounted;
 DROP TRIGGER relationship_recounted;
 DROP TABLE relationship_count;
+-- The number of edges of each value towards each profile, so that the counts of a million followers
+-- take no scan.
+CREATE TABLE relationship_count(
+    recipient INTEGER NOT NULL,
+    value INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY(recipient, value)) WITHOUT ROWID;
+INSERT INTO relationship_count(recipient, value, count)
+    SELECT recipient, value, count(*) FROM relationship GROUP BY recipient, value;
+CREATE TRIGGER relationship_counted AFTER INSERT ON relationship BEGIN
+    INSERT INTO relationship_count(recipient, value, count) VALUES (NEW.recipient, NEW.value, 1)
+        ON CONFLICT(recipient, value) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER relationship_uncounted AFTER DELETE ON relationship BEGIN
+    UPDATE relationship_count SET count = count - 1 WHERE recipient = OLD.recipient AND value = OLD.value;
+END;
+CREATE TRIGGER relationship_recounted AFTER UPDATE OF value, recipient ON relationship
+WHEN OLD.value IS NOT NEW.value OR OLD.recipient IS NOT NEW.recipient BEGIN
+    UPDATE relationship_count SET count = count - 1 WHERE recipient = OLD.recipient AND value = OLD.value;
+    INSERT INTO relationship_count(recipient, value, count) VALUES (NEW.recipient, NEW.value, 1)
+        ON CONFLICT(recipient, value) DO UPDATE SET count = count + 1;
+END;
 DROP INDEX followers_by_change;
 DROP INDEX following_by_change;
 DROP INDEX following_by_start;

@@ -14,6 +14,9 @@ using Kind = RelationshipFilter::Kind;
 #define WHERE_LOST " AND value = 0 AND value_changed_date > ?2 AND value_changed_date IS NOT created_date"
 
 #define COUNT_EDGES(ME, WHERE) "SELECT count(*) FROM relationship WHERE " ME " = ?1" WHERE
+// The followers' totals come from the counts the triggers keep; the accounts one profile follows are few.
+#define COUNT_FOLLOWERS(WHERE)                                                                               \
+    "SELECT coalesce(sum(count), 0) FROM relationship_count WHERE recipient = ?1" WHERE
 #define LIST_EDGES(ME, WHERE)                                                                                \
     "SELECT id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"         \
     " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC LIMIT ?3"
@@ -33,21 +36,24 @@ struct DirectionStatements
     KindStatements lost;
 };
 
-#define DIRECTION_STATEMENTS(ME)                                                                             \
+#define DIRECTION_STATEMENTS(ME, COUNT_TOTAL)                                                                \
     DirectionStatements                                                                                      \
     {                                                                                                        \
-        {COUNT_EDGES(ME, ""), LIST_EDGES(ME, "")},                                                           \
-            {COUNT_EDGES(ME, " AND value = 1"), LIST_EDGES(ME, " AND value = 1")},                           \
+        {COUNT_TOTAL(""), LIST_EDGES(ME, "")},                                                               \
+            {COUNT_TOTAL(" AND value = 1"), LIST_EDGES(ME, " AND value = 1")},                               \
             {COUNT_EDGES(ME, WHERE_STARTED), LIST_EDGES(ME, WHERE_STARTED)},                                 \
             {COUNT_EDGES(ME, WHERE_RECOVERED), LIST_EDGES(ME, WHERE_RECOVERED)},                             \
             {COUNT_EDGES(ME, WHERE_LOST), LIST_EDGES(ME, WHERE_LOST)},                                       \
     }
 
-constexpr DirectionStatements Followers = DIRECTION_STATEMENTS("recipient");
-constexpr DirectionStatements Following = DIRECTION_STATEMENTS("actor");
+#define COUNT_FOLLOWING(WHERE) COUNT_EDGES("actor", WHERE)
+constexpr DirectionStatements Followers = DIRECTION_STATEMENTS("recipient", COUNT_FOLLOWERS);
+constexpr DirectionStatements Following = DIRECTION_STATEMENTS("actor", COUNT_FOLLOWING);
 
 #undef DIRECTION_STATEMENTS
 #undef LIST_EDGES
+#undef COUNT_FOLLOWING
+#undef COUNT_FOLLOWERS
 #undef COUNT_EDGES
 #undef WHERE_LOST
 #undef WHERE_RECOVERED
