@@ -260,7 +260,8 @@ DROP INDEX followers_by_change;
 DROP INDEX following_by_change;
 DROP INDEX following_by_start;
 -- Lists newest change first for every filter, and counts the tiles without reading the table.
-CREATE INDEX followers_by_change ON relationship(recipient, value_changed_date, value);
+CREATE INDEX followers_by_change
+    ON relationship(recipient, value_changed_date, value, start_date, created_date);
 
 PRAGMA user_version = 4;
 )sql";
