@@ -9,7 +9,6 @@ namespace {
 #define RELATIONSHIP_COLUMNS                                                                                 \
     "id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"
 
-
 void insertHistory(StoreContext &context, RowId relationship, QList<RelationshipHistory> points)
 {
     for (RelationshipHistory &point : points) {

@@ -1,0 +1,387 @@
+#include "core/statistics/statistics_manager.h"
+#include "engine_fixture.h"
+#include "social/relationships/relationship_filter_value.h"
+#include "social/relationships/relationship_manager.h"
+#include "social/relationships/relationship_manager_twitter.h"
+#include "social/relationships/relationship_time_frames.h"
+#include "social/twitter/twitter_user_lookup.h"
+
+#include <QSet>
+
+using namespace velmorant;
+using Kind = RelationshipFilter::Kind;
+
+namespace {
+
+constexpr qint32 TwitterPlatform = 3;
+const QString FollowerIdsPath = QStringLiteral("/1.1/followers/ids\\.json");
+
+/// The Twitter half with small pages (the demo account's 1,200 followers come in 5 pages), whose save of a
+/// chosen follower page fails.
+class TestRelationshipHalf : public RelationshipManagerTwitter
+{
+public:
+    TestRelationshipHalf() { idsPageSize = 250; }
+
+    std::optional<int> failFollowerPage;
+    std::atomic<int> followerPagesSeen {0};
+
+protected:
+    void saveResultWithRequest(const TwitterRequest &request, const QJsonDocument &result,
+                               StoreContext &context) override
+    {
+        if (request.type == TwitterRequest::followers && ++followerPagesSeen == failFollowerPage)
+            throw std::runtime_error("the page cannot be stored");
+        RelationshipManagerTwitter::saveResultWithRequest(request, result, context);
+    }
+};
+
+struct Answer
+{
+    std::optional<QList<Relationship>> rows;
+    qint64 total = 0;
+    OptionalError error;
+};
+
+class RelationshipManagerTest : public test::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        manager.setConfiguration(std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0")));
+        manager.setPlatform(TwitterPlatform);
+        manager.setManagerPlatform(twitterHalf);
+    }
+
+    /// Runs a list request to its answer.
+    Answer request(bool forceRefresh, const TopElementFilterValueList &filters = {}, int limit = 0,
+                   RelationshipManager::QueryType type = RelationshipManager::QueryType::followers)
+    {
+        auto answers = std::make_shared<QList<Answer>>();
+        manager.getRelationships(
+            type, reference, forceRefresh, filters, std::nullopt, limit,
+            [answers](std::optional<QList<Relationship>> rows, qint64 total, OptionalError error) {
+                answers->append({std::move(rows), total, std::move(error)});
+            });
+        spin([&] { return !answers->isEmpty(); });
+        drain();
+        EXPECT_EQ(answers->size(), 1);
+        return answers->value(0);
+    }
+
+    /// A download to its end, as the followers screen asks for it.
+    Answer download()
+    {
+        twitterHalf->followerPagesSeen = 0;
+        return request(true);
+    }
+
+    /// The followers the service lists now (suspended and deleted accounts are left out of the ids).
+    QSet<QString> followersNow()
+    {
+        QSet<QString> ids;
+        for (const qint64 id : *sandbox->world().graph().list(sandbox->demoUserId(),
+                                                              sandbox::FollowGraph::Direction::Followers)) {
+            if (sandbox->world().isVisible(id))
+                ids.insert(QString::number(id));
+        }
+        return ids;
+    }
+
+    qint64 count(StoreContext &context, platform::Sql sql)
+    {
+        return context.scalar<qint64>(sql, reference.rowId).value_or(-1);
+    }
+
+    qint64 lostFollowers()
+    {
+        qint64 lost = 0;
+        read([&](StoreContext &c) {
+            lost = count(c, "SELECT count(*) FROM relationship WHERE recipient = ? AND value = 0");
+        });
+        return lost;
+    }
+
+    /// The error of the newest download record of the reference profile.
+    std::optional<qint16> lastRecordError()
+    {
+        std::optional<qint16> error;
+        read([&](StoreContext &c) {
+            error = c.scalar<qint16>(
+                "SELECT error FROM analytics WHERE event_type = 21 AND reference_profile = ?"
+                " ORDER BY id DESC LIMIT 1",
+                reference.rowId);
+        });
+        return error;
+    }
+
+    QSet<QString> tile(const QDateTime &since, Kind kind)
+    {
+        const qint64 total = manager.getRelationshipsWithoutRefresh(
+            {makeRelationshipFilterValue(since, kind)}, std::nullopt, 0);
+        QSet<QString> ids;
+        read([&](StoreContext &context) {
+            const QList<Relationship> rows
+                = RelationshipQuery(reference.rowId, RelationshipDirection::followers,
+                                    RelationshipFilter {kind, since.toMSecsSinceEpoch()})
+                      .fetch(context, 100000);
+            for (const Relationship &edge : rows)
+                ids.insert(Profile::fetch(context, edge.actor)->profileID);
+        });
+        EXPECT_EQ(total, ids.size());
+        return ids;
+    }
+
+    /// The user look-ups the service received (the own profile's request is a GET of the same path).
+    qsizetype lookUps() const
+    {
+        qsizetype posts = 0;
+        for (const sandbox::LogEntry *entry : sandbox->log().matching(TwitterUserLookup::Path))
+            posts += entry->method == QLatin1String("POST") ? 1 : 0;
+        return posts;
+    }
+
+    /// The accounts the user follows, as the service lists them.
+    qsizetype followedNow()
+    {
+        qsizetype visible = 0;
+        for (const qint64 id :
+             *sandbox->world().graph().list(sandbox->demoUserId(), sandbox::FollowGraph::Direction::Friends))
+            visible += sandbox->world().isVisible(id) ? 1 : 0;
+        return visible;
+    }
+
+    void resetRateLimits()
+    {
+        TwitterManager &twitter = TwitterManager::sharedInstance();
+        twitter.setRateLimitRemaining(
+            QList<qint64>(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited));
+        twitter.setRateLimitNextResetDate(
+            QList<QDateTime>(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast()));
+    }
+
+    RelationshipManager manager;
+    std::shared_ptr<TestRelationshipHalf> twitterHalf = std::make_shared<TestRelationshipHalf>();
+};
+
+} // namespace
+
+TEST_F(RelationshipManagerTest, FirstRunStoresEveryEdgeWithoutStartAndLaterRunsGiveEachTimeFrameItsTiles)
+{
+    const QSet<QString> s1 = followersNow();
+    const Answer first = download();
+    EXPECT_FALSE(first.error);
+    EXPECT_FALSE(first.rows);
+    EXPECT_EQ(first.total, s1.size());
+    EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 5);
+    read([&](StoreContext &c) {
+        EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE recipient = ?1 AND value = 1"),
+                  s1.size());
+        EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE actor = ?1 AND value = 1"),
+                  followedNow());
+        EXPECT_EQ(count(c,
+                        "SELECT count(*) FROM relationship WHERE (actor = ?1 OR recipient = ?1)"
+                        " AND start_date IS NOT NULL"),
+                  0);
+    });
+    EXPECT_TRUE(twitterHalf->isFirstTime());
+
+    // 20 days later: 40 leave, 30 arrive; the user unfollows one account. 7 days later: 10 more leave,
+    // 15 of those who left come back, 20 arrive.
+    const qint64 me = sandbox->demoUserId();
+    const qint64 unfollowed
+        = sandbox->world().graph().list(me, sandbox::FollowGraph::Direction::Friends)->front();
+    clock->advance(std::chrono::hours(24 * 20));
+    sandbox->world().churnFollowers(me, {30, 40, 0});
+    sandbox->world().graph().unfollow(me, unfollowed);
+    const QSet<QString> s2 = followersNow();
+    EXPECT_FALSE(download().error);
+    EXPECT_FALSE(twitterHalf->isFirstTime());
+    clock->advance(std::chrono::hours(24 * 7));
+    sandbox->world().churnFollowers(me, {20, 10, 15});
+    const QSet<QString> s3 = followersNow();
+    EXPECT_FALSE(download().error);
+
+    // The frames start at the two earlier downloads: 7 days (the second), 30 days (the first).
+    const QList<RelationshipTimeFrame> frames = RelationshipTimeFrames::build(
+        StatisticsManager::relationshipDownloadDates(reference.rowId), clock->now());
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0].days, 7);
+    EXPECT_EQ(frames[1].days, 30);
+    const QDateTime sinceSecond = frames[0].date;
+    const QDateTime sinceFirst = frames[1].date;
+
+    const QSet<QString> everSeen = s1 | s2 | s3;
+    EXPECT_EQ(tile(sinceFirst, Kind::started), everSeen - s1);
+    EXPECT_EQ(tile(sinceFirst, Kind::lost), (s1 | s2) - s3);
+    EXPECT_EQ(tile(sinceFirst, Kind::recovered), (s1 & s3) - s2);
+    EXPECT_EQ(tile(sinceSecond, Kind::started), s3 - s1 - s2);
+    EXPECT_EQ(tile(sinceSecond, Kind::lost), s2 - s3);
+    EXPECT_EQ(tile(sinceSecond, Kind::recovered), (s1 & s3) - s2);
+    EXPECT_EQ(tile(sinceFirst, Kind::all), s3);
+    EXPECT_FALSE(tile(sinceFirst, Kind::recovered).isEmpty());
+
+    // Only followers are marked lost: the account the user unfollowed keeps its edge.
+    read([&](StoreContext &c) {
+        const Profile gone = *Profile::find(c, QString::number(unfollowed));
+        EXPECT_TRUE(gone.isFollowedBy(reference, c));
+    });
+}
+
+TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
+{
+    ASSERT_FALSE(download().error);
+    ASSERT_EQ(lastRecordError(), std::nullopt);
+    // From now on every run misses these followers: a complete run would mark them lost.
+    sandbox->world().churnFollowers(sandbox->demoUserId(), {0, 60, 0});
+
+    struct Case
+    {
+        const char *name;
+        std::optional<sandbox::Fault> fault;
+        bool failSave = false;
+        bool softTimeOut = false;
+        qint16 recordError = 1;
+    };
+    const Case cases[] = {
+        {"500", sandbox::Fault::internalError()},
+        {"429 with code 88", sandbox::Fault::rateLimited(), false, false, 88},
+        {"truncated body", sandbox::Fault::truncated()},
+        {"failed save", std::nullopt, true},
+        {"soft time-out", sandbox::Fault::latency(std::chrono::seconds(70)), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox->faults().clear();
+        sandbox->log().clear();
+        resetRateLimits();
+        clock->advance(std::chrono::hours(1));
+        if (c.fault)
+            sandbox->faults().add(sandbox::FaultRule::onNth(FollowerIdsPath, 3, *c.fault));
+        twitterHalf->failFollowerPage = c.failSave ? std::optional(3) : std::nullopt;
+        twitterHalf->followerPagesSeen = 0;
+
+        auto answers = std::make_shared<QList<Answer>>();
+        manager.getRelationships(
+            RelationshipManager::QueryType::followers, reference, true, {}, std::nullopt, 0,
+            [answers](std::optional<QList<Relationship>> rows, qint64 total, OptionalError error) {
+                answers->append({std::move(rows), total, std::move(error)});
+            });
+        if (c.softTimeOut) {
+            // Page 3 is on its way when the first time-out stops the paging; it arrives before the second.
+            spin([&] { return sandbox->log().count(FollowerIdsPath) == 3; });
+            clock->advance(std::chrono::seconds(61));
+            clock->advance(std::chrono::seconds(10));
+        }
+        spin([&] { return !answers->isEmpty(); });
+        drain();
+        ASSERT_EQ(answers->size(), 1);
+        EXPECT_FALSE(answers->first().error && answers->first().total == 0);
+        EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 3);
+        EXPECT_EQ(lostFollowers(), 0);
+        EXPECT_EQ(lastRecordError(), c.recordError);
+    }
+
+    // The third page dropped at the rate gate: a rate-limited run.
+    sandbox->faults().clear();
+    resetRateLimits();
+    QList<qint64> remaining(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited);
+    remaining[TwitterRequest::followers] = 2;
+    TwitterManager::sharedInstance().setRateLimitRemaining(remaining);
+    QList<QDateTime> resets(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast());
+    resets[TwitterRequest::followers] = clock->now().addSecs(900);
+    TwitterManager::sharedInstance().setRateLimitNextResetDate(resets);
+    sandbox->log().clear();
+    EXPECT_FALSE(download().error);
+    EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 2);
+    EXPECT_EQ(lostFollowers(), 0);
+    EXPECT_EQ(lastRecordError(), 88);
+
+    // A complete run then marks the 60 lost.
+    resetRateLimits();
+    clock->advance(std::chrono::hours(1));
+    EXPECT_FALSE(download().error);
+    EXPECT_EQ(lostFollowers(), 60);
+    EXPECT_EQ(lastRecordError(), std::nullopt);
+}
+
+TEST_F(RelationshipManagerTest, UntilARunCompletesEveryDownloadIsAFirstOne)
+{
+    // The first run stops at the gate after two pages: no complete run yet.
+    QList<qint64> remaining(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited);
+    remaining[TwitterRequest::followers] = 2;
+    TwitterManager::sharedInstance().setRateLimitRemaining(remaining);
+    QList<QDateTime> resets(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast());
+    resets[TwitterRequest::followers] = clock->now().addSecs(900);
+    TwitterManager::sharedInstance().setRateLimitNextResetDate(resets);
+    EXPECT_FALSE(download().error);
+    EXPECT_EQ(lastRecordError(), 88);
+
+    // The next run sees the remaining long-standing followers for the first time: no start date either.
+    resetRateLimits();
+    clock->advance(std::chrono::hours(1));
+    EXPECT_FALSE(download().error);
+    EXPECT_TRUE(twitterHalf->isFirstTime());
+    read([&](StoreContext &c) {
+        EXPECT_EQ(
+            count(c, "SELECT count(*) FROM relationship WHERE recipient = ?1 AND start_date IS NOT NULL"), 0);
+        EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE recipient = ?1"), followersNow().size());
+    });
+}
+
+TEST_F(RelationshipManagerTest, ListsComeFromTheStoreWithoutADownloadUnlessOneIsDue)
+{
+    ASSERT_FALSE(download().error);
+    const qsizetype requests = sandbox->log().size();
+
+    // Not forced, same profile: from the store, with no request but the look-up of the page's profiles.
+    const Answer counts = request(false);
+    EXPECT_FALSE(counts.rows);
+    EXPECT_EQ(counts.total, followersNow().size());
+    const Answer page
+        = request(false, {makeRelationshipFilterValue(clock->now().addDays(-1), Kind::all)}, 100);
+    ASSERT_TRUE(page.rows);
+    EXPECT_EQ(page.rows->size(), 100);
+    EXPECT_EQ(page.total, followersNow().size());
+    EXPECT_FALSE(page.error);
+    EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 5);
+    // One look-up of the 100 followers: the own profile at the other end of every edge is fresh.
+    EXPECT_EQ(lookUps(), 1);
+    EXPECT_EQ(sandbox->log().size(), requests + 1);
+    read([&](StoreContext &c) {
+        for (const Relationship &edge : *page.rows)
+            EXPECT_TRUE(Profile::fetch(c, edge.actor)->username.has_value());
+    });
+
+    // The same list again: its profiles are fresh, nothing is looked up.
+    request(false, {makeRelationshipFilterValue(clock->now().addDays(-1), Kind::all)}, 100);
+    EXPECT_EQ(sandbox->log().size(), requests + 1);
+
+    // The page's accounts are no longer on Twitter: the look-up answers 404 with code 17, and the page
+    // comes without an error.
+    write([&](StoreContext &c) {
+        c.execute("UPDATE profile SET username = NULL WHERE id IN (SELECT actor FROM relationship WHERE "
+                  "recipient = ?)",
+                  reference.rowId);
+    });
+    read([&](StoreContext &c) {
+        for (const Relationship &edge : *page.rows)
+            sandbox->world().setDeleted(Profile::fetch(c, edge.actor)->profileID.toLongLong(), true);
+    });
+    sandbox->log().clear();
+    const Answer deleted
+        = request(false, {makeRelationshipFilterValue(clock->now().addDays(-1), Kind::all)}, 100);
+    EXPECT_FALSE(deleted.error);
+    ASSERT_TRUE(deleted.rows);
+    EXPECT_EQ(*deleted.rows, *page.rows);
+    ASSERT_EQ(lookUps(), 1);
+    EXPECT_EQ(sandbox->log().last().status, 404);
+
+    // After a new platform the same request downloads.
+    manager.setPlatform(TwitterPlatform);
+    manager.setManagerPlatform(twitterHalf);
+    sandbox->log().clear();
+    request(false);
+    EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 5);
+}
