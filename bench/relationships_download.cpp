@@ -256,9 +256,10 @@ void BM_PageWritesBesideBare(benchmark::State &state)
             const int run = pages == &runs.first ? 0 : 1;
             for (const QList<qint64> &page : *pages) {
                 // Alternate which side goes first, so that neither always finds the machine warmer.
+                const bool oursFirst = k++ % 2 == 0;
                 for (int turn = 0; turn < 2; ++turn) {
                     const auto start = std::chrono::steady_clock::now();
-                    if ((turn == 0) == (++k % 2 == 0)) {
+                    if ((turn == 0) == oursFirst) {
                         const OptionalError error = store->saveAndWait([&](StoreContext &context) {
                             RelationshipPage::saveIds(context, me, RelationshipDirection::followers, page,
                                                       date, run == 0);
