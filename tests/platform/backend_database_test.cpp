@@ -1,3 +1,4 @@
+#include "platform/backend/embedded_backend_auth.h"
 #include "platform/backend/embedded_realtime_database.h"
 #include "platform/backend/push_key_generator.h"
 #include "support/temp_home.h"
@@ -423,6 +424,89 @@ TEST_F(RealtimeDatabaseTest, LateDoubleOrForeignThreadAnswersReachTheCallerOnceO
     clock->advance(1h);
     EXPECT_EQ(reads, 1);
     EXPECT_TRUE(onMainThread);
+}
+
+TEST_F(RealtimeDatabaseTest, SignedInCallersReachOnlyTheirOwnUserRecordAndConsents)
+{
+    auto auth = std::make_shared<EmbeddedBackendAuth>(folder());
+    auto db = std::make_shared<EmbeddedRealtimeDatabase>(folder(), auth);
+    auto administrator = open();
+    const DatabaseReference consents = administrator->reference("userConsent");
+    write(consents.child("k1"), QVariantMap {{"uid", "B"}, {"documentsVersion", "1.0"}});
+    write(administrator->reference("user/B"), QVariantMap {{"twitterId", "2"}});
+
+    // Nobody signed in: no user record, no consent.
+    EXPECT_EQ(write(db->reference("user/B"), QVariantMap {{"twitterId", "1"}}).value_or(Error {}).code,
+              DatabaseErrorPermissionDenied);
+
+    std::optional<BackendUser> signedIn;
+    auth->signInAnonymously([&](std::optional<BackendUser> user, OptionalError) { signedIn = user; });
+    clock->runPending();
+    ASSERT_TRUE(signedIn);
+    const QString a = signedIn->uid;
+
+    struct Row
+    {
+        const char *what;
+        std::function<OptionalError()> call;
+        bool allowed;
+    };
+    auto readError = [&](const DatabaseQuery &query) {
+        OptionalError error;
+        read(query, &error);
+        return error;
+    };
+    const DatabaseReference mine = db->reference("userConsent");
+    const Row rows[] = {
+        {"own user record written",
+         [&] {
+             return write(db->reference("user").child(a), QVariantMap {{"twitterId", "1"}});
+         },
+         true},
+        {"own user record read", [&] { return readError(db->reference("user").child(a)); }, true},
+        {"another uid's record written",
+         [&] {
+             return write(db->reference("user/B"), QVariantMap {{"twitterId", "1"}});
+         },
+         false},
+        {"below another uid's record", [&] { return write(db->reference("user/B/twitterId"), "1"); }, false},
+        {"another uid's record read", [&] { return readError(db->reference("user/B")); }, false},
+        {"every user record at once", [&] { return write(db->reference("user"), QVariantMap {}); }, false},
+        {"the whole tree read", [&] { return readError(db->reference()); }, false},
+        {"the whole tree written",
+         [&] {
+             return write(db->reference(), QVariantMap {{"x", 1}});
+         },
+         false},
+        {"a consent record added",
+         [&] {
+             return write(mine.childByAutoId(), QVariantMap {{"uid", a}, {"documentsVersion", "1.0.2"}});
+         },
+         true},
+        {"own consent query", [&] { return readError(mine.queryOrderedByChild("uid").queryEqualToValue(a)); },
+         true},
+        {"another uid's consent query",
+         [&] { return readError(mine.queryOrderedByChild("uid").queryEqualToValue("B")); }, false},
+        {"every consent listed", [&] { return readError(mine); }, false},
+        {"a consent record by its key", [&] { return readError(mine.child("k1")); }, false},
+        {"every consent replaced", [&] { return write(mine, QVariantMap {}); }, false},
+        {"an open node",
+         [&] {
+             return write(db->reference("socialScore").child(a), QVariantMap {{"value", 3}});
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const OptionalError error = row.call();
+        if (row.allowed)
+            EXPECT_FALSE(error) << error->description.toStdString();
+        else
+            EXPECT_EQ(error.value_or(Error {}).code, DatabaseErrorPermissionDenied);
+    }
+    // Refused writes changed nothing.
+    EXPECT_EQ(read(administrator->reference("user/B")).value(), QVariant(QVariantMap {{"twitterId", "2"}}));
+    EXPECT_EQ(keys(read(administrator->reference("userConsent"))).size(), 2);
 }
 
 } // namespace

@@ -7,7 +7,15 @@
 #include "embedded_remote_functions.h"
 #include "platform/files/app_folders.h"
 
+#include <mutex>
+#include <optional>
+
 namespace velmorant::platform {
+
+namespace {
+std::mutex g_folderMutex;
+std::optional<QString> g_folder;
+} // namespace
 
 QString Backend::defaultFolder()
 {
@@ -15,10 +23,25 @@ QString Backend::defaultFolder()
     return support.isEmpty() ? QString() : support + QStringLiteral("/Backend");
 }
 
+QString Backend::folder()
+{
+    {
+        std::lock_guard lock(g_folderMutex);
+        if (g_folder)
+            return *g_folder;
+    }
+    return defaultFolder();
+}
+
 void Backend::configure(const QString &folder)
 {
-    BackendAuth::install(std::make_shared<EmbeddedBackendAuth>(folder));
-    RealtimeDatabase::install(std::make_shared<EmbeddedRealtimeDatabase>(folder));
+    {
+        std::lock_guard lock(g_folderMutex);
+        g_folder = folder;
+    }
+    auto auth = std::make_shared<EmbeddedBackendAuth>(folder);
+    BackendAuth::install(auth);
+    RealtimeDatabase::install(std::make_shared<EmbeddedRealtimeDatabase>(folder, auth));
     RemoteConfigService::install(std::make_shared<EmbeddedRemoteConfig>(folder));
     RemoteFunctions::install(std::make_shared<EmbeddedRemoteFunctions>(folder));
     Messaging::install(std::make_shared<EmbeddedMessaging>());

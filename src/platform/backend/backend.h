@@ -15,6 +15,8 @@ public:
     /// and messaging, keeping their data in `folder`.
     static void configure(const QString &folder);
     static void configure() { configure(defaultFolder()); }
+    /// The folder of the last configuration; the default folder before any.
+    static QString folder();
 };
 
 } // namespace velmorant::platform

@@ -1,5 +1,6 @@
 #include "embedded_realtime_database.h"
 
+#include "database_access_rules.h"
 #include "database_query_evaluator.h"
 #include "database_value.h"
 #include "json_tree_store.h"
@@ -21,21 +22,33 @@ Error storageFailed()
 
 struct EmbeddedRealtimeDatabase::State
 {
-    explicit State(const QString &file)
+    State(const QString &file, std::shared_ptr<BackendAuth> auth)
         : store(file)
+        , auth(std::move(auth))
     {
+    }
+
+    // The caller's user id when the calls are checked; none for an unchecked (administrator's) database.
+    std::optional<std::optional<QString>> caller() const
+    {
+        if (!auth)
+            return std::nullopt;
+        const std::optional<BackendUser> user = auth->currentUser();
+        return user ? std::optional<QString>(user->uid) : std::optional<QString>();
     }
 
     std::mutex mutex;
     JsonTreeStore store;
+    const std::shared_ptr<BackendAuth> auth;
     bool reachable = true;
 
     // The store when it can answer now; none leaves the call to its time-out.
     JsonTreeStore *available() { return reachable && store.open() ? &store : nullptr; }
 };
 
-EmbeddedRealtimeDatabase::EmbeddedRealtimeDatabase(const QString &folder)
-    : m_state(std::make_unique<State>(folder.isEmpty() ? QString() : folder + u'/' + fileName()))
+EmbeddedRealtimeDatabase::EmbeddedRealtimeDatabase(const QString &folder, std::shared_ptr<BackendAuth> auth)
+    : m_state(
+        std::make_unique<State>(folder.isEmpty() ? QString() : folder + u'/' + fileName(), std::move(auth)))
 {
 }
 
@@ -53,6 +66,12 @@ void EmbeddedRealtimeDatabase::writeValue(const QStringList &path, const QVarian
     if (const auto error = DatabaseValue::pathError(path)) {
         completion(*error);
         return;
+    }
+    if (const auto caller = m_state->caller()) {
+        if (auto refused = DatabaseAccessRules::checkWrite(*caller, path)) {
+            completion(std::move(refused));
+            return;
+        }
     }
     auto tree = DatabaseValue::normalized(value, Scheduler::shared().nowMsecsSinceEpoch(), path.size());
     if (const Error *error = std::get_if<Error>(&tree)) {
@@ -76,6 +95,12 @@ void EmbeddedRealtimeDatabase::readValue(const QStringList &path, const QueryPar
     if (const auto error = DatabaseValue::pathError(path)) {
         completion(DataSnapshot(), *error);
         return;
+    }
+    if (const auto caller = m_state->caller()) {
+        if (auto refused = DatabaseAccessRules::checkRead(*caller, path, query)) {
+            completion(DataSnapshot(), std::move(refused));
+            return;
+        }
     }
     std::optional<QVariant> node;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_auth.h"
 #include "realtime_database.h"
 
 #include <memory>
@@ -8,10 +9,15 @@ namespace velmorant::platform {
 
 /// The realtime database kept on this device: the JSON tree in "database.sqlite" of its folder. The server
 /// time of ServerValue::timestamp() is the shared scheduler's clock.
+///
+/// With an authentication, every call is checked against DatabaseAccessRules as made by that
+/// authentication's current user at the time of the call, as a hosted service checks its callers'
+/// credentials; the app's database is made that way. Without one it answers every call, as a service
+/// answers its administrator: tests and tools use that to seed and read back any node.
 class EmbeddedRealtimeDatabase final : public RealtimeDatabase
 {
 public:
-    explicit EmbeddedRealtimeDatabase(const QString &folder);
+    explicit EmbeddedRealtimeDatabase(const QString &folder, std::shared_ptr<BackendAuth> auth = {});
     ~EmbeddedRealtimeDatabase() override;
 
     static QString fileName() { return QStringLiteral("database.sqlite"); }

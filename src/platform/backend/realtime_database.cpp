@@ -1,6 +1,7 @@
 #include "realtime_database.h"
 
 #include "backend.h"
+#include "backend_auth.h"
 #include "backend_service_slot.h"
 #include "embedded_realtime_database.h"
 
@@ -9,8 +10,10 @@ namespace velmorant::platform {
 namespace {
 BackendServiceSlot<RealtimeDatabase> &slot()
 {
-    static BackendServiceSlot<RealtimeDatabase> instance(
-        [] { return std::make_shared<EmbeddedRealtimeDatabase>(Backend::defaultFolder()); });
+    static BackendServiceSlot<RealtimeDatabase> instance([] {
+        return std::make_shared<EmbeddedRealtimeDatabase>(Backend::defaultFolder(),
+                                                          BackendAuth::sharedPointer());
+    });
     return instance;
 }
 } // namespace

@@ -17,6 +17,8 @@ constexpr qint64 DatabaseErrorTimedOut = -1001;
 constexpr qint64 DatabaseErrorInvalidData = 2;
 /// The service's storage failed to write or read.
 constexpr qint64 DatabaseErrorStorageFailed = 3;
+/// The access rules do not let the signed-in caller read or write there.
+constexpr qint64 DatabaseErrorPermissionDenied = 4;
 
 /// The hosted realtime database: one JSON tree addressed by paths. Callers work with DatabaseReference and
 /// DatabaseQuery; a service implements the two operations below, which may answer on any thread, late or

@@ -121,19 +121,27 @@ QStringList Localization::availableLanguages()
     return availableLanguagesLocked(s);
 }
 
+QStringList Localization::preferredLanguages()
+{
+    State &s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.preferredLanguages)
+            return *s.preferredLanguages;
+    }
+    return QLocale::system().uiLanguages();
+}
+
 QString Localization::currentLanguage()
 {
     State &s = state();
-    std::optional<QStringList> preferred;
     QStringList available;
     {
         std::lock_guard lock(s.mutex);
         available = availableLanguagesLocked(s);
-        preferred = s.preferredLanguages;
     }
-    if (!preferred)
-        preferred = QLocale::system().uiLanguages();
-    for (const QString &tag : std::as_const(*preferred)) {
+    const QStringList preferred = preferredLanguages();
+    for (const QString &tag : preferred) {
         for (const QString &candidate : candidatesFor(tag)) {
             if (available.contains(candidate))
                 return candidate;

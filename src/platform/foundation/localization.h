@@ -23,6 +23,9 @@ public:
     /// The first of the system's preferred languages (full tag, then its base language) that has a folder;
     /// "en" when none has.
     static QString currentLanguage();
+    /// The system's preferred languages, first preferred first, as language tags ("zh-Hans-CN"); may be
+    /// empty.
+    static QStringList preferredLanguages();
 
     /// Replaces the system's preferred languages; nullopt goes back to the system's.
     static void setPreferredLanguagesForTesting(std::optional<QStringList> languages);
