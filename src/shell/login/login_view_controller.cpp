@@ -1,0 +1,224 @@
+#include "login_view_controller.h"
+
+#include "core/errors/app_error.h"
+#include "core/statistics/statistics_helper_swift.h"
+#include "core/utils/localized_string.h"
+#include "platform/dispatch/scheduler.h"
+#include "platform/foundation/localization.h"
+#include "shell/catalogue/app_manager.h"
+#include "shell/user/app_user_manager.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/popup_presenter.h"
+
+namespace velmorant {
+
+namespace {
+const QString SceneIdentifier = QStringLiteral("LoginViewController");
+const QString LoginSource = QStringLiteral("login");
+const QList<Platform> EveryPlatform {Platform::facebook, Platform::instagram, Platform::twitter};
+
+constexpr qreal kWidth = 300;
+constexpr qreal kHeight = 300;
+constexpr qreal kSide = 24;
+constexpr qreal kButtonHeight = 48;
+
+/// Languages whose taglines read better aligned to the left than centred.
+bool prefersLeftAlignedTagline()
+{
+    const QStringList languages = platform::Localization::preferredLanguages();
+    if (languages.isEmpty())
+        return false;
+    const QString prefix = languages.first().left(2);
+    return prefix == QLatin1String("ja") || prefix == QLatin1String("zh") || prefix == QLatin1String("ko");
+}
+
+/// The pop-up's panel lays its content out itself.
+class LoginPanel final : public uik::UIView
+{
+public:
+    using uik::UIView::UIView;
+    std::function<void(const QRectF &)> layout;
+
+protected:
+    void layoutSubviews() override
+    {
+        uik::UIView::layoutSubviews();
+        if (layout)
+            layout(bounds());
+    }
+};
+} // namespace
+
+LoginViewController::LoginViewController()
+{
+    setPreferredContentSize(QSizeF(kWidth, kHeight));
+}
+
+std::shared_ptr<LoginViewController> LoginViewController::showWithPlatform(
+    Platform platform, const std::optional<QSet<QString>> &requiredPermissions, Completion completion)
+{
+    auto screen = std::dynamic_pointer_cast<LoginViewController>(
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(SceneIdentifier));
+    if (!screen)
+        return nullptr;
+    screen->m_platform = platform;
+    screen->m_requiredPermissions = requiredPermissions;
+    screen->m_completion = std::move(completion);
+    screen->addNavigationBar();
+    screen->present(true, std::nullopt, 0.8);
+    return screen;
+}
+
+std::function<void(int, const QSet<QString> &, ShellHooks::LoginCompletion)> LoginViewController::shellHook()
+{
+    return [](int raw, const QSet<QString> &permissions, ShellHooks::LoginCompletion completion) {
+        const std::optional<Platform> platform = platformFromRawValue(raw);
+        if (!platform)
+            return;
+        showWithPlatform(*platform, permissions, [completion = std::move(completion)] {
+            if (completion)
+                completion(std::nullopt);
+        });
+    };
+}
+
+void LoginViewController::loadView()
+{
+    auto *panel = new LoginPanel(QRectF(0, 0, kWidth, kHeight));
+    m_appNameLabel = new uik::UILabel();
+    m_appNameLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 24));
+    m_appNameLabel->setTextAlignment(Qt::AlignCenter);
+    m_taglineLabel = new uik::UILabel();
+    m_taglineLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
+    m_taglineLabel->setTextAlignment(Qt::AlignCenter);
+    m_taglineLabel->setNumberOfLines(0);
+    m_loginButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
+    m_loginButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
+    m_loginButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
+    m_loginButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
+    m_loginButton->layer().cornerRadius = kButtonHeight / 2;
+    m_loginButton->setNeedsDisplay();
+    panel->addSubview(m_appNameLabel);
+    panel->addSubview(m_taglineLabel);
+    panel->addSubview(m_loginButton);
+    panel->layout = [this](const QRectF &bounds) {
+        const qreal inner = bounds.width() - 2 * kSide;
+        m_appNameLabel->setFrame(QRectF(kSide, 60, inner, 32));
+        m_taglineLabel->setFrame(QRectF(kSide, 104, inner, bounds.height() - 104 - kButtonHeight - 48));
+        m_loginButton->setFrame(QRectF(kSide, bounds.height() - kButtonHeight - 28, inner, kButtonHeight));
+    };
+    setView(panel);
+}
+
+void LoginViewController::viewDidLoad()
+{
+    ModalViewControllerSwift::viewDidLoad();
+    if (const std::shared_ptr<App> app = AppManager::shared().currentApp())
+        m_appNameLabel->setText(app->localizedName());
+    m_taglineLabel->setText(
+        getLocalizedString(QStringLiteral("Login.Tagline"), QStringLiteral("Velmorant"), EveryPlatform));
+    if (prefersLeftAlignedTagline())
+        m_taglineLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_loginButton->setTitle(
+        getLocalizedString(QStringLiteral("Login.Button"), QStringLiteral("Velmorant"), EveryPlatform));
+    m_loginButton->addAction(
+        uik::UIControl::touchUpInside, [this](uik::UIControl &) { login(); }, m_loginButton);
+}
+
+void LoginViewController::viewWillAppear(bool animated)
+{
+    ModalViewControllerSwift::viewWillAppear(animated);
+    if (!AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform())
+        return;
+    // Closed on the next turn: the presenter is still putting the pop-up on the screen.
+    std::weak_ptr<LoginViewController> weak
+        = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    platform::MainQueue::async([weak] {
+        if (auto screen = weak.lock())
+            screen->close();
+    });
+}
+
+void LoginViewController::login()
+{
+    std::shared_ptr<App> app = AppManager::shared().currentApp();
+    const QString text
+        = getLocalizedString(QStringLiteral("Login.Popup.Text"), QStringLiteral("Velmorant"), EveryPlatform,
+                             {}, {QStringLiteral("%appName@"), app ? app->shortName() : QString()});
+    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    AlertViewControllerSwift::show(text, getLocalizedString(QStringLiteral("Login.Popup.Title")),
+                                   std::nullopt, std::nullopt, std::nullopt, {}, [self] {
+                                       self->m_loadingViewController = LoadingViewController::instantiate();
+                                       if (self->m_loadingViewController)
+                                           self->m_loadingViewController->show(true);
+                                       self->attempt(true);
+                                   });
+}
+
+void LoginViewController::attempt(bool first)
+{
+    if (!m_platform)
+        return;
+    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
+        *m_platform, m_requiredPermissions.value_or(QSet<QString>()),
+        [self, first](std::shared_ptr<AppUser>, platform::OptionalError error) {
+            if (self->m_loadingViewController)
+                self->m_loadingViewController->hide(true);
+            if (error) {
+                StatisticsHelperSwift::logError(
+                    error, LoginSource, first ? std::optional(QStringLiteral("First time")) : std::nullopt,
+                    false);
+                const bool retry = first && errorKind(*error) == AppErrorKind::authentication;
+                AlertViewControllerSwift::showError(*error, LoginSource, std::nullopt, std::nullopt,
+                                                    [self, retry] {
+                                                        if (retry) {
+                                                            if (self->m_loadingViewController)
+                                                                self->m_loadingViewController->show(true);
+                                                            self->attempt(false);
+                                                            return;
+                                                        }
+                                                        self->present(false);
+                                                    });
+                return;
+            }
+            if (PopupPresenter::shared().displayedContent()) {
+                self->close();
+            } else if (Completion completion = std::exchange(self->m_completion, nullptr)) {
+                completion();
+            }
+        });
+}
+
+void LoginViewController::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    std::weak_ptr<LoginViewController> weak
+        = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    const bool onDisplay = PopupPresenter::shared().displayedContent().get() == this;
+    if (onDisplay) {
+        // The handler keeps the pop-up until it has gone, and lets go of it when it runs.
+        auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+        setDismissionHandler([self] {
+            self->setDismissionHandler({});
+            if (Completion completion = std::exchange(self->m_completion, nullptr))
+                completion();
+        });
+    }
+    dismiss();
+    // Another pop-up on display stays, and this one has nothing left to wait for.
+    if (!onDisplay) {
+        if (Completion completion = std::exchange(m_completion, nullptr))
+            completion();
+    }
+}
+
+void registerLoginScene(const std::shared_ptr<uik::UIStoryboard> &storyboard)
+{
+    storyboard->registerScene(SceneIdentifier, [] { return std::make_shared<LoginViewController>(); });
+}
+
+} // namespace velmorant

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/utils/platform_kind.h"
+#include "platform/foundation/error.h"
+#include "platform/qtuikit/ui_control.h"
+#include "platform/qtuikit/ui_storyboard.h"
+#include "ui_kit/dialogs/loading_view_controller.h"
+#include "ui_kit/dialogs/modal_view_controller_swift.h"
+#include "ui_kit/hooks/shell_hooks.h"
+
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmorant {
+
+namespace uik = platform::uik;
+
+/// The pop-up that asks a signed-out user to sign in before a feature screen loads its data. Its button
+/// confirms, then signs in (Twitter, then the backend and the user record) under the loading overlay. A
+/// first attempt that fails with an authentication error is retried once by itself; any other failure
+/// brings the pop-up back for the user to try again. It closes itself, and runs its completion once it has
+/// gone, as soon as a session exists. Main thread only.
+class LoginViewController : public ModalViewControllerSwift
+{
+public:
+    UIK_CLASS_NAME("LoginViewController")
+
+    using Completion = std::function<void()>;
+
+    LoginViewController();
+
+    /// Makes the pop-up from "MainStoryboard" and presents it in place of any other, over the screen
+    /// darkened to 0.8; none when the storyboard has no such scene.
+    static std::shared_ptr<LoginViewController>
+    showWithPlatform(Platform platform, const std::optional<QSet<QString>> &requiredPermissions,
+                     Completion completion);
+    static std::shared_ptr<LoginViewController>
+    show(Platform platform, const std::optional<QSet<QString>> &requiredPermissions, Completion completion)
+    {
+        return showWithPlatform(platform, requiredPermissions, std::move(completion));
+    }
+    /// The screen kit's login hook: the pop-up for the platform; the hook's completion, without an error,
+    /// once the user is signed in. A raw value outside the platforms shows nothing.
+    static std::function<void(int, const QSet<QString> &, ShellHooks::LoginCompletion)> shellHook();
+
+    /// The login button's action.
+    void login();
+
+    std::optional<QString> getViewEventName() override { return QStringLiteral("loginRequest"); }
+
+    std::optional<Platform> platform() const { return m_platform; }
+    void setPlatform(std::optional<Platform> platform) { m_platform = platform; }
+    const std::optional<QSet<QString>> &requiredPermissions() const { return m_requiredPermissions; }
+    void setRequiredPermissions(std::optional<QSet<QString>> permissions)
+    {
+        m_requiredPermissions = std::move(permissions);
+    }
+    const Completion &completion() const { return m_completion; }
+    void setCompletion(Completion completion) { m_completion = std::move(completion); }
+    std::shared_ptr<LoadingViewController> loadingViewController() const { return m_loadingViewController; }
+
+    uik::UILabel *appNameLabel() { return loaded().m_appNameLabel; }
+    uik::UILabel *taglineLabel() { return loaded().m_taglineLabel; }
+    uik::UIButton *loginButton() { return loaded().m_loginButton; }
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    LoginViewController &loaded()
+    {
+        loadViewIfNeeded();
+        return *this;
+    }
+    /// One sign-in attempt: the first after a confirmed tap, or the automatic retry.
+    void attempt(bool first);
+    /// Closes the pop-up as `dismiss` does; the completion runs once it has left the screen.
+    void close();
+
+    uik::UILabel *m_appNameLabel = nullptr;
+    uik::UILabel *m_taglineLabel = nullptr;
+    uik::UIButton *m_loginButton = nullptr;
+    std::optional<Platform> m_platform;
+    std::optional<QSet<QString>> m_requiredPermissions;
+    std::shared_ptr<LoadingViewController> m_loadingViewController;
+    Completion m_completion;
+    bool m_closing = false;
+};
+
+/// Registers "LoginViewController" in the storyboard.
+void registerLoginScene(const std::shared_ptr<uik::UIStoryboard> &storyboard);
+
+} // namespace velmorant

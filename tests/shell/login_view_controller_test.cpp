@@ -1,0 +1,189 @@
+#include "app_user_fixture.h"
+#include "core/errors/app_error.h"
+#include "shell/catalogue/app_manager.h"
+#include "shell/login/login_view_controller.h"
+#include "social/twitter/twitter_manager.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/dialogs_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Error;
+namespace uik = platform::uik;
+
+Error loginError()
+{
+    return platform::twitterKitLoginError(platform::TwitterKitLoginError::cancelled,
+                                          QStringLiteral("Denied."));
+}
+
+class LoginViewControllerTest : public test::DialogsTest, public test::AppUserFixture
+{
+protected:
+    LoginViewControllerTest()
+    {
+        registerLoginScene(uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
+        m_previousKit = platform::TwitterKit::install(kit);
+        showRoot();
+    }
+    ~LoginViewControllerTest() override
+    {
+        clean();
+        platform::TwitterKit::install(m_previousKit);
+    }
+
+    std::shared_ptr<LoginViewController> showLogin()
+    {
+        auto login = LoginViewController::showWithPlatform(Platform::twitter, QSet<QString> {"publish"},
+                                                           [this] { ++completions; });
+        clock->settle();
+        return login;
+    }
+    std::shared_ptr<AlertViewControllerSwift> shownAlert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+    }
+    /// Taps the login button and confirms the message alert.
+    void tapLoginAndConfirm(const std::shared_ptr<LoginViewController> &login)
+    {
+        uik::drive::tap(*login->loginButton());
+        clock->settle();
+        auto confirmation = shownAlert();
+        ASSERT_TRUE(confirmation);
+        uik::drive::tap(*confirmation->button());
+        clock->settle();
+    }
+    void closeErrorAlert()
+    {
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        uik::drive::tap(*alert->button());
+        clock->settle();
+    }
+    QList<QVariantMap> loggedErrors()
+    {
+        QList<QVariantMap> errors;
+        for (const test::AnalyticsCall &call : test::AppUserFixture::analytics.usage().eventsNamed("e_error"))
+            errors.append(call.parameters);
+        return errors;
+    }
+
+    std::shared_ptr<test::ScriptedTwitterKit> kit = std::make_shared<test::ScriptedTwitterKit>();
+    int completions = 0;
+
+private:
+    std::shared_ptr<platform::TwitterKit> m_previousKit;
+};
+
+TEST_F(LoginViewControllerTest, TheScreenShowsTheAppAndItsTextsAndLogsItsOwnViewEvent)
+{
+    auto login = showLogin();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(displayed(), login);
+    EXPECT_EQ(PopupPresenter::shared().displayedAttributes()->dimAlpha, 0.8);
+    EXPECT_TRUE(login->navigationBar());
+    EXPECT_EQ(login->appNameLabel()->text(), AppManager::shared().currentApp()->localizedName());
+    EXPECT_EQ(login->loginButton()->titleForState(uik::UIControl::normal), "Sign in with Twitter");
+    EXPECT_EQ(login->taglineLabel()->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(test::AppUserFixture::analytics.usage().eventsNamed("v_loginRequest").size(), 1);
+
+    for (const QString &language :
+         {QStringLiteral("zh-Hans"), QStringLiteral("ja-JP"), QStringLiteral("ko")}) {
+        test::ScopedPreferredLanguages chinese({language});
+        auto another = showLogin();
+        EXPECT_EQ(another->taglineLabel()->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft)
+            << language.toStdString();
+    }
+}
+
+TEST_F(LoginViewControllerTest, WithASessionThePopupClosesItselfAndCompletesAfterItHasGone)
+{
+    kit->signIn(QStringLiteral("111"));
+    auto login = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [this] {
+        ++completions;
+        EXPECT_FALSE(displayed()) << "the completion comes once the pop-up has gone";
+    });
+    ASSERT_TRUE(login);
+    clock->settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(displayed());
+    EXPECT_FALSE(ModalViewControllerSwift::currentModal());
+    EXPECT_EQ(kit->logIns, 0);
+}
+
+TEST_F(LoginViewControllerTest, AnAuthenticationFailureOnTheFirstAttemptIsRetriedOnceWithoutATap)
+{
+    auto login = showLogin();
+    tapLoginAndConfirm(login);
+    ASSERT_EQ(kit->logIns, 1);
+    ASSERT_TRUE(login->loadingViewController());
+    kit->finish(loginError());
+    clock->settle();
+    // The error alert, with the notes of a first attempt.
+    ASSERT_TRUE(shownAlert());
+    ASSERT_EQ(loggedErrors().size(), 1);
+    EXPECT_EQ(loggedErrors()[0].value("Notes"), "First time");
+    EXPECT_EQ(loggedErrors()[0].value("Source"), "login");
+
+    closeErrorAlert();
+    EXPECT_EQ(kit->logIns, 2) << "the second attempt starts by itself";
+    kit->finish(loginError());
+    clock->settle();
+    ASSERT_EQ(loggedErrors().size(), 2);
+    EXPECT_FALSE(loggedErrors()[1].contains("Notes"));
+
+    // After the second failure the pop-up is back, and the next tap starts with the confirmation again.
+    closeErrorAlert();
+    EXPECT_EQ(kit->logIns, 2);
+    EXPECT_EQ(displayed(), login);
+    uik::drive::tap(*login->loginButton());
+    clock->settle();
+    EXPECT_TRUE(shownAlert());
+    EXPECT_EQ(kit->logIns, 2);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(LoginViewControllerTest, OtherFailuresBringThePopupBackAndASuccessCompletesOnce)
+{
+    auto login = showLogin();
+    tapLoginAndConfirm(login);
+    kit->finish(Error {platform::UrlErrorDomain, -1009, QStringLiteral("Offline."), {}});
+    clock->settle();
+    closeErrorAlert();
+    EXPECT_EQ(kit->logIns, 1) << "no automatic retry";
+    EXPECT_EQ(displayed(), login);
+
+    tapLoginAndConfirm(login);
+    ASSERT_EQ(kit->logIns, 2);
+    kit->approve(QStringLiteral("111"));
+    clock->settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(displayed());
+    EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "the loading overlay has gone";
+    EXPECT_EQ(AppUserManager::sharedInstance().loggedInUser()->twitterId(), "111");
+    clock->advance(1h);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(LoginViewControllerTest, TheShellHookShowsThePopupAndAnswersWithoutAnError)
+{
+    kit->signIn(QStringLiteral("111"));
+    int answers = 0;
+    LoginViewController::shellHook()(3, {}, [&](std::optional<platform::Error> error) {
+        ++answers;
+        EXPECT_FALSE(error);
+    });
+    clock->settle();
+    EXPECT_EQ(answers, 1);
+    LoginViewController::shellHook()(9, {}, [&](std::optional<platform::Error>) { ++answers; });
+    clock->settle();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(displayed());
+}
+
+} // namespace
+} // namespace velmorant
