@@ -1,0 +1,201 @@
+// The login pop-up and the sign-in operation with the real sign-in kit against the simulated Twitter
+// service, the browser stand-in and the embedded backend.
+
+#include "app_user_fixture.h"
+#include "platform/qtuikit/appearance.h"
+#include "platform/qtuikit/test_driver.h"
+#include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_window.h"
+#include "platform/twitterkit_sandbox_fixture.h"
+#include "shell/login/login_view_controller.h"
+#include "social/twitter/twitter_manager.h"
+#include "support/uikit_fixture.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/dialogs/dialog_scenes.h"
+#include "ui_kit/dialogs/modal_view_controller.h"
+#include "ui_kit/dialogs/popup_presenter.h"
+#include "ui_kit/dialogs/revoked_login.h"
+#include "ui_kit/tracking/view_controller_manager.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+namespace uik = platform::uik;
+using platform::OptionalError;
+
+class LoginSandboxTest : public test::TwitterKitSandboxTest, public test::AppUserFixture
+{
+protected:
+    void SetUp() override
+    {
+        TwitterKitSandboxTest::SetUp();
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        uik::Appearance::reset();
+        uik::UIStoryboard::resetAll();
+        uik::Trace::shared().clear();
+        auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        registerDialogScenes(storyboard);
+        registerLoginScene(storyboard);
+        ViewControllerManager::shared().reset();
+        clean();
+        window = std::make_unique<uik::UIWindow>();
+        window->setRootViewController(test::screen(QStringLiteral("Root")));
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        clean();
+        window.reset();
+        clock->settle();
+        uik::drive::flushDeferredDeletes();
+        uik::UIStoryboard::resetAll();
+        ViewControllerManager::shared().reset();
+        TwitterKitSandboxTest::TearDown();
+    }
+    void clean()
+    {
+        PopupPresenter::shared().reset();
+        ModalViewControllerManager::sharedInstance().setControllers({});
+        ModalViewControllerSwift::resetCurrentModalForTesting();
+        error_alert::resetSignOutForTesting();
+    }
+
+    QString demoUserId() const { return QString::number(sandbox->demoUserId()); }
+    QVariant storedUser(const QString &uid)
+    {
+        QVariant value;
+        bool done = false;
+        administrator()
+            ->reference("user/" + uid)
+            .observeSingleEvent([&](platform::DataSnapshot snapshot, OptionalError) {
+                value = snapshot.value();
+                done = true;
+            });
+        spin([&] { return done; });
+        return value;
+    }
+    void tapLoginAndConfirm(const std::shared_ptr<LoginViewController> &login)
+    {
+        uik::drive::tap(*login->loginButton());
+        clock->settle();
+        auto confirmation = std::dynamic_pointer_cast<AlertViewControllerSwift>(
+            PopupPresenter::shared().displayedContent());
+        ASSERT_TRUE(confirmation);
+        uik::drive::tap(*confirmation->button());
+        // Long enough for the alert to leave, short of any time-out of the sign-in.
+        clock->advance(std::chrono::seconds(2));
+    }
+    void expectSignedIn()
+    {
+        EXPECT_EQ(TwitterKitSandboxTest::keychain->contents().size(), 1u);
+        EXPECT_EQ(TwitterManager::sharedInstance().loggedInUserID(), demoUserId());
+        const std::shared_ptr<AppUser> user = AppUserManager::sharedInstance().loggedInUser();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->twitterId(), demoUserId());
+        EXPECT_EQ(storedUser(user->uid()).toMap().value("twitterId").toString(), demoUserId());
+    }
+
+    std::unique_ptr<uik::UIWindow> window;
+};
+
+TEST_F(LoginSandboxTest, TheLoginPopupSignsInThroughTheBrowserAndTheBackend)
+{
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    ASSERT_TRUE(login);
+    clock->settle();
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return completions > 0; }));
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(PopupPresenter::shared().displayedContent());
+    EXPECT_EQ(browser->opened.size(), 1);
+    expectSignedIn();
+}
+
+TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePinTypedInTheAppSignsIn)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    platform::TwitterKitSettings taken = settings();
+    taken.callbackPort = occupant.serverPort();
+    kit->setSettings(taken);
+
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    clock->settle();
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return pinPrompt->isOpen() && browser->pagesLoaded == 1; }));
+    ASSERT_EQ(browser->pin().size(), 7);
+    pinPrompt->answer(browser->pin());
+    ASSERT_TRUE(spin([&] { return completions > 0; }));
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
+    expectSignedIn();
+}
+
+TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthenticationCode)
+{
+    struct Case
+    {
+        const char *name;
+        sandbox::AuthorizeMode mode;
+        std::function<void()> userAction;
+    };
+    const Case cases[] = {
+        {"denied on the page", sandbox::AuthorizeMode::Deny, {}},
+        {"a callback for another request token", sandbox::AuthorizeMode::Mismatch,
+         [this] {
+             spin([&] { return browser->pagesLoaded == 1; });
+             clock->advance(settings().loginTimeout);
+         }},
+        {"the PIN prompt cancelled", sandbox::AuthorizeMode::Pin,
+         [this] {
+             spin([&] { return pinPrompt->isOpen(); });
+             pinPrompt->answer(std::nullopt);
+         }},
+        {"the page left until the wait runs out", sandbox::AuthorizeMode::Abandon,
+         [this] {
+             spin([&] { return browser->pagesLoaded == 1; });
+             clock->advance(settings().loginTimeout);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox->settings().authorizeMode = c.mode;
+        browser->pagesLoaded = 0;
+        // The PIN prompt opens when the kit cannot listen; the other cases listen.
+        QTcpServer occupant;
+        platform::TwitterKitSettings kitSettings = settings();
+        if (c.mode == sandbox::AuthorizeMode::Pin) {
+            ASSERT_TRUE(occupant.listen(QHostAddress(QHostAddress::LocalHost), 0));
+            kitSettings.callbackPort = occupant.serverPort();
+        }
+        kit->setSettings(kitSettings);
+
+        QList<std::pair<std::shared_ptr<AppUser>, OptionalError>> answers;
+        AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
+            Platform::twitter, {}, [&](std::shared_ptr<AppUser> user, OptionalError error) {
+                answers.append({user, error});
+            });
+        if (c.userAction)
+            c.userAction();
+        ASSERT_TRUE(spin([&] { return !answers.isEmpty(); }));
+        clock->advance(settings().loginTimeout);
+        clock->settle();
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_FALSE(answers[0].first);
+        EXPECT_EQ(answers[0].second.value_or(platform::Error {}).code, -1013);
+        EXPECT_TRUE(TwitterKitSandboxTest::keychain->contents().empty());
+        EXPECT_FALSE(TwitterManager::sharedInstance().loggedInUserID());
+        EXPECT_FALSE(AppUserManager::sharedInstance().loggedInUser());
+    }
+}
+
+} // namespace
+} // namespace velmorant
