@@ -75,11 +75,11 @@ public:
     // Sign-in.
 
     /// The signed-in Twitter user's id when the platform is Twitter; none otherwise.
-    std::optional<QString> loggedInUserID() const;
+    virtual std::optional<QString> loggedInUserID() const;
     /// Answers on the main queue: signed in, after finding or creating the user's profile (spam score -1)
     /// in a background save, (false, the save's error); signed out (true, none) at once; another platform
     /// (false, the app's message error with an empty text) at once.
-    void checkLoginWithCompletionHandler(LoginCompletion completion);
+    virtual void checkLoginWithCompletionHandler(LoginCompletion completion);
 
     // Progress.
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/platform_kind.h"
 #include "platform/foundation/error.h"
 #include "platform/qtuikit/ui_bar_button_item.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmorant {
 
@@ -54,6 +56,12 @@ struct ShellHooks
     std::function<bool()> isRateAppEligible;
     std::function<bool()> showRateAppIfNeeded;
     std::function<bool(bool forced)> showFollowPageAutomatically;
+    /// The social network of the app the catalogue names as the current one.
+    std::function<Platform()> currentAppPlatform;
+    /// The catalogue's text for (type, name, platform, key), the most specific key first; none without one.
+    std::function<std::optional<QString>(const QString &type, const QString &name, Platform platform,
+                                         const QString &key)>
+        localizedAppString;
     std::shared_ptr<TabBarHost> tabBar;
     std::shared_ptr<AuthSignOut> authSignOut;
     /// The storyboard's first screen, made anew (the restart after a sign-out).
