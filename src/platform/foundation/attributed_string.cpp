@@ -375,6 +375,14 @@ void AttributedString::draw(QPainter &painter, const QPointF &topLeft) const
     painter.restore();
 }
 
+std::unique_ptr<QTextDocument> AttributedString::toDocument() const
+{
+    auto document = m_rich ? documentOf(*m_rich) : std::make_unique<SafeTextDocument>();
+    if (!m_rich)
+        QTextCursor(document.get()).insertText(m_text);
+    return document;
+}
+
 QSizeF AttributedString::size() const
 {
     const auto document = m_rich ? documentOf(*m_rich) : std::make_unique<SafeTextDocument>();

@@ -4,9 +4,11 @@
 #include <QFont>
 #include <QString>
 #include <QTextDocumentFragment>
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QTextDocument;
 class QPointF;
 class QSizeF;
 
@@ -60,6 +62,9 @@ public:
     void draw(QPainter &painter, const QPointF &topLeft) const;
     /// The size `draw` covers.
     QSizeF size() const;
+    /// A new document holding the text, for a text view to show. It keeps the import's safety: it loads
+    /// nothing the text names (whatever the view that shows it would load), and its links stay attributes.
+    std::unique_ptr<QTextDocument> toDocument() const;
 
 private:
     explicit AttributedString(const QTextDocumentFragment &rich);

@@ -1,0 +1,223 @@
+#include "app_user_fixture.h"
+#include "core/utils/utils.h"
+#include "shell/catalogue/app_manager.h"
+#include "shell/user/consent_modal_view_controller.h"
+#include "support/recording_url_opener.h"
+#include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/dialogs_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::OptionalError;
+namespace uik = platform::uik;
+
+class ConsentTest : public test::DialogsTest, public test::AppUserFixture
+{
+protected:
+    ConsentTest()
+    {
+        registerConsentScene(uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
+        showRoot();
+        clock->setNow(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
+    }
+    ~ConsentTest() override { clean(); }
+
+    std::shared_ptr<ModalViewController> topDialog() const
+    {
+        return ModalViewControllerManager::sharedInstance().top();
+    }
+    std::shared_ptr<ConsentModalViewController> consentDialog() const
+    {
+        return std::dynamic_pointer_cast<ConsentModalViewController>(topDialog());
+    }
+    std::shared_ptr<AlertViewController> alertDialog() const
+    {
+        return std::dynamic_pointer_cast<AlertViewController>(topDialog());
+    }
+    void showConsent()
+    {
+        ConsentModalViewController::showWithCompletionHandler([this] { ++completions; });
+        clock->advance(1s);
+    }
+    void accept()
+    {
+        auto dialog = consentDialog();
+        ASSERT_TRUE(dialog);
+        uik::drive::tap(*dialog->consentButton());
+        clock->advance(1s);
+    }
+    /// The user has a backend record loaded in this run.
+    QString signIn()
+    {
+        std::shared_ptr<AppUser> user;
+        AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
+            Platform::none, {}, [&](std::shared_ptr<AppUser> answer, OptionalError) { user = answer; });
+        clock->advance(1s);
+        return user ? user->uid() : QString();
+    }
+    QVariant stored(const QString &path)
+    {
+        QVariant value;
+        administrator()->reference(path).observeSingleEvent(
+            [&](platform::DataSnapshot snapshot, OptionalError) { value = snapshot.value(); });
+        clock->runPending();
+        return value;
+    }
+    static QString json(const QVariant &value)
+    {
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact));
+    }
+
+    static constexpr qint64 now = 1768478400123;
+    int completions = 0;
+};
+
+TEST_F(ConsentTest, TheDialogShowsTheTextThroughTheSafeImportAndOpensOnlyWebLinksOnATap)
+{
+    test::ScopedRecordingUrlOpener opener;
+    showConsent();
+    auto dialog = consentDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->closeButton()->isHidden());
+    EXPECT_FALSE(dialog->modalView()->scaleToFill());
+    EXPECT_EQ(dialog->nameLabel()->text(), AppManager::shared().currentApp()->localizedName());
+    EXPECT_EQ(dialog->consentButton()->titleForState(uik::UIControl::normal), "Accept and continue");
+
+    QTextBrowser *browser = dialog->textView()->browser();
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    EXPECT_EQ(browser->toPlainText(),
+              "To use Velmorant, please accept the Terms of Service and the Privacy Policy.");
+    QStringList links;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                links.append(it.fragment().text() + " -> " + it.fragment().charFormat().anchorHref());
+        }
+    }
+    EXPECT_EQ(links,
+              (QStringList {"Terms of Service -> " + AppManager::appTermsOfServiceURLString(),
+                            "Privacy Policy -> " + AppManager::appPrivacyPolicyURLString()}));
+
+    emit browser->anchorClicked(QUrl(AppManager::appTermsOfServiceURLString()));
+    emit browser->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    emit browser->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+    EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(AppManager::appTermsOfServiceURLString())});
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(ConsentTest, MarkupInTheTextIsShownAsWrittenAndAnEmptyAddressGivesNoLink)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("Velmorant"),
+          QJsonObject {{"CONSENT_TEXT", "<img src=\"file:///etc/hosts\"><b>Read</b> %1$@ / %2$@ %1$@"},
+                       {"CONSENT_TERMS_OF_SERVICE", "<i>terms</i>"},
+                       {"CONSENT_PRIVACY_POLICY", "privacy"}}}});
+    const platform::AttributedString text = ConsentModalViewController::consentText(
+        QStringLiteral("https://example.org/t?a=1&b=\"2\""), QString());
+    EXPECT_EQ(text.string(), "<img src=\"file:///etc/hosts\"><b>Read</b> <i>terms</i> / privacy %1$@");
+    const auto document = text.toDocument();
+    int anchors = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor()) {
+                ++anchors;
+                EXPECT_EQ(it.fragment().text(), "<i>terms</i>");
+                EXPECT_EQ(format.anchorHref(), "https://example.org/t?a=1&b=\"2\"");
+                EXPECT_TRUE(format.fontUnderline());
+                EXPECT_EQ(format.foreground().color(), QColor(Qt::white));
+            }
+        }
+    }
+    EXPECT_EQ(anchors, 1);
+}
+
+TEST_F(ConsentTest, AcceptingStoresExactlyTheUserAndTheConsentRecords)
+{
+    showConsent();
+    const QString acceptedAt = QString::number(clock->nowMsecsSinceEpoch());
+    accept();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(topDialog()) << "the loading alert has gone";
+    EXPECT_TRUE(test::AppUserFixture::analytics.measurement().isCollectionEnabled());
+    EXPECT_EQ(test::AppUserFixture::analytics.usage().eventsNamed("a_consentAcceptButton").size(), 1);
+
+    const std::shared_ptr<AppUser> user = AppUserManager::sharedInstance().loggedInUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(json(stored("user/" + user->uid())).toStdString(),
+              "{\"date\":" + acceptedAt.toStdString() + "}");
+    const QVariantMap consents = stored("userConsent").toMap();
+    ASSERT_EQ(consents.size(), 1);
+    const QString expected
+        = QStringLiteral("{\"appId\":\"%1\",\"appVersion\":\"%2\",\"date\":%4,"
+                         "\"documentsVersion\":\"1.0.2\",\"language\":\"en\",\"timestamp\":%4,"
+                         "\"uid\":\"%3\"}")
+              .arg(AppManager::shared().currentApp()->appId(), Utils::appVersion(), user->uid(), acceptedAt);
+    EXPECT_EQ(json(consents.first()).toStdString(), expected.toStdString());
+
+    // The next launch finds the consent and does not ask again.
+    showConsent();
+    EXPECT_EQ(completions, 2);
+    EXPECT_FALSE(topDialog());
+}
+
+TEST_F(ConsentTest, AcceptingWithTheBackendDownShowsTheErrorAndThenTheDialogAgain)
+{
+    showConsent();
+    database()->setReachable(false);
+    accept();
+    EXPECT_TRUE(alertDialog()) << "the loading alert";
+    clock->advance(AppUserManager::userReadTimeout);
+    auto error = alertDialog();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->panel(), AlertViewController::Panel::alert);
+    EXPECT_EQ(ModalViewControllerManager::sharedInstance().controllers().size(), 1u)
+        << "no loading alert left";
+    uik::drive::tap(*error->alertButton());
+    clock->advance(1s);
+    EXPECT_TRUE(consentDialog()) << "the dialog is back";
+    EXPECT_EQ(completions, 0);
+
+    // With the backend back, accepting goes through.
+    database()->setReachable(true);
+    accept();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ConsentTest, AFailedConsentReadIsShownAndClosingTheAlertReadsAgain)
+{
+    const QString uid = signIn();
+    ASSERT_FALSE(uid.isEmpty());
+    administrator()
+        ->reference("userConsent/k1")
+        .setValue(QVariantMap {{"uid", uid}, {"documentsVersion", "1.0.2"}});
+    database()->setReachable(false);
+    showConsent();
+    clock->advance(database()->transferTimeout());
+    auto error = alertDialog();
+    ASSERT_TRUE(error);
+    const auto logged = test::AppUserFixture::analytics.usage().eventsNamed("e_error");
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_EQ(logged.first().parameters.value("Notes"), "Remote database consent retrieval");
+
+    database()->setReachable(true);
+    uik::drive::tap(*error->alertButton());
+    clock->advance(1s);
+    EXPECT_EQ(completions, 1) << "the stored consent was read on the second try";
+    EXPECT_FALSE(topDialog());
+}
+
+} // namespace
+} // namespace velmorant
