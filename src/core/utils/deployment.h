@@ -15,5 +15,7 @@ inline const QString MakerWebsiteBaseUrl = QStringLiteral("https://www.kelvor.co
 /// Facebook: the app's profile scheme and the web page, each followed by the numeric page id.
 inline const QString FacebookAppProfileUrl = QStringLiteral("fb://profile/");
 inline const QString FacebookWebPageUrl = QStringLiteral("https://www.facebook.com/");
+/// The maker's support address, the recipient of the support mail.
+inline const QString SupportEmailAddress = QStringLiteral("support@kelvor.com");
 
 } // namespace velmorant::deployment

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/utils/platform_kind.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace velmorant {
+
+/// What the support mail's subject names: the app, its platform and version, the device's language and
+/// the system's version.
+struct SupportEmailContext
+{
+    QString appName;
+    Platform platform = Platform::none;
+    QString appVersion;
+    /// The device's first preferred language, or empty.
+    QString language;
+    QString systemVersion;
+};
+
+/// Mail through the system's mail program. Class-level operations only.
+class EmailHelper
+{
+public:
+    /// The maker's support address.
+    static QString supportAddress();
+    /// "Feedback about <app><platform> v<version> (<language> <system version><extra>)", where the platform
+    /// part is " for Instagram" or " for Twitter" (nothing for the others) and no extra counts as empty.
+    static QString supportEmailSubject(const SupportEmailContext &context,
+                                       const std::optional<QString> &extra);
+    /// Opens a mail to support with that subject and no body.
+    static void sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra);
+    /// The mail link "mailto:?to=<to>&subject=<subject>&body=<body>", each part percent-encoded so that
+    /// none of "&", "+", "=" and "?" can cut the query; none when it is no valid URL.
+    static std::optional<QUrl> mailUrl(const QString &to, const QString &subject, const QString &body);
+    /// Asks the system to open the mail link; a link that cannot be built is dropped silently.
+    static void sendEmail(const QString &to, const QString &subject, const QString &body);
+};
+
+} // namespace velmorant
