@@ -5,6 +5,7 @@
 #include "support/virtual_scheduler.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -283,6 +284,25 @@ TEST(ObjectStore, ClosingLeavesEveryCommitInTheFileAloneAndNoLogBesideIt)
     EXPECT_EQ(rowsInCopy(), 2);
     other->close();
     EXPECT_FALSE(QFile::exists(wal));
+}
+
+TEST(ObjectStore, CheckpointsTheLogIntoTheFileWhileOpen)
+{
+    // Checkpoints run beside the saves once the log holds 16 MB; the file must receive the commits all
+    // the same, while the store stays open.
+    constexpr int Saves = 24;
+    constexpr int SaveBytes = 1 << 20;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    for (int i = 0; i < Saves; ++i) {
+        ASSERT_FALSE(store->saveAndWait([&](Database &db) {
+            db.execute("INSERT INTO item(key, note) VALUES (?, randomblob(?))", QString::number(i),
+                       SaveBytes);
+        }));
+    }
+    store->waitUntilIdle();
+    EXPECT_GE(QFileInfo(storePath()).size(), qint64(16) * SaveBytes);
+    EXPECT_EQ(countItems(*store), Saves);
 }
 
 TEST(ObjectStore, AFileThatCannotBeWrittenIsRefusedAndLeftAsItIs)

@@ -36,6 +36,26 @@ OptionalError configureWriter(Database &db)
     return std::nullopt;
 }
 
+// Checkpoints copy the log into the file and wait for the disk twice; run after every commit on the
+// writer, as SQLite does by default, they took most of a large download's time. So the log grows to
+// CheckpointFrames pages (16 MB) before a checkpoint runs, and it runs on a connection of its own, beside
+// the saves. Should the checkpoints fall behind, a commit that finds the log past WriterCheckpointFrames
+// waits for the running one and checkpoints itself, so that the log stays bounded.
+constexpr int CheckpointFrames = 4096;
+constexpr int WriterCheckpointFrames = 4 * CheckpointFrames;
+
+void checkpoint(Database *db)
+{
+    if (!db)
+        return;
+    // Passive: it never waits for the writer nor for readers, and copies what they leave it.
+    const int result
+        = sqlite3_wal_checkpoint_v2(db->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (result != SQLITE_OK && result != SQLITE_BUSY)
+        qWarning().noquote() << "The store's log could not be written into its file:"
+                             << SqliteException::fromConnection(db->handle(), result).message();
+}
+
 /// Applies the migrations above the file's version; gives the version reached, or an error.
 OptionalError migrate(Database &db, QList<Migration> migrations, int &version)
 {
@@ -94,10 +114,30 @@ struct ObjectStore::State
     int version = 0;
     DispatchQueue queue;
     std::unique_ptr<Database> writer; // used on `queue` only
+    DispatchQueue checkpointQueue {QStringLiteral("velmorant.store.checkpoint")};
+    std::unique_ptr<Database> checkpointer; // used on `checkpointQueue` only
+    std::atomic<bool> checkpointQueued {false};
     // Meant for the main thread; reads from elsewhere (a download checking its records) take turns with it.
     std::recursive_mutex readerMutex;
     std::unique_ptr<Database> reader;
     std::atomic<bool> open {false};
+
+    /// Called by SQLite on the writer's queue after each commit, with the pages now in the log.
+    static int onCommit(void *context, sqlite3 *, const char *, int frames)
+    {
+        auto *state = static_cast<State *>(context);
+        if (frames >= WriterCheckpointFrames) {
+            state->checkpointQueue.sync([] {});
+            checkpoint(state->writer.get());
+        } else if (frames >= CheckpointFrames && !state->checkpointQueued.exchange(true)) {
+            // The connections close only after this queue has run dry (see close()).
+            state->checkpointQueue.async([state] {
+                state->checkpointQueued = false;
+                checkpoint(state->checkpointer.get());
+            });
+        }
+        return SQLITE_OK;
+    }
 };
 
 ObjectStore::ObjectStore(std::shared_ptr<State> state)
@@ -116,8 +156,13 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<
         if (!failure)
             failure = migrate(*state->writer, migrations, state->version);
         if (!failure) {
+            // The main thread reads list pages and counts from indexes: a few megabytes of cache do.
             state->reader = Database::open(path, Database::Mode::ReadOnly);
-            state->reader->executeScript("PRAGMA cache_size = -32768");
+            state->reader->executeScript("PRAGMA cache_size = -8192");
+            // Checkpoints read the log and write the file without the page cache.
+            state->checkpointer = Database::open(path, Database::Mode::ReadWrite);
+            state->checkpointer->executeScript("PRAGMA synchronous = NORMAL; PRAGMA cache_size = 16");
+            sqlite3_wal_hook(state->writer->handle(), &State::onCommit, state.get());
         }
     } catch (...) {
         failure = storeErrorFromCurrentException();
@@ -180,6 +225,7 @@ OptionalError ObjectStore::read(const Block &block)
 void ObjectStore::waitUntilIdle()
 {
     m_state->queue.sync([] {});
+    m_state->checkpointQueue.sync([] {});
 }
 
 void ObjectStore::close()
@@ -194,6 +240,8 @@ void ObjectStore::close()
         m_state->reader.reset();
     }
     const auto closeWriter = [state = m_state] {
+        // No commit queues a checkpoint any more; the queued one finishes first.
+        state->checkpointQueue.sync([&state] { state->checkpointer.reset(); });
         if (state->writer) {
             try {
                 state->writer->executeScript("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -53,7 +53,7 @@ public:
     /// other. Meant for the main thread; reads from other threads wait for their turn.
     OptionalError read(const Block &block);
 
-    /// Blocks until every save queued so far has finished.
+    /// Blocks until every save queued so far has finished, with the checkpoint it may have started.
     void waitUntilIdle();
     /// Finishes the queued saves and closes both connections; later saves and reads fail.
     void close();
