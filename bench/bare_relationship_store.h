@@ -93,12 +93,12 @@ public:
                 sqlite3_reset(find);
                 sqlite3_stmt *edge
                     = statement("INSERT INTO relationship(actor, recipient, value, created_date, start_date,"
-                                " value_changed_date, checked_date) VALUES (?1, ?2, 1, ?3, ?3, ?3, ?3)");
+                                " value_changed_date, checked_date, created_value)"
+                                " VALUES (?1, ?2, 1, ?3, ?3, ?3, ?3, 1)");
                 sqlite3_bind_int64(edge, 1, profileId);
                 sqlite3_bind_int64(edge, 2, m_me);
                 sqlite3_bind_int64(edge, 3, date);
                 run(edge);
-                addHistory(sqlite3_last_insert_rowid(m_db), date, 1);
                 continue;
             }
             const qint64 edge = sqlite3_column_int64(find, 1);

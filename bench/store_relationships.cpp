@@ -55,21 +55,22 @@ constexpr RowId Me = 1;
 
 // Follower i's state: i % 100 == 0 started at T1; i % 200 == 1 was lost at T1; i % 500 == 2 came back
 // at T1; i % 100 == 50 was not seen by the last download (the 10,000 to mark lost); the rest were there
-// from the start. Every edge has the history point of its creation.
+// from the start. Every edge keeps the value it was created with.
 constexpr platform::Sql BuildFixture = R"sql(
 INSERT INTO profile(profile_id) VALUES ('me');
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" VELMORANT_BENCH_FOLLOWERS
                                        R"sql()
 INSERT INTO profile(profile_id) SELECT 1000000000000000000 + i FROM n;
-INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date)
+INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date,
+                         created_value)
 SELECT id, 1,
        CASE WHEN i % 200 = 1 THEN 0 ELSE 1 END,
        CASE WHEN i % 100 = 0 THEN 1767312000000 ELSE 1767225600000 END,
        CASE WHEN i % 100 = 0 THEN 1767312000000 END,
        CASE WHEN i % 100 = 0 OR i % 200 = 1 OR i % 500 = 2 THEN 1767312000000 ELSE 1767225600000 END,
-       CASE WHEN i % 200 = 1 OR i % 100 = 50 THEN 1767312000000 ELSE 1767398400000 END
+       CASE WHEN i % 200 = 1 OR i % 100 = 50 THEN 1767312000000 ELSE 1767398400000 END,
+       1
 FROM (SELECT id, id - 1 AS i FROM profile WHERE id > 1);
-INSERT INTO relationship_history(relationship, date, value) SELECT id, created_date, 1 FROM relationship;
 )sql";
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})

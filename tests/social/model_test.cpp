@@ -5,6 +5,7 @@
 #include "social/model/profile.h"
 #include "social/model/profile_history.h"
 #include "social/model/top_element.h"
+#include "social/relationships/relationship.h"
 #include "social/relationships/relationship_query.h"
 #include "store_fixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(StoreTest, ProfileKeysKeepTheirTextWhateverTheirStoredForm)
         [](StoreContext &context) { context.execute("INSERT INTO profile(profile_id) VALUES ('77')"); }));
 }
 
-TEST(ModelSchema, TheKeyMigrationKeepsEveryProfileAndEdge)
+TEST(ModelSchema, TheMigrationsKeepEveryProfileEdgeAndHistoryPoint)
 {
     const QString path = test::testHome() + QStringLiteral("/old.sqlite");
     {
@@ -164,7 +165,8 @@ TEST(ModelSchema, TheKeyMigrationKeepsEveryProfileAndEdge)
                 "INSERT INTO profile(profile_id, username) VALUES ('me', 'Me'),"
                 " ('1234567890123456789', 'a'), ('0012', 'b');"
                 "INSERT INTO relationship(actor, recipient, value, created_date,"
-                " value_changed_date) VALUES (2, 1, 1, 5, 5), (3, 1, 0, 5, 6), (1, 2, 1, 5, 5);");
+                " value_changed_date) VALUES (2, 1, 1, 5, 5), (3, 1, 0, 5, 6), (1, 2, 1, 5, 5);"
+                "INSERT INTO relationship_history(relationship, date, value) VALUES (2, 5, 0), (2, 6, 0);");
         }));
     }
     auto store = platform::ObjectStore::open(path, ModelSchema::migrations());
@@ -182,6 +184,13 @@ TEST(ModelSchema, TheKeyMigrationKeepsEveryProfileAndEdge)
                                     RelationshipFilter {RelationshipFilter::Kind::all, 0})
                       .count(context),
                   1);
+        // An edge stored before the created value was kept has its creation point in the history, once.
+        const Relationship lost
+            = *Relationship::find(context, Profile::find(context, QStringLiteral("0012"))->rowId, me.rowId);
+        QList<std::pair<OptionalDate, qint16>> points;
+        for (const RelationshipHistory &point : lost.history(context))
+            points.append({point.date, point.value});
+        EXPECT_EQ(points, (QList<std::pair<OptionalDate, qint16>> {{5, 0}, {6, 0}}));
         EXPECT_FALSE(context.scalar<QString>("PRAGMA foreign_key_check"));
     }));
 }

@@ -266,11 +266,20 @@ CREATE INDEX followers_by_change
 PRAGMA user_version = 4;
 )sql";
 
+// Version 5: an edge keeps the value it was created with, in place of a history point at its creation
+// date: a million followers' first download wrote a point for each that nothing reads. Edges stored
+// before have no such value and keep their stored point.
+constexpr platform::Sql Version5 = R"sql(
+ALTER TABLE relationship ADD COLUMN created_value INTEGER;
+PRAGMA user_version = 5;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
-    static const QList<platform::Migration> list = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}};
+    static const QList<platform::Migration> list
+        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5}};
     return list;
 }
 

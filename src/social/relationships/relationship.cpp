@@ -62,17 +62,16 @@ void Relationship::createWithActor(const Profile &actor, const Profile &recipien
     edge.actor = actor.rowId;
     edge.recipient = recipient.rowId;
     edge.createdDate = when;
-    const QList<RelationshipHistory> points = edge.applyUpdate(true, value, when, isStartDate);
+    // The one point of a creation is (created date, value): the edge itself keeps it (see history()).
+    edge.applyUpdate(true, value, when, isStartDate);
     edge.lastCheckDate = when;
 
-    const int inserted = context.execute(
+    context.execute(
         "INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date,"
-        " checked_date) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(actor, recipient) DO NOTHING",
+        " checked_date, created_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(actor, recipient) DO NOTHING",
         edge.actor, edge.recipient, edge.value, edge.createdDate, edge.startDate, edge.lastUpdateDate,
-        edge.lastCheckDate);
-    if (inserted == 0)
-        return;
-    insertHistory(context, context.lastInsertRowId(), points);
+        edge.lastCheckDate, edge.value);
 }
 
 void Relationship::updateWithIsNew(bool isNew, qint16 newValue, OptionalDate date, bool isStartDate,
@@ -125,7 +124,16 @@ void Relationship::save(StoreContext &context) const
 
 QList<RelationshipHistory> Relationship::history(StoreContext &context) const
 {
-    return RelationshipHistory::fetchOfRelationship(context, rowId);
+    QList<RelationshipHistory> points;
+    // Edges created since the created value was kept have their creation point on the edge; older ones
+    // have it stored with the others.
+    platform::Statement created
+        = context.statement("SELECT created_date, created_value FROM relationship WHERE id = ?");
+    created.bindInt64(1, rowId);
+    if (created.step() && !created.isNull(1))
+        points.append(
+            RelationshipHistory {0, rowId, created.column<OptionalDate>(0), created.column<qint16>(1)});
+    return points + RelationshipHistory::fetchOfRelationship(context, rowId);
 }
 
 Relationship Relationship::fromRow(const platform::Statement &s)

@@ -52,6 +52,7 @@ struct Relationship
 
     /// Writes every attribute of this stored edge as it stands (for the downloads' check dates).
     void save(StoreContext &context) const;
+    /// The edge's value points in the order they were written, its creation first.
     QList<RelationshipHistory> history(StoreContext &context) const;
 
     friend bool operator==(const Relationship &, const Relationship &) = default;

@@ -6,7 +6,8 @@
 
 namespace velmorant {
 
-/// A dated value of a follow edge. Written by the edge rules only; nothing in the app reads it back.
+/// A dated value of a follow edge. Written by the edge rules only; nothing in the app reads it back. The
+/// point of an edge's creation is not stored here but kept on the edge (Relationship::history gives it).
 struct RelationshipHistory
 {
     RowId rowId = 0;

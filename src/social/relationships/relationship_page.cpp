@@ -26,8 +26,8 @@ constexpr Sql CreateWorkTables
     " LEFT JOIN relationship AS r ON r." OTHER " = f.id AND r." ME " = ?1"
 #define INSERT_PAGE_EDGES(ME, OTHER)                                                                         \
     "INSERT INTO relationship(" OTHER ", " ME ", value, created_date, start_date, value_changed_date,"       \
-    " checked_date) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2 FROM temp.page_edges WHERE edge IS NULL"           \
-    " ON CONFLICT(actor, recipient) DO NOTHING"
+    " checked_date, created_value) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2, 1 FROM temp.page_edges"            \
+    " WHERE edge IS NULL ON CONFLICT(actor, recipient) DO NOTHING"
 
 struct DirectionStatements
 {
@@ -110,13 +110,9 @@ void RelationshipPage::saveIds(StoreContext &context, RowId reference, Relations
                     " WHERE id IN (SELECT edge FROM temp.page_edges WHERE value = 1)",
                     requestDate);
 
-    // A creation for every profile without an edge; the new rows are those above the highest id before.
-    const RowId before = context.scalar<RowId>("SELECT coalesce(max(id), 0) FROM relationship").value_or(0);
+    // A creation for every profile without an edge; its history point is kept on the edge.
     const OptionalDate startDate = isFirstTime ? OptionalDate() : OptionalDate(requestDate);
     context.execute(sql.insertPageEdges, reference, requestDate, startDate);
-    context.execute("INSERT INTO relationship_history(relationship, date, value)"
-                    " SELECT id, ?2, 1 FROM relationship WHERE id > ?1",
-                    before, requestDate);
 }
 
 int RelationshipPage::markLostFollowers(StoreContext &context, RowId reference, DateMs requestDate)
