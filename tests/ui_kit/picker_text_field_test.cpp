@@ -94,6 +94,7 @@ protected:
 
 TEST(PickerPresets, FollowTheCalendarAcrossTheYearsStart)
 {
+    const test::ScopedPreferredLanguages english {QStringList {QStringLiteral("en")}};
     // Three days into the year: the day counts reach back into last year.
     const QVariantList presets = PickerTextField::dateRangePresets(QDate(2025, 1, 3));
     struct Row
@@ -129,6 +130,7 @@ TEST(PickerPresets, FollowTheCalendarAcrossTheYearsStart)
 
 TEST(PickerPresets, OnlyThoseThatTouchTheWindowAreOffered)
 {
+    const test::ScopedPreferredLanguages english {QStringList {QStringLiteral("en")}};
     struct Row
     {
         QDate today;
