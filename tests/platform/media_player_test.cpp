@@ -1,10 +1,14 @@
 #include "platform/media/qt_media_player.h"
 #include "support/http_test_server.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -65,6 +69,69 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     // The view shows the last frame: the bars' white on the left, not the black it starts with.
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
+}
+
+/// Run by the test below in a child on a virtual X display; skipped anywhere else.
+TEST(QtMediaPlayerOnDisplay, FramesAdvanceInAViewOnScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clip.ogv"));
+    ASSERT_TRUE(writeTestVideo(path));
+
+    platform::QtMediaPlayer player;
+    player.setMuted(true);
+    int ends = 0;
+    player.onPlayedToEnd = [&] {
+        ++ends;
+    };
+    std::unique_ptr<QWidget> view(player.videoView(nullptr));
+    view->resize(64, 48);
+    view->show();
+    int frames = 0;
+    QObject::connect(player.qtPlayer()->videoSink(), &QVideoSink::videoFrameChanged, view.get(),
+                     [&](const QVideoFrame &frame) { frames += frame.isValid() ? 1 : 0; });
+    player.replaceCurrentItem(QUrl::fromLocalFile(path));
+    player.play();
+    test::processEventsUntil([&] { return ends > 0 || player.qtPlayer()->error() != QMediaPlayer::NoError; },
+                             std::chrono::seconds(30));
+    ASSERT_EQ(ends, 1) << "stopped after " << frames
+                       << " frames: " << player.qtPlayer()->errorString().toStdString();
+    // Sanitizer builds convert frames slowly and the sink drops late ones; what counts is that they advance.
+    EXPECT_GE(frames, 5);
+    const QImage shown = view->grab().toImage();
+    EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
+}
+
+// With an OpenGL platform, converting a frame can start with building a GL context, which on a software
+// renderer outlasts the time Qt's GStreamer sink waits for the main thread; playback then stopped after
+// the first frame. Xvfb with Qt's default GL integration is such a platform, and the one a desktop run
+// without a GPU gets.
+TEST(QtMediaPlayerTest, PlaysInAViewOnAVirtualXDisplay)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run (scripts/deps) is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    env.insert(QStringLiteral("VELMORANT_TEST_DISPLAY"), QStringLiteral("1"));
+    // The GL driver's threads are still running at exit, where the leak check cannot walk them.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfbRun,
+                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=QtMediaPlayerOnDisplay.FramesAdvanceInAViewOnScreen")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
 }
 
 } // namespace

@@ -17,6 +17,12 @@ MediaPlayer::Factory g_factory;
 /// Paints the player's frames itself, filling its rectangle as the phone's player layer does, so that the
 /// picture is part of the widget tree: clipped by rounded parents and caught by a grab, with no native
 /// window of its own.
+///
+/// The sink's frame signal only keeps the frame: Qt's GStreamer sink holds its streaming thread until the
+/// main thread has taken the frame, gives up after 300 ms and then fails the pipeline ("Internal data stream
+/// error", playback stops after the first frame). Converting there is not safe, since with an OpenGL
+/// platform (xcb, also under Xvfb) QVideoFrame::toImage first builds a GL context, which on a software
+/// renderer takes longer than that. The conversion runs when the view paints, once per new frame.
 class VideoFrameView final : public QWidget
 {
 public:
@@ -26,7 +32,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_frame = frame.toImage();
+            m_pending = frame;
             update();
         });
     }
@@ -40,21 +46,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_pending) {
+            // An empty frame (the player stopped) clears the picture; the buffer goes back to the pool.
+            m_image = m_pending->isValid() ? m_pending->toImage() : QImage();
+            m_pending.reset();
+        }
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        if (m_frame.isNull())
+        if (m_image.isNull())
             return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSizeF size
-            = QSizeF(m_frame.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
+            = QSizeF(m_image.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
         QRectF target(QPointF(0, 0), size);
         target.moveCenter(QRectF(rect()).center());
-        painter.drawImage(target, m_frame);
+        painter.drawImage(target, m_image);
     }
 
 private:
     QVideoSink *m_sink;
-    QImage m_frame;
+    std::optional<QVideoFrame> m_pending;
+    QImage m_image;
 };
 } // namespace
 
