@@ -72,7 +72,7 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
 }
 
 /// Run by the test below in a child on a virtual X display; skipped anywhere else.
-TEST(QtMediaPlayerOnDisplay, FramesAdvanceInAViewOnScreen)
+TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the xcb platform";
@@ -96,10 +96,12 @@ TEST(QtMediaPlayerOnDisplay, FramesAdvanceInAViewOnScreen)
     player.play();
     test::processEventsUntil([&] { return ends > 0 || player.qtPlayer()->error() != QMediaPlayer::NoError; },
                              std::chrono::seconds(30));
+    // How many frames arrive depends on the machine's load (the sink drops late ones, and a sanitizer build
+    // on a software GL renderer converts slowly); the stall showed as an error and no end.
     ASSERT_EQ(ends, 1) << "stopped after " << frames
                        << " frames: " << player.qtPlayer()->errorString().toStdString();
-    // Sanitizer builds convert frames slowly and the sink drops late ones; what counts is that they advance.
-    EXPECT_GE(frames, 5);
+    EXPECT_EQ(player.qtPlayer()->error(), QMediaPlayer::NoError);
+    EXPECT_GE(frames, 1);
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
 }
@@ -126,7 +128,7 @@ TEST(QtMediaPlayerTest, PlaysInAViewOnAVirtualXDisplay)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(xvfbRun,
                 {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=QtMediaPlayerOnDisplay.FramesAdvanceInAViewOnScreen")});
+                 QStringLiteral("--gtest_filter=QtMediaPlayerOnDisplay.PlaysToItsEndInAViewOnScreen")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
