@@ -28,8 +28,11 @@ void UIScrollView::addSubview(UIView *view)
 
 void UIScrollView::setContentSize(const QSizeF &size)
 {
+    const bool changed = size != m_contentSize;
     m_contentSize = size;
     contentOffsetChanged();
+    if (changed)
+        contentSizeChanged();
 }
 
 void UIScrollView::setContentOffset(const QPointF &offset, bool)

@@ -43,6 +43,9 @@ public:
 protected:
     /// Called after every change of the offset or of the bounds; the base moves the content.
     virtual void contentOffsetChanged();
+    /// Called when `setContentSize` changed the size, after the content has moved; views sized by their
+    /// content follow it from here.
+    virtual void contentSizeChanged() { }
     /// Subclasses that place their content themselves (the table) keep the content view still.
     void setManagesContentLayout(bool manages) { m_managesContent = manages; }
     void wheelEvent(QWheelEvent *event) override;
