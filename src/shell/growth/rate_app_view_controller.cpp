@@ -1,0 +1,218 @@
+#include "rate_app_view_controller.h"
+
+#include "core/config/app_config_swift.h"
+#include "core/statistics/statistics_helper.h"
+#include "core/statistics/statistics_helper_swift.h"
+#include "core/utils/localized_string.h"
+#include "core/utils/utils.h"
+#include "core/utils/utils_swift.h"
+#include "growth_services.h"
+#include "platform/dispatch/scheduler.h"
+#include "platform/foundation/url_opener.h"
+#include "platform/qtuikit/ui_storyboard.h"
+#include "shell/catalogue/app_manager.h"
+#include "ui_kit/closures/closure_sleeve.h"
+#include "ui_kit/dialogs/dialog_look.h"
+
+#include <QUrlQuery>
+#include <cmath>
+
+namespace velmorant {
+
+namespace {
+constexpr qreal kPanelWidth = 300;
+constexpr qreal kSide = 24;
+constexpr qreal kTop = 40;
+constexpr qreal kButtonHeight = 44;
+constexpr qreal kGap = 14;
+constexpr int kRequestPauseDays = 7;
+
+using Event = StatisticsHelperSwift::Event;
+
+void logAction(const QString &name)
+{
+    StatisticsHelperSwift::log(Event::custom(name));
+}
+
+AppConfigSwift config()
+{
+    return AppConfigSwift(GrowthServices::shared().configuration);
+}
+
+class ContentView : public uik::UIView
+{
+public:
+    using uik::UIView::UIView;
+    std::function<void(qreal)> layout;
+
+protected:
+    void layoutSubviews() override
+    {
+        if (layout)
+            layout(bounds().width());
+    }
+};
+} // namespace
+
+void DesktopReviewRequester::requestReview()
+{
+    QUrl url(GrowthServices::shared().catalogue->currentApp()->appStoreUrlString(), QUrl::StrictMode);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("action"), QStringLiteral("write-review"));
+    url.setQuery(query);
+    platform::UrlOpener::shared().openUrl(url);
+}
+
+RateAppViewController::RateAppViewController()
+{
+    setPreferredContentSize(QSizeF(kPanelWidth, 260));
+}
+
+std::shared_ptr<RateAppViewController> RateAppViewController::instantiate()
+{
+    return std::dynamic_pointer_cast<RateAppViewController>(
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))
+            ->instantiate(QStringLiteral("RateAppViewController")));
+}
+
+bool RateAppViewController::isRateAppEligible()
+{
+    if (!config().remoteParameterValue(AppConfigSwift::Parameter::isRateAppEnabled).boolValue())
+        return false;
+    const std::optional<QString> rated = StatisticsHelper::ratedVersion();
+    if (rated && !rated->isEmpty() && *rated == UtilsSwift::appVersion())
+        return false;
+    if (!StatisticsHelper::appRatingEligibility())
+        return false;
+    const qint64 requested = StatisticsHelper::appRatingRequestDate();
+    if (requested == 0)
+        return true;
+    const QDateTime pauseEnd = QDateTime::fromSecsSinceEpoch(requested).addDays(kRequestPauseDays);
+    return pauseEnd < platform::Scheduler::shared().now();
+}
+
+bool RateAppViewController::showRateAppIfNeeded()
+{
+    const std::optional<QString> text
+        = config().remoteParameterValue(AppConfigSwift::Parameter::rateAppIntervalDays).text();
+    bool isNumber = false;
+    const double number = text ? text->trimmed().toDouble(&isNumber) : 0.0;
+    const qint64 interval = isNumber && std::isfinite(number) && std::fabs(number) < 1e15
+        ? static_cast<qint64>(number)
+        : defaultIntervalDays;
+
+    if (!isRateAppEligible())
+        return false;
+    const qint64 requested = StatisticsHelper::appRatingRequestDate();
+    const qint64 updated = StatisticsHelper::appLastUpdate();
+    const bool updatedSinceRequest = requested != 0 && updated != 0 && requested < updated;
+    // An interval of 0 or less sets no condition on the days of use.
+    if (!updatedSinceRequest && interval > 0 && StatisticsHelper::useDaysCount() % interval != 0)
+        return false;
+    StatisticsHelper::appRatingRequested();
+    return presentNew();
+}
+
+bool RateAppViewController::presentNew()
+{
+    auto prompt = instantiate();
+    return prompt && prompt->present(false, std::nullopt, std::nullopt);
+}
+
+std::shared_ptr<uik::UIBarButtonItem>
+RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler, const QString &eventName)
+{
+    if (!isRateAppEligible())
+        return nullptr;
+    return initWithImageClosure(uik::UIImage::named(QStringLiteral("RateAppButton")).value_or(uik::UIImage()),
+                                uik::UIBarButtonItem::Style::plain,
+                                [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
+                                    if (handler)
+                                        handler();
+                                    logAction(QStringLiteral("a_") + eventName
+                                              + QStringLiteral("RateAppButton"));
+                                    presentNew();
+                                });
+}
+
+void RateAppViewController::rateApp()
+{
+    const QString event = QStringLiteral("a_rateAppRateButton");
+    logAction(event);
+    StatisticsHelper::appRated();
+    dismiss();
+    if (StatisticsHelperSwift::getCountOfEvent(Event::custom(event)) == 1) {
+        GrowthServices::shared().reviewRequester->requestReview();
+        StatisticsHelperSwift::log(Event::Case::rateApp);
+    } else {
+        UtilsSwift::openAppStorePage();
+    }
+}
+
+void RateAppViewController::cancel()
+{
+    logAction(QStringLiteral("a_rateAppCancelButton"));
+    dismiss();
+}
+
+void RateAppViewController::loadView()
+{
+    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 260));
+    m_textLabel = new uik::UILabel();
+    m_textLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
+    m_textLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
+    m_textLabel->setTextAlignment(Qt::AlignCenter);
+    m_textLabel->setNumberOfLines(0);
+    root->addSubview(m_textLabel);
+
+    m_rateAppButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
+    m_rateAppButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
+    m_rateAppButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
+    m_rateAppButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
+    m_rateAppButton->layer().cornerRadius = kButtonHeight / 2;
+    m_rateAppButton->setNeedsDisplay();
+    root->addSubview(m_rateAppButton);
+
+    m_cancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
+    m_cancelButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
+    root->addSubview(m_cancelButton);
+
+    root->layout = [this](qreal width) {
+        const qreal inner = width - 2 * kSide;
+        const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 1000)).height();
+        m_textLabel->setFrame(QRectF(kSide, kTop, inner, textHeight));
+        const qreal buttonTop = kTop + textHeight + 2 * kGap;
+        m_rateAppButton->setFrame(QRectF(kSide, buttonTop, inner, kButtonHeight));
+        m_cancelButton->setFrame(QRectF(kSide, buttonTop + kButtonHeight + kGap, inner, kButtonHeight));
+    };
+    setView(root);
+}
+
+void RateAppViewController::viewDidLoad()
+{
+    ModalViewControllerSwift::viewDidLoad();
+    m_textLabel->setText(getLocalizedString(
+        QStringLiteral("RateApp.Text"), QStringLiteral("Velmorant"), {}, {},
+        {QStringLiteral("%appName@"), GrowthServices::shared().catalogue->currentApp()->shortName()}));
+    m_rateAppButton->setTitle(getLocalizedString(QStringLiteral("RateApp.RateButton")));
+    m_cancelButton->setTitle(getLocalizedString(QStringLiteral("RateApp.CancelButton")));
+    std::weak_ptr<RateAppViewController> weak
+        = std::static_pointer_cast<RateAppViewController>(shared_from_this());
+    m_rateAppButton->addAction(
+        uik::UIControl::primaryActionTriggered,
+        [weak](uik::UIControl &) {
+            if (auto prompt = weak.lock())
+                prompt->rateApp();
+        },
+        m_rateAppButton);
+    m_cancelButton->addAction(
+        uik::UIControl::primaryActionTriggered,
+        [weak](uik::UIControl &) {
+            if (auto prompt = weak.lock())
+                prompt->cancel();
+        },
+        m_cancelButton);
+    addCloseButton();
+}
+
+} // namespace velmorant
