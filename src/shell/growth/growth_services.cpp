@@ -4,7 +4,7 @@
 #include "rate_app_view_controller.h"
 #include "share_sheet.h"
 #include "shell/catalogue/app_manager.h"
-#include "social/twitter/twitter_manager.h"
+#include "shell/user/app_user_manager.h"
 #include "social/twitter/twitter_manager_swift.h"
 
 namespace velmorant {
@@ -15,7 +15,7 @@ GrowthServices GrowthServices::defaults()
     services.catalogue = &AppManager::shared();
     services.configuration = RemoteConfiguration::shared();
     services.isUserLoggedInToCurrentPlatform = [] {
-        return TwitterManager::isUserLoggedIn();
+        return AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform();
     };
     services.showNotificationPrompt = [] {
     };

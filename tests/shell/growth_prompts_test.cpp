@@ -1,0 +1,284 @@
+#include "core/statistics/statistics_helper_swift.h"
+#include "core/utils/utils.h"
+#include "core/utils/utils_swift.h"
+#include "growth_fixture.h"
+#include "shell/growth/rate_app_view_controller.h"
+#include "shell/growth/twitter_fan_page_view_controller.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+namespace uik = platform::uik;
+constexpr qint64 kDay = 24 * 3600;
+
+// ---- Rating
+
+class RateAppTest : public test::GrowthTest
+{
+protected:
+    RateAppTest()
+    {
+        showRoot();
+        set(QStringLiteral("isRateAppEnabled"), QStringLiteral("true"));
+        set(QStringLiteral("rateAppIntervalDays"), QStringLiteral("30"));
+        StatisticsHelper::setAppRatingEligibility(true);
+    }
+    static qint64 now() { return Utils::unixTimeNow(); }
+    std::shared_ptr<RateAppViewController> prompt() const
+    {
+        return std::dynamic_pointer_cast<RateAppViewController>(displayed());
+    }
+};
+
+TEST_F(RateAppTest, EligibilityNeedsEveryCondition)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void()> arrange;
+        bool eligible;
+    };
+    const Row rows[] = {
+        {"all conditions met", [] {}, true},
+        {"rating switched off", [this] { set(QStringLiteral("isRateAppEnabled"), QStringLiteral("false")); },
+         false},
+        {"this version rated",
+         [] { StatisticsHelper::setStat(QStringLiteral("ratedVersion"), UtilsSwift::appVersion()); }, false},
+        {"an older version rated",
+         [] { StatisticsHelper::setStat(QStringLiteral("ratedVersion"), QVariant("0.9")); }, true},
+        {"not marked eligible", [] { StatisticsHelper::setAppRatingEligibility(false); }, false},
+        {"asked 6 days ago",
+         [] {
+             StatisticsHelper::setStat(QStringLiteral("appRatingRequestDate"), QVariant(now() - 6 * kDay));
+         },
+         false},
+        {"asked 8 days ago",
+         [] {
+             StatisticsHelper::setStat(QStringLiteral("appRatingRequestDate"), QVariant(now() - 8 * kDay));
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        set(QStringLiteral("isRateAppEnabled"), QStringLiteral("true"));
+        StatisticsHelper::setAppRatingEligibility(true);
+        StatisticsHelper::removeStat(QStringLiteral("ratedVersion"));
+        StatisticsHelper::removeStat(QStringLiteral("appRatingRequestDate"));
+        row.arrange();
+        EXPECT_EQ(RateAppViewController::isRateAppEligible(), row.eligible) << row.what;
+    }
+}
+
+TEST_F(RateAppTest, TheIntervalOfDaysOfUseDecides)
+{
+    struct Row
+    {
+        const char *what;
+        const char *interval;
+        qint32 useDays;
+        bool updatedSinceRequest;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"a multiple of 30", "30", 60, false, true},
+        {"no multiple of 30", "30", 61, false, false},
+        {"updated since the last request", "30", 61, true, true},
+        {"interval 0: no condition", "0", 61, false, true},
+        {"interval -1: no condition", "-1", 7, false, true},
+        {"no number: 30", "soon", 31, false, false},
+        {"no number: 30, a multiple", "soon", 90, false, true},
+    };
+    for (const Row &row : rows) {
+        clean();
+        set(QStringLiteral("rateAppIntervalDays"), QString::fromLatin1(row.interval));
+        StatisticsHelper::setStat(QStringLiteral("useDaysCount"), row.useDays);
+        StatisticsHelper::setStat(QStringLiteral("appRatingRequestDate"), QVariant(now() - 10 * kDay));
+        StatisticsHelper::setStat(QStringLiteral("appLastUpdate"),
+                                  QVariant(now() - (row.updatedSinceRequest ? 9 : 11) * kDay));
+        EXPECT_EQ(RateAppViewController::showRateAppIfNeeded(), row.shown) << row.what;
+        EXPECT_EQ(prompt() != nullptr, row.shown) << row.what;
+        // The request is recorded when the prompt is due, never otherwise.
+        EXPECT_EQ(StatisticsHelper::appRatingRequestDate() == now(), row.shown) << row.what;
+    }
+}
+
+TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
+{
+    ASSERT_TRUE(RateAppViewController::showRateAppIfNeeded());
+    ASSERT_TRUE(prompt());
+    EXPECT_TRUE(prompt()->closeButton());
+    uik::drive::tap(*prompt()->rateAppButton());
+    clock->settle();
+    EXPECT_FALSE(displayed());
+    EXPECT_EQ(reviews->count, 1);
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_EQ(StatisticsHelper::ratedVersion(), UtilsSwift::appVersion());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("v_rateApp")).size(), 1);
+
+    // A later prompt, from the bar button (no new decision): the App Store page.
+    StatisticsHelper::removeStat(QStringLiteral("ratedVersion"));
+    StatisticsHelper::removeStat(QStringLiteral("appRatingRequestDate"));
+    bool handled = false;
+    auto item
+        = RateAppViewController::getBarButtonItemWithHandler([&] { handled = true; }, QStringLiteral("fans"));
+    ASSERT_TRUE(item);
+    uik::drive::tap(*item);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fansRateAppButton")).size(), 1);
+    ASSERT_TRUE(prompt());
+    uik::drive::tap(*prompt()->rateAppButton());
+    clock->settle();
+    EXPECT_EQ(reviews->count, 1);
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("itms-apps"));
+
+    StatisticsHelper::setAppRatingEligibility(false);
+    EXPECT_FALSE(RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans")));
+}
+
+TEST_F(RateAppTest, CancelLogsAndCloses)
+{
+    ASSERT_TRUE(RateAppViewController::showRateAppIfNeeded());
+    uik::drive::tap(*prompt()->cancelButton());
+    clock->settle();
+    EXPECT_FALSE(displayed());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_rateAppCancelButton")).size(), 1);
+    EXPECT_EQ(reviews->count, 0);
+}
+
+// ---- Following the maker's page
+
+class FanPageTest : public test::GrowthTest
+{
+protected:
+    FanPageTest()
+    {
+        showRoot();
+        set(QStringLiteral("isFanPagePopupEnabled"), QStringLiteral("true"));
+        set(QStringLiteral("twitterFanPageUsername"), QStringLiteral("corvanthe"));
+        set(QStringLiteral("twitterFanPageID"), QStringLiteral("778899"));
+        ShellHooks hooks = ShellHooks::shared();
+        installGrowthHooks(hooks);
+        m_previousHooks = ShellHooks::install(hooks);
+    }
+    ~FanPageTest() override { ShellHooks::install(m_previousHooks); }
+
+    std::shared_ptr<TwitterFanPageViewController> prompt() const
+    {
+        return std::dynamic_pointer_cast<TwitterFanPageViewController>(displayed());
+    }
+    std::shared_ptr<AlertViewControllerSwift> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+    }
+    /// Shows the prompt as it would on its own, and taps Follow.
+    void showAndFollow()
+    {
+        ASSERT_TRUE(TwitterFanPageViewController::showAutomatically(false));
+        clock->settle();
+        ASSERT_TRUE(prompt());
+        uik::drive::tap(*prompt()->followButton());
+    }
+
+private:
+    ShellHooks m_previousHooks;
+};
+
+TEST_F(FanPageTest, ShowsOnItsOwnOnceAndThroughTheChainOnlyInTheThirdSession)
+{
+    struct Row
+    {
+        const char *what;
+        bool forced;
+        qint32 seen;
+        qint32 session;
+        bool shown;
+        int notificationPrompts;
+    };
+    const Row rows[] = {
+        {"unforced, never seen", false, 0, 1, true, 0},
+        {"unforced, seen once, session 2", false, 1, 2, false, 1},
+        {"unforced, seen once, session 3", false, 1, 3, true, 0},
+        {"chain, never seen (a fresh installation)", true, 0, 1, false, 0},
+        {"chain, never seen, session 3", true, 0, 3, false, 0},
+        {"chain, seen once, session 3", true, 1, 3, true, 0},
+        {"chain, seen once, session 4", true, 1, 4, false, 0},
+        {"chain, seen twice, session 3", true, 2, 3, false, 0},
+    };
+    for (const Row &row : rows) {
+        clean();
+        notificationPrompts = 0;
+        setCount(QStringLiteral("v_twitterFanPage"), row.seen);
+        setSession(row.session);
+        const bool shown = row.forced ? ShellHooks::shared().showFollowPageAutomatically(true)
+                                      : TwitterFanPageViewController::showAutomatically(false);
+        EXPECT_EQ(shown, row.shown) << row.what;
+        EXPECT_EQ(prompt() != nullptr, row.shown) << row.what;
+        EXPECT_EQ(notificationPrompts, row.notificationPrompts) << row.what;
+    }
+    EXPECT_EQ(TwitterFanPageViewController().getViewEventName(), QStringLiteral("twitterFanPage"));
+
+    // Never for a user who followed already, while switched off, or signed out.
+    clean();
+    setCount(QStringLiteral("v_twitterFanPage"), 0);
+    setCount(QStringLiteral("a_twitterFanPageButton"), 1);
+    EXPECT_FALSE(TwitterFanPageViewController::showAutomatically(false));
+    setCount(QStringLiteral("a_twitterFanPageButton"), 0);
+    set(QStringLiteral("isFanPagePopupEnabled"), QStringLiteral("false"));
+    EXPECT_FALSE(TwitterFanPageViewController::showAutomatically(false));
+    set(QStringLiteral("isFanPagePopupEnabled"), QStringLiteral("true"));
+    loggedIn = false;
+    notificationPrompts = 0;
+    EXPECT_FALSE(TwitterFanPageViewController::showAutomatically(false));
+    EXPECT_EQ(notificationPrompts, 0) << "a signed-out user is not asked about notifications here either";
+}
+
+TEST_F(FanPageTest, NamesTheAccountAndFollowsItsId)
+{
+    set(QStringLiteral("twitterFanPageUsername"), QStringLiteral("corvanthe\\nfans"));
+    ASSERT_TRUE(TwitterFanPageViewController::showAutomatically(false));
+    ASSERT_TRUE(prompt());
+    EXPECT_TRUE(prompt()->textLabel()->text().contains(QStringLiteral("@corvanthe\nfans")))
+        << prompt()->textLabel()->text().toStdString();
+    uik::drive::tap(*prompt()->followButton());
+    EXPECT_EQ(followed, (QStringList {"778899"}));
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_twitterFanPageButton")).size(), 1);
+
+    finish();
+    clock->settle();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(notificationPrompts, 0) << "the handler waits for the confirmation";
+    alert()->doAction();
+    clock->settle();
+    EXPECT_EQ(notificationPrompts, 1);
+}
+
+TEST_F(FanPageTest, AFollowErrorShowsTheErrorAlertThenTheNotificationPrompt)
+{
+    showAndFollow();
+    finish(platform::Error {QStringLiteral("TwitterAPIErrorDomain"), 161, QStringLiteral("limit"), {}});
+    clock->settle();
+    ASSERT_TRUE(alert());
+    const auto errors = analytics.usage().eventsNamed(QStringLiteral("e_error"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(notificationPrompts, 0);
+    alert()->doAction();
+    clock->settle();
+    EXPECT_FALSE(displayed());
+    EXPECT_EQ(notificationPrompts, 1);
+}
+
+TEST_F(FanPageTest, WithoutAnAccountIdTheButtonJustCloses)
+{
+    set(QStringLiteral("twitterFanPageID"), QString());
+    showAndFollow();
+    clock->settle();
+    EXPECT_TRUE(followed.isEmpty());
+    EXPECT_FALSE(displayed());
+    EXPECT_EQ(notificationPrompts, 1);
+}
+
+} // namespace
+} // namespace velmorant
