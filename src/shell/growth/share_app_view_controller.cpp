@@ -1,0 +1,312 @@
+#include "share_app_view_controller.h"
+
+#include "core/config/app_config_swift.h"
+#include "core/statistics/statistics_helper.h"
+#include "core/statistics/statistics_helper_swift.h"
+#include "core/utils/localized_string.h"
+#include "growth_services.h"
+#include "platform/qtuikit/ui_storyboard.h"
+#include "platform/qtuikit/ui_switch.h"
+#include "share_sheet.h"
+#include "shell/catalogue/app_manager.h"
+#include "ui_kit/closures/closure_sleeve.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/style/app_ui.h"
+
+namespace velmorant {
+
+namespace {
+constexpr qreal kPanelWidth = 300;
+constexpr qreal kSide = 20;
+constexpr qreal kTop = 44;
+constexpr qreal kGap = 12;
+constexpr qreal kMessageHeight = 150;
+constexpr qreal kButtonHeight = 44;
+constexpr qreal kBottom = 16;
+const QString kHashtag = QStringLiteral("#corvanthes");
+const QString kSource = QStringLiteral("shareApp");
+
+using Event = StatisticsHelperSwift::Event;
+
+std::shared_ptr<App> currentApp()
+{
+    return GrowthServices::shared().catalogue->currentApp();
+}
+
+class ContentView : public uik::UIView
+{
+public:
+    using uik::UIView::UIView;
+    std::function<void(qreal)> layout;
+
+protected:
+    void layoutSubviews() override
+    {
+        if (layout)
+            layout(bounds().width());
+    }
+};
+} // namespace
+
+const QStringList &ShareAppViewController::excludedActivityTypes()
+{
+    static const QStringList types {
+        ShareActivityType::addToReadingList,
+        ShareActivityType::airDrop,
+        ShareActivityType::assignToContact,
+        ShareActivityType::copyToPasteboard,
+        ShareActivityType::openInIBooks,
+        ShareActivityType::print,
+        ShareActivityType::saveToCameraRoll,
+        QStringLiteral("com.apple.mobilenotes.SharingExtension"),
+        QStringLiteral("com.apple.reminders.RemindersEditorExtension"),
+        QStringLiteral("com.google.Drive.ShareExtension"),
+    };
+    return types;
+}
+
+ShareAppViewController::ShareAppViewController()
+{
+    setPreferredContentSize(QSizeF(kPanelWidth, 360));
+}
+
+std::shared_ptr<ShareAppViewController> ShareAppViewController::instantiate()
+{
+    return std::dynamic_pointer_cast<ShareAppViewController>(
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))
+            ->instantiate(QStringLiteral("ShareAppViewController")));
+}
+
+bool ShareAppViewController::show(std::function<void()> dismissionHandler)
+{
+    addCloseButton();
+    return present(false, true, std::nullopt, std::move(dismissionHandler));
+}
+
+std::shared_ptr<uik::UIBarButtonItem>
+ShareAppViewController::getBarButtonItemWithHandler(std::function<void()> handler, const QString &eventName)
+{
+    return initWithSystemItemClosure(
+        uik::UIBarButtonItem::SystemItem::action,
+        [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
+            if (handler)
+                handler();
+            StatisticsHelperSwift::log(
+                Event::custom(QStringLiteral("a_") + eventName + QStringLiteral("ShareAppButton")));
+            if (auto popup = instantiate())
+                popup->show();
+        });
+}
+
+QString ShareAppViewController::shareURL()
+{
+    QString url = AppConfigSwift(GrowthServices::shared().configuration)
+                      .remoteParameterValue(AppConfigSwift::Parameter::shareAppURL)
+                      .stringValue();
+    url.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return url.isEmpty() ? currentApp()->appStoreUrlString() : url;
+}
+
+QString ShareAppViewController::shareText()
+{
+    const QString message = messageTextView()->text();
+    return message.isEmpty() ? shareURL() : message;
+}
+
+bool ShareAppViewController::shouldChangeText(const QString &text, qsizetype start, qsizetype length,
+                                              const QString &replacement)
+{
+    if (text.size() + replacement.size() - length > maxMessageLength)
+        return false;
+    return start >= 0 && length >= 0 && start + length <= text.size();
+}
+
+void ShareAppViewController::editTitle()
+{
+    messageTextView()->becomeFirstResponder();
+}
+
+void ShareAppViewController::resignKeyboard()
+{
+    messageTextView()->resignFirstResponder();
+}
+
+void ShareAppViewController::publish()
+{
+    if (!m_moreOptionsButton || m_moreOptionsButton->isHidden()) {
+        showMoreOptions();
+        return;
+    }
+    StatisticsHelperSwift::log(Event::custom(QStringLiteral("a_shareAppPublishButton")));
+    m_publishButton->setEnabled(false);
+    m_publishButtonActivityIndicatorView->startAnimating();
+    const QString text = shareText();
+    std::weak_ptr<ShareAppViewController> weak
+        = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    GrowthServices::shared().postTweet(text, [weak, text](platform::OptionalError error) {
+        if (auto popup = weak.lock())
+            popup->posted(std::move(error), text);
+    });
+}
+
+void ShareAppViewController::posted(platform::OptionalError error, const QString &text)
+{
+    if (error) {
+        StatisticsHelperSwift::logError(error, kSource, QStringLiteral("Tweet"), false);
+        StatisticsHelperSwift::log(Event::custom(QStringLiteral("e_shareApp")));
+        openShareSheet(text);
+        return;
+    }
+    StatisticsHelper::linkShared();
+    // The pop-up's handler moves to the confirmation, which shows once the pop-up has gone.
+    std::function<void()> handler = dismissionHandler();
+    auto self = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    setDismissionHandler([self, handler] {
+        self->setDismissionHandler({});
+        AlertViewControllerSwift::show(getLocalizedString(QStringLiteral("ShareApp.Done")), std::nullopt,
+                                       std::nullopt, std::nullopt, std::nullopt, {}, handler);
+    });
+    dismiss();
+}
+
+void ShareAppViewController::showMoreOptions()
+{
+    openShareSheet(shareText());
+}
+
+void ShareAppViewController::openShareSheet(const QString &text)
+{
+    std::weak_ptr<ShareAppViewController> weak
+        = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    GrowthServices::shared().shareSheet->share(
+        shared_from_this(), view()->bounds(), text, excludedActivityTypes(),
+        [weak](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
+            if (error)
+                StatisticsHelperSwift::logError(
+                    error, kSource, QStringLiteral("Activity ") + activityType.value_or(QString()), true);
+            auto popup = weak.lock();
+            if (completed) {
+                StatisticsHelperSwift::log(Event::custom(QStringLiteral("a_shareAppSentToApplication")),
+                                           false,
+                                           activityType ? std::optional<QVariantMap>(
+                                               QVariantMap {{QStringLiteral("Application"), *activityType}})
+                                                        : std::nullopt);
+                if (popup)
+                    popup->dismiss();
+            } else if (popup) {
+                popup->m_publishButtonActivityIndicatorView->stopAnimating();
+                popup->m_publishButton->setEnabled(true);
+            }
+        });
+}
+
+void ShareAppViewController::loadView()
+{
+    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 360));
+
+    m_titleLabel = new uik::UILabel();
+    m_titleLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 19));
+    m_titleLabel->setTextColor(Qt::white);
+    m_titleLabel->setTextAlignment(Qt::AlignCenter);
+    m_titleLabel->setNumberOfLines(0);
+    root->addSubview(m_titleLabel);
+
+    m_messageContentView = new uik::UIView();
+    m_messageContentView->setHidden(true);
+    m_messageBackgroundImageView = new uik::UIImageView();
+    m_messageContentView->addSubview(m_messageBackgroundImageView);
+    m_messageTextView = new MessageTextView();
+    m_messageTextView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
+    m_messageTextView->setTextColor(Qt::white);
+    m_messageContentView->addSubview(m_messageTextView);
+    root->addSubview(m_messageContentView);
+
+    m_publishButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
+    m_publishButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
+    m_publishButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
+    m_publishButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
+    m_publishButton->layer().cornerRadius = kButtonHeight / 2;
+    m_publishButton->setNeedsDisplay();
+    root->addSubview(m_publishButton);
+    m_publishButtonActivityIndicatorView = new uik::UIActivityIndicatorView();
+    m_publishButtonActivityIndicatorView->setHidesWhenStopped(true);
+    m_publishButton->addSubview(m_publishButtonActivityIndicatorView);
+
+    m_moreOptionsButton = new uik::UIButton(uik::UIButton::ButtonType::system);
+    m_moreOptionsButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
+    m_moreOptionsButton->setHidden(true);
+    root->addSubview(m_moreOptionsButton);
+
+    root->layout = [this](qreal width) {
+        const qreal inner = width - 2 * kSide;
+        qreal y = kTop;
+        const qreal titleHeight = m_titleLabel->sizeThatFits(QSizeF(inner, 1000)).height();
+        m_titleLabel->setFrame(QRectF(kSide, y, inner, titleHeight));
+        y += titleHeight + kGap;
+        m_messageContentView->setFrame(QRectF(kSide, y, inner, kMessageHeight));
+        m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
+        m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(8, 6, -8, -6));
+        y += kMessageHeight + kGap;
+        m_publishButton->setFrame(QRectF(kSide, y, inner, kButtonHeight));
+        const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();
+        m_publishButtonActivityIndicatorView->setFrame(QRectF(inner - spinner.width() - 12,
+                                                              (kButtonHeight - spinner.height()) / 2,
+                                                              spinner.width(), spinner.height()));
+        y += kButtonHeight + kGap / 2;
+        m_moreOptionsButton->setFrame(QRectF(kSide, y, inner, kButtonHeight));
+        y += kButtonHeight + kBottom;
+        setPreferredContentSize(QSizeF(width, y));
+    };
+    setView(root);
+}
+
+void ShareAppViewController::viewDidLoad()
+{
+    ModalViewControllerSwift::viewDidLoad();
+    const std::shared_ptr<App> app = currentApp();
+    const QString table = QStringLiteral("Velmorant");
+    m_titleLabel->setText(getLocalizedString(QStringLiteral("ShareApp.Text"), table, {}, {},
+                                             {QStringLiteral("%appName@"), app->shortName()}));
+
+    if (auto background = uik::UIImage::named(QStringLiteral("TextViewBg120.png")))
+        m_messageBackgroundImageView->setImage(background->resizableImage(uik::EdgeInsets {0, 30, 0, 20}));
+
+    const QList<Platform> messagePlatforms
+        = app->isProVersion() ? QList<Platform> {} : QList<Platform> {Platform::twitter};
+    m_messageTextView->setText(
+        getLocalizedString(QStringLiteral("ShareApp.Message"), table, messagePlatforms, {},
+                           {QStringLiteral("%appName@"), app->localizedName(), QStringLiteral("%hashtag@"),
+                            kHashtag, QStringLiteral("%url@"), shareURL()}));
+    m_messageTextView->shouldChangeText = &ShareAppViewController::shouldChangeText;
+    std::weak_ptr<ShareAppViewController> weak
+        = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    AppUI::addToolbarToKeyboardWithTextControl(m_messageTextView, [weak] {
+        if (auto popup = weak.lock())
+            popup->resignKeyboard();
+    });
+
+    m_messageContentView->setHidden(false);
+    m_moreOptionsButton->setTitle(getLocalizedString(QStringLiteral("ShareApp.MoreOptionsButton")));
+    m_moreOptionsButton->setHidden(false);
+    m_publishButton->setTitle(getLocalizedString(QStringLiteral("ShareApp.PublishButton"), table,
+                                                 {Platform::twitter, Platform::facebook}, {},
+                                                 {QStringLiteral("%appName@"), app->shortName()}));
+
+    m_publishButton->addAction(
+        uik::UIControl::primaryActionTriggered,
+        [weak](uik::UIControl &) {
+            if (auto popup = weak.lock())
+                popup->publish();
+        },
+        m_publishButton);
+    m_moreOptionsButton->addAction(
+        uik::UIControl::primaryActionTriggered,
+        [weak](uik::UIControl &) {
+            if (auto popup = weak.lock())
+                popup->showMoreOptions();
+        },
+        m_moreOptionsButton);
+}
+
+} // namespace velmorant

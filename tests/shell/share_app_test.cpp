@@ -1,0 +1,246 @@
+#include "growth_fixture.h"
+#include "shell/catalogue/app_manager.h"
+#include "shell/growth/share_app_view_controller.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+namespace uik = platform::uik;
+
+const QString kUrl = QStringLiteral("https://example.com/app");
+
+class ShareAppTest : public test::GrowthTest
+{
+protected:
+    ShareAppTest()
+    {
+        showRoot();
+        set(QStringLiteral("shareAppURL"), kUrl);
+    }
+
+    /// Shows the pop-up with a dismission handler that counts.
+    std::shared_ptr<ShareAppViewController> showPopup()
+    {
+        auto popup = ShareAppViewController::instantiate();
+        EXPECT_TRUE(popup->show([this] { ++dismissions; }));
+        clock->settle();
+        return popup;
+    }
+    std::shared_ptr<AlertViewControllerSwift> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+    }
+
+    int dismissions = 0;
+};
+
+TEST_F(ShareAppTest, TheMessageKeepsTo250Characters)
+{
+    const QString full(250, u'x');
+    struct Row
+    {
+        const char *what;
+        QString text;
+        qsizetype start, length;
+        QString replacement;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"typing into 249", QString(249, u'x'), 249, 0, QStringLiteral("y"), true},
+        {"typing into 250", full, 250, 0, QStringLiteral("y"), false},
+        {"replacing a selection by as much", full, 10, 5, QStringLiteral("abcde"), true},
+        {"replacing a selection by more", full, 10, 5, QStringLiteral("abcdef"), false},
+        {"pasting past the limit", QString(200, u'x'), 0, 0, QString(51, u'p'), false},
+        {"deleting from 250", full, 0, 250, QString(), true},
+        {"a range beyond the text", QStringLiteral("abc"), 2, 5, QString(), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ShareAppViewController::shouldChangeText(row.text, row.start, row.length, row.replacement),
+                  row.allowed)
+            << row.what;
+
+    // The text view asks for every edit the user makes, typed or pasted.
+    auto popup = showPopup();
+    MessageTextView *view = popup->messageTextView();
+    view->setText(QString(249, u'x'));
+    EXPECT_TRUE(view->replaceText(249, 0, QStringLiteral("y")));
+    EXPECT_FALSE(view->replaceText(250, 0, QStringLiteral("z")));
+    EXPECT_EQ(view->text().size(), 250);
+    view->editor()->selectAll();
+    view->editor()->insertPlainText(QString(300, u'q'));
+    EXPECT_EQ(view->text().size(), 250);
+    EXPECT_EQ(view->editor()->toPlainText(), view->text()) << "a refused paste leaves the text as it was";
+}
+
+TEST_F(ShareAppTest, FillsTheMessageAndFallsBackToTheStoreLink)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("Velmorant"),
+          QJsonObject {{"ShareApp.Message", "Try %appName@"},
+                       {"ShareApp.Message.Twitter", "Try %appName@ %hashtag@ %url@"},
+                       {"ShareApp.PublishButton.Twitter", "Tweet it"}}}});
+    set(QStringLiteral("shareAppURL"), QStringLiteral("line\\nbreak"));
+    auto popup = showPopup();
+    EXPECT_EQ(popup->messageTextView()->text(),
+              QStringLiteral("Try %1 #corvanthes line\nbreak")
+                  .arg(GrowthServices::shared().catalogue->currentApp()->localizedName()));
+    EXPECT_EQ(popup->publishButton()->titleForState(uik::UIControl::normal), QStringLiteral("Tweet it"));
+    EXPECT_FALSE(popup->moreOptionsButton()->isHidden());
+    EXPECT_EQ(popup->getViewEventName(), QStringLiteral("shareApp"));
+    EXPECT_FALSE(ShareAppViewController::showAutomaticallyWithBarButtonItem(nullptr));
+
+    set(QStringLiteral("shareAppURL"), QString());
+    EXPECT_EQ(ShareAppViewController::shareURL(),
+              GrowthServices::shared().catalogue->currentApp()->appStoreUrlString());
+}
+
+TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)
+{
+    auto popup = showPopup();
+    popup->messageTextView()->setText(QString());
+    uik::drive::tap(*popup->publishButton());
+    EXPECT_EQ(posted, (QStringList {kUrl})) << "an empty message posts the share URL alone";
+    EXPECT_FALSE(popup->publishButton()->isControlEnabled());
+    EXPECT_TRUE(popup->publishButtonActivityIndicatorView()->isAnimating());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_shareAppPublishButton")).size(), 1);
+
+    finish();
+    clock->settle();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(dismissions, 0) << "the handler moved to the alert";
+    alert()->doAction();
+    clock->settle();
+    EXPECT_EQ(dismissions, 1);
+    EXPECT_FALSE(displayed());
+}
+
+TEST_F(ShareAppTest, AFailedTweetGoesToTheShareSheetWithTheSameText)
+{
+    auto popup = showPopup();
+    const QString message = popup->messageTextView()->text();
+    uik::drive::tap(*popup->publishButton());
+    analytics.usage().clear();
+    finish(platform::Error {QStringLiteral("TwitterAPIErrorDomain"), 187, QStringLiteral("Duplicate"), {}});
+    ASSERT_EQ(shareSheet->requests.size(), 1);
+    EXPECT_EQ(shareSheet->requests.first().text, message);
+    EXPECT_EQ(shareSheet->requests.first().excluded, ShareAppViewController::excludedActivityTypes());
+    EXPECT_EQ(eventNames(), (QStringList {"e_error", "e_shareApp"}));
+    EXPECT_FALSE(popup->publishButton()->isControlEnabled()) << "disabled until the sheet ends";
+
+    // Cancelled: back to idle.
+    shareSheet->complete(std::nullopt, false);
+    EXPECT_TRUE(popup->publishButton()->isControlEnabled());
+    EXPECT_FALSE(popup->publishButtonActivityIndicatorView()->isAnimating());
+    EXPECT_EQ(displayed(), popup);
+
+    // More options, saved: logged with the way of sharing, and the pop-up closes.
+    uik::drive::tap(*popup->moreOptionsButton());
+    ASSERT_EQ(shareSheet->requests.size(), 2);
+    shareSheet->complete(ShareActivityType::saveToFile, true);
+    clock->settle();
+    const auto sent = analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().parameters.value("Application"), ShareActivityType::saveToFile);
+    EXPECT_FALSE(displayed());
+    EXPECT_EQ(dismissions, 1);
+}
+
+TEST_F(ShareAppTest, TheBarButtonLogsAndShowsThePopUp)
+{
+    bool handled = false;
+    ShellHooks hooks;
+    installGrowthHooks(hooks);
+    auto item = hooks.shareAppBarAction([&] { handled = true; }, QStringLiteral("fans"));
+    ASSERT_TRUE(item);
+    uik::drive::tap(*item);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fansShareAppButton")).size(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ShareAppViewController>(displayed()));
+}
+
+// ---- The desktop's share sheet
+
+class FixedPathChooser final : public SavePathChooser
+{
+public:
+    void choosePath(const QString &, Completion completion) override { completion(path); }
+    std::optional<QString> path;
+};
+
+TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
+{
+    auto chooser = std::make_shared<FixedPathChooser>();
+    DesktopShareSheet sheet(chooser);
+    auto root = std::dynamic_pointer_cast<uik::UIViewController>(window->rootViewController());
+    struct Outcome
+    {
+        std::optional<QString> type;
+        bool completed = false;
+        platform::OptionalError error;
+    };
+    QList<Outcome> outcomes;
+    const auto open = [&] {
+        sheet.share(root, {}, QStringLiteral("Hello & welcome"),
+                    ShareAppViewController::excludedActivityTypes(),
+                    [&](std::optional<QString> type, bool completed, platform::OptionalError error) {
+                        outcomes.append({type, completed, error});
+                    });
+        clock->settle();
+        return std::dynamic_pointer_cast<ShareDialogViewController>(root->presentedViewController());
+    };
+
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->activityTypes(),
+              (QStringList {ShareActivityType::saveToFile, ShareActivityType::mail}));
+    EXPECT_FALSE(dialog->button(ShareActivityType::copyToPasteboard));
+
+    chooser->path = test::testHome() + QStringLiteral("/message.txt");
+    uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
+    clock->settle();
+    EXPECT_FALSE(root->presentedViewController());
+    QFile saved(*chooser->path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("Hello & welcome"));
+
+    dialog = open();
+    uik::drive::tap(*dialog->button(ShareActivityType::mail));
+    clock->settle();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opener->opened.first().query(QUrl::FullyDecoded), QStringLiteral("body=Hello & welcome"));
+
+    chooser->path.reset();
+    dialog = open();
+    uik::drive::tap(*dialog->button(ShareActivityType::saveToFile)); // the file dialog cancelled
+    clock->settle();
+    dialog = open();
+    uik::drive::tap(*dialog->button(std::nullopt));
+    clock->settle();
+    chooser->path = test::testHome() + QStringLiteral("/no/such/folder/message.txt");
+    dialog = open();
+    uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
+    clock->settle();
+
+    ASSERT_EQ(outcomes.size(), 5);
+    EXPECT_EQ(outcomes[0].type, ShareActivityType::saveToFile);
+    EXPECT_TRUE(outcomes[0].completed);
+    EXPECT_EQ(outcomes[1].type, ShareActivityType::mail);
+    EXPECT_TRUE(outcomes[1].completed);
+    EXPECT_EQ(outcomes[2].type, ShareActivityType::saveToFile);
+    EXPECT_FALSE(outcomes[2].completed);
+    EXPECT_FALSE(outcomes[2].error);
+    EXPECT_EQ(outcomes[3].type, std::nullopt);
+    EXPECT_FALSE(outcomes[3].completed);
+    EXPECT_FALSE(outcomes[4].completed);
+    EXPECT_TRUE(outcomes[4].error) << "an unwritable path is reported";
+}
+
+} // namespace
+} // namespace velmorant
