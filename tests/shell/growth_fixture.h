@@ -7,7 +7,7 @@
 #include "shell/growth/growth_scenes.h"
 #include "shell/growth/growth_services.h"
 #include "shell/growth/rate_app_view_controller.h"
-#include "shell/growth/share_sheet.h"
+#include "shell/growth/share_activity_sheet.h"
 #include "support/recording_url_opener.h"
 #include "ui_kit/dialogs_fixture.h"
 
@@ -16,7 +16,7 @@
 namespace velmorant::test {
 
 /// A share sheet that records what it was asked and lets the test finish it.
-class FakeShareSheet final : public ShareSheet
+class FakeShareSheet final : public ShareActivitySheet
 {
 public:
     struct Request

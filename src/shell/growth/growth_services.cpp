@@ -2,7 +2,7 @@
 
 #include "core/config/remote_configuration.h"
 #include "rate_app_view_controller.h"
-#include "share_sheet.h"
+#include "share_activity_sheet.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/user/app_user_manager.h"
 #include "social/twitter/twitter_manager_swift.h"

@@ -10,7 +10,7 @@ namespace velmorant {
 
 class AppManager;
 class RemoteConfiguration;
-class ShareSheet;
+class ShareActivitySheet;
 class ReviewRequester;
 
 /// What the growth prompts (promoted app, share the app, rating, following the maker's page) need from the
@@ -32,7 +32,7 @@ struct GrowthServices
     std::function<void(const QString &text, Completion completion)> postTweet;
     /// Follows the account with the id.
     std::function<void(const QString &userId, Completion completion)> follow;
-    std::shared_ptr<ShareSheet> shareSheet;
+    std::shared_ptr<ShareActivitySheet> shareSheet;
     std::shared_ptr<ReviewRequester> reviewRequester;
 
     /// The services in use; the app's own until something else is installed.

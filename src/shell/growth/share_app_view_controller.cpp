@@ -7,7 +7,7 @@
 #include "growth_services.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_switch.h"
-#include "share_sheet.h"
+#include "share_activity_sheet.h"
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/closures/closure_sleeve.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"

@@ -32,13 +32,13 @@ inline const QString mail = QStringLiteral("Mail");
 /// The platform's share sheet: offers the text to the ways of sharing it has, except the excluded ones,
 /// and reports once which one the user chose (none when they cancelled), whether it completed and its
 /// error. Main thread only.
-class ShareSheet
+class ShareActivitySheet
 {
 public:
     using Completion = std::function<void(std::optional<QString> activityType, bool completed,
                                           platform::OptionalError error)>;
 
-    virtual ~ShareSheet() = default;
+    virtual ~ShareActivitySheet() = default;
     /// Presents the sheet over the screen; on a tablet it points at the rectangle of that screen's view.
     virtual void share(const std::shared_ptr<uik::UIViewController> &presenter, const QRectF &sourceRect,
                        const QString &text, const QStringList &excludedActivityTypes, Completion completion)
@@ -88,7 +88,7 @@ private:
 
 /// The share sheet of the desktop: copy the text, save it as a text file, or put it into a new e-mail of
 /// the user's mail program.
-class DesktopShareSheet final : public ShareSheet
+class DesktopShareSheet final : public ShareActivitySheet
 {
 public:
     explicit DesktopShareSheet(std::shared_ptr<SavePathChooser> pathChooser

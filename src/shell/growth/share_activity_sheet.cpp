@@ -1,4 +1,4 @@
-#include "share_sheet.h"
+#include "share_activity_sheet.h"
 
 #include "core/utils/localized_string.h"
 #include "platform/foundation/url_opener.h"
