@@ -5,6 +5,7 @@
 #include "shell/growth/rate_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/feature/feature_view_controller_swift.h"
 
 #include <gtest/gtest.h>
 
@@ -212,13 +213,22 @@ TEST_F(FanPageTest, ShowsOnItsOwnOnceAndThroughTheChainOnlyInTheThirdSession)
         notificationPrompts = 0;
         setCount(QStringLiteral("v_twitterFanPage"), row.seen);
         setSession(row.session);
-        const bool shown = row.forced ? ShellHooks::shared().showFollowPageAutomatically(true)
+        // Forced means through a feature screen's prompt chain, which asks for the rating first.
+        const bool shown = row.forced ? std::make_shared<FeatureViewControllerSwift>()->openModalView()
                                       : TwitterFanPageViewController::showAutomatically(false);
         EXPECT_EQ(shown, row.shown) << row.what;
         EXPECT_EQ(prompt() != nullptr, row.shown) << row.what;
         EXPECT_EQ(notificationPrompts, row.notificationPrompts) << row.what;
     }
     EXPECT_EQ(TwitterFanPageViewController().getViewEventName(), QStringLiteral("twitterFanPage"));
+
+    // A due rating prompt comes first in the chain.
+    clean();
+    set(QStringLiteral("isRateAppEnabled"), QStringLiteral("true"));
+    StatisticsHelper::setAppRatingEligibility(true);
+    EXPECT_TRUE(std::make_shared<FeatureViewControllerSwift>()->openModalView());
+    EXPECT_TRUE(std::dynamic_pointer_cast<RateAppViewController>(displayed()));
+    set(QStringLiteral("isRateAppEnabled"), QStringLiteral("false"));
 
     // Never for a user who followed already, while switched off, or signed out.
     clean();
