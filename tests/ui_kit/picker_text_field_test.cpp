@@ -303,6 +303,11 @@ TEST_F(PickerTest, CustomRangeShowsTheWheelsAndDoneCommitsTheirDates)
     ASSERT_TRUE(picker->isShown());
     ASSERT_TRUE(picker->startDatePicker());
     EXPECT_EQ(picker->navigationItem().rightBarButtonItem(), picker->doneItem());
+    // The Done button is on the panel's bar, where the user can reach it.
+    const auto barItems = picker->navigationBar()->itemViews();
+    EXPECT_EQ(std::count_if(barItems.begin(), barItems.end(),
+                            [&](uik::UIBarItemView *view) { return view->item() == picker->doneItem(); }),
+              1);
     EXPECT_EQ(picker->tableView()->tableFooterView()->frame().height(), 2 * PickerTextField::dateWheelHeight);
     // The wheels keep within the picker's window.
     picker->startDatePicker()->chooseDate(today.addYears(-5));

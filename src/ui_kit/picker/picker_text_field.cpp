@@ -429,6 +429,9 @@ bool PickerTextField::showCustomDataRange()
     if (overflow > 0)
         m_tableView->setContentOffset(QPointF(0, overflow), true);
     m_navigationItem.setRightBarButtonItem(m_doneItem);
+    // The panel's bar is no navigation controller's: it takes the item's change only when shown it again.
+    if (m_navigationBar)
+        m_navigationBar->show(&m_navigationItem, std::nullopt);
     return true;
 }
 
