@@ -242,5 +242,39 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     EXPECT_TRUE(outcomes[4].error) << "an unwritable path is reported";
 }
 
+TEST_F(ShareAppTest, ThePopUpsMoreOptionsOpenTheDesktopSheet)
+{
+    auto chooser = std::make_shared<FixedPathChooser>();
+    GrowthServices services = GrowthServices::shared();
+    services.shareSheet = std::make_shared<DesktopShareSheet>(chooser);
+    const GrowthServices previous = GrowthServices::install(services);
+    auto popup = showPopup();
+    const auto sheet = [&] {
+        return std::dynamic_pointer_cast<ShareDialogViewController>(popup->presentedViewController());
+    };
+
+    uik::drive::tap(*popup->moreOptionsButton());
+    clock->settle();
+    ASSERT_TRUE(sheet());
+    uik::drive::tap(*sheet()->button(std::nullopt));
+    clock->settle();
+    EXPECT_FALSE(sheet());
+    EXPECT_TRUE(popup->publishButton()->isControlEnabled());
+    EXPECT_EQ(displayed(), popup);
+
+    chooser->path = test::testHome() + QStringLiteral("/shared.txt");
+    uik::drive::tap(*popup->moreOptionsButton());
+    clock->settle();
+    ASSERT_TRUE(sheet());
+    uik::drive::tap(*sheet()->button(ShareActivityType::saveToFile));
+    clock->settle();
+    const auto sent = analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().parameters.value("Application"), ShareActivityType::saveToFile);
+    EXPECT_FALSE(displayed());
+    EXPECT_TRUE(QFile::exists(*chooser->path));
+    GrowthServices::install(previous);
+}
+
 } // namespace
 } // namespace velmorant
