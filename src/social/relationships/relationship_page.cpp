@@ -25,9 +25,9 @@ constexpr Sql CreateWorkTables
     " CROSS JOIN profile AS f ON f.profile_id = p.pid"                                                       \
     " LEFT JOIN relationship AS r ON r." OTHER " = f.id AND r." ME " = ?1"
 #define INSERT_PAGE_EDGES(ME, OTHER)                                                                         \
-    "INSERT INTO relationship(" OTHER ", " ME ", value, created_date, start_date, value_changed_date,"       \
-    " checked_date, created_value) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2, 1 FROM temp.page_edges"            \
-    " WHERE edge IS NULL ON CONFLICT(actor, recipient) DO NOTHING"
+    "INSERT OR IGNORE INTO relationship(" OTHER ", " ME ", value, created_date, start_date,"                 \
+    " value_changed_date, checked_date, created_value) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2, 1"             \
+    " FROM temp.page_edges WHERE edge IS NULL"
 
 struct DirectionStatements
 {
@@ -86,8 +86,10 @@ void RelationshipPage::saveIds(StoreContext &context, RowId reference, Relations
         platform::Statement add = context.statement("INSERT OR IGNORE INTO temp.page_ids(pid) VALUES (?)");
         addIds(add);
     }
-    context.execute("INSERT INTO profile(profile_id) SELECT pid FROM temp.page_ids WHERE true"
-                    " ON CONFLICT(profile_id) DO NOTHING");
+    // OR IGNORE: for a page of new keys it takes about half the time of ON CONFLICT DO NOTHING, which
+    // searches the key index once more per row. Nothing else can fail here: the ids are never null, and
+    // numeric ids are numbers (the keys' CHECK).
+    context.execute("INSERT OR IGNORE INTO profile(profile_id) SELECT pid FROM temp.page_ids");
 
     context.execute("DELETE FROM temp.page_edges");
     context.execute(sql.matchPageEdges, reference);
