@@ -7,7 +7,8 @@
 //  - BM_PageWritesBesideBare: the same two runs' id pages without the network, each page stored in turn
 //    through the store's page rules and through bare SQLite with one prepared statement per id (the
 //    baseline of bench_store_relationships) into a copy of the same schema; the ids come in Twitter's
-//    order, which is random with respect to their values. Reports milliseconds per page of each side.
+//    order, which is random with respect to their values. Reports milliseconds per page of each side,
+//    the store's including the checkpoint that it runs beside the saves.
 
 #include "bare_relationship_store.h"
 #include "platform/keychain/in_memory_keychain.h"
@@ -266,6 +267,9 @@ void BM_PageWritesBesideBare(benchmark::State &state)
                         });
                         if (error)
                             bareFail("a page save failed:", error->description);
+                        // The store checkpoints beside its saves; bare SQLite checkpoints inside its
+                        // commits. Ours waits for its checkpoint too, so that both sides pay for one.
+                        store->waitUntilIdle();
                         ours[run] += msSince(start);
                     } else {
                         bareStore.saveIds(page, date);
