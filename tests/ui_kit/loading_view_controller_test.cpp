@@ -187,6 +187,30 @@ TEST_F(LoadingTest, AnOverlayShownWhileThePreviousOneIsLeavingFollowsIt)
     clock->settle();
 }
 
+TEST_F(LoadingTest, AnOverlayHiddenWhileItWaitsForTheLeavingOneNeverComesUp)
+{
+    // A screen's sign-in check can answer while its new overlay still waits behind the last one: the
+    // login pop-up or the error alert then follows, and the overlay must not come up over it afterwards.
+    auto first = overlay(source);
+    first->show(false);
+    source->set(50, 70);
+    clock->advance(seconds(0.5));
+    first->hide(false);
+    auto second = overlay(source);
+    EXPECT_TRUE(second->show(false));
+    int hidden = 0;
+    second->hide(false, [&] { ++hidden; });
+    clock->settle();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // Shown again later, it comes up as usual.
+    EXPECT_TRUE(second->show(false));
+    EXPECT_EQ(root->presentedViewController(), second);
+    second->hide(false);
+    clock->settle();
+}
+
 TEST_F(LoadingTest, LeavingTheAppWithTheOverlayStuckForMoreThanFiveSecondsIsReportedOnce)
 {
     auto o = overlay(source);

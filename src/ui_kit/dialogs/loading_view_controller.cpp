@@ -150,8 +150,10 @@ bool LoadingViewController::show(bool animated)
         // The previous overlay is still on its way out: this one follows as soon as it has gone.
         std::weak_ptr<LoadingViewController> weak
             = std::static_pointer_cast<LoadingViewController>(shared_from_this());
+        m_waitingToShow = true;
         leaving->m_afterHide.push_back([weak, animated] {
-            if (auto overlay = weak.lock())
+            // Hidden while it waited: it stays away.
+            if (auto overlay = weak.lock(); overlay && std::exchange(overlay->m_waitingToShow, false))
                 overlay->show(animated);
         });
         uik::trace(QStringLiteral("loading"), QStringLiteral("show waits for the overlay on its way out"));
@@ -163,6 +165,7 @@ bool LoadingViewController::show(bool animated)
 
 void LoadingViewController::hide(bool animated, std::function<void()> completion)
 {
+    m_waitingToShow = false;
     m_hiding = true;
     if (m_currentManager && m_percentage > 0) {
         m_percentage = 100;

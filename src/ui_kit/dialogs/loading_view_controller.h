@@ -97,6 +97,8 @@ private:
     platform::Timer m_timer;
     platform::Timer m_hideTimer;
     bool m_hiding = false;
+    /// Shown while the previous overlay was leaving, and not hidden since: it comes up once that has gone.
+    bool m_waitingToShow = false;
     /// Overlays waiting for this one to go before they show.
     std::vector<std::function<void()>> m_afterHide;
 };
