@@ -1,7 +1,7 @@
 #include "core/config/deployment_settings.h"
 #include "publication_fixture.h"
 #include "sharing/publication/publish_media_properties.h"
-#include "sharing/publication/share_sheet.h"
+#include "sharing/publication/share_activities.h"
 
 using namespace velmorant;
 

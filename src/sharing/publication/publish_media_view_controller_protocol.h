@@ -4,7 +4,7 @@
 #include "platform/dispatch/clock.h"
 #include "publication_views.h"
 #include "publish_media_properties.h"
-#include "share_sheet.h"
+#include "share_activities.h"
 
 #include <QUrl>
 #include <QVariant>
@@ -96,7 +96,7 @@ public:
     static QString cutToTweetLength(const QString &text);
 
 protected:
-    /// Presents the share sheet over the screen, animated.
+    /// Presents the share sheet over the screen, animated; the completion runs once, when it goes.
     virtual void presentShareSheet(const ShareSheetRequest &request, ShareSheetCompletion completion) = 0;
     /// Dismisses what the screen presents, without animation, then runs the completion.
     virtual void dismissPresented(std::function<void()> completion) = 0;

@@ -1,4 +1,4 @@
-#include "share_sheet.h"
+#include "share_activities.h"
 
 namespace velmorant::activity_type {
 
