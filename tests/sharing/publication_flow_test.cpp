@@ -370,6 +370,44 @@ TEST_F(PublicationFlowTest, APublishWhileOneRunsIsIgnored)
     EXPECT_TRUE(screen->publish()); // once it has ended, the next one starts
 }
 
+TEST_F(PublicationFlowTest, OnlyASelectedVideoTypeWaitsForTheVideo)
+{
+    availability(false);
+    struct Case
+    {
+        const char *name;
+        QList<MediaType> types;
+        std::optional<int> segment; // none: the screen has no type control
+        bool waits;
+    };
+    const QList<Case> cases {
+        {"photos only, no type control", {MediaType::photo}, std::nullopt, false},
+        {"the photo segment", {MediaType::photo, MediaType::video}, 0, false},
+        {"the video segment", {MediaType::photo, MediaType::video}, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = env->screen(Platform::twitter);
+        screen->publishMediaProperties.mediaTypes = c.types;
+        if (c.segment)
+            screen->publicationViews.typeSegmentedControl->selectedSegment = *c.segment;
+        else
+            screen->publicationViews.typeSegmentedControl.reset();
+        screen->publicationViews.variantCollectionView->firstSelectedRow = 3;
+        ASSERT_TRUE(screen->publish());
+        if (c.waits) {
+            EXPECT_EQ(screen->publicationState(), State::waitingForVideo);
+            EXPECT_EQ(screen->publishMediaProperties.videoToPublish, 3);
+            EXPECT_DOUBLE_EQ(screen->publishMediaProperties.publishProgressInterval, 0.3);
+            continue;
+        }
+        EXPECT_EQ(screen->publishMediaProperties.videoToPublish, -1);
+        ASSERT_TRUE(sheetShown());
+        screen->answerShareSheet(std::nullopt, false);
+        EXPECT_EQ(screen->publicationState(), State::idle);
+    }
+}
+
 TEST_F(PublicationFlowTest, TheBarCreepsToEightyInSixSecondsThenFillsAndEmpties)
 {
     availability(true);
