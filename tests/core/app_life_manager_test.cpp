@@ -7,6 +7,7 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/utils.h"
+#include "platform/backend/backend.h"
 #include "platform/keychain/in_memory_keychain.h"
 #include "platform/settings/user_defaults.h"
 #include "support/http_test_server.h"
@@ -368,6 +369,9 @@ TEST_F(AppLifeManagerTest, ResetEmptiesOnlyTheAppsOwnDataAndEndsTheProcessAfterT
     writeFile(files.applicationSupportPath() + QStringLiteral("/Velmorant.sqlite"));
     writeFile(files.applicationSupportPath() + QStringLiteral("/Velmorant.sqlite-wal"));
     writeFile(files.applicationCachePath() + QStringLiteral("/ProfilePictures/42.png"), "picture");
+    const QString backend = platform::Backend::folder();
+    writeFile(backend + QStringLiteral("/auth.json"), "{\"uid\":\"u1\"}");
+    writeFile(backend + QStringLiteral("/database.sqlite"));
     writeFile(home + QStringLiteral("/Documents/letter.txt"), "the user's own");
     writeFile(home + QStringLiteral("/.local/share/other-app/data.txt"), "another app's");
     UserDefaults::standard().set(QStringLiteral("statistics.useCount"), 3);
@@ -377,7 +381,7 @@ TEST_F(AppLifeManagerTest, ResetEmptiesOnlyTheAppsOwnDataAndEndsTheProcessAfterT
     QHash<QString, QByteArray> kept = filesUnder(home);
     for (const QString &path : kept.keys()) {
         if (path.startsWith(files.documentsPath() + u'/')
-            || path.startsWith(files.applicationSupportPath() + u'/')
+            || path.startsWith(files.applicationSupportPath() + u'/') || path.startsWith(backend + u'/')
             || path.startsWith(UserDefaults::standard().filePath()))
             kept.remove(path);
     }
@@ -389,6 +393,7 @@ TEST_F(AppLifeManagerTest, ResetEmptiesOnlyTheAppsOwnDataAndEndsTheProcessAfterT
                             "appUser.logout"}));
     EXPECT_TRUE(isEmptyFolder(files.documentsPath()));
     EXPECT_TRUE(isEmptyFolder(files.applicationSupportPath()));
+    EXPECT_TRUE(isEmptyFolder(backend));
     EXPECT_TRUE(UserDefaults::standard().keys().isEmpty());
     UserDefaults::resetStandardForTesting();
     EXPECT_TRUE(UserDefaults::standard().keys().isEmpty());

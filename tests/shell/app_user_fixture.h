@@ -112,7 +112,8 @@ public:
         platform::UserDefaults::resetStandardForTesting();
     }
 
-    static QString backendFolder() { return testHome() + QStringLiteral("/backend"); }
+    /// The backend's own folder in the app's data, as the app configures it.
+    static QString backendFolder() { return platform::Backend::defaultFolder(); }
 
     /// The app's database as it is: the embedded one, whose reachability a test can switch.
     std::shared_ptr<platform::EmbeddedRealtimeDatabase> database() const

@@ -12,6 +12,7 @@
 #include "core/utils/utils_swift.h"
 #include "platform/app/notification_center.h"
 #include "platform/app/website_data_store.h"
+#include "platform/backend/backend.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/settings/user_defaults.h"
@@ -306,6 +307,9 @@ void AppLifeManager::resetAllData()
 
     if (m_dependencies.appUser)
         m_dependencies.appUser->logout();
+    // The embedded backend keeps its user, database and configuration in a folder of its own beside the
+    // app's: signed out above, its data goes too.
+    FileHelper::deleteContentsOfDirectory(platform::Backend::folder());
 
     if (!platform::BundleInfo::bundleIdentifier().isEmpty())
         platform::UserDefaults::standard().removeAll();

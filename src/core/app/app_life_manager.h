@@ -80,8 +80,9 @@ public:
     /// The app sets no quick actions of its own.
     void setApplicationShortcutsWithFanCount(int fanCount);
 
-    /// Erases what the app stored (store, documents, application support, caches, quick actions, sign-in,
-    /// user defaults, keychain, website data) and ends the process 2.0 s after the website data is gone.
+    /// Erases what the app stored (store, documents, application support, caches, quick actions, sign-in
+    /// and the backend's folder, user defaults, keychain, website data) and ends the process 2.0 s after
+    /// the website data is gone.
     /// Main thread.
     void resetAllData();
 
