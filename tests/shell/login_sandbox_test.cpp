@@ -117,7 +117,7 @@ TEST_F(LoginSandboxTest, TheLoginPopupSignsInThroughTheBrowserAndTheBackend)
     expectSignedIn();
 }
 
-TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePinTypedInTheAppSignsIn)
+TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePopupAsksForThePinAndSignsIn)
 {
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress(QHostAddress::LocalHost), 0));
@@ -130,13 +130,51 @@ TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePinTypedInTheAppSignsIn)
         = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
     clock->settle();
     tapLoginAndConfirm(login);
-    ASSERT_TRUE(spin([&] { return pinPrompt->isOpen() && browser->pagesLoaded == 1; }));
+    ASSERT_TRUE(spin([&] { return login->isAskingForPin() && browser->pagesLoaded == 1; }));
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(PopupPresenter::shared().displayedContent(), login);
+    EXPECT_FALSE(login->pinField()->isHidden());
+    EXPECT_TRUE(login->taglineLabel()->text().contains("/oauth/authorize"));
+    EXPECT_TRUE(pinPrompt->requests.isEmpty()) << "the pop-up asks, not the kit's own prompt";
     ASSERT_EQ(browser->pin().size(), 7);
-    pinPrompt->answer(browser->pin());
-    ASSERT_TRUE(spin([&] { return completions > 0; }));
+    uik::drive::typeText(*login->pinField(), browser->pin());
+    uik::drive::tap(*login->loginButton());
+    // The pop-up is on display again: it closes with its animation, and the completion follows.
+    ASSERT_TRUE(spin([&] { return bool(AppUserManager::sharedInstance().loggedInUser()); }));
     clock->advance(std::chrono::seconds(2));
     EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(PopupPresenter::shared().displayedContent());
     expectSignedIn();
+    // Sign-ins outside the pop-up get the kit's own prompt again.
+    EXPECT_EQ(kit->pinPrompt(), pinPrompt);
+}
+
+TEST_F(LoginSandboxTest, CancellingThePinInThePopupFailsTheAttemptWithTheAuthenticationError)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    platform::TwitterKitSettings taken = settings();
+    taken.callbackPort = occupant.serverPort();
+    kit->setSettings(taken);
+
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    clock->settle();
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return login->isAskingForPin(); }));
+    uik::drive::tap(*login->pinCancelButton());
+    ASSERT_TRUE(spin([&] {
+        return bool(
+            std::dynamic_pointer_cast<AlertViewControllerSwift>(PopupPresenter::shared().displayedContent()));
+    }));
+    const auto errors = analytics.usage().eventsNamed("e_error");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].parameters.value("Code").toLongLong(), -1013);
+    EXPECT_EQ(errors[0].parameters.value("Notes"), "First time");
+    EXPECT_FALSE(login->isAskingForPin());
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(TwitterKitSandboxTest::keychain->contents().empty());
 }
 
 TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthenticationCode)

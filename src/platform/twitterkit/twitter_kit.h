@@ -76,12 +76,12 @@ public:
     quint16 loginListenerPort() const;
     /// Replaces the PIN prompt (the app's dialog by default).
     void setPinPrompt(std::shared_ptr<PinPrompt> prompt);
+    /// The PIN prompt the next sign-in uses.
+    std::shared_ptr<PinPrompt> pinPrompt();
     /// The network access the kit sends through, made on first use. Main thread only.
     QNetworkAccessManager *network();
 
 private:
-    std::shared_ptr<PinPrompt> pinPrompt();
-
     mutable std::mutex m_mutex;
     QString m_consumerKey;
     QString m_consumerSecret;

@@ -5,6 +5,7 @@
 #include "core/utils/localized_string.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/localization.h"
+#include "platform/twitterkit/twitter_kit.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/user/app_user_manager.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
@@ -32,6 +33,31 @@ bool prefersLeftAlignedTagline()
     const QString prefix = languages.first().left(2);
     return prefix == QLatin1String("ja") || prefix == QLatin1String("zh") || prefix == QLatin1String("ko");
 }
+
+/// The sign-in kit's PIN prompt while a sign-in of the pop-up runs: the pop-up itself asks.
+class LoginPinPrompt final : public platform::PinPrompt
+{
+public:
+    explicit LoginPinPrompt(std::weak_ptr<LoginViewController> screen)
+        : m_screen(std::move(screen))
+    {
+    }
+    void requestPin(const QUrl &authorizeUrl, Answer answer) override
+    {
+        if (auto screen = m_screen.lock())
+            screen->requestPin(authorizeUrl, std::move(answer));
+        else if (answer)
+            answer(std::nullopt);
+    }
+    void dismiss() override
+    {
+        if (auto screen = m_screen.lock())
+            screen->endPinEntry();
+    }
+
+private:
+    std::weak_ptr<LoginViewController> m_screen;
+};
 
 /// The pop-up's panel lays its content out itself.
 class LoginPanel final : public uik::UIView
@@ -102,11 +128,27 @@ void LoginViewController::loadView()
     panel->addSubview(m_appNameLabel);
     panel->addSubview(m_taglineLabel);
     panel->addSubview(m_loginButton);
+    m_pinField = new uik::UITextField();
+    m_pinField->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 20));
+    m_pinField->setTextAlignment(Qt::AlignCenter);
+    m_pinField->setBorderStyle(uik::UITextField::BorderStyle::roundedRect);
+    m_pinField->setHidden(true);
+    m_pinCancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
+    m_pinCancelButton->setHidden(true);
+    panel->addSubview(m_pinField);
+    panel->addSubview(m_pinCancelButton);
     panel->layout = [this](const QRectF &bounds) {
         const qreal inner = bounds.width() - 2 * kSide;
+        const qreal buttonY = bounds.height() - kButtonHeight - 28;
         m_appNameLabel->setFrame(QRectF(kSide, 60, inner, 32));
-        m_taglineLabel->setFrame(QRectF(kSide, 104, inner, bounds.height() - 104 - kButtonHeight - 48));
-        m_loginButton->setFrame(QRectF(kSide, bounds.height() - kButtonHeight - 28, inner, kButtonHeight));
+        if (m_pinField->isHidden()) {
+            m_taglineLabel->setFrame(QRectF(kSide, 104, inner, buttonY - 20 - 104));
+        } else {
+            m_taglineLabel->setFrame(QRectF(kSide, 100, inner, buttonY - 100 - 80));
+            m_pinField->setFrame(QRectF(kSide, buttonY - 66, inner, 44));
+        }
+        m_loginButton->setFrame(QRectF(kSide, buttonY, inner, kButtonHeight));
+        m_pinCancelButton->setFrame(QRectF(kSide, buttonY + kButtonHeight, inner, 26));
     };
     setView(panel);
 }
@@ -124,6 +166,10 @@ void LoginViewController::viewDidLoad()
         getLocalizedString(QStringLiteral("Login.Button"), QStringLiteral("Velmorant"), EveryPlatform));
     m_loginButton->addAction(
         uik::UIControl::touchUpInside, [this](uik::UIControl &) { login(); }, m_loginButton);
+    m_pinField->setPlaceholder(getLocalizedString(QStringLiteral("Login.Pin.Placeholder")));
+    m_pinCancelButton->setTitle(getLocalizedString(QStringLiteral("Login.Pin.Cancel")));
+    m_pinCancelButton->addAction(
+        uik::UIControl::touchUpInside, [this](uik::UIControl &) { cancelPinEntry(); }, m_pinCancelButton);
 }
 
 void LoginViewController::viewWillAppear(bool animated)
@@ -142,6 +188,17 @@ void LoginViewController::viewWillAppear(bool animated)
 
 void LoginViewController::login()
 {
+    if (m_pinAnswer) {
+        const QString pin = m_pinField->text().trimmed();
+        if (pin.isEmpty())
+            return;
+        platform::PinPrompt::Answer answer = std::exchange(m_pinAnswer, nullptr);
+        setPinMode(false);
+        if (m_loadingViewController)
+            m_loadingViewController->show(true);
+        answer(pin);
+        return;
+    }
     std::shared_ptr<App> app = AppManager::shared().currentApp();
     const QString text
         = getLocalizedString(QStringLiteral("Login.Popup.Text"), QStringLiteral("Velmorant"), EveryPlatform,
@@ -161,9 +218,17 @@ void LoginViewController::attempt(bool first)
     if (!m_platform)
         return;
     auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    // While this sign-in runs, the kit asks this pop-up for a PIN; the kit's own prompt comes back after.
+    const std::shared_ptr<platform::TwitterKit> kit = platform::TwitterKit::sharedPointer();
+    const std::shared_ptr<platform::PinPrompt> previousPrompt = kit->pinPrompt();
+    const auto prompt = std::make_shared<LoginPinPrompt>(self);
+    kit->setPinPrompt(prompt);
     AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
         *m_platform, m_requiredPermissions.value_or(QSet<QString>()),
-        [self, first](std::shared_ptr<AppUser>, platform::OptionalError error) {
+        [self, first, kit, previousPrompt, prompt](std::shared_ptr<AppUser>, platform::OptionalError error) {
+            if (kit->pinPrompt() == prompt)
+                kit->setPinPrompt(previousPrompt);
+            self->endPinEntry();
             if (self->m_loadingViewController)
                 self->m_loadingViewController->hide(true);
             if (error) {
@@ -214,6 +279,55 @@ void LoginViewController::close()
         if (Completion completion = std::exchange(m_completion, nullptr))
             completion();
     }
+}
+
+void LoginViewController::requestPin(const QUrl &authorizeUrl, platform::PinPrompt::Answer answer)
+{
+    if (platform::PinPrompt::Answer pending = std::exchange(m_pinAnswer, nullptr))
+        pending(std::nullopt);
+    m_pinAnswer = std::move(answer);
+    loadViewIfNeeded();
+    setPinMode(true, authorizeUrl);
+    if (m_loadingViewController)
+        m_loadingViewController->hide(false);
+    if (PopupPresenter::shared().displayedContent().get() != this)
+        present(true, std::nullopt, 0.8);
+}
+
+void LoginViewController::endPinEntry()
+{
+    m_pinAnswer = nullptr;
+    if (isViewLoaded())
+        setPinMode(false);
+}
+
+void LoginViewController::cancelPinEntry()
+{
+    platform::PinPrompt::Answer answer = std::exchange(m_pinAnswer, nullptr);
+    setPinMode(false);
+    if (answer)
+        answer(std::nullopt);
+}
+
+void LoginViewController::setPinMode(bool asking, const QUrl &authorizeUrl)
+{
+    m_pinField->setHidden(!asking);
+    m_pinCancelButton->setHidden(!asking);
+    m_pinField->setText(QString());
+    if (asking) {
+        QString text = getLocalizedString(QStringLiteral("Login.Pin.Text"), QStringLiteral("Velmorant"),
+                                          EveryPlatform);
+        if (authorizeUrl.isValid())
+            text += u'\n' + authorizeUrl.toString();
+        m_taglineLabel->setText(text);
+        m_loginButton->setTitle(getLocalizedString(QStringLiteral("Login.Pin.Button")));
+    } else {
+        m_taglineLabel->setText(
+            getLocalizedString(QStringLiteral("Login.Tagline"), QStringLiteral("Velmorant"), EveryPlatform));
+        m_loginButton->setTitle(
+            getLocalizedString(QStringLiteral("Login.Button"), QStringLiteral("Velmorant"), EveryPlatform));
+    }
+    view()->setNeedsLayout();
 }
 
 void registerLoginScene(const std::shared_ptr<uik::UIStoryboard> &storyboard)

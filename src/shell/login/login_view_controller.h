@@ -4,6 +4,8 @@
 #include "platform/foundation/error.h"
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_storyboard.h"
+#include "platform/qtuikit/ui_text_field.h"
+#include "platform/twitterkit/pin_prompt.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
@@ -21,7 +23,9 @@ namespace uik = platform::uik;
 /// confirms, then signs in (Twitter, then the backend and the user record) under the loading overlay. A
 /// first attempt that fails with an authentication error is retried once by itself; any other failure
 /// brings the pop-up back for the user to try again. It closes itself, and runs its completion once it has
-/// gone, as soon as a session exists. Main thread only.
+/// gone, as soon as a session exists. When the browser cannot come back to the app, the sign-in kit asks
+/// for the PIN that the authorization page shows: the pop-up shows a field for it in place of its tagline.
+/// Main thread only.
 class LoginViewController : public ModalViewControllerSwift
 {
 public:
@@ -45,8 +49,15 @@ public:
     /// once the user is signed in. A raw value outside the platforms shows nothing.
     static std::function<void(int, const QSet<QString> &, ShellHooks::LoginCompletion)> shellHook();
 
-    /// The login button's action.
+    /// The login button's action; while the PIN is asked for, it hands the typed PIN to the sign-in.
     void login();
+    /// Shows the PIN field in the pop-up; `answer` gets the typed PIN, or none when the user cancels.
+    void requestPin(const QUrl &authorizeUrl, platform::PinPrompt::Answer answer);
+    /// Takes the PIN field away without answering: the sign-in ended another way.
+    void endPinEntry();
+    bool isAskingForPin() const { return bool(m_pinAnswer); }
+    /// The PIN field's cancel action.
+    void cancelPinEntry();
 
     std::optional<QString> getViewEventName() override { return QStringLiteral("loginRequest"); }
 
@@ -64,6 +75,8 @@ public:
     uik::UILabel *appNameLabel() { return loaded().m_appNameLabel; }
     uik::UILabel *taglineLabel() { return loaded().m_taglineLabel; }
     uik::UIButton *loginButton() { return loaded().m_loginButton; }
+    uik::UITextField *pinField() { return loaded().m_pinField; }
+    uik::UIButton *pinCancelButton() { return loaded().m_pinCancelButton; }
 
 protected:
     void loadView() override;
@@ -80,10 +93,14 @@ private:
     void attempt(bool first);
     /// Closes the pop-up as `dismiss` does; the completion runs once it has left the screen.
     void close();
+    void setPinMode(bool asking, const QUrl &authorizeUrl = {});
 
     uik::UILabel *m_appNameLabel = nullptr;
     uik::UILabel *m_taglineLabel = nullptr;
     uik::UIButton *m_loginButton = nullptr;
+    uik::UITextField *m_pinField = nullptr;
+    uik::UIButton *m_pinCancelButton = nullptr;
+    platform::PinPrompt::Answer m_pinAnswer;
     std::optional<Platform> m_platform;
     std::optional<QSet<QString>> m_requiredPermissions;
     std::shared_ptr<LoadingViewController> m_loadingViewController;
