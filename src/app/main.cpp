@@ -6,25 +6,21 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
-#include "platform/qtuikit/ui_navigation_controller.h"
-#include "platform/qtuikit/ui_tab_bar_controller.h"
+#include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
-#include "shell/catalogue/app_feature.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
+#include "shell/launch/launch_report.h"
+#include "shell/launch/shell_setup.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_lifecycle.h"
-#include "ui_kit/base/base_view_controller_swift.h"
+#include "ui_kit/dialogs/dialog_scenes.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tracking/screen_tracker_receiver.h"
-
-#include <QLoggingCategory>
 
 namespace {
 
 using namespace velmorant;
-
-Q_LOGGING_CATEGORY(lcStartup, "velmorant.startup")
 
 class DataModelStore final : public StoreStack
 {
@@ -45,51 +41,22 @@ public:
     void applicationDidFinishLaunching() override { AppUI::applicationDidFinishLaunching(); }
 };
 
-// An empty screen of a tab, until the tab bar builds the features' own screens.
-class FeaturePlaceholder final : public BaseViewControllerSwift
-{
-public:
-    UIK_CLASS_NAME("FeaturePlaceholderViewController")
-};
-
-void showDefaultTabs(uik::UIWindow &window)
-{
-    auto tabs = std::make_shared<uik::UITabBarController>();
-    std::vector<std::shared_ptr<uik::UIViewController>> screens;
-    for (const char *id : {"Followers", "Following", "WordCloud", "Dashboard"}) {
-        const auto feature = AppFeature::initWithRawValue(QString::fromLatin1(id));
-        const QString title
-            = feature ? feature->localizedName().value_or(QString::fromLatin1(id)) : QString::fromLatin1(id);
-        auto screen = std::make_shared<FeaturePlaceholder>();
-        screen->setTitle(title);
-        auto navigation = uik::UINavigationController::withRoot(screen);
-        navigation->tabBarItem().setTitle(title);
-        screens.push_back(navigation);
-    }
-    tabs->setViewControllers(screens);
-    window.setRootViewController(tabs);
-    window.makeKeyAndVisible();
-}
-
-// Until the launch sequence exists, the window shows the default tabs and runs the start-up routine itself
-// once it is up.
+// The window shows the storyboard's first screen, the splash screen, which runs the launch to the tab bar.
 std::shared_ptr<QWidget> makeMainWindow()
 {
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    registerDialogScenes(storyboard);
+    registerShellScenes(storyboard);
+    installShellHooks();
+    reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
-    // The screens are made on the first turn of the event loop, once launching has set the bars' look.
-    platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window)] {
-        if (auto w = weak.lock())
-            showDefaultTabs(*w);
-    });
-    platform::MainQueue::async([] {
-        AppLifeManager::shared().startApplication([](platform::OptionalError error) {
-            if (error)
-                qCWarning(lcStartup, "Start-up failed: %s (%s %lld)", qPrintable(error->description),
-                          qPrintable(error->domain), error->code);
-            else
-                qCInfo(lcStartup, "Start-up finished");
-        });
+    // The first screen is made on the first turn of the event loop, once launching has set the bars' look.
+    platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window), storyboard] {
+        if (auto w = weak.lock()) {
+            w->setRootViewController(storyboard->instantiateInitial());
+            w->makeKeyAndVisible();
+        }
     });
     return window;
 }

@@ -60,6 +60,8 @@ bool DeepLinkManager::open(const QUrl &url)
     if (!isAcceptedUrl(url))
         return false;
     setUrl(url);
+    if (m_linkArrived)
+        m_linkArrived();
     return true;
 }
 

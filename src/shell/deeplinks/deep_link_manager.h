@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace velmorant {
@@ -39,6 +40,8 @@ public:
 
     /// Makes the URL the pending link when the app takes it; true when it did.
     bool open(const QUrl &url);
+    /// Told each time a link becomes the pending link (the tab bar follows it while it is on screen).
+    void setLinkArrivedObserver(std::function<void()> observer) { m_linkArrived = std::move(observer); }
     void takeLinkFromPayload(const QVariantMap &payload);
     /// Clears the pending link.
     void clear();
@@ -65,6 +68,7 @@ private:
 
     std::optional<QUrl> m_url;
     QStringList m_pathComponents;
+    std::function<void()> m_linkArrived;
 };
 
 } // namespace velmorant

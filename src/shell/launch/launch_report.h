@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/qtuikit/ui_window.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmorant {
+
+/// The variable that asks the app to report the tab bar's first frame and end there: the launch
+/// benchmark times a launch to that line.
+inline constexpr char QuitAfterTabBarVariable[] = "VELMORANT_QUIT_AFTER_TAB_BAR";
+/// The line written on stdout once the tab bar's first frame is painted.
+inline constexpr char TabBarLine[] = "tab-bar\n";
+
+/// When the variable is set: once the window's root becomes a screen of the class and the window has
+/// painted it, writes the line and ends the process at once (nothing after it is measured or saved).
+inline void reportRootFrameWhenAsked(const QString &rootClassName)
+{
+    if (!qEnvironmentVariableIsSet(QuitAfterTabBarVariable))
+        return;
+    class Watcher final : public QObject
+    {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // The paint event comes before the painting: the line follows on the next turn.
+            if (event->type() == QEvent::Paint && !m_seen) {
+                m_seen = true;
+                QTimer::singleShot(0, [] {
+                    std::fputs(TabBarLine, stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                });
+            }
+            return false;
+        }
+
+    private:
+        bool m_seen = false;
+    };
+    // Observers hear of a new root before it is set: the root is looked at on the next turn.
+    platform::uik::UIWindow::addRootChangeObserver([rootClassName](platform::uik::UIWindow &window) {
+        QTimer::singleShot(0, &window, [rootClassName, target = QPointer<platform::uik::UIWindow>(&window)] {
+            const auto root = target ? target->rootViewController() : nullptr;
+            if (!root || root->className() != rootClassName)
+                return;
+            target->installEventFilter(new Watcher(target));
+            target->update();
+        });
+    });
+}
+
+} // namespace velmorant

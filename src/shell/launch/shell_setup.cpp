@@ -1,0 +1,113 @@
+#include "shell_setup.h"
+
+#include "app_user_access.h"
+#include "core/utils/storyboard_host.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
+#include "shell/flow/user_flow_manager.h"
+#include "shell/prompts/app_launch_message_view_controller.h"
+#include "shell/prompts/app_update_view_controller.h"
+#include "shell/prompts/notification_auth_request_view_controller.h"
+#include "shell/settings/settings_view_controller.h"
+#include "shell/tabbar/feature_placeholder_view_controller.h"
+#include "shell/tabbar/tab_bar_controller.h"
+#include "splash_screen_view_controller.h"
+#include "ui_kit/dialogs/popup_presenter.h"
+#include "ui_kit/hooks/shell_hooks.h"
+
+namespace velmorant {
+
+namespace uik = platform::uik;
+
+namespace {
+const QString kMainStoryboard = QStringLiteral("MainStoryboard");
+
+class AppUserSignOut final : public AuthSignOut
+{
+public:
+    void signOut() override
+    {
+        if (const auto &logout = AppUserAccess::shared().logout)
+            logout();
+    }
+};
+
+class MainStoryboardHost final : public StoryboardHost
+{
+public:
+    std::shared_ptr<uik::UIStoryboard> storyboardOfRootScreen() const override
+    {
+        uik::UIWindow *window = appMainWindow();
+        const auto root = window ? window->rootViewController() : nullptr;
+        if (!root)
+            return nullptr;
+        if (auto own = root->storyboard())
+            return own;
+        return root->children().empty() ? nullptr : root->children().front()->storyboard();
+    }
+    std::shared_ptr<uik::UIViewController>
+    instantiateFromMainStoryboard(const QString &identifier) const override
+    {
+        return uik::UIStoryboard::named(kMainStoryboard)->instantiate(identifier);
+    }
+};
+} // namespace
+
+void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
+{
+    storyboard->registerScene(QStringLiteral("SplashScreenViewController"),
+                              [] { return std::make_shared<SplashScreenViewController>(); });
+    storyboard->setInitialScene(QStringLiteral("SplashScreenViewController"));
+    storyboard->registerScene(QStringLiteral("TabBarController"),
+                              [] { return std::make_shared<TabBarController>(); });
+    storyboard->registerScene(QStringLiteral("SettingsViewController"),
+                              [] { return std::make_shared<SettingsViewController>(); });
+    storyboard->registerScene(QStringLiteral("NotificationAuthRequestViewController"),
+                              [] { return std::make_shared<NotificationAuthRequestViewController>(); });
+    storyboard->registerScene(QStringLiteral("AppLaunchMessageViewController"),
+                              [] { return std::make_shared<AppLaunchMessageViewController>(); });
+    storyboard->registerScene(QStringLiteral("AppUpdateViewController"),
+                              [] { return std::make_shared<AppUpdateViewController>(); });
+    for (const AppFeature &feature : AppFeature::allCases()) {
+        const std::optional<QString> identifier = TabBarController::tabIdentifier(feature);
+        if (!identifier || storyboard->hasScene(*identifier))
+            continue;
+        storyboard->registerScene(*identifier, [] {
+            return uik::UINavigationController::withRoot(
+                std::make_shared<FeaturePlaceholderViewController>());
+        });
+    }
+}
+
+void installShellHooks()
+{
+    ShellHooks &hooks = ShellHooks::shared();
+    hooks.showLogin
+        = [](int platform, const QSet<QString> &permissions, ShellHooks::LoginCompletion completion) {
+              if (const auto &show = AppUserAccess::shared().showLogin)
+                  show(platform, permissions, std::move(completion));
+          };
+    hooks.settingsBarAction = [](std::function<void()> handler, const QString &eventName,
+                                 std::function<void()> dismissionHandler) {
+        return SettingsViewController::getBarButtonItemWithHandler(
+            [handler](uik::UIBarButtonItem &) {
+                if (handler)
+                    handler();
+            },
+            eventName, std::move(dismissionHandler));
+    };
+    hooks.tabBar = std::make_shared<CurrentTabBarHost>();
+    hooks.authSignOut = std::make_shared<AppUserSignOut>();
+    hooks.initialScene = [] {
+        return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
+    };
+
+    UserFlowManager::Dependencies flow;
+    flow.isPopupOnDisplay = [] {
+        return PopupPresenter::shared().displayedContent() != nullptr;
+    };
+    UserFlowManager::shared().setDependencies(std::move(flow));
+
+    StoryboardHost::install(std::make_shared<MainStoryboardHost>());
+}
+
+} // namespace velmorant

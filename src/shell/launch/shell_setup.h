@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/qtuikit/ui_storyboard.h"
+
+#include <memory>
+
+namespace velmorant {
+
+/// Registers the shell's scenes in the storyboard ("MainStoryboard" in the app): the splash screen as the
+/// first scene, the tab bar, the settings, the prompts, and, for each feature tab whose screen is not
+/// registered yet, a navigation controller around a placeholder screen.
+void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &storyboard);
+
+/// Connects what the screen kit asks of the shell: the login pop-up, the settings button, the tab bar on
+/// screen, the sign-out after a revoked login, the first scene for the restart, the user-flow milestones'
+/// pop-up check, and the storyboard host of the shared helpers. Slots another part of the shell fills
+/// (the share, rating and follow prompts) are left as they are.
+void installShellHooks();
+
+} // namespace velmorant

@@ -1,0 +1,77 @@
+#include "safe_text_view.h"
+
+#include "platform/foundation/url_opener.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+
+namespace velmorant {
+
+SafeTextBrowser::SafeTextBrowser(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    // Qt's default follows links itself; the app decides which it opens.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [](const QUrl &url) { SafeTextView::linkClicked(url); });
+}
+
+QVariant SafeTextBrowser::loadResource(int, const QUrl &name)
+{
+    m_refused.append(name);
+    return {};
+}
+
+SafeTextView::SafeTextView(const QRectF &frame, QWidget *parent)
+    : uik::UIView(frame, parent)
+    , m_browser(new SafeTextBrowser(this))
+{
+    m_browser->show();
+}
+
+void SafeTextView::linkClicked(const QUrl &url)
+{
+    if (url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && !url.host().isEmpty())
+        platform::UrlOpener::shared().openUrl(url);
+}
+
+void SafeTextView::setPlainText(const QString &text)
+{
+    m_browser->setPlainText(text);
+}
+
+void SafeTextView::setHtml(const QString &html)
+{
+    m_browser->setHtml(html);
+}
+
+void SafeTextView::clear()
+{
+    m_browser->clear();
+}
+
+QString SafeTextView::plainText() const
+{
+    return m_browser->toPlainText();
+}
+
+QSizeF SafeTextView::sizeThatFits(const QSizeF &size) const
+{
+    QTextDocument *document = m_browser->document();
+    document->setTextWidth(size.width());
+    const qreal height = document->size().height() + 2 * m_browser->frameWidth();
+    return QSizeF(size.width(), std::min(size.height(), height));
+}
+
+void SafeTextView::layoutSubviews()
+{
+    m_browser->setGeometry(bounds().toAlignedRect());
+}
+
+} // namespace velmorant
