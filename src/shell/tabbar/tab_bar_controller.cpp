@@ -391,16 +391,22 @@ void TabBarController::runLinkAction()
     showPlatformsChooser();
 }
 
+QList<std::shared_ptr<App>> TabBarController::chooserApps(const App &current)
+{
+    QList<std::shared_ptr<App>> apps;
+    for (const auto &app : AppManager::shared().getAppsWithGroupId(current.groupId(), Platform::none)) {
+        if (app->isProVersion() == current.isProVersion())
+            apps.append(app);
+    }
+    return apps;
+}
+
 void TabBarController::showPlatformsChooser()
 {
     const auto current = AppManager::shared().currentApp();
     if (!current)
         return;
-    QList<std::shared_ptr<App>> apps;
-    for (const auto &app : AppManager::shared().getAppsWithGroupId(current->groupId(), Platform::none)) {
-        if (app->isProVersion() == current->isProVersion())
-            apps.append(app);
-    }
+    const QList<std::shared_ptr<App>> apps = chooserApps(*current);
     if (apps.size() < 2)
         return;
     using Action = uik::UIAlertAction;

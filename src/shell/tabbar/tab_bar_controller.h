@@ -53,6 +53,9 @@ public:
     /// Opens the app: installed, through its scheme (at the feature); else its App Store page.
     static void openApp(const std::shared_ptr<App> &app, const std::optional<QString> &featureId,
                         const QString &source);
+    /// The apps the platforms chooser offers for the current app: its product line in the order of their
+    /// platforms, of its own edition (Pro or not).
+    static QList<std::shared_ptr<App>> chooserApps(const App &current);
     /// Once per tab bar, a second later: the feature screens on top of the tabs preload.
     static void preloadFeaturesIfNeeded();
 

@@ -1,0 +1,168 @@
+#include "shell/prompts/notification_auth_request_view_controller.h"
+#include "shell_fixture.h"
+
+using namespace velmorant;
+using Prompt = NotificationAuthRequestViewController;
+namespace Status = platform::NotificationAuthorizationStatus;
+
+namespace {
+
+class NotificationPromptTest : public test::ShellTest
+{
+protected:
+    NotificationPromptTest() { showRoot(); }
+
+    /// Runs the decision; answers whether the completion ran.
+    bool decide(bool isSourceStart)
+    {
+        bool completed = false;
+        Prompt::instantiate()->showWithIsSourceStart(isSourceStart, [&completed] { completed = true; });
+        clock->settle();
+        return completed;
+    }
+    void recordStatus(int status)
+    {
+        UtilsSwift::setPersistentVariable(AppLifeManager::notificationAuthStatusKey, QVariant(status));
+    }
+    bool promptShown() const { return displayedAs<Prompt>() != nullptr; }
+};
+
+} // namespace
+
+// Each row: the remote list and switch, the session, the recorded status, and what a start-up call and
+// then a later call in the same run do.
+TEST_F(NotificationPromptTest, DecisionTable)
+{
+    struct Row
+    {
+        const char *name;
+        QString sessions;
+        bool popupEnabled;
+        qint32 session;
+        int status;
+        bool startRequests; // the start-up call asks the system directly
+        bool laterShows; // a later call (after the start-up call) shows the pop-up
+    };
+    const Row rows[] = {
+        {"defaults, session 1: direct request, nothing later", "[1,4]", false, 1, Status::notDetermined, true,
+         false},
+        {"defaults, session 4: the pop-up later", "[1,4]", false, 4, Status::notDetermined, true, false},
+        {"pop-up on, session 1: shown later", "[1,4]", true, 1, Status::notDetermined, false, true},
+        {"pop-up on, session 2: nothing", "[1,4]", true, 2, Status::notDetermined, false, false},
+        {"session 7 after the list: shown", "[1,4]", true, 7, Status::notDetermined, false, true},
+        {"authorized: never", "[1,4]", true, 4, Status::authorized, false, false},
+        {"denied recorded: no direct request", "[1,4]", false, 1, Status::denied, false, false},
+        {"before the first session: nothing", "[2,4]", false, 1, Status::notDetermined, false, false},
+        {"not a list: nothing", "{\"a\":1}", true, 1, Status::notDetermined, false, false},
+        {"not whole numbers: nothing", "[1.5,4]", true, 1, Status::notDetermined, false, false},
+        {"empty list: nothing", "[]", true, 1, Status::notDetermined, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clean();
+        center->requestedOptions.clear();
+        Utils::setGlobalVariable(Prompt::shownVariable, QVariant());
+        UtilsSwift::setPersistentVariable(AppLifeManager::notificationAuthStatusKey, std::nullopt);
+        setRemote({{QStringLiteral("pushNotificationsSessions"), row.sessions},
+                   {QStringLiteral("isPushNotificationsPopupEnabled"), row.popupEnabled ? "true" : "false"}});
+        setSession(row.session);
+        setEventCount(QStringLiteral("v_notificationAuthRequest"), 0);
+        if (row.status != Status::notDetermined)
+            recordStatus(row.status);
+
+        EXPECT_TRUE(decide(true)); // the start-up call never waits
+        EXPECT_FALSE(promptShown());
+        if (row.startRequests)
+            EXPECT_EQ(center->requestedOptions, QList<int> {7});
+        else
+            EXPECT_TRUE(center->requestedOptions.isEmpty());
+
+        const bool completed = decide(false);
+        EXPECT_EQ(promptShown(), row.laterShows);
+        EXPECT_EQ(completed, !row.laterShows); // a shown prompt completes when it goes
+    }
+}
+
+TEST_F(NotificationPromptTest, TheDefaultsOfferThePopupLaterInTheFourthSessionOnce)
+{
+    setSession(4);
+    EXPECT_FALSE(decide(false));
+    ASSERT_TRUE(promptShown());
+    displayedAs<Prompt>()->dismiss();
+    clock->settle();
+    EXPECT_FALSE(decide(false) && promptShown()) << "a second call in the same run offers nothing";
+}
+
+TEST_F(NotificationPromptTest, AfterTheLastListedSessionOnlyAUserWhoNeverSawItIsAsked)
+{
+    setRemote({{QStringLiteral("isPushNotificationsPopupEnabled"), QStringLiteral("true")}});
+    setSession(7);
+    setEventCount(QStringLiteral("v_notificationAuthRequest"), 1);
+    EXPECT_TRUE(decide(false));
+    EXPECT_FALSE(promptShown());
+}
+
+TEST_F(NotificationPromptTest, ARefusedPromptStillRunsItsCompletion)
+{
+    setSession(4);
+    ASSERT_TRUE(test::popup(QStringLiteral("AlertViewController"))->present(false));
+    EXPECT_TRUE(decide(false));
+    EXPECT_EQ(displayed()->className(), QStringLiteral("AlertViewController"));
+}
+
+TEST_F(NotificationPromptTest, TheButtonsAskAndRecordAndClose)
+{
+    setSession(4);
+    bool completed = false;
+    auto prompt = Prompt::instantiate();
+    prompt->showWithIsSourceStart(false, [&completed] { completed = true; });
+    clock->settle();
+    EXPECT_EQ(prompt->titleLabel()->text(), QStringLiteral("Stay in the loop"));
+    EXPECT_TRUE(prompt->topTextLabel()->attributedText().has_value()) << "the Twitter text is HTML";
+
+    // Cancel: a quiet request, recorded as provisional whatever the answer.
+    center->grant = false;
+    platform::uik::drive::tap(*prompt->cancelButton());
+    clock->settle();
+    EXPECT_EQ(center->requestedOptions, QList<int> {71});
+    EXPECT_EQ(AppLifeManager::shared().notificationAuthStatus(), Status::provisional);
+    EXPECT_FALSE(promptShown());
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_notificationAuthRequestButton")).isEmpty());
+}
+
+TEST_F(NotificationPromptTest, EnableAfterADenialGoesThroughTheSettingsAndAsksOnReturn)
+{
+    auto application = std::make_shared<test::RecordingApplication>();
+    const auto previous = platform::Application::install(application);
+    application->finishLaunching({});
+    recordStatus(Status::denied);
+    setSession(4);
+    auto prompt = Prompt::instantiate();
+    prompt->showWithIsSourceStart(false);
+    clock->settle();
+
+    prompt->enable();
+    clock->settle();
+    EXPECT_EQ(analytics.usage()
+                  .eventsNamed(QStringLiteral("a_notificationAuthRequestButton"))
+                  .first()
+                  .parameters.value(QStringLiteral("Open settings")),
+              QStringLiteral("Yes"));
+    EXPECT_TRUE(center->requestedOptions.isEmpty()) << "no request before the settings";
+    auto alert = displayedAs<AlertViewControllerSwift>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->textLabel()->text(),
+              QStringLiteral("Notifications are turned off for Velmorant. Turn them on in the settings."));
+    alert->doAction();
+    EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(QStringLiteral("app-settings:"))});
+
+    application->changeState(platform::Application::State::background);
+    center->grant = true;
+    application->changeState(platform::Application::State::active);
+    clock->settle();
+    EXPECT_EQ(center->requestedOptions, QList<int> {7});
+    EXPECT_EQ(AppLifeManager::shared().notificationAuthStatus(), Status::authorized);
+    EXPECT_EQ(displayed(), nullptr);
+    platform::Application::install(previous);
+}

@@ -1,0 +1,280 @@
+#include "platform/qtuikit/ui_alert_controller.h"
+#include "shell/catalogue/app_manager.h"
+#include "shell/deeplinks/deep_link_manager.h"
+#include "shell/flow/user_flow_manager.h"
+#include "shell/tabbar/feature_placeholder_view_controller.h"
+#include "shell/tabbar/tab_bar_controller.h"
+#include "shell_fixture.h"
+#include "ui_kit/style/app_ui.h"
+#include "ui_kit/tips/tip_manager.h"
+
+using namespace velmorant;
+using namespace std::chrono_literals;
+namespace uik = platform::uik;
+
+namespace {
+
+class TabBarTest : public test::ShellTest
+{
+protected:
+    TabBarTest()
+    {
+        DeepLinkManager::shared().clear();
+        setSession(1);
+        UserFlowManager::Dependencies flow;
+        flow.isPopupOnDisplay = [] {
+            return false;
+        };
+        flow.showPromotedApp = [this](const UserFlowManager::Node &node) {
+            milestones.append(node.rawValue());
+        };
+        UserFlowManager::shared().setDependencies(flow);
+    }
+    ~TabBarTest() override
+    {
+        TipManager::hideAllTips();
+        DeepLinkManager::shared().clear();
+        DeepLinkManager::shared().setLinkArrivedObserver({});
+        UserFlowManager::shared().setDependencies({});
+    }
+
+    /// A tab bar built with the remote values and put on screen.
+    std::shared_ptr<TabBarController> makeTabBar(const QHash<QString, QString> &remote = {})
+    {
+        setRemote(remote);
+        auto tabBar = std::dynamic_pointer_cast<TabBarController>(
+            uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))
+                ->instantiate(QStringLiteral("TabBarController")));
+        EXPECT_TRUE(tabBar);
+        show(tabBar);
+        clock->settle();
+        return tabBar;
+    }
+    void signIn(bool signedIn)
+    {
+        AppUserAccess access;
+        access.isUserLoggedInToCurrentPlatform = [signedIn] {
+            return signedIn;
+        };
+        AppUserAccess::install(access);
+    }
+    static QList<int> tags(const TabBarController &tabBar)
+    {
+        QList<int> list;
+        for (const auto &tab : tabBar.viewControllers())
+            list.append(tab->tabBarItem().tag());
+        return list;
+    }
+
+    QStringList milestones;
+};
+
+} // namespace
+
+TEST_F(TabBarTest, TheMenuGivesTheTabsAndUnknownEntriesNone)
+{
+    const struct
+    {
+        const char *menu;
+        QList<AppFeature> features;
+        QList<int> tags;
+    } rows[] = {
+        {R"(["Followers","Hashtags","Dashboard"])", {AppFeature::followers, AppFeature::dashboard}, {0, 2}},
+        {R"(["Followers",3])",
+         {AppFeature::followers, AppFeature::following, AppFeature::wordCloud, AppFeature::dashboard},
+         {0, 1, 2, 3}},
+        {R"("Followers")",
+         {AppFeature::followers, AppFeature::following, AppFeature::wordCloud, AppFeature::dashboard},
+         {0, 1, 2, 3}},
+        {R"(["BestTimeToPost","followers"])", {AppFeature::bestTimeToPost}, {0}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.menu);
+        auto tabBar = makeTabBar({{QStringLiteral("menu"), QString::fromLatin1(row.menu)},
+                                  {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("0")}});
+        EXPECT_EQ(tabBar->features(), row.features);
+        EXPECT_EQ(tags(*tabBar), row.tags);
+        // Each tab's screen has its feature, and the tab its title.
+        for (int i = 0; i < tabBar->features().size(); ++i) {
+            auto navigation
+                = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->viewControllers()[i]);
+            ASSERT_TRUE(navigation);
+            auto screen = std::dynamic_pointer_cast<FeaturePlaceholderViewController>(
+                navigation->topViewController());
+            ASSERT_TRUE(screen);
+            EXPECT_EQ(screen->feature(), tabBar->features()[i]);
+            EXPECT_EQ(navigation->tabBarItem().title(),
+                      tabBar->features()[i].tabBarItemTitle().value_or(QString()));
+        }
+    }
+}
+
+TEST_F(TabBarTest, TheLinkTabComesFromItsFirstSession)
+{
+    const struct
+    {
+        const char *firstSession;
+        qint32 session;
+        bool visible;
+    } rows[] = {{"0", 9, false}, {"", 9, false}, {"3", 2, false}, {"3", 3, true}, {"1", 1, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.firstSession) + " in session " + std::to_string(row.session));
+        setSession(row.session);
+        auto tabBar = makeTabBar(
+            {{QStringLiteral("menuAppLinkFirstSession"), QString::fromLatin1(row.firstSession)}});
+        EXPECT_EQ(tabBar->isAppLinkVisible(), row.visible);
+        EXPECT_EQ(tabBar->viewControllers().size(), row.visible ? 5u : 4u);
+        if (row.visible) {
+            EXPECT_EQ(tabBar->viewControllers().back()->tabBarItem().tag(), 0) << "the link tab shares tag 0";
+            ASSERT_TRUE(tabBar->linkedApp());
+            EXPECT_EQ(tabBar->linkedApp()->appId(), QStringLiteral("5830416279"));
+        }
+    }
+}
+
+TEST_F(TabBarTest, AnUnknownLinkedAppMakesThePlatformsChooser)
+{
+    auto tabBar = makeTabBar({{QStringLiteral("menuAppLinkId"), QStringLiteral("404")}});
+    ASSERT_TRUE(tabBar->isAppLinkVisible());
+    EXPECT_EQ(tabBar->linkedApp(), nullptr);
+    EXPECT_EQ(tabBar->viewControllers().back()->tabBarItem().title(), QStringLiteral("Platforms"));
+}
+
+TEST_F(TabBarTest, SignedOutALinkTapSelectsNothingAndDoesNothing)
+{
+    signIn(false);
+    auto tabBar = makeTabBar();
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(1s);
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_menuLinkedApp")).isEmpty());
+    EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+TEST_F(TabBarTest, SignedInTheLinkTabOpensTheLinkedApp)
+{
+    signIn(true);
+    auto tabBar = makeTabBar();
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(199ms);
+    EXPECT_TRUE(opener->opened.isEmpty()) << "0.2 s later";
+    clock->advance(1ms);
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    const auto events = analytics.usage().eventsNamed(QStringLiteral("a_menuLinkedApp"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().parameters.value(QStringLiteral("Is installed")), QStringLiteral("No"));
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("-menu")));
+
+    // Installed, the app itself opens through its scheme.
+    opener->installedSchemes.insert(QStringLiteral("tagorelle"));
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(1s);
+    EXPECT_EQ(opener->opened.last(), QUrl(QStringLiteral("tagorelle://")));
+}
+
+TEST_F(TabBarTest, ThePlatformsChooserOffersTheOtherAppsOfTheLine)
+{
+    signIn(true);
+    auto tabBar = makeTabBar({{QStringLiteral("menuAppLinkId"), QStringLiteral("404")}});
+    uik::drive::tapTab(*tabBar, 1);
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(1s);
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_menuPlatforms")).size(), 1);
+    auto sheet = std::dynamic_pointer_cast<uik::UIAlertController>(tabBar->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Choose your platform"));
+    QStringList offered;
+    for (const auto &action : sheet->actions())
+        offered.append(action->title() + u'/' + QString::number(int(action->style())));
+    EXPECT_EQ(offered, (QStringList {"Facebook/0", "Instagram/0", "Twitter/2"}))
+        << "the running app is destructive";
+    ASSERT_TRUE(sheet->tapAction(QStringLiteral("Instagram")));
+    clock->settle();
+    ASSERT_EQ(opener->opened.size(), 1) << "not installed: its store page";
+    EXPECT_TRUE(opener->opened.first().toString().contains(QStringLiteral("1449270513")));
+
+    // A line with fewer than two apps of the running app's edition offers no chooser.
+    EXPECT_EQ(
+        TabBarController::chooserApps(*AppManager::shared().getAppById(QStringLiteral("1562093847"))).size(),
+        1);
+}
+
+TEST_F(TabBarTest, DeepLinksSelectATabOrPushTheFeaturesScreen)
+{
+    uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))
+        ->registerScene(QStringLiteral("BestTimeViewController"),
+                        [] { return std::make_shared<FeaturePlaceholderViewController>(); });
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://Dashboard"))));
+    auto tabBar = makeTabBar();
+    EXPECT_EQ(tabBar->selectedIndex(), 3) << "followed as the tab bar appears";
+
+    // While the tab bar is on screen, a link is followed at once.
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://followers"))));
+    clock->settle();
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://besttimetopost"))));
+    clock->settle();
+    auto navigation
+        = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->selectedViewController());
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto pushed
+        = std::dynamic_pointer_cast<FeaturePlaceholderViewController>(navigation->topViewController());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->feature(), AppFeature(AppFeature::bestTimeToPost));
+    EXPECT_FALSE(DeepLinkManager::shared().url().has_value());
+}
+
+TEST_F(TabBarTest, TheLinkTipIsShownOncePerTabBarAndNotAfterTheLinkWasUsed)
+{
+    auto tabBar = makeTabBar();
+    tabBar->showMenuTip();
+    ASSERT_EQ(TipManager::visibleTips().size(), 1);
+    EXPECT_EQ(TipManager::visibleTips().first()->text(), QStringLiteral("Discover our other app"));
+    EXPECT_TRUE(tabBar->appLinkTipShown());
+    tabBar->showMenuTip();
+    EXPECT_EQ(TipManager::visibleTips().size(), 1);
+    tabBar->hideTip();
+    clock->settle();
+
+    setSession(2);
+    makeTabBar()->showMenuTip();
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty()) << "session 2 is not in [1,3]";
+
+    setSession(3);
+    setEventCount(QStringLiteral("a_menuLinkedApp"), 1);
+    auto later = makeTabBar();
+    later->showMenuTip();
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty()) << "the link tab was tapped before";
+}
+
+TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)
+{
+    auto single = makeTabBar({{QStringLiteral("menu"), QStringLiteral(R"(["Dashboard"])")},
+                              {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("0")}});
+    EXPECT_TRUE(single->isTabBarHidden());
+
+    auto tabBar = makeTabBar();
+    EXPECT_FALSE(tabBar->isTabBarHidden());
+    tabBar->enableTabBar(false);
+    const auto tabs = tabBar->viewControllers();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(tabs[i]->tabBarItem().isEnabled());
+    EXPECT_TRUE(tabs[4]->tabBarItem().isEnabled()) << "the link tab is not touched";
+    QColor dimmed = AppUI::color(AppUI::PaletteColor::onPrimary);
+    dimmed.setAlphaF(0.6);
+    EXPECT_EQ(tabs[0]->tabBarItem().titleColor(), dimmed);
+    tabBar->enableTabBar(true);
+    EXPECT_TRUE(tabs[0]->tabBarItem().isEnabled());
+}
+
+TEST_F(TabBarTest, AppearingAndReturningToTheForegroundReachTheStartUpMilestone)
+{
+    auto tabBar = makeTabBar();
+    EXPECT_EQ(milestones, QStringList {QStringLiteral("startupEnd")});
+    tabBar->viewDidAppearExtendedWithStatus(1);
+    EXPECT_EQ(milestones.size(), 2);
+    EXPECT_EQ(ViewControllerManager::shared().containerController(), tabBar);
+    EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("v_tabBar")).isEmpty());
+}
