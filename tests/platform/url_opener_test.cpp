@@ -9,70 +9,88 @@ using namespace velmorant;
 using platform::QtUrlOpener;
 
 namespace {
-// Puts a stand-in "xdg-mime" first on PATH that logs its arguments and answers with a handler for the
-// scheme "velmorant-test" only.
-class FakeXdgMime
+// The desktop's association files in the test's own home, with the system's folders out of sight.
+class DesktopAssociations
 {
 public:
-    FakeXdgMime()
-        : m_oldPath(qgetenv("PATH"))
+    DesktopAssociations()
+        : m_configDirs(qgetenv("XDG_CONFIG_DIRS"))
+        , m_dataDirs(qgetenv("XDG_DATA_DIRS"))
+        , m_desktop(qgetenv("XDG_CURRENT_DESKTOP"))
     {
-        const QString bin = test::testHome() + QStringLiteral("/bin");
-        QDir().mkpath(bin);
-        m_log = test::testHome() + QStringLiteral("/xdg-mime.log");
-        QFile script(bin + QStringLiteral("/xdg-mime"));
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \""
-                     + m_log.toUtf8()
-                     + "\"; done\n"
-                       "[ \"$3\" = \"x-scheme-handler/velmorant-test\" ] && echo velmorant-test.desktop\n"
-                       "exit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", bin.toUtf8() + ':' + m_oldPath);
+        const QString home = test::testHome();
+        m_config = home + QStringLiteral("/.config");
+        m_applications = home + QStringLiteral("/.local/share/applications");
+        m_system = home + QStringLiteral("/system");
+        QDir().mkpath(m_applications);
+        QDir().mkpath(m_system + QStringLiteral("/applications"));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_system + QStringLiteral("/xdg")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_system));
+        qputenv("XDG_CURRENT_DESKTOP", "Test:GNOME");
     }
-    ~FakeXdgMime() { qputenv("PATH", m_oldPath); }
+    ~DesktopAssociations()
+    {
+        qputenv("XDG_CONFIG_DIRS", m_configDirs);
+        qputenv("XDG_DATA_DIRS", m_dataDirs);
+        qputenv("XDG_CURRENT_DESKTOP", m_desktop);
+    }
 
-    QStringList loggedArguments() const
+    void write(const QString &path, const QByteArray &content)
     {
-        QFile file(m_log);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
     }
+    void install(const QString &desktopFile, bool system = false)
+    {
+        write((system ? m_system + QStringLiteral("/applications") : m_applications) + u'/' + desktopFile,
+              "[Desktop Entry]\nType=Application\n");
+    }
+
+    QString m_config, m_applications, m_system;
 
 private:
-    QByteArray m_oldPath;
-    QString m_log;
+    QByteArray m_configDirs, m_dataDirs, m_desktop;
 };
 } // namespace
 
-TEST(QtUrlOpener, WebPagesAlwaysOpenCustomSchemesNeedAHandler)
+TEST(QtUrlOpener, WebPagesAlwaysOpenCustomSchemesNeedAnInstalledHandler)
 {
-    FakeXdgMime xdgMime;
+    DesktopAssociations desktop;
+    desktop.install(QStringLiteral("velmorant-test.desktop"));
+    desktop.write(desktop.m_config + QStringLiteral("/mimeapps.list"),
+                  "[Added Associations]\nx-scheme-handler/other=velmorant-test.desktop;\n"
+                  "[Default Applications]\nx-scheme-handler/velmorant-test=velmorant-test.desktop\n"
+                  "x-scheme-handler/gone=removed.desktop\n");
     QtUrlOpener opener;
     EXPECT_TRUE(opener.canOpenUrl(QUrl(QStringLiteral("https://example.org/page"))));
     EXPECT_TRUE(opener.canOpenUrl(QUrl(QStringLiteral("HTTP://example.org/"))));
-    EXPECT_TRUE(xdgMime.loggedArguments().isEmpty()); // web pages need no query
-
     EXPECT_TRUE(opener.canOpenUrl(QUrl(QStringLiteral("velmorant-test://open/1"))));
+    EXPECT_TRUE(opener.canOpenUrl(QUrl(QStringLiteral("other://x")))) << "an added association";
+    EXPECT_FALSE(opener.canOpenUrl(QUrl(QStringLiteral("gone://x")))) << "its application is not installed";
     EXPECT_FALSE(opener.canOpenUrl(QUrl(QStringLiteral("fb://profile/1"))));
     EXPECT_FALSE(opener.canOpenUrl(QUrl()));
     EXPECT_FALSE(opener.canOpenUrl(QUrl(QStringLiteral("no-scheme-here"))));
-
-    EXPECT_EQ(xdgMime.loggedArguments(),
-              (QStringList {QStringLiteral("query"), QStringLiteral("default"),
-                            QStringLiteral("x-scheme-handler/velmorant-test"), QStringLiteral("query"),
-                            QStringLiteral("default"), QStringLiteral("x-scheme-handler/fb")}));
 }
 
-TEST(QtUrlOpener, WithoutTheDesktopToolNothingCustomCanBeOpened)
+TEST(QtUrlOpener, TheDesktopsOwnListComesFirstThenTheSystemsThenTheDeclaredTypes)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(test::testHome() + QStringLiteral("/empty-bin")));
-    QtUrlOpener opener;
-    EXPECT_FALSE(opener.canOpenUrl(QUrl(QStringLiteral("velmorant-test://open/1"))));
-    EXPECT_TRUE(opener.canOpenUrl(QUrl(QStringLiteral("https://example.org/"))));
-    qputenv("PATH", oldPath);
+    DesktopAssociations desktop;
+    desktop.install(QStringLiteral("generic.desktop"), true);
+    desktop.install(QStringLiteral("gnome-app.desktop"));
+    desktop.install(QStringLiteral("vendor/nested.desktop"), true);
+    desktop.write(desktop.m_config + QStringLiteral("/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/tw=generic.desktop\n");
+    desktop.write(desktop.m_config + QStringLiteral("/gnome-mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/tw=missing.desktop;gnome-app.desktop;\n");
+    desktop.write(desktop.m_system + QStringLiteral("/xdg/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/ig=vendor-nested.desktop\n");
+    desktop.write(desktop.m_system + QStringLiteral("/applications/mimeinfo.cache"),
+                  "[MIME Cache]\nx-scheme-handler/fb=generic.desktop;\n");
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("tw")), QStringLiteral("gnome-app.desktop"));
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("TW")), QStringLiteral("gnome-app.desktop"));
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("ig")), QStringLiteral("vendor-nested.desktop"));
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("fb")), QStringLiteral("generic.desktop"));
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("none")), QString());
 }

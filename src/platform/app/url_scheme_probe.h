@@ -7,9 +7,8 @@
 
 namespace velmorant::platform {
 
-/// Asks whether the system can open URLs (other apps' schemes) without making the caller wait. The desktop
-/// learns that from a child process per scheme, which can take seconds, so the question never runs on the
-/// main thread.
+/// Asks whether the system can open URLs (other apps' schemes) without making the caller wait: a batch of
+/// questions (one per app of the catalogue at each session start) runs off the main thread.
 class UrlSchemeProbe
 {
 public:

@@ -1,12 +1,95 @@
 #include "qt_url_opener.h"
 
 #include <QDesktopServices>
-#include <QProcess>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace velmorant::platform {
 
 namespace {
-constexpr int kQueryTimeoutMs = 3000;
+
+/// The desktop names of the session, lower-cased, most specific first ("XDG_CURRENT_DESKTOP").
+QStringList currentDesktops()
+{
+    QStringList desktops;
+    for (const QString &name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+        desktops.append(name.toLower());
+    return desktops;
+}
+
+/// The association lists in the order the XDG specification gives them: the user's configuration, the
+/// system's configuration, then the deprecated places among the applications' data.
+QStringList mimeAppsLists()
+{
+    QStringList folders;
+    folders += QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders.append(data + QStringLiteral("/applications"));
+    QStringList files;
+    const QStringList desktops = currentDesktops();
+    for (const QString &folder : folders) {
+        for (const QString &desktop : desktops)
+            files.append(folder + u'/' + desktop + QStringLiteral("-mimeapps.list"));
+        files.append(folder + QStringLiteral("/mimeapps.list"));
+    }
+    return files;
+}
+
+QStringList applicationFolders()
+{
+    QStringList folders;
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders.append(data + QStringLiteral("/applications"));
+    return folders;
+}
+
+/// Whether a desktop file of that id is installed ("vendor-app.desktop" may live in "vendor/app.desktop").
+bool isInstalledDesktopFile(const QString &id, const QStringList &folders)
+{
+    if (!id.endsWith(QLatin1String(".desktop")) || id.contains(QLatin1String("..")))
+        return false;
+    QString nested = id;
+    nested.replace(u'-', u'/');
+    for (const QString &folder : folders) {
+        if (QFileInfo(folder + u'/' + id).isFile() || QFileInfo(folder + u'/' + nested).isFile())
+            return true;
+    }
+    return false;
+}
+
+/// The desktop files a key-file section lists for the type, in order. Small files: read whole.
+QStringList listedDesktopFiles(const QString &path, const QString &section, const QString &type)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList found;
+    bool inSection = false;
+    const QString prefix = type + u'=';
+    for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inSection = line == section;
+            continue;
+        }
+        if (inSection && line.startsWith(prefix))
+            found += line.mid(prefix.size()).split(u';', Qt::SkipEmptyParts);
+    }
+    return found;
+}
+
+QString firstInstalled(const QStringList &ids, const QStringList &folders)
+{
+    for (const QString &id : ids) {
+        const QString trimmed = id.trimmed();
+        if (isInstalledDesktopFile(trimmed, folders))
+            return trimmed;
+    }
+    return QString();
+}
+
 } // namespace
 
 bool QtUrlOpener::canOpenUrl(const QUrl &url)
@@ -27,19 +110,28 @@ void QtUrlOpener::openUrl(const QUrl &url)
 
 QString QtUrlOpener::schemeHandler(const QString &scheme)
 {
-    // The scheme goes in as one argument of its own: no shell ever reads it.
-    QProcess process;
-    process.start(
-        QStringLiteral("xdg-mime"),
-        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-    if (!process.waitForFinished(kQueryTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
+    // The desktop's own tool (xdg-mime) would be a child process the caller waits on; the association
+    // files it reads are small, so they are read here, in the order the XDG specification gives.
+    const QString type = QStringLiteral("x-scheme-handler/") + scheme.toLower();
+    const QStringList folders = applicationFolders();
+    const QStringList lists = mimeAppsLists();
+    for (const QString &section :
+         {QStringLiteral("[Default Applications]"), QStringLiteral("[Added Associations]")}) {
+        for (const QString &list : lists) {
+            const QString handler = firstInstalled(listedDesktopFiles(list, section, type), folders);
+            if (!handler.isEmpty())
+                return handler;
+        }
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    // Without an association, any installed application that declares the type.
+    for (const QString &folder : folders) {
+        const QString handler = firstInstalled(listedDesktopFiles(folder + QStringLiteral("/mimeinfo.cache"),
+                                                                  QStringLiteral("[MIME Cache]"), type),
+                                               folders);
+        if (!handler.isEmpty())
+            return handler;
+    }
+    return QString();
 }
 
 } // namespace velmorant::platform

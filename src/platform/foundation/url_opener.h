@@ -6,8 +6,8 @@
 namespace velmorant::platform {
 
 /// Hands URLs to the system: web pages to the browser, custom schemes to the app that claims them.
-/// Called on the main thread, except `canOpenUrl`, which may take seconds and so is asked from background
-/// threads (UrlSchemeProbe); `shared()` and `install()` are safe from any thread.
+/// Called on the main thread; `canOpenUrl` reads a few small files and is also asked from background threads
+/// (UrlSchemeProbe); `shared()` and `install()` are safe from any thread.
 class UrlOpener
 {
 public:
