@@ -12,6 +12,7 @@
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
+#include "shell/user/app_user_manager.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_lifecycle.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
@@ -48,6 +49,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerDialogScenes(storyboard);
     registerShellScenes(storyboard);
     installShellHooks();
+    connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
@@ -75,6 +77,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
     dependencies.store = std::make_shared<DataModelStore>();
     dependencies.catalogue = std::make_shared<CatalogueProbe>();
     dependencies.deepLinks = deepLinks;
+    dependencies.appUser = AppUserManager::lifeSession();
     AppLifeManager::install(std::make_shared<AppLifeManager>(std::move(dependencies)));
 
     AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();

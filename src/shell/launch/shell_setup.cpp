@@ -2,14 +2,18 @@
 
 #include "app_user_access.h"
 #include "core/utils/storyboard_host.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/login/login_view_controller.h"
 #include "shell/prompts/app_launch_message_view_controller.h"
 #include "shell/prompts/app_update_view_controller.h"
 #include "shell/prompts/notification_auth_request_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "shell/user/app_user_manager.h"
+#include "shell/user/consent_modal_view_controller.h"
 #include "splash_screen_view_controller.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/hooks/shell_hooks.h"
@@ -28,6 +32,23 @@ public:
     {
         if (const auto &logout = AppUserAccess::shared().logout)
             logout();
+    }
+};
+
+/// The consent dialog of local runs and of the launch benchmark (VELMORANT_ACCEPT_CONSENT): it accepts as
+/// soon as it is on screen, as the user of such a run would.
+class AcceptingConsentModalViewController final : public ConsentModalViewController
+{
+protected:
+    void viewDidAppear(bool animated) override
+    {
+        ConsentModalViewController::viewDidAppear(animated);
+        std::weak_ptr<ConsentModalViewController> weak
+            = std::static_pointer_cast<ConsentModalViewController>(shared_from_this());
+        platform::MainQueue::async([weak] {
+            if (auto dialog = weak.lock())
+                dialog->accept();
+        });
     }
 };
 
@@ -54,6 +75,11 @@ public:
 
 void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
 {
+    registerLoginScene(storyboard);
+    registerConsentScene(storyboard);
+    if (!qEnvironmentVariableIsEmpty(AcceptConsentVariable))
+        storyboard->registerScene(QStringLiteral("ConsentModalViewController"),
+                                  [] { return std::make_shared<AcceptingConsentModalViewController>(); });
     storyboard->registerScene(QStringLiteral("SplashScreenViewController"),
                               [] { return std::make_shared<SplashScreenViewController>(); });
     storyboard->setInitialScene(QStringLiteral("SplashScreenViewController"));
@@ -76,6 +102,31 @@ void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
                 std::make_shared<FeaturePlaceholderViewController>());
         });
     }
+}
+
+void connectAppUser()
+{
+    AppUserAccess access;
+    access.isUserLoggedInToCurrentPlatform = [] {
+        return AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform();
+    };
+    access.loadCurrentUser = [](AppUserAccess::ErrorCompletion completion) {
+        AppUserManager::sharedInstance().loadCurrentUserWithCompletionHandler(
+            [completion = std::move(completion)](std::shared_ptr<AppUser>, platform::OptionalError error) {
+                completion(std::move(error));
+            });
+    };
+    access.showConsent = [](AppUserAccess::Completion completion) {
+        ConsentModalViewController::showWithCompletionHandler(std::move(completion));
+    };
+    access.deauthorizeApp = [](AppUserAccess::Completion completion) {
+        AppUserManager::sharedInstance().deauthorizeAppWithCompletionHandler(completion);
+    };
+    access.logout = [] {
+        AppUserManager::sharedInstance().logout();
+    };
+    access.showLogin = LoginViewController::shellHook();
+    AppUserAccess::install(std::move(access));
 }
 
 void installShellHooks()

@@ -6,6 +6,9 @@
 
 namespace velmorant {
 
+/// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself.
+inline constexpr char AcceptConsentVariable[] = "VELMORANT_ACCEPT_CONSENT";
+
 /// Registers the shell's scenes in the storyboard ("MainStoryboard" in the app): the splash screen as the
 /// first scene, the tab bar, the settings, the prompts, and, for each feature tab whose screen is not
 /// registered yet, a navigation controller around a placeholder screen.
@@ -16,5 +19,9 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 /// pop-up check, and the storyboard host of the shared helpers. Slots another part of the shell fills
 /// (the share, rating and follow prompts) are left as they are.
 void installShellHooks();
+
+/// Connects the app-user manager, the consent step and the login pop-up to what the launch, the tab bar
+/// and the settings ask of the app user's side.
+void connectAppUser();
 
 } // namespace velmorant

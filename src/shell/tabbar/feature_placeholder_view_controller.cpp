@@ -3,6 +3,7 @@
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
+#include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
@@ -38,6 +39,10 @@ namespace feature_screens {
 
 bool setFeature(uik::UIViewController &screen, AppFeature feature)
 {
+    if (auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen)) {
+        featureScreen->setFeature(feature.rawValue());
+        return true;
+    }
     if (auto *placeholder = dynamic_cast<FeaturePlaceholderViewController *>(&screen)) {
         placeholder->setFeature(feature);
         return true;
@@ -45,13 +50,19 @@ bool setFeature(uik::UIViewController &screen, AppFeature feature)
     return false;
 }
 
-bool preload(uik::UIViewController &)
+bool preload(uik::UIViewController &screen)
 {
-    return false;
+    auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen);
+    if (!featureScreen)
+        return false;
+    featureScreen->preload();
+    return true;
 }
 
-void setOverlayButtonBottomOffset(uik::UIViewController &, qreal)
+void setOverlayButtonBottomOffset(uik::UIViewController &screen, qreal offset)
 {
+    if (auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen))
+        featureScreen->setOverlayButtonBottomOffset(offset);
 }
 
 } // namespace feature_screens
