@@ -8,87 +8,28 @@
 // their ratio. Both children are started once, untimed, before the loop, so the figures are of warm
 // launches on an existing data folder.
 
+#include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <optional>
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
 
 namespace {
-
-constexpr int kLaunchTimeoutMs = 60000;
-
-struct Folders
-{
-    QTemporaryDir root {QDir::tempPath() + QStringLiteral("/velmorant-bench-launch-XXXXXX")};
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // A data folder and a runtime folder of their own: no running app takes the launch over.
-        environment.insert(QStringLiteral("VELMORANT_DATA_HOME"), root.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path());
-        environment.insert(QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable),
-                           QStringLiteral("1"));
-        return environment;
-    }
-};
-
-/// Waits, untimed, until the processes a child left behind have ended: the app's background work (the
-/// scheme probe's child processes among it) would otherwise run on into the next launch. This process is
-/// their subreaper (see main()).
-void reapOrphans()
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kLaunchTimeoutMs) {
-        const pid_t pid = waitpid(-1, nullptr, WNOHANG);
-        if (pid < 0)
-            return; // no children left
-        if (pid == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 /// Milliseconds from the start of the program to the line of its first frame; none when it failed.
 std::optional<double> launchToFirstFrame(const QString &program, const QProcessEnvironment &environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, {});
-    QByteArray output;
-    while (!output.contains(velmorant::platform::FirstFrameLine)
-           && process.waitForReadyRead(kLaunchTimeoutMs))
-        output += process.readAllStandardOutput();
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    const bool reported = output.contains(velmorant::platform::FirstFrameLine);
-    if (!process.waitForFinished(kLaunchTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    reapOrphans();
-    return reported ? std::optional<double>(elapsed) : std::nullopt;
+    return launch_bench::launchToLine(program, environment, QByteArray(velmorant::platform::FirstFrameLine));
 }
 
 void BM_LaunchToFirstWindow(benchmark::State &state)
 {
     const QString app = QStringLiteral(VELMORANT_APP_PATH);
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
-    Folders folders;
-    const QProcessEnvironment environment = folders.environment();
+    launch_bench::Folders folders;
+    const QProcessEnvironment environment = folders.environment(
+        {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")}});
     if (!launchToFirstFrame(app, environment) || !launchToFirstFrame(empty, environment)) {
         state.SkipWithError("a child did not report its first frame");
         return;

@@ -39,6 +39,7 @@ public:
 
     static UserFlowManager &shared();
     void setDependencies(Dependencies dependencies) { m_dependencies = std::move(dependencies); }
+    const Dependencies &dependencies() const { return m_dependencies; }
 
     void appendUserFlowNode(const Node &node);
 

@@ -152,7 +152,8 @@ void installShellHooks()
         return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
     };
 
-    UserFlowManager::Dependencies flow;
+    // The promoted-app step is another part's to connect; only the pop-up check is the shell's.
+    UserFlowManager::Dependencies flow = UserFlowManager::shared().dependencies();
     flow.isPopupOnDisplay = [] {
         return PopupPresenter::shared().displayedContent() != nullptr;
     };

@@ -1,0 +1,85 @@
+// Launch to the tab bar: the app, started as a user starts it, through its whole launch (start-up routine
+// with the store and the configuration, the update check, the launch message, the user record and consent
+// on the embedded backend, the notification prompt) until the tab bar's first frame is painted, next to an
+// empty QApplication showing one window of the same size to its first frame. Both are started in turn in
+// each iteration, on the same data and runtime folders, so the ratio holds on a loaded machine.
+//
+// The figures: the iteration time is the app's launch to the tab bar; "empty_window_ms" the baseline's;
+// "app_over_empty" their ratio. The app is started once, untimed, before the loop (a first launch, which
+// sets up the store and accepts the consent), so the figures are of later launches of a set-up app. The
+// tab bar fades in over a further 0.25 s from that frame on.
+
+#include "launch/child_launch.h"
+#include "platform/app/first_frame_report.h"
+#include "shell/launch/launch_report.h"
+#include "shell/launch/shell_setup.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+
+namespace {
+
+using launch_bench::launchToLine;
+
+void BM_LaunchToTabBar(benchmark::State &state)
+{
+    const QString app = QStringLiteral(VELMORANT_APP_PATH);
+    const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
+    launch_bench::Folders folders;
+    const QProcessEnvironment appEnvironment
+        = folders.environment({{QString::fromLatin1(velmorant::QuitAfterTabBarVariable), QStringLiteral("1")},
+                               {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")}});
+    const QProcessEnvironment emptyEnvironment = folders.environment(
+        {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")}});
+    const QByteArray tabBar(velmorant::TabBarLine);
+    const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
+    if (!launchToLine(app, appEnvironment, tabBar) || !launchToLine(empty, emptyEnvironment, firstFrame)) {
+        state.SkipWithError("a child did not report its frame");
+        return;
+    }
+
+    double appTotal = 0;
+    double emptyTotal = 0;
+    bool appFirst = true;
+    for (auto _ : state) {
+        std::optional<double> appMs;
+        std::optional<double> emptyMs;
+        // Alternating the order keeps a drift of the machine's load from favouring either.
+        if (appFirst) {
+            appMs = launchToLine(app, appEnvironment, tabBar);
+            emptyMs = launchToLine(empty, emptyEnvironment, firstFrame);
+        } else {
+            emptyMs = launchToLine(empty, emptyEnvironment, firstFrame);
+            appMs = launchToLine(app, appEnvironment, tabBar);
+        }
+        appFirst = !appFirst;
+        if (!appMs || !emptyMs) {
+            state.SkipWithError("a child did not report its frame");
+            return;
+        }
+        state.SetIterationTime(*appMs / 1000.0);
+        appTotal += *appMs;
+        emptyTotal += *emptyMs;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["app_ms"] = appTotal / iterations;
+    state.counters["empty_window_ms"] = emptyTotal / iterations;
+    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
+}
+BENCHMARK(BM_LaunchToTabBar)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
