@@ -205,3 +205,18 @@ TEST_F(SettingsTest, TheResetErasesTheAppsDataKeepsTheCacheAndEndsTheApp)
     AppLifeManager::install(previousManager);
     FileHelper::resetSharedForTesting();
 }
+
+TEST_F(SettingsTest, TheMailButtonLogsAndWritesToSupport)
+{
+    int mails = 0;
+    AppUserAccess access;
+    access.sendEmailToSupport = [&mails] {
+        ++mails;
+    };
+    AppUserAccess::install(access);
+    auto settings = open();
+    platform::uik::drive::tap(*settings->emailUsButton());
+    EXPECT_EQ(mails, 1);
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_settingsEmailUsButton")).size(), 1);
+    EXPECT_EQ(displayed(), settings) << "settings stay";
+}

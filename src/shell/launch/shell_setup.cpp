@@ -13,6 +13,7 @@
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell/user/app_user_manager.h"
+#include "shell/user/app_user_manager_swift.h"
 #include "shell/user/consent_modal_view_controller.h"
 #include "splash_screen_view_controller.h"
 #include "ui_kit/dialogs/popup_presenter.h"
