@@ -5,6 +5,8 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/growth/growth_scenes.h"
+#include "shell/growth/growth_services.h"
 #include "shell/login/login_view_controller.h"
 #include "shell/prompts/app_launch_message_view_controller.h"
 #include "shell/prompts/app_update_view_controller.h"
@@ -77,6 +79,7 @@ public:
 void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
 {
     registerLoginScene(storyboard);
+    registerGrowthScenes(storyboard);
     registerConsentScene(storyboard);
     if (!qEnvironmentVariableIsEmpty(AcceptConsentVariable))
         storyboard->registerScene(QStringLiteral("ConsentModalViewController"),
@@ -153,12 +156,15 @@ void installShellHooks()
         return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
     };
 
-    // The promoted-app step is another part's to connect; only the pop-up check is the shell's.
-    UserFlowManager::Dependencies flow = UserFlowManager::shared().dependencies();
-    flow.isPopupOnDisplay = [] {
-        return PopupPresenter::shared().displayedContent() != nullptr;
+    installGrowthHooks(hooks);
+    // The follow-our-page prompt offers the notification prompt when it does not show itself.
+    GrowthServices growth;
+    growth.showNotificationPrompt = [] {
+        NotificationAuthRequestViewController::instantiate()->showWithIsSourceStart(false);
     };
-    UserFlowManager::shared().setDependencies(std::move(flow));
+    GrowthServices::install(std::move(growth));
+    // The milestones promote the maker's apps while no pop-up is on display.
+    installPromotionAtMilestones();
 
     StoryboardHost::install(std::make_shared<MainStoryboardHost>());
 }

@@ -12,6 +12,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/growth/promoted_app.h"
 #include "shell/launch/app_user_access.h"
 #include "shell/launch/shell_config.h"
 #include "ui_kit/style/app_ui.h"

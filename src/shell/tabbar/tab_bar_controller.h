@@ -50,7 +50,7 @@ public:
     static void showFeature(const QString &featureId);
     /// Whether the id names a feature with a tab on the tab bar on screen.
     static bool canShowFeature(const QString &featureId);
-    /// Opens the app: installed, through its scheme (at the feature); else its App Store page.
+    /// Opens the app: installed, through its scheme (at the feature); else its details or its App Store page.
     static void openApp(const std::shared_ptr<App> &app, const std::optional<QString> &featureId,
                         const QString &source);
     /// The apps the platforms chooser offers for the current app: its product line in the order of their
