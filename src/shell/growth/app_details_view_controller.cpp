@@ -8,6 +8,7 @@
 #include "platform/qtuikit/ui_stack_view.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 
 #include <QLocale>
 #include <cmath>
@@ -26,20 +27,6 @@ constexpr qreal kRowHeight = 40;
 constexpr qreal kButtonHeight = 44;
 constexpr qreal kBottom = 20;
 constexpr qreal kTallScreen = 800;
-
-class ContentView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-    std::function<void(qreal)> layout;
-
-protected:
-    void layoutSubviews() override
-    {
-        if (layout)
-            layout(bounds().width());
-    }
-};
 
 // A decimal number in the user's locale, grouped, with at most that many fraction digits.
 QString decimalText(double value, int maxFractionDigits)
@@ -146,7 +133,7 @@ void AppDetailsViewController::doAction()
 
 void AppDetailsViewController::loadView()
 {
-    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 520));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 520));
 
     m_icon = new uik::UIImageView();
     m_icon->setContentMode(uik::ContentMode::scaleAspectFit);
@@ -214,15 +201,9 @@ void AppDetailsViewController::viewDidLoad()
 {
     ModalViewControllerSwift::viewDidLoad();
     m_featureTableView->setDataSource(std::static_pointer_cast<AppDetailsViewController>(shared_from_this()));
-    std::weak_ptr<AppDetailsViewController> weak
-        = std::static_pointer_cast<AppDetailsViewController>(shared_from_this());
-    m_actionButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto details = weak.lock())
-                details->doAction();
-        },
-        m_actionButton);
+    dialog_parts::onTap(m_actionButton,
+                        std::static_pointer_cast<AppDetailsViewController>(shared_from_this()),
+                        &AppDetailsViewController::doAction);
     fill();
 }
 

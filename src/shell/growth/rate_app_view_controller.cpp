@@ -13,6 +13,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/closures/closure_sleeve.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 
 #include <QUrlQuery>
 #include <cmath>
@@ -38,20 +39,6 @@ AppConfigSwift config()
 {
     return AppConfigSwift(GrowthServices::shared().configuration);
 }
-
-class ContentView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-    std::function<void(qreal)> layout;
-
-protected:
-    void layoutSubviews() override
-    {
-        if (layout)
-            layout(bounds().width());
-    }
-};
 } // namespace
 
 void DesktopReviewRequester::requestReview()
@@ -157,20 +144,11 @@ void RateAppViewController::cancel()
 
 void RateAppViewController::loadView()
 {
-    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 260));
-    m_textLabel = new uik::UILabel();
-    m_textLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
-    m_textLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
-    m_textLabel->setTextAlignment(Qt::AlignCenter);
-    m_textLabel->setNumberOfLines(0);
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 260));
+    m_textLabel = dialog_parts::textLabel();
     root->addSubview(m_textLabel);
 
-    m_rateAppButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    m_rateAppButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-    m_rateAppButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    m_rateAppButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_rateAppButton->layer().cornerRadius = kButtonHeight / 2;
-    m_rateAppButton->setNeedsDisplay();
+    m_rateAppButton = dialog_parts::primaryButton(kButtonHeight);
     root->addSubview(m_rateAppButton);
 
     m_cancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
@@ -196,22 +174,9 @@ void RateAppViewController::viewDidLoad()
         {QStringLiteral("%appName@"), GrowthServices::shared().catalogue->currentApp()->shortName()}));
     m_rateAppButton->setTitle(getLocalizedString(QStringLiteral("RateApp.RateButton")));
     m_cancelButton->setTitle(getLocalizedString(QStringLiteral("RateApp.CancelButton")));
-    std::weak_ptr<RateAppViewController> weak
-        = std::static_pointer_cast<RateAppViewController>(shared_from_this());
-    m_rateAppButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto prompt = weak.lock())
-                prompt->rateApp();
-        },
-        m_rateAppButton);
-    m_cancelButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto prompt = weak.lock())
-                prompt->cancel();
-        },
-        m_cancelButton);
+    const auto self = std::static_pointer_cast<RateAppViewController>(shared_from_this());
+    dialog_parts::onTap(m_rateAppButton, self, &RateAppViewController::rateApp);
+    dialog_parts::onTap(m_cancelButton, self, &RateAppViewController::cancel);
     addCloseButton();
 }
 

@@ -12,6 +12,7 @@
 #include "ui_kit/closures/closure_sleeve.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
@@ -33,20 +34,6 @@ std::shared_ptr<App> currentApp()
 {
     return GrowthServices::shared().catalogue->currentApp();
 }
-
-class ContentView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-    std::function<void(qreal)> layout;
-
-protected:
-    void layoutSubviews() override
-    {
-        if (layout)
-            layout(bounds().width());
-    }
-};
 } // namespace
 
 const QStringList &ShareAppViewController::excludedActivityTypes()
@@ -203,7 +190,7 @@ void ShareAppViewController::openShareSheet(const QString &text)
 
 void ShareAppViewController::loadView()
 {
-    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 360));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 360));
 
     m_titleLabel = new uik::UILabel();
     m_titleLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 19));
@@ -222,12 +209,7 @@ void ShareAppViewController::loadView()
     m_messageContentView->addSubview(m_messageTextView);
     root->addSubview(m_messageContentView);
 
-    m_publishButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    m_publishButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-    m_publishButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    m_publishButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_publishButton->layer().cornerRadius = kButtonHeight / 2;
-    m_publishButton->setNeedsDisplay();
+    m_publishButton = dialog_parts::primaryButton(kButtonHeight);
     root->addSubview(m_publishButton);
     m_publishButtonActivityIndicatorView = new uik::UIActivityIndicatorView();
     m_publishButtonActivityIndicatorView->setHidesWhenStopped(true);
@@ -279,8 +261,8 @@ void ShareAppViewController::viewDidLoad()
                            {QStringLiteral("%appName@"), app->localizedName(), QStringLiteral("%hashtag@"),
                             kHashtag, QStringLiteral("%url@"), shareURL()}));
     m_messageTextView->shouldChangeText = &ShareAppViewController::shouldChangeText;
-    std::weak_ptr<ShareAppViewController> weak
-        = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    const auto self = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
+    std::weak_ptr<ShareAppViewController> weak = self;
     AppUI::addToolbarToKeyboardWithTextControl(m_messageTextView, [weak] {
         if (auto popup = weak.lock())
             popup->resignKeyboard();
@@ -293,20 +275,8 @@ void ShareAppViewController::viewDidLoad()
                                                  {Platform::twitter, Platform::facebook}, {},
                                                  {QStringLiteral("%appName@"), app->shortName()}));
 
-    m_publishButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto popup = weak.lock())
-                popup->publish();
-        },
-        m_publishButton);
-    m_moreOptionsButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto popup = weak.lock())
-                popup->showMoreOptions();
-        },
-        m_moreOptionsButton);
+    dialog_parts::onTap(m_publishButton, self, &ShareAppViewController::publish);
+    dialog_parts::onTap(m_moreOptionsButton, self, &ShareAppViewController::showMoreOptions);
 }
 
 } // namespace velmorant

@@ -8,7 +8,7 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
-#include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 
 namespace velmorant {
 
@@ -42,20 +42,6 @@ void offerNotifications()
     if (const auto &prompt = GrowthServices::shared().showNotificationPrompt)
         prompt();
 }
-
-class ContentView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-    std::function<void(qreal)> layout;
-
-protected:
-    void layoutSubviews() override
-    {
-        if (layout)
-            layout(bounds().width());
-    }
-};
 } // namespace
 
 TwitterFanPageViewController::TwitterFanPageViewController()
@@ -138,27 +124,14 @@ void TwitterFanPageViewController::follow()
 
 void TwitterFanPageViewController::loadView()
 {
-    auto *root = new ContentView(QRectF(0, 0, kPanelWidth, 260));
-    m_titleLabel = new uik::UILabel();
-    m_titleLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-CondensedBold"), 21));
-    m_titleLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("PrimaryVariant")));
-    m_titleLabel->setTextAlignment(Qt::AlignCenter);
-    m_titleLabel->setNumberOfLines(0);
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 260));
+    m_titleLabel = dialog_parts::titleLabel();
     root->addSubview(m_titleLabel);
 
-    m_textLabel = new uik::UILabel();
-    m_textLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
-    m_textLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
-    m_textLabel->setTextAlignment(Qt::AlignCenter);
-    m_textLabel->setNumberOfLines(0);
+    m_textLabel = dialog_parts::textLabel();
     root->addSubview(m_textLabel);
 
-    m_followButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    m_followButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-    m_followButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    m_followButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_followButton->layer().cornerRadius = kButtonHeight / 2;
-    m_followButton->setNeedsDisplay();
+    m_followButton = dialog_parts::primaryButton(kButtonHeight);
     root->addSubview(m_followButton);
 
     root->layout = [this](qreal width) {
@@ -184,15 +157,9 @@ void TwitterFanPageViewController::viewDidLoad()
                                             QStringLiteral("Velmorant"), {}, {},
                                             {QStringLiteral("%accountName@"), account}));
     m_followButton->setTitle(getLocalizedString(QStringLiteral("TwitterFanPage.Button")));
-    std::weak_ptr<TwitterFanPageViewController> weak
-        = std::static_pointer_cast<TwitterFanPageViewController>(shared_from_this());
-    m_followButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto prompt = weak.lock())
-                prompt->follow();
-        },
-        m_followButton);
+    dialog_parts::onTap(m_followButton,
+                        std::static_pointer_cast<TwitterFanPageViewController>(shared_from_this()),
+                        &TwitterFanPageViewController::follow);
 }
 
 } // namespace velmorant

@@ -10,6 +10,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/shell_config.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/dialogs/modal_view.h"
 
 namespace velmorant {
@@ -107,12 +108,7 @@ void AppUpdateViewController::loadView()
     panel->text->setTextColor(Qt::white);
     panel->text->setTextAlignment(Qt::AlignCenter);
     panel->text->setNumberOfLines(0);
-    panel->button = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    panel->button->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-    panel->button->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    panel->button->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    panel->button->layer().cornerRadius = kButtonHeight / 2;
-    panel->button->setNeedsDisplay();
+    panel->button = dialog_parts::primaryButton(kButtonHeight);
     panel->addSubview(panel->text);
     panel->addSubview(panel->button);
     m_textLabel = panel->text;
@@ -133,15 +129,8 @@ void AppUpdateViewController::viewDidLoad()
     const QSizeF size(kPanelWidth, panel->heightFor(kPanelWidth));
     panel->setContentSize(size);
     panel->setFrame(QRectF(panel->frame().topLeft(), size));
-    std::weak_ptr<AppUpdateViewController> weak
-        = std::static_pointer_cast<AppUpdateViewController>(shared_from_this());
-    m_updateButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto self = weak.lock())
-                self->update();
-        },
-        m_updateButton);
+    dialog_parts::onTap(m_updateButton, std::static_pointer_cast<AppUpdateViewController>(shared_from_this()),
+                        &AppUpdateViewController::update);
 }
 
 std::optional<QVariantMap> AppUpdateViewController::getViewEventParameters()

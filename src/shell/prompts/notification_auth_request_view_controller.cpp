@@ -13,7 +13,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/shell_config.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
-#include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 
 #include <QJsonArray>
 
@@ -137,11 +137,7 @@ void NotificationAuthRequestViewController::showWithIsSourceStart(bool isSourceS
 
 void NotificationAuthRequestViewController::buildPanel(PromptPanelView &panel)
 {
-    m_titleLabel = new uik::UILabel();
-    m_titleLabel->setFont(dialog_look::font(AppUI::fontNameCondensedBold(), 21));
-    m_titleLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("PrimaryVariant")));
-    m_titleLabel->setTextAlignment(Qt::AlignCenter);
-    m_titleLabel->setNumberOfLines(0);
+    m_titleLabel = dialog_parts::titleLabel();
     panel.addRow(m_titleLabel);
     m_topTextLabel = new StyledLabel();
     m_topTextLabel->setNumberOfLines(0);
@@ -179,22 +175,9 @@ void NotificationAuthRequestViewController::viewDidLoad()
     m_enableButton->setTitle(getLocalizedString(QStringLiteral("NotificationAuthRequest.EnableButton")));
     m_cancelButton->setTitle(getLocalizedString(QStringLiteral("NotificationAuthRequest.CancelButton")));
 
-    std::weak_ptr<NotificationAuthRequestViewController> weak
-        = std::static_pointer_cast<NotificationAuthRequestViewController>(shared_from_this());
-    m_enableButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto prompt = weak.lock())
-                prompt->enable();
-        },
-        m_enableButton);
-    m_cancelButton->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto prompt = weak.lock())
-                prompt->cancel();
-        },
-        m_cancelButton);
+    const auto self = std::static_pointer_cast<NotificationAuthRequestViewController>(shared_from_this());
+    dialog_parts::onTap(m_enableButton, self, &NotificationAuthRequestViewController::enable);
+    dialog_parts::onTap(m_cancelButton, self, &NotificationAuthRequestViewController::cancel);
 }
 
 void NotificationAuthRequestViewController::requestAndDismiss()

@@ -1,5 +1,7 @@
 #include "prompt_panel.h"
 
+#include "ui_kit/dialogs/dialog_parts.h"
+
 namespace velmorant {
 
 void PromptPanelView::addRow(uik::UIView *view, qreal height, qreal gapBefore)
@@ -46,26 +48,9 @@ void PromptPanelView::layoutSubviews()
     }
 }
 
-namespace {
-/// The root of a panel pop-up: it gives its first subview, the panel, its whole area.
-class FillingView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-
-protected:
-    void layoutSubviews() override
-    {
-        const auto views = subviews();
-        if (!views.empty())
-            views.front()->setFrame(bounds());
-    }
-};
-} // namespace
-
 void PanelPopup::loadView()
 {
-    auto *root = new FillingView(QRectF(0, 0, panelWidth, 300));
+    auto *root = new dialog_parts::FillingView(QRectF(0, 0, panelWidth, 300));
     m_panel = new PromptPanelView(root->bounds());
     root->addSubview(m_panel);
     buildPanel(*m_panel);

@@ -4,6 +4,7 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/utils/utils.h"
 #include "dialog_look.h"
+#include "dialog_parts.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "revoked_login.h"
 
@@ -77,12 +78,7 @@ void AlertViewController::loadView()
         };
     } else {
         m_messageLabel = whiteLabel(17);
-        m_button = new uik::UIButton(uik::UIButton::ButtonType::custom);
-        m_button->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-        m_button->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-        m_button->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-        m_button->layer().cornerRadius = kButtonHeight / 2;
-        m_button->setNeedsDisplay();
+        m_button = dialog_parts::primaryButton(kButtonHeight);
         panel->addSubview(m_messageLabel);
         panel->addSubview(m_button);
         panel->layout = [this](const QRectF &bounds) {

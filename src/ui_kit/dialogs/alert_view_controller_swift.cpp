@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/utils/localized_string.h"
-#include "dialog_look.h"
+#include "dialog_parts.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "revoked_login.h"
 
@@ -23,36 +23,6 @@ std::shared_ptr<RemoteConfiguration> &configuration()
     static std::shared_ptr<RemoteConfiguration> instance;
     return instance;
 }
-
-/// The root of an alert: it gives its first subview, the content, its whole area.
-class FillingView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-
-protected:
-    void layoutSubviews() override
-    {
-        const auto views = subviews();
-        if (!views.empty())
-            views.front()->setFrame(bounds());
-    }
-};
-
-/// The content: image, title, text and button stacked in the middle of the panel.
-class AlertContentView : public uik::UIView
-{
-public:
-    using uik::UIView::UIView;
-    std::function<void(qreal)> layout;
-
-protected:
-    void layoutSubviews() override
-    {
-        if (layout)
-            layout(bounds().width());
-    }
-};
 } // namespace
 
 QString AlertViewControllerSwift::sceneIdentifier(AlertClass alertClass)
@@ -68,8 +38,8 @@ AlertViewControllerSwift::AlertViewControllerSwift()
 
 void AlertViewControllerSwift::loadView()
 {
-    auto *root = new FillingView(QRectF(0, 0, kPanelWidth, 200));
-    auto *content = new AlertContentView(root->bounds());
+    auto *root = new dialog_parts::FillingView(QRectF(0, 0, kPanelWidth, 200));
+    auto *content = new dialog_parts::ContentView(root->bounds());
     root->addSubview(content);
     m_content = content;
 
@@ -78,27 +48,14 @@ void AlertViewControllerSwift::loadView()
     m_imageView->setHidden(true);
     content->addSubview(m_imageView);
 
-    m_titleLabel = new uik::UILabel();
-    m_titleLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-CondensedBold"), 21));
-    m_titleLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("PrimaryVariant")));
-    m_titleLabel->setTextAlignment(Qt::AlignCenter);
-    m_titleLabel->setNumberOfLines(0);
+    m_titleLabel = dialog_parts::titleLabel();
     m_titleLabel->setHidden(true);
     content->addSubview(m_titleLabel);
 
-    m_textLabel = new uik::UILabel();
-    m_textLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
-    m_textLabel->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
-    m_textLabel->setTextAlignment(Qt::AlignCenter);
-    m_textLabel->setNumberOfLines(0);
+    m_textLabel = dialog_parts::textLabel();
     content->addSubview(m_textLabel);
 
-    m_button = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    m_button->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
-    m_button->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    m_button->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_button->layer().cornerRadius = kButtonHeight / 2;
-    m_button->setNeedsDisplay();
+    m_button = dialog_parts::primaryButton(kButtonHeight);
     content->addSubview(m_button);
 
     content->layout = [this](qreal width) {
@@ -112,15 +69,8 @@ void AlertViewControllerSwift::viewDidLoad()
     ModalViewControllerSwift::viewDidLoad();
     if (m_button->titleForState(uik::UIControl::normal).isEmpty())
         m_button->setTitle(getLocalizedString(QStringLiteral("Alert.Button")));
-    std::weak_ptr<AlertViewControllerSwift> weak
-        = std::static_pointer_cast<AlertViewControllerSwift>(shared_from_this());
-    m_button->addAction(
-        uik::UIControl::primaryActionTriggered,
-        [weak](uik::UIControl &) {
-            if (auto alert = weak.lock())
-                alert->doAction();
-        },
-        m_button);
+    dialog_parts::onTap(m_button, std::static_pointer_cast<AlertViewControllerSwift>(shared_from_this()),
+                        &AlertViewControllerSwift::doAction);
 }
 
 void AlertViewControllerSwift::viewWillAppear(bool animated)
