@@ -81,7 +81,7 @@ TEST(AppHostApplication, StateObserversSeeEveryMoveAfterTheDelegate)
     application.finishLaunching({});
     application.changeState(State::inactive);
     application.changeState(State::active);
-    EXPECT_EQ(seen, (QStringList{"2->0 after active", "0->1 after active", "1->0 after active"}));
+    EXPECT_EQ(seen, (QStringList {"2->0 after active", "0->1 after active", "1->0 after active"}));
 }
 
 TEST(AppHostApplication, NothingReachesTheDelegateBeforeLaunchOrAfterTermination)
@@ -198,4 +198,32 @@ TEST(AppHostLifecycle, MinimisingTheOnlyWindowSendsTheAppToTheBackground)
     EXPECT_TRUE(LifecycleTracker::allWindowsMinimized());
     EXPECT_EQ(application.applicationState(), State::background);
     EXPECT_TRUE(delegate->calls.contains(QStringLiteral("background")));
+}
+
+TEST(AppHostLifecycle, TheLaunchIsNoResignUntilTheDesktopHasGivenTheAppTheFocus)
+{
+    Application application;
+    application.finishLaunching({});
+    QStringList moves;
+    application.addStateObserver([&](State previous, State current) {
+        moves << QStringLiteral("%1->%2").arg(int(previous)).arg(int(current));
+    });
+    LifecycleTracker tracker(application);
+    // The window is on its way to the screen and has no focus yet: the launch is still going on.
+    tracker.apply(Qt::ApplicationInactive, false);
+    tracker.apply(Qt::ApplicationActive, false);
+    EXPECT_TRUE(moves.isEmpty()) << moves.join(' ').toStdString();
+
+    // Once the desktop has given the focus, losing it is a resign; minimising still means the background.
+    tracker.apply(Qt::ApplicationInactive, false);
+    tracker.apply(Qt::ApplicationActive, false);
+    tracker.apply(Qt::ApplicationInactive, true);
+    EXPECT_EQ(moves, (QStringList {"0->1", "1->0", "0->2"}));
+
+    // A launch that starts minimised is in the background at once.
+    Application minimised;
+    minimised.finishLaunching({});
+    LifecycleTracker minimisedTracker(minimised);
+    minimisedTracker.apply(Qt::ApplicationInactive, true);
+    EXPECT_EQ(minimised.applicationState(), State::background);
 }

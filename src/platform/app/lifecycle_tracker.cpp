@@ -44,7 +44,20 @@ bool LifecycleTracker::allWindowsMinimized()
 
 void LifecycleTracker::update()
 {
-    m_application.changeState(stateFor(QGuiApplication::applicationState(), allWindowsMinimized()));
+    apply(QGuiApplication::applicationState(), allWindowsMinimized());
+}
+
+void LifecycleTracker::apply(Qt::ApplicationState qtState, bool allWindowsMinimized)
+{
+    if (qtState == Qt::ApplicationActive)
+        m_desktopActivated = true;
+    // Until the desktop first gives a window the focus, the app's windows are still being mapped: that is
+    // the launch going on, not the app resigning the active state the launch gave it. Read as a resign, it
+    // would make the first activation look like the user coming back from elsewhere (from the browser of a
+    // sign-in begun at launch, say).
+    else if (!m_desktopActivated && qtState == Qt::ApplicationInactive)
+        qtState = Qt::ApplicationActive;
+    m_application.changeState(stateFor(qtState, allWindowsMinimized));
 }
 
 bool LifecycleTracker::eventFilter(QObject *watched, QEvent *event)

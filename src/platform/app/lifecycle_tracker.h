@@ -8,7 +8,8 @@ namespace velmorant::platform {
 
 /// Turns the desktop's notion of the app's state into the phone's: the app is in the background while Qt
 /// reports it hidden or suspended, or while every visible window of the app is minimised; otherwise it is
-/// active when it has the focus and inactive when not.
+/// active when it has the focus and inactive when not. The launch leaves the app active: it turns inactive
+/// only once the desktop has given it the focus and taken it away again.
 class LifecycleTracker : public QObject
 {
     Q_OBJECT
@@ -24,12 +25,15 @@ public:
 
     /// Reads the current state again and hands a change to the application.
     void update();
+    /// Hands a change to the application as if the desktop reported these (what update() reads).
+    void apply(Qt::ApplicationState qtState, bool allWindowsMinimized);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Application &m_application;
+    bool m_desktopActivated = false;
 };
 
 } // namespace velmorant::platform
