@@ -5,8 +5,12 @@
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell_fixture.h"
+#include "ui_kit/feature/feature_view_controller_swift.h"
+#include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
+
+#include <QScopeGuard>
 
 using namespace velmorant;
 using namespace std::chrono_literals;
@@ -107,6 +111,41 @@ TEST_F(TabBarTest, TheMenuGivesTheTabsAndUnknownEntriesNone)
                       tabBar->features()[i].tabBarItemTitle().value_or(QString()));
         }
     }
+}
+
+TEST_F(TabBarTest, AFeatureScreenGetsTheRunningAppsPlatformAndTheFeaturesName)
+{
+    struct FeatureScreen final : FeatureViewControllerSwift
+    {
+        FeatureScreen()
+        {
+            setTopElementManager(std::make_shared<TopElementManager>(QStringLiteral("Followers")));
+        }
+    };
+    const QString identifier = *TabBarController::tabIdentifier(AppFeature::followers);
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    storyboard->registerScene(
+        identifier, [] { return uik::UINavigationController::withRoot(std::make_shared<FeatureScreen>()); });
+    // The other tests keep the placeholder of the shell's scenes.
+    const auto restore = qScopeGuard([&] {
+        storyboard->registerScene(identifier, [] {
+            return uik::UINavigationController::withRoot(
+                std::make_shared<FeaturePlaceholderViewController>());
+        });
+    });
+    installCatalogueHooks(ShellHooks::shared());
+
+    auto tabBar = makeTabBar({{QStringLiteral("menu"), QStringLiteral(R"(["Followers"])")}});
+    auto navigation
+        = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->viewControllers().front());
+    ASSERT_TRUE(navigation);
+    auto screen = std::dynamic_pointer_cast<FeatureScreen>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->feature(), AppFeature(AppFeature::followers).rawValue());
+    EXPECT_EQ(screen->topElementManager()->platform(), qint32(Platform::twitter));
+    const std::optional<QString> name = AppFeature(AppFeature::followers).localizedName();
+    ASSERT_TRUE(name && !name->isEmpty());
+    EXPECT_EQ(screen->title(), *name);
 }
 
 TEST_F(TabBarTest, TheLinkTabComesFromItsFirstSession)

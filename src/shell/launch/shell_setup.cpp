@@ -4,6 +4,7 @@
 #include "core/utils/storyboard_host.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
+#include "shell/catalogue/app_manager.h"
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/growth_scenes.h"
 #include "shell/growth/growth_services.h"
@@ -133,6 +134,15 @@ void connectAppUser()
     AppUserAccess::install(std::move(access));
 }
 
+void installCatalogueHooks(ShellHooks &hooks)
+{
+    hooks.currentAppPlatform = [] {
+        const std::shared_ptr<App> app = AppManager::shared().currentApp();
+        return app ? app->platform() : Platform::none;
+    };
+    hooks.localizedAppString = &AppManager::localizedAppString;
+}
+
 void installShellHooks()
 {
     ShellHooks &hooks = ShellHooks::shared();
@@ -156,6 +166,7 @@ void installShellHooks()
         return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
     };
 
+    installCatalogueHooks(hooks);
     installGrowthHooks(hooks);
     // The follow-our-page prompt offers the notification prompt when it does not show itself.
     GrowthServices growth;

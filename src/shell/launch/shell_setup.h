@@ -6,6 +6,8 @@
 
 namespace velmorant {
 
+struct ShellHooks;
+
 /// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself.
 inline constexpr char AcceptConsentVariable[] = "VELMORANT_ACCEPT_CONSENT";
 
@@ -16,9 +18,12 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 
 /// Connects what the screen kit asks of the shell: the login pop-up, the settings button, the tab bar on
 /// screen, the sign-out after a revoked login, the first scene for the restart, the user-flow milestones'
-/// pop-up check, and the storyboard host of the shared helpers. Slots another part of the shell fills
-/// (the share, rating and follow prompts) are left as they are.
+/// pop-up check, the storyboard host of the shared helpers and the catalogue's part (below). Slots another
+/// part of the shell fills (the share, rating and follow prompts) are left as they are.
 void installShellHooks();
+
+/// Gives the feature screens the running app's platform and the catalogue's texts (their titles).
+void installCatalogueHooks(ShellHooks &hooks);
 
 /// Connects the app-user manager, the consent step and the login pop-up to what the launch, the tab bar
 /// and the settings ask of the app user's side.
