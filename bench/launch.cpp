@@ -35,33 +35,9 @@ void BM_LaunchToFirstWindow(benchmark::State &state)
         return;
     }
 
-    double appTotal = 0;
-    double emptyTotal = 0;
-    bool appFirst = true;
-    for (auto _ : state) {
-        std::optional<double> appMs;
-        std::optional<double> emptyMs;
-        // Alternating the order keeps a drift of the machine's load from favouring either.
-        if (appFirst) {
-            appMs = launchToFirstFrame(app, environment);
-            emptyMs = launchToFirstFrame(empty, environment);
-        } else {
-            emptyMs = launchToFirstFrame(empty, environment);
-            appMs = launchToFirstFrame(app, environment);
-        }
-        appFirst = !appFirst;
-        if (!appMs || !emptyMs) {
-            state.SkipWithError("a child did not report its first frame");
-            return;
-        }
-        state.SetIterationTime(*appMs / 1000.0);
-        appTotal += *appMs;
-        emptyTotal += *emptyMs;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["app_ms"] = appTotal / iterations;
-    state.counters["empty_window_ms"] = emptyTotal / iterations;
-    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
+    launch_bench::measureAgainstEmptyWindow(
+        state, [&] { return launchToFirstFrame(app, environment); },
+        [&] { return launchToFirstFrame(empty, environment); });
 }
 BENCHMARK(BM_LaunchToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
@@ -71,6 +73,41 @@ inline std::optional<double> launchToLine(const QString &program, const QProcess
     }
     reapOrphans();
     return reported ? std::optional<double>(elapsed) : std::nullopt;
+}
+
+/// Times the app against the empty window, started in turn in each iteration: the iteration time is the
+/// app's, "empty_window_ms" the baseline's and "app_over_empty" their ratio.
+inline void measureAgainstEmptyWindow(benchmark::State &state,
+                                      const std::function<std::optional<double>()> &launchApp,
+                                      const std::function<std::optional<double>()> &launchEmpty)
+{
+    double appTotal = 0;
+    double emptyTotal = 0;
+    bool appFirst = true;
+    for (auto _ : state) {
+        std::optional<double> appMs;
+        std::optional<double> emptyMs;
+        // Alternating the order keeps a drift of the machine's load from favouring either.
+        if (appFirst) {
+            appMs = launchApp();
+            emptyMs = launchEmpty();
+        } else {
+            emptyMs = launchEmpty();
+            appMs = launchApp();
+        }
+        appFirst = !appFirst;
+        if (!appMs || !emptyMs) {
+            state.SkipWithError("a child did not report its frame");
+            return;
+        }
+        state.SetIterationTime(*appMs / 1000.0);
+        appTotal += *appMs;
+        emptyTotal += *emptyMs;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["app_ms"] = appTotal / iterations;
+    state.counters["empty_window_ms"] = emptyTotal / iterations;
+    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
 }
 
 } // namespace launch_bench

@@ -15,24 +15,25 @@ inline constexpr char QuitAfterFirstFrameVariable[] = "VELMORANT_QUIT_AFTER_FIRS
 /// The line written on stdout once the first frame is painted.
 inline constexpr char FirstFrameLine[] = "first-frame\n";
 
-/// When the variable is set, watches the window: once its first frame has been painted, writes the line
-/// and ends the process at once (nothing after the first frame is measured, and nothing is saved).
-/// Header-only, so that the benchmark's empty window uses the very same report without the app's libraries.
-inline void reportFirstFrameWhenAsked(QWidget *window)
+/// Watches the window: once its next frame has been painted, writes `line` on stdout and ends the process
+/// at once (nothing after that frame is measured, and nothing is saved).
+inline void reportFrameAndExit(QWidget *window, const char *line)
 {
-    if (!window || !qEnvironmentVariableIsSet(QuitAfterFirstFrameVariable))
-        return;
     class Watcher final : public QObject
     {
     public:
-        using QObject::QObject;
+        Watcher(QObject *parent, const char *line)
+            : QObject(parent)
+            , m_line(line)
+        {
+        }
         bool eventFilter(QObject *, QEvent *event) override
         {
             // The paint event comes before the painting: the line follows on the next turn.
             if (event->type() == QEvent::Paint && !m_seen) {
                 m_seen = true;
-                QTimer::singleShot(0, [] {
-                    std::fputs(FirstFrameLine, stdout);
+                QTimer::singleShot(0, [line = m_line] {
+                    std::fputs(line, stdout);
                     std::fflush(stdout);
                     std::_Exit(0);
                 });
@@ -41,9 +42,19 @@ inline void reportFirstFrameWhenAsked(QWidget *window)
         }
 
     private:
+        const char *m_line;
         bool m_seen = false;
     };
-    window->installEventFilter(new Watcher(window));
+    window->installEventFilter(new Watcher(window, line));
+}
+
+/// When the variable is set, reports the window's first frame and ends there.
+/// Header-only, so that the benchmark's empty window uses the very same report without the app's libraries.
+inline void reportFirstFrameWhenAsked(QWidget *window)
+{
+    if (!window || !qEnvironmentVariableIsSet(QuitAfterFirstFrameVariable))
+        return;
+    reportFrameAndExit(window, FirstFrameLine);
 }
 
 } // namespace velmorant::platform

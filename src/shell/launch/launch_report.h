@@ -1,13 +1,10 @@
 #pragma once
 
+#include "platform/app/first_frame_report.h"
 #include "platform/qtuikit/ui_window.h"
 
-#include <QEvent>
-#include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 namespace velmorant {
 
@@ -23,34 +20,13 @@ inline void reportRootFrameWhenAsked(const QString &rootClassName)
 {
     if (!qEnvironmentVariableIsSet(QuitAfterTabBarVariable))
         return;
-    class Watcher final : public QObject
-    {
-    public:
-        using QObject::QObject;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            // The paint event comes before the painting: the line follows on the next turn.
-            if (event->type() == QEvent::Paint && !m_seen) {
-                m_seen = true;
-                QTimer::singleShot(0, [] {
-                    std::fputs(TabBarLine, stdout);
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                });
-            }
-            return false;
-        }
-
-    private:
-        bool m_seen = false;
-    };
     // Observers hear of a new root before it is set: the root is looked at on the next turn.
     platform::uik::UIWindow::addRootChangeObserver([rootClassName](platform::uik::UIWindow &window) {
         QTimer::singleShot(0, &window, [rootClassName, target = QPointer<platform::uik::UIWindow>(&window)] {
             const auto root = target ? target->rootViewController() : nullptr;
             if (!root || root->className() != rootClassName)
                 return;
-            target->installEventFilter(new Watcher(target));
+            platform::reportFrameAndExit(target, TabBarLine);
             target->update();
         });
     });
