@@ -19,8 +19,8 @@ QStringList currentDesktops()
     return desktops;
 }
 
-/// The association lists in the order the XDG specification gives them: the user's configuration, the
-/// system's configuration, then the deprecated places among the applications' data.
+/// The association lists in the order the desktop looks them up: the user's configuration, the system's
+/// configuration, then the deprecated places among the applications' data.
 QStringList mimeAppsLists()
 {
     QStringList folders;
@@ -111,7 +111,7 @@ void QtUrlOpener::openUrl(const QUrl &url)
 QString QtUrlOpener::schemeHandler(const QString &scheme)
 {
     // The desktop's own tool (xdg-mime) would be a child process the caller waits on; the association
-    // files it reads are small, so they are read here, in the order the XDG specification gives.
+    // files it reads are small, so they are read here, in the order the desktop's own tool reads them.
     const QString type = QStringLiteral("x-scheme-handler/") + scheme.toLower();
     const QStringList folders = applicationFolders();
     const QStringList lists = mimeAppsLists();
