@@ -30,11 +30,6 @@ void BM_LaunchToFirstWindow(benchmark::State &state)
     launch_bench::Folders folders;
     const QProcessEnvironment environment = folders.environment(
         {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")}});
-    if (!launchToFirstFrame(app, environment) || !launchToFirstFrame(empty, environment)) {
-        state.SkipWithError("a child did not report its first frame");
-        return;
-    }
-
     launch_bench::measureAgainstEmptyWindow(
         state, [&] { return launchToFirstFrame(app, environment); },
         [&] { return launchToFirstFrame(empty, environment); });

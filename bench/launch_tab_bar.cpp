@@ -34,11 +34,6 @@ void BM_LaunchToTabBar(benchmark::State &state)
         {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")}});
     const QByteArray tabBar(velmorant::TabBarLine);
     const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
-    if (!launchToLine(app, appEnvironment, tabBar) || !launchToLine(empty, emptyEnvironment, firstFrame)) {
-        state.SkipWithError("a child did not report its frame");
-        return;
-    }
-
     launch_bench::measureAgainstEmptyWindow(
         state, [&] { return launchToLine(app, appEnvironment, tabBar); },
         [&] { return launchToLine(empty, emptyEnvironment, firstFrame); });

@@ -76,11 +76,16 @@ inline std::optional<double> launchToLine(const QString &program, const QProcess
 }
 
 /// Times the app against the empty window, started in turn in each iteration: the iteration time is the
-/// app's, "empty_window_ms" the baseline's and "app_over_empty" their ratio.
+/// app's, "empty_window_ms" the baseline's and "app_over_empty" their ratio. Both are started once, untimed,
+/// before the loop, so the figures are of later launches on set-up folders.
 inline void measureAgainstEmptyWindow(benchmark::State &state,
                                       const std::function<std::optional<double>()> &launchApp,
                                       const std::function<std::optional<double>()> &launchEmpty)
 {
+    if (!launchApp() || !launchEmpty()) {
+        state.SkipWithError("a child did not report its frame");
+        return;
+    }
     double appTotal = 0;
     double emptyTotal = 0;
     bool appFirst = true;
