@@ -265,6 +265,170 @@ TEST_F(Endpoints, StatusUpdateChecksLengthDuplicatesAndShowsInTheTimeline)
     EXPECT_EQ(Snowflake::msecs(id), clock->now().toMSecsSinceEpoch());
 }
 
+TEST_F(Endpoints, PostedLinksBecomeTcoLinksAndRepliesNameWhatTheyAnswer)
+{
+    const auto post = [&](const Pairs &form) {
+        return client->postForm(Host::Rest, "/1.1/statuses/update.json",
+                                form + Pairs {{"tweet_mode", "extended"}});
+    };
+    const Reply linked
+        = post({{"status", "Read https://example.com/a?b=1, then example.org/long/path/here/x."}});
+    ASSERT_EQ(linked.status, 200);
+    const QJsonObject tweet = linked.json().object();
+    const QString text = tweet.value("full_text").toString();
+    EXPECT_TRUE(QRegularExpression("^Read https://t\\.co/\\w{10}, then https://t\\.co/\\w{10}\\.$")
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    const QJsonArray urls = tweet.value("entities").toObject().value("urls").toArray();
+    ASSERT_EQ(urls.size(), 2);
+    const QList<std::pair<QString, QString>> expected {
+        {"https://example.com/a?b=1", "example.com/a?b=1"},
+        {"http://example.org/long/path/here/x", "example.org/long/path/her…"}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject url = urls.at(i).toObject();
+        EXPECT_EQ(url.value("expanded_url").toString(), expected[i].first);
+        EXPECT_EQ(url.value("display_url").toString(), expected[i].second);
+        const QJsonArray at = url.value("indices").toArray();
+        EXPECT_EQ(text.mid(at.at(0).toInt(), at.at(1).toInt() - at.at(0).toInt()),
+                  url.value("url").toString());
+    }
+    // The same address gets the same t.co link; a text without links is kept as written.
+    const Reply again = post({{"status", "Again https://example.com/a?b=1"}});
+    EXPECT_TRUE(again.json()
+                    .object()
+                    .value("full_text")
+                    .toString()
+                    .endsWith(urls.at(0).toObject().value("url").toString()));
+    EXPECT_EQ(post({{"status", "No links here."}}).json().object().value("full_text").toString(),
+              "No links here.");
+
+    // A reply names its tweet and author when its text mentions the author; otherwise, as the service
+    // does, the parameter is ignored.
+    const qint64 answered = sandbox->world().timeline(demo()).front();
+    const QString answeredId = QString::number(answered);
+    const Reply reply = post({{"status", "@Sandbox_Demo agreed"}, {"in_reply_to_status_id", answeredId}});
+    ASSERT_EQ(reply.status, 200);
+    const QJsonObject replied = reply.json().object();
+    EXPECT_EQ(replied.value("in_reply_to_status_id").toInteger(), answered);
+    EXPECT_EQ(replied.value("in_reply_to_status_id_str").toString(), answeredId);
+    EXPECT_EQ(replied.value("in_reply_to_user_id_str").toString(), QString::number(demo()));
+    EXPECT_EQ(replied.value("in_reply_to_screen_name").toString(), "sandbox_demo");
+    const Reply shown
+        = client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", replied.value("id_str").toString()}});
+    EXPECT_EQ(shown.json().object().value("in_reply_to_status_id_str").toString(), answeredId);
+    for (const Pairs &ignored : {Pairs {{"status", "no mention"}, {"in_reply_to_status_id", answeredId}},
+                                 Pairs {{"status", "@sandbox_demo gone"}, {"in_reply_to_status_id", "42"}},
+                                 Pairs {{"status", "@sandbox_demo plain"}}}) {
+        const QJsonObject plain = post(ignored).json().object();
+        EXPECT_TRUE(plain.value("in_reply_to_status_id").isNull()) << ignored.first().second.toStdString();
+        EXPECT_TRUE(plain.value("in_reply_to_screen_name").isNull());
+    }
+}
+
+TEST_F(Endpoints, TheFirstCallsOfThirdPartyClientsAnswerAsDocumented)
+{
+    // The signed-in account, with its newest tweet (without its author) as "status".
+    const Reply me = client->get(Host::Rest, "/1.1/account/verify_credentials.json");
+    ASSERT_EQ(me.status, 200);
+    const QJsonObject account = me.json().object();
+    EXPECT_EQ(account.value("id_str").toString(), QString::number(demo()));
+    EXPECT_EQ(account.value("screen_name").toString(), "sandbox_demo");
+    EXPECT_EQ(account.value("status").toObject().value("id").toInteger(),
+              sandbox->world().timeline(demo()).front());
+    EXPECT_FALSE(account.value("status").toObject().contains("user"));
+    EXPECT_FALSE(client->get(Host::Rest, "/1.1/account/verify_credentials.json", {{"skip_status", "true"}})
+                     .json()
+                     .object()
+                     .contains("status"));
+
+    // Every limited family under its group, with the documented names; this call already counted.
+    const Reply limits = client->get(Host::Rest, "/1.1/application/rate_limit_status.json");
+    ASSERT_EQ(limits.status, 200);
+    const QJsonObject resources = limits.json().object().value("resources").toObject();
+    const QJsonObject followers = resources.value("followers").toObject().value("/followers/ids").toObject();
+    EXPECT_EQ(followers.value("limit").toInt(), 15);
+    EXPECT_EQ(followers.value("remaining").toInt(), 15);
+    EXPECT_GT(followers.value("reset").toInteger(), clock->now().toSecsSinceEpoch());
+    EXPECT_EQ(resources.value("application")
+                  .toObject()
+                  .value("/application/rate_limit_status")
+                  .toObject()
+                  .value("remaining")
+                  .toInt(),
+              179);
+    EXPECT_TRUE(resources.value("statuses").toObject().contains("/statuses/retweets/:id"));
+    EXPECT_TRUE(resources.value("users").toObject().contains("/users/lookup"));
+    EXPECT_TRUE(limits.json().object().value("rate_limit_context").toObject().contains("access_token"));
+    const QJsonObject onlyUsers
+        = client->get(Host::Rest, "/1.1/application/rate_limit_status.json", {{"resources", "users"}})
+              .json()
+              .object()
+              .value("resources")
+              .toObject();
+    EXPECT_EQ(onlyUsers.keys(), QStringList {"users"});
+
+    // Look-ups by screen name, alone or beside ids; unknown names are left out.
+    const Reply byName
+        = client->get(Host::Rest, "/1.1/users/lookup.json", {{"screen_name", "SANDBOX_DEMO,nobody_here_x"}});
+    ASSERT_EQ(byName.status, 200);
+    ASSERT_EQ(byName.json().array().size(), 1);
+    EXPECT_EQ(byName.json().array().at(0).toObject().value("id").toInteger(), demo());
+    const qint64 other = visibleFollower();
+    EXPECT_EQ(client
+                  ->postForm(Host::Rest, "/1.1/users/lookup.json",
+                             {{"screen_name", "sandbox_demo"}, {"user_id", QString::number(other)}})
+                  .json()
+                  .array()
+                  .size(),
+              2);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"screen_name", "sandbox_demo"}})
+                  .json()
+                  .object()
+                  .value("id")
+                  .toInteger(),
+              demo());
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/users/show.json", {{"screen_name", "nobody_here_x"}}).errorCode(),
+              50);
+
+    // One tweet by id.
+    const qint64 newest = sandbox->world().timeline(demo()).front();
+    const Reply status
+        = client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", QString::number(newest)}});
+    ASSERT_EQ(status.status, 200);
+    EXPECT_EQ(status.json().object().value("id").toInteger(), newest);
+    EXPECT_EQ(status.json().object().value("user").toObject().value("id").toInteger(), demo());
+    const Reply missing = client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", "42"}});
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.errorCode(), 144);
+
+    // The account's likes: tweets, newest first, marked as liked, paged by count.
+    const Reply liked = client->get(Host::Rest, "/1.1/favorites/list.json", {{"count", "5"}});
+    ASSERT_EQ(liked.status, 200);
+    const QList<qint64> likedIds = ids(liked);
+    ASSERT_EQ(likedIds.size(), 5);
+    EXPECT_TRUE(std::is_sorted(likedIds.rbegin(), likedIds.rend()));
+    for (const QJsonValue &tweet : liked.json().array())
+        EXPECT_TRUE(tweet.toObject().value("favorited").toBool());
+    EXPECT_EQ(ids(client->get(Host::Rest, "/1.1/favorites/list.json",
+                              {{"screen_name", "sandbox_demo"}, {"count", "5"}})),
+              likedIds);
+}
+
+TEST_F(Endpoints, AProtectedAccountsTweetIsShownToFollowersOnly)
+{
+    World &world = sandbox->world();
+    AccountSpec closed {"closed_account", "Closed"};
+    closed.isProtected = true;
+    const qint64 owner = world.addAccount(closed);
+    const QString tweet = QString::number(world.timeline(owner).front());
+    const Reply refused = client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", tweet}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.errorCode(), 179);
+    client->signInAs(owner);
+    EXPECT_EQ(client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", tweet}}).status, 200);
+}
+
 TEST_F(Endpoints, AProtectedAccountShowsItsTweetsAndListsToFollowersOnly)
 {
     World &world = sandbox->world();

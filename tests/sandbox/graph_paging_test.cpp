@@ -131,6 +131,49 @@ TEST_F(GraphPaging, ACursorTheServerNeverIssuedIsRefused)
               200);
 }
 
+TEST_F(GraphPaging, ACursorIsRefusedByEveryOtherList)
+{
+    AccountSpec otherSpec;
+    otherSpec.screenName = "other_account";
+    otherSpec.followers = 3000;
+    const QString other = QString::number(sandbox->world().addAccount(otherSpec));
+    ASSERT_NE(other, "0");
+    const QString me = QString::number(demo());
+    const QString followers = "/1.1/followers/ids.json";
+    const QString friends = "/1.1/friends/ids.json";
+    for (const CursorMode mode : {CursorMode::Stable, CursorMode::Shifted}) {
+        sandbox->settings().cursorMode = mode;
+        const auto nextCursor = [&](const QString &path, const QString &user) {
+            const Reply first = client->get(Host::Rest, path, {{"user_id", user}, {"count", "100"}});
+            EXPECT_EQ(first.status, 200);
+            return first.json().object().value("next_cursor_str").toString();
+        };
+        struct Case
+        {
+            QString issuedBy, issuedFor, sentTo, sentFor;
+        };
+        const QList<Case> cases {{friends, me, followers, me},
+                                 {followers, me, friends, me},
+                                 {followers, me, followers, other},
+                                 {followers, other, followers, me}};
+        for (const Case &c : cases) {
+            const QString cursor = nextCursor(c.issuedBy, c.issuedFor);
+            const Reply refused = client->get(Host::Rest, c.sentTo,
+                                              {{"user_id", c.sentFor}, {"cursor", cursor}, {"count", "100"}});
+            const std::string what = (c.issuedBy + " of " + c.issuedFor + " sent to " + c.sentTo + " of "
+                                      + c.sentFor + (mode == CursorMode::Stable ? " (stable)" : " (shifted)"))
+                                         .toStdString();
+            EXPECT_EQ(refused.status, 400) << what;
+            EXPECT_EQ(refused.errorCode(), 195) << what;
+            // The same cursor still pages the list it was issued for.
+            EXPECT_EQ(
+                client->get(Host::Rest, c.issuedBy, {{"user_id", c.issuedFor}, {"cursor", cursor}}).status,
+                200)
+                << what;
+        }
+    }
+}
+
 TEST_F(GraphPaging, AMillionFollowersAreMadeOnlyWhenPaged)
 {
     AccountSpec big {"big_account", "Big Account"};

@@ -170,6 +170,18 @@ TEST_F(Uploads, SegmentLimitsAndForeignMedia)
     EXPECT_EQ(tweet(id).errorCode(), 324);
 }
 
+TEST_F(Uploads, InitTakesOnlyTheMediaTypesTheHostKnows)
+{
+    for (const QString type :
+         {"image/jpeg", "image/png", "image/gif", "image/webp", "video/mp4", "video/quicktime"})
+        EXPECT_EQ(initReply(1000, type, {}).status, 202) << type.toStdString();
+    for (const QString type : {"application/pdf", "image/svg+xml", "text/plain", "video", "jpeg"}) {
+        const Reply refused = initReply(1000, type, {});
+        EXPECT_EQ(refused.status, 400) << type.toStdString();
+        EXPECT_EQ(refused.json().object().value("error").toString(), "media type unrecognized.");
+    }
+}
+
 TEST_F(Uploads, ProcessingScripts)
 {
     sandbox->settings().processing = ProcessingScript::Instant;

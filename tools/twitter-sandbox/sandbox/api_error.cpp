@@ -85,6 +85,10 @@ HttpResponse ApiError::noStatusFound()
 {
     return error(404, 144, "No status found with that ID.");
 }
+HttpResponse ApiError::notAuthorizedToSeeStatus()
+{
+    return error(403, 179, "Sorry, you are not authorized to see this status.");
+}
 HttpResponse ApiError::cannotFollowSelf()
 {
     return error(403, 158, "You can't follow yourself.");

@@ -33,6 +33,7 @@ public:
     static HttpResponse internalError(); // 500/131
     static HttpResponse timestampOutOfBounds(); // 401/135
     static HttpResponse noStatusFound(); // 404/144
+    static HttpResponse notAuthorizedToSeeStatus(); // 403/179, a protected account's tweet
     static HttpResponse cannotFollowSelf(); // 403/158
     static HttpResponse followLimit(); // 403/161
     static HttpResponse missingStatus(); // 400/170

@@ -83,20 +83,23 @@ void FollowGraph::remove(qint64 user, Direction direction, const QSet<qint64> &i
         replace(e, std::move(next));
 }
 
-quint64 FollowGraph::remember(const Snapshot &snapshot)
+quint64 FollowGraph::remember(const Snapshot &snapshot, qint64 user, Direction direction)
 {
     const auto known = m_snapshotNumbers.constFind(snapshot.get());
     if (known != m_snapshotNumbers.constEnd())
         return *known;
     const quint64 number = m_nextSnapshot++;
-    m_snapshots.insert(number, snapshot);
+    m_snapshots.insert(number, {snapshot, {user, int(direction)}});
     m_snapshotNumbers.insert(snapshot.get(), number);
     return number;
 }
 
-FollowGraph::Snapshot FollowGraph::remembered(quint64 number) const
+FollowGraph::Snapshot FollowGraph::remembered(quint64 number, qint64 user, Direction direction) const
 {
-    return m_snapshots.value(number);
+    const auto found = m_snapshots.constFind(number);
+    if (found == m_snapshots.constEnd() || found->owner != Key {user, int(direction)})
+        return {};
+    return found->ids;
 }
 
 } // namespace velmorant::sandbox

@@ -40,9 +40,11 @@ public:
     void prepend(qint64 user, Direction direction, const Ids &ids);
     void remove(qint64 user, Direction direction, const QSet<qint64> &ids);
 
-    /// Keeps a snapshot alive under a number, for cursors that must stay stable while the list changes.
-    quint64 remember(const Snapshot &snapshot);
-    Snapshot remembered(quint64 number) const;
+    /// Keeps a snapshot of one user's list alive under a number, for cursors that must stay stable while
+    /// the list changes.
+    quint64 remember(const Snapshot &snapshot, qint64 user, Direction direction);
+    /// The snapshot under that number, or none when it was taken of another list.
+    Snapshot remembered(quint64 number, qint64 user, Direction direction) const;
 
 private:
     struct Entry
@@ -52,13 +54,18 @@ private:
         std::vector<qint64> sorted;
     };
     using Key = std::pair<qint64, int>;
+    struct Remembered
+    {
+        Snapshot ids;
+        Key owner;
+    };
 
     Entry &entry(qint64 user, Direction direction);
     void replace(Entry &entry, Ids ids);
 
     Source m_source;
     std::map<Key, Entry> m_lists;
-    QHash<quint64, Snapshot> m_snapshots;
+    QHash<quint64, Remembered> m_snapshots;
     QHash<const Ids *, quint64> m_snapshotNumbers;
     quint64 m_nextSnapshot = 1;
 };

@@ -16,7 +16,10 @@ namespace {
 constexpr int MaxPage = 5000;
 // Cursors are opaque 19-digit numbers: a base, then the snapshot number above bit 32, the position above
 // bit 8, and a check value (1-255) in the low 8 bits. The check catches cursors the server never issued:
-// a cursor rounded through a double loses its low bits, so it fails loudly rather than skipping ids.
+// a cursor rounded through a double loses its low bits, so it fails loudly rather than skipping ids. A
+// cursor belongs to one list (a user's followers or friends): the check mixes in the list, and a
+// snapshot answers only for the list it was taken of, so a cursor sent to another list is refused
+// rather than paging through ids of the wrong list.
 constexpr qint64 CursorBase = 1500000000000000000LL;
 constexpr int SnapshotShift = 32;
 constexpr int PositionShift = 8;
@@ -29,19 +32,28 @@ struct Cursor
     bool backwards = false; // a previous_cursor: the page that ends at the position
 };
 
-qint64 check(quint64 snapshot, qint64 position)
+/// The list a cursor pages through.
+struct ListKey
 {
-    return qint64(SeededRandom::hash(snapshot, quint64(position), 0xC5) % 255) + 1;
+    qint64 user = 0;
+    FollowGraph::Direction direction = FollowGraph::Direction::Followers;
+};
+
+qint64 check(const ListKey &list, quint64 snapshot, qint64 position)
+{
+    const quint64 owner = SeededRandom::hash(quint64(list.user), quint64(list.direction), 0xC6);
+    return qint64(SeededRandom::hash(snapshot, quint64(position), 0xC5 ^ owner) % 255) + 1;
 }
 
-qint64 encode(quint64 snapshot, qint64 position)
+qint64 encode(const ListKey &list, quint64 snapshot, qint64 position)
 {
     return CursorBase + qint64(snapshot << SnapshotShift) + (position << PositionShift)
-        + check(snapshot, position);
+        + check(list, snapshot, position);
 }
 
-/// A cursor the server issued, or none: "0", text, rounded and made-up values are not cursors.
-std::optional<Cursor> decode(const QString &text)
+/// A cursor the server issued for this list, or none: "0", text, rounded and made-up values and cursors
+/// of other lists are not cursors here.
+std::optional<Cursor> decode(const ListKey &list, const QString &text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
@@ -55,7 +67,7 @@ std::optional<Cursor> decode(const QString &text)
     const qint64 payload = magnitude - CursorBase;
     cursor.snapshot = quint64(payload >> SnapshotShift);
     cursor.position = (payload >> PositionShift) & PositionMask;
-    if ((payload & 0xFF) != check(cursor.snapshot, cursor.position))
+    if ((payload & 0xFF) != check(list, cursor.snapshot, cursor.position))
         return std::nullopt;
     return cursor;
 }
@@ -88,6 +100,7 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
     const int count = context.count("count", MaxPage, MaxPage);
     const bool stringify = context.flag("stringify_ids", false);
     FollowGraph &graph = world.graph();
+    const ListKey key {*userId, direction};
     FollowGraph::Snapshot list;
     quint64 snapshot = 0;
     qint64 start = 0;
@@ -95,12 +108,13 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
     if (cursorText == "-1") {
         list = graph.list(*userId, direction);
         if (context.services.settings.cursorMode == CursorMode::Stable)
-            snapshot = graph.remember(list);
+            snapshot = graph.remember(list, *userId, direction);
     } else {
-        const std::optional<Cursor> cursor = decode(cursorText);
+        const std::optional<Cursor> cursor = decode(key, cursorText);
         if (!cursor)
             return ApiError::invalidParameter();
-        list = cursor->snapshot ? graph.remembered(cursor->snapshot) : graph.list(*userId, direction);
+        list = cursor->snapshot ? graph.remembered(cursor->snapshot, *userId, direction)
+                                : graph.list(*userId, direction);
         if (!list)
             return ApiError::invalidParameter();
         snapshot = cursor->snapshot;
@@ -116,8 +130,8 @@ HttpResponse ids(RequestContext &context, FollowGraph::Direction direction)
             continue; // suspended and deleted accounts leave holes: pages come back short
         page.append(stringify ? QJsonValue(QString::number(id)) : QJsonValue(id));
     }
-    const qint64 next = end < size ? encode(snapshot, end) : 0;
-    const qint64 previous = start > 0 ? -encode(snapshot, start) : 0;
+    const qint64 next = end < size ? encode(key, snapshot, end) : 0;
+    const qint64 previous = start > 0 ? -encode(key, snapshot, start) : 0;
     return ApiError::json(200, answer(page, next, previous));
 }
 } // namespace

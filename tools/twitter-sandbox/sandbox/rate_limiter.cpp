@@ -7,11 +7,20 @@ namespace velmorant::sandbox {
 int RateLimiter::defaultLimit(const QString &family)
 {
     static const QHash<QString, int> chart = {
-        {"users/lookup", 900},           {"users/show", 900},
-        {"statuses/user_timeline", 900}, {"statuses/retweets_of_me", 75},
-        {"statuses/retweets", 75},       {"statuses/mentions_timeline", 75},
-        {"friendships/lookup", 15},      {"friendships/show", 180},
-        {"followers/ids", 15},           {"friends/ids", 15},
+        {"users/lookup", 900},
+        {"users/show", 900},
+        {"statuses/user_timeline", 900},
+        {"statuses/retweets_of_me", 75},
+        {"statuses/retweets", 75},
+        {"statuses/mentions_timeline", 75},
+        {"friendships/lookup", 15},
+        {"friendships/show", 180},
+        {"followers/ids", 15},
+        {"friends/ids", 15},
+        {"statuses/show", 900},
+        {"favorites/list", 75},
+        {"account/verify_credentials", 75},
+        {"application/rate_limit_status", 180},
     };
     return chart.value(family, 15);
 }

@@ -15,6 +15,8 @@ class TokenStore;
 class MediaStore;
 class PictureRenderer;
 class PostingLimits;
+class RateLimiter;
+class Router;
 struct LogEntry;
 struct SandboxSettings;
 
@@ -27,6 +29,8 @@ struct SandboxServices
     PictureRenderer &pictures;
     PostingLimits &posting;
     SandboxSettings &settings;
+    RateLimiter &rateLimits;
+    const Router &router;
     QString imageBaseUrl;
 };
 

@@ -37,6 +37,7 @@ public:
              const QString &family, EndpointHandler handler);
     /// The route for the request; a path that exists under another method is not a match.
     Match find(Host host, const QByteArray &method, const QByteArray &path) const;
+    const QList<Route> &routes() const { return m_routes; }
 
 private:
     QList<Route> m_routes;

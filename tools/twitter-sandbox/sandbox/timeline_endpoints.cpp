@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "request_context.h"
 #include "router.h"
+#include "seeded_random.h"
 #include "world.h"
 
 #include <QJsonArray>
@@ -97,6 +98,46 @@ HttpResponse retweets(RequestContext &context)
                                {context.count("count", 100, 100), {}, {}}, style(context), {}));
 }
 
+/// The tweets a user liked, newest first: a seeded share of the tweets that mention the user, so the list
+/// is the same on every start and needs no store of its own.
+TweetStore::Ids favouritesOf(World &world, qint64 user)
+{
+    TweetStore::Ids liked;
+    for (const qint64 id : world.mentionsOf(user)) {
+        if (SeededRandom::hash(world.seed(), quint64(user), quint64(id)) % 3 == 0)
+            liked.push_back(id);
+    }
+    return liked;
+}
+
+HttpResponse favourites(RequestContext &context)
+{
+    World &world = context.services.world;
+    std::optional<qint64> userId = context.userId();
+    if (context.fields.has("user_id"))
+        userId = context.id("user_id");
+    else if (context.fields.has("screen_name"))
+        userId = world.userIdForScreenName(context.text("screen_name").value_or(QString()).trimmed());
+    const std::optional<UserRecord> user = userId ? world.user(*userId) : std::nullopt;
+    if (!user || user->deleted)
+        return ApiError::pageDoesNotExist();
+    if (user->suspended)
+        return ApiError::userSuspended();
+    if (!world.canRead(context.userId(), user->id))
+        return ApiError::notAuthorized(context.http.path);
+    const TweetStore::Ids liked = favouritesOf(world, user->id);
+    QJsonArray tweets
+        = page(context, liked, qsizetype(liked.size()), paging(context, 20, 200), style(context), {});
+    if (user->id == context.userId()) {
+        for (QJsonValueRef tweet : tweets) {
+            QJsonObject object = tweet.toObject();
+            object.insert("favorited", true);
+            tweet = object;
+        }
+    }
+    return ApiError::json(200, tweets);
+}
+
 HttpResponse mentions(RequestContext &context)
 {
     const TweetStore::Ids &ids = context.services.world.mentionsOf(context.userId());
@@ -115,6 +156,8 @@ void TimelineEndpoints::install(Router &router)
                "statuses/retweets", retweets);
     router.add(Host::Rest, {"GET"}, "/1.1/statuses/mentions_timeline\\.json", Signing::AccessToken,
                "statuses/mentions_timeline", mentions);
+    router.add(Host::Rest, {"GET"}, "/1.1/favorites/list\\.json", Signing::AccessToken, "favorites/list",
+               favourites);
 }
 
 } // namespace velmorant::sandbox

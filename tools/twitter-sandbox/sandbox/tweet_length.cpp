@@ -55,10 +55,11 @@ int weighPlain(const QString &text)
     return length;
 }
 
-/// Links as the service finds them: with a scheme, or a host name ending in a known top-level domain;
-/// a path runs to its last letter, digit or "/=_-#+" so that a closing full stop, comma or bracket is
+} // namespace
+
+/// A path runs to its last letter, digit or "/=_-#+" so that a closing full stop, comma or bracket is
 /// text.
-const QRegularExpression &linkPattern()
+const QRegularExpression &TweetLength::linkPattern()
 {
     static const QRegularExpression link(
         QStringLiteral("(?<![\\p{L}\\p{N}@_.\\-/])"
@@ -70,7 +71,6 @@ const QRegularExpression &linkPattern()
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return link;
 }
-} // namespace
 
 int TweetLength::weighted(const QString &text)
 {

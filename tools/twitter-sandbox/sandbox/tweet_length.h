@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace velmorant::sandbox {
@@ -15,6 +16,9 @@ public:
     static constexpr int LinkLength = 23;
 
     static int weighted(const QString &text);
+    /// Where the service finds links in a text: with a scheme, or a host name ending in a known top-level
+    /// domain, up to the last character that can end a link.
+    static const QRegularExpression &linkPattern();
 };
 
 } // namespace velmorant::sandbox

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace velmorant::sandbox {
 
@@ -43,6 +44,10 @@ struct TweetRecord
     int retweetCount = 0;
     int place = -1; // index into the place table, or none
     QList<MediaRecord> media;
+    /// The t.co links that stand in the text for the addresses a poster wrote, with those addresses.
+    QList<std::pair<QString, QString>> links;
+    qint64 inReplyToStatusId = 0; // set on a reply: the tweet it answers
+    qint64 inReplyToUserId = 0; // and that tweet's author
     bool posted = false; // made through statuses/update
 };
 

@@ -177,7 +177,7 @@ struct TwitterJson::Text
     QString value;
     bool truncated = false;
     int displayEnd = 0; // in code points
-    QHash<QString, QString> tweetLinks; // t.co link -> the tweet it leads to
+    QHash<QString, QString> tweetLinks; // t.co link -> the address it leads to (a tweet, or a posted link)
 };
 
 TwitterJson::Text TwitterJson::render(const TweetRecord &tweet, bool extended) const
@@ -193,6 +193,8 @@ TwitterJson::Text TwitterJson::render(const TweetRecord &tweet, bool extended) c
                                        .arg(quoted->id));
         }
     }
+    for (const auto &[link, address] : tweet.links)
+        text.tweetLinks.insert(link, address);
     const QList<uint> points = tweet.text.toUcs4();
     if (tweet.retweetedId) {
         // A retweet's own text is cut in either mode; the whole text is in "retweeted_status".
@@ -290,11 +292,6 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
         {"id_str", QString::number(tweet.id)},
         {"truncated", text.truncated},
         {"source", "<a href=\"https://example.invalid\" rel=\"nofollow\">Sandbox</a>"},
-        {"in_reply_to_status_id", QJsonValue::Null},
-        {"in_reply_to_status_id_str", QJsonValue::Null},
-        {"in_reply_to_user_id", QJsonValue::Null},
-        {"in_reply_to_user_id_str", QJsonValue::Null},
-        {"in_reply_to_screen_name", QJsonValue::Null},
         {"geo", QJsonValue::Null},
         {"coordinates", QJsonValue::Null},
         {"contributors", QJsonValue::Null},
@@ -305,6 +302,19 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
         {"retweeted", false},
         {"lang", "en"},
     };
+    const std::optional<UserRecord> answered
+        = tweet.inReplyToUserId ? m_world.user(tweet.inReplyToUserId) : std::nullopt;
+    const auto idOrNull = [](qint64 id) {
+        return id ? idValue(id) : QJsonValue(QJsonValue::Null);
+    };
+    const auto idTextOrNull = [](qint64 id) {
+        return id ? QJsonValue(QString::number(id)) : QJsonValue::Null;
+    };
+    object.insert("in_reply_to_status_id", idOrNull(tweet.inReplyToStatusId));
+    object.insert("in_reply_to_status_id_str", idTextOrNull(tweet.inReplyToStatusId));
+    object.insert("in_reply_to_user_id", idOrNull(tweet.inReplyToUserId));
+    object.insert("in_reply_to_user_id_str", idTextOrNull(tweet.inReplyToUserId));
+    object.insert("in_reply_to_screen_name", answered ? QJsonValue(answered->screenName) : QJsonValue::Null);
     if (style.extended) {
         object.insert("full_text", text.value);
         object.insert("display_text_range", QJsonArray {0, text.displayEnd});

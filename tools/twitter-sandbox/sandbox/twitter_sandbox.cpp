@@ -1,6 +1,7 @@
 #include "twitter_sandbox.h"
 
 #include "api_error.h"
+#include "application_endpoints.h"
 #include "friendship_endpoints.h"
 #include "graph_endpoints.h"
 #include "http_server.h"
@@ -118,6 +119,7 @@ TwitterSandbox::TwitterSandbox(SandboxOptions options)
     GraphEndpoints::install(m_router);
     UploadEndpoints::install(m_router);
     ImageEndpoints::install(m_router);
+    ApplicationEndpoints::install(m_router);
     for (const Host host : {Host::Rest, Host::Upload, Host::Images}) {
         m_servers[hostIndex(host)] = std::make_unique<HttpServer>(
             [this, host](const std::shared_ptr<HttpExchange> &exchange) { handle(host, exchange); },
@@ -280,8 +282,9 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
             window = spent;
         }
     } else {
-        SandboxServices services {
-            m_world, m_tokens, m_media, m_pictures, m_posting, m_settings, baseUrl(Host::Images).toString()};
+        SandboxServices services {m_world,      m_tokens,  m_media,
+                                  m_pictures,   m_posting, m_settings,
+                                  m_rateLimits, m_router,  baseUrl(Host::Images).toString()};
         RequestContext context {request, fields, match.captures, check, now, entry, services};
         response = match.route->handler(context);
     }

@@ -81,6 +81,14 @@ HttpResponse simpleUpload(RequestContext &context)
     return ApiError::json(200, answer);
 }
 
+/// The types the upload host takes; any other is refused at INIT, before a byte is sent.
+bool isRecognizedMediaType(const QString &type)
+{
+    static const QStringList types {"image/jpeg", "image/png", "image/gif",      "image/webp",
+                                    "image/bmp",  "video/mp4", "video/quicktime"};
+    return types.contains(type, Qt::CaseInsensitive);
+}
+
 HttpResponse init(RequestContext &context)
 {
     bool ok = false;
@@ -90,6 +98,8 @@ HttpResponse init(RequestContext &context)
         return ApiError::uploadError(400, "total_bytes parameter is invalid.");
     if (type.isEmpty())
         return ApiError::uploadError(400, "media_type parameter is missing.");
+    if (!isRecognizedMediaType(type))
+        return ApiError::uploadError(400, "media type unrecognized.");
     const QString category = context.text("media_category").value_or(QString());
     const bool video = type.startsWith(QLatin1String("video/"));
     const bool gif = type == QLatin1String("image/gif");

@@ -13,12 +13,32 @@ namespace velmorant::sandbox {
 namespace {
 constexpr qsizetype MaxIds = 100;
 
+/// The ids a look-up names: those of user_id, then those of screen_name (unknown names left out);
+/// `terms` gets the number of entries of both lists.
+QList<qint64> namedUsers(RequestContext &context, qsizetype *terms)
+{
+    qsizetype idTerms = 0;
+    QList<qint64> ids = context.idList("user_id", &idTerms);
+    const QStringList names = context.text("screen_name").value_or(QString()).split(u',', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        if (const std::optional<qint64> id = context.services.world.userIdForScreenName(name.trimmed()))
+            ids.append(*id);
+    }
+    *terms = idTerms + names.size();
+    return ids;
+}
+
+bool namesAUser(const RequestContext &context)
+{
+    return context.fields.has("user_id") || context.fields.has("screen_name");
+}
+
 HttpResponse lookup(RequestContext &context)
 {
-    if (!context.fields.has("user_id"))
+    if (!namesAUser(context))
         return ApiError::missingParameter("user_id");
     qsizetype terms = 0;
-    const QList<qint64> ids = context.idList("user_id", &terms);
+    const QList<qint64> ids = namedUsers(context, &terms);
     if (terms > MaxIds)
         return ApiError::tooManyTerms();
     const bool includeEntities = context.flag("include_entities", true);
@@ -39,15 +59,40 @@ HttpResponse lookup(RequestContext &context)
 
 HttpResponse show(RequestContext &context)
 {
-    if (!context.fields.has("user_id"))
+    if (!namesAUser(context))
         return ApiError::missingParameter("user_id");
-    const std::optional<qint64> id = context.id("user_id");
+    const std::optional<qint64> id = context.fields.has("user_id")
+        ? context.id("user_id")
+        : context.services.world.userIdForScreenName(
+            context.text("screen_name").value_or(QString()).trimmed());
     const std::optional<UserRecord> user = id ? context.services.world.user(*id) : std::nullopt;
     if (!user || user->deleted)
         return ApiError::userNotFound();
     if (user->suspended)
         return ApiError::userSuspended();
     return ApiError::json(200, context.json().user(*user, context.flag("include_entities", true)));
+}
+
+/// The signed-in user, with the newest tweet as "status" (without its author, as the service writes it).
+HttpResponse verifyCredentials(RequestContext &context)
+{
+    World &world = context.services.world;
+    const std::optional<UserRecord> user = world.user(context.userId());
+    if (!user || user->deleted || user->suspended)
+        return ApiError::couldNotAuthenticate();
+    const TwitterJson json = context.json();
+    QJsonObject object = json.user(*user, context.flag("include_entities", true));
+    const TweetStore::Ids &timeline = world.timeline(user->id);
+    if (!context.flag("skip_status", false) && !timeline.empty()) {
+        if (const TweetRecord *newest = world.tweet(timeline.front())) {
+            TweetStyle style;
+            style.extended = context.text("tweet_mode") == "extended";
+            QJsonObject status = json.tweet(*newest, style);
+            status.remove("user");
+            object.insert("status", status);
+        }
+    }
+    return ApiError::json(200, object);
 }
 } // namespace
 
@@ -56,6 +101,8 @@ void UserEndpoints::install(Router &router)
     router.add(Host::Rest, {"GET", "POST"}, "/1.1/users/lookup\\.json", Signing::AccessToken, "users/lookup",
                lookup);
     router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show", show);
+    router.add(Host::Rest, {"GET"}, "/1.1/account/verify_credentials\\.json", Signing::AccessToken,
+               "account/verify_credentials", verifyCredentials);
 }
 
 } // namespace velmorant::sandbox

@@ -4,7 +4,8 @@ namespace velmorant::sandbox {
 
 class Router;
 
-/// Account look-ups: users/lookup (GET and POST) and users/show.
+/// Account look-ups by id or screen name: users/lookup (GET and POST) and users/show; and the signed-in
+/// account itself: account/verify_credentials.
 class UserEndpoints
 {
 public:

@@ -251,18 +251,15 @@ const TweetStore::Ids &World::retweetsOf(qint64 tweet)
     return m_tweets.retweets(tweet);
 }
 
-const TweetRecord &World::post(qint64 author, const QString &text, const QList<MediaRecord> &media,
-                               qint64 nowMsecs)
+const TweetRecord &World::post(TweetRecord draft, qint64 nowMsecs)
 {
+    const qint64 author = draft.authorId;
     timeline(author);
-    TweetRecord tweet;
+    TweetRecord tweet = std::move(draft);
     // Later than every seeded tweet and every earlier post, even within one millisecond.
     tweet.id = std::max(Snowflake::make(nowMsecs, m_postCount++), m_lastPostedId + 1);
     m_lastPostedId = tweet.id;
-    tweet.authorId = author;
     tweet.createdMsecs = nowMsecs;
-    tweet.text = text;
-    tweet.media = media;
     tweet.posted = true;
     const qint64 id = tweet.id;
     TweetStore::Ids &ids = m_tweets.timeline(author);

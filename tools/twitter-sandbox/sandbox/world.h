@@ -80,9 +80,8 @@ public:
     const TweetStore::Ids &mentionsOf(qint64 user);
     /// Retweets of a known tweet, newest first (at most 100, as the interface gives).
     const TweetStore::Ids &retweetsOf(qint64 tweet);
-    /// Stores a new tweet of the author, newest of all.
-    const TweetRecord &post(qint64 author, const QString &text, const QList<MediaRecord> &media,
-                            qint64 nowMsecs);
+    /// Stores a new tweet of the draft's author (text, media, links, reply), newest of all.
+    const TweetRecord &post(TweetRecord draft, qint64 nowMsecs);
     /// The tweets made through the posting endpoint, oldest first.
     QList<qint64> postedTweets(qint64 author) const { return m_posted.value(author); }
 
