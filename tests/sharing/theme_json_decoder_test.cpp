@@ -105,21 +105,40 @@ TEST(ThemeJsonDecoder, PadsShortRowsWithBlockedCells)
                             QStringLiteral("█████")}));
 }
 
-TEST(ThemeJsonDecoder, TakesARemoteGridOfAnySizeWhole)
+TEST(ThemeJsonDecoder, TakesAWideRemoteGridWholeAndRefusesGridsThatPaddingWouldBlowUp)
 {
-    // The grid comes from the project's own configuration and is not capped: a grid far wider than any
-    // picture is decoded whole, and the layout stretches it over the canvas.
+    // A grid far wider than any picture is decoded whole, and the layout stretches it over the canvas.
     const QString row(5000, QChar(0x2588));
-    QStringList rows(300, row);
+    QStringList rows(150, row);
     rows[1] = QStringLiteral(" ");
-    const QByteArray json
-        = R"({"items":[{"photo":{"cells":[")" + rows.join(QStringLiteral("\",\"")).toUtf8() + R"("]}}]})";
-    const GroupDecoding result = decodeWordCloudRawGroup(json);
-    ASSERT_TRUE(result.group) << result.error.toStdString();
-    const QStringList &cells = *result.group->items->first().photo->cells;
-    ASSERT_EQ(cells.size(), 300);
+    const auto group = [](const QStringList &photo, const QStringList &video = {}) {
+        const auto grid = [](const QStringList &cells) {
+            return R"({"cells":[")" + cells.join(QStringLiteral("\",\"")).toUtf8() + R"("]})";
+        };
+        QByteArray json = R"({"items":[{"photo":)" + grid(photo);
+        if (!video.isEmpty())
+            json += R"(,"video":)" + grid(video);
+        return json + "}]}";
+    };
+    const GroupDecoding whole = decodeWordCloudRawGroup(group(rows));
+    ASSERT_TRUE(whole.group) << whole.error.toStdString();
+    const QStringList &cells = *whole.group->items->first().photo->cells;
+    ASSERT_EQ(cells.size(), 150);
     EXPECT_EQ(cells.at(1).size(), 5000);
-    EXPECT_EQ(cells.at(299), row);
+    EXPECT_EQ(cells.at(149), row);
+
+    // A wide first row over many empty ones: some 80 KB that padding would make 1.6 billion cells.
+    QStringList hostile(40000, QString());
+    hostile[0] = QString(40000, QChar(0x2588));
+    // And two grids that each fit but not together.
+    const QStringList half(120, QString(5000, QChar(0x2588)));
+    for (const QByteArray &json : {group(hostile), group(half, half)}) {
+        const GroupDecoding refused = decodeWordCloudRawGroup(json);
+        EXPECT_FALSE(refused.group);
+        EXPECT_TRUE(
+            refused.error.contains(QStringLiteral("cells: the group's grids have more than 1000000 cells")))
+            << refused.error.toStdString();
+    }
 }
 
 } // namespace

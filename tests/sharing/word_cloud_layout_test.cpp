@@ -201,6 +201,78 @@ TEST(WordCloudLayout, HostileTemplatesEndWithADefinedCount)
     }
 }
 
+TEST(WordCloudLayout, HostileSizesEndWithBoundedWorkAndTheBestWordsFound)
+{
+    QStringList fineCheckerboard;
+    for (int r = 0; r < 2000; ++r) {
+        QString row(2000, QChar(u'█'));
+        for (int c = (r % 2); c < 2000; c += 2)
+            row[c] = QLatin1Char(' ');
+        fineCheckerboard << row;
+    }
+    WordList equalWords = fanWords(10000, 3);
+    for (const auto &w : equalWords)
+        w->value = 1;
+    WordList distinctWeights = fanWords(5000, 4);
+    for (qsizetype i = 0; i < distinctWeights.size(); ++i)
+        distinctWeights[i]->value = double(distinctWeights.size() - i);
+    const struct
+    {
+        const char *name;
+        QSizeF canvas;
+        QStringList cells;
+        WordList words;
+        int minCount;
+    } cases[] = {
+        {"a canvas of a billion points a side", QSizeF(1e9, 1e9), {}, fanWords(64, 2), 1},
+        {"a canvas that is no size", QSizeF(qQNaN(), -5), {}, fanWords(64, 2), 0},
+        {"a 2,000 x 2,000 checkerboard", QSizeF(1200, 1200), fineCheckerboard, fanWords(64, 2), 0},
+        {"10,000 words of one weight", QSizeF(1200, 1200), {}, equalWords, 1},
+        {"5,000 distinct weights", QSizeF(1200, 1200), {}, distinctWeights, 1},
+    };
+    for (const auto &c : cases) {
+        SeededRandom random(5);
+        Rand48 generator;
+        WordCloudLayout layout(c.canvas, random, generator);
+        EXPECT_LE(layout.canvasSize().width(), WordCloudLayout::maxCanvasSide) << c.name;
+        EXPECT_LE(layout.canvasSize().height(), WordCloudLayout::maxCanvasSide) << c.name;
+        layout.occupyMargins();
+        layout.occupyCells(c.cells);
+        std::vector<QRectF> occupied;
+        layout.glyphBoundingRects().collectRects(occupied);
+        EXPECT_LE(occupied.size(),
+                  size_t(4 + WordCloudLayout::maxTemplateSide * WordCloudLayout::maxTemplateSide))
+            << c.name;
+        WordList words = c.words;
+        const int count = layout.layout(words);
+        EXPECT_EQ(count, words.size()) << c.name;
+        EXPECT_GE(count, c.minCount) << c.name;
+        EXPECT_LE(count, WordCloudLayout::maxWords) << c.name;
+        EXPECT_LE(layout.statistics().candidateTests, WordCloudLayout::maxCandidateTests + 1) << c.name;
+        EXPECT_LE(layout.statistics().attempts, 20) << c.name;
+    }
+}
+
+TEST(WordCloudLayout, OfMoreWordsThanFitTheHeaviestArePlaced)
+{
+    WordList words = fanWords(5000, 4);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        words[i]->value = double(words.size() - i); // the first word is the heaviest
+    const WordList all = words;
+    SeededRandom random(5);
+    Rand48 generator;
+    WordCloudLayout layout(QSizeF(1200, 1200), random, generator);
+    layout.occupyMargins();
+    ASSERT_GT(layout.layout(words), 0);
+    double lightestPlaced = std::numeric_limits<double>::infinity();
+    for (const auto &w : words)
+        lightestPlaced = std::min(lightestPlaced, w->value);
+    // Every word heavier than the lightest placed one was laid out too (or had no place).
+    EXPECT_GE(lightestPlaced, double(all.size() - WordCloudLayout::maxWords));
+    const InkReport ink = inkReport(words, QSize(1200, 1200));
+    EXPECT_EQ(ink.doublyInked, 0);
+}
+
 TEST(WordCloudLayout, WordsAtGivenSizesReachIntoGapsWithoutInkingAPixelTwice)
 {
     // The benchmark's case: 200 words from 40 down to 10 px on 800 x 600, padding 1, no rotation.

@@ -6,6 +6,8 @@
 #include "shell/growth/promotion_schedule.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace velmorant {
 namespace {
@@ -191,6 +193,72 @@ TEST(PromotionSchedule, KeepsTheDocumentsKeyOrder)
     EXPECT_EQ(keys, (QStringList {"z", ">5:10", ">2", "3"}));
     EXPECT_FALSE(PromotionSchedule::parse("not json"));
     EXPECT_FALSE(PromotionSchedule::parse("[]"));
+}
+
+/// What a JSON object of JSON objects says: the tree reading of the document, for comparison.
+std::optional<QList<std::pair<QString, QStringList>>> readAsTree(const std::string &json)
+{
+    const auto document = nlohmann::ordered_json::parse(json, nullptr, false);
+    if (!document.is_object())
+        return std::nullopt;
+    QList<std::pair<QString, QStringList>> nodes;
+    for (const auto &[name, rules] : document.items()) {
+        if (!rules.is_object())
+            return std::nullopt;
+        QStringList entries;
+        for (const auto &[key, value] : rules.items()) {
+            if (!value.is_number() || (value.is_number_float() && value.get<double>() != std::trunc(value.get<double>())))
+                return std::nullopt;
+            entries.append(QString::fromStdString(key + "=" + value.dump()));
+        }
+        nodes.append({QString::fromStdString(name), entries});
+    }
+    return nodes;
+}
+
+TEST(PromotionSchedule, ReadsRepeatedKeysNestedValuesAndBadDocumentsAsAJsonTreeDoes)
+{
+    const char *documents[] = {
+        R"({"a":{"x":1,"y":2,"x":3},"b":{"k":0}})",
+        R"({"a":{"k":"bad"},"a":{"k":0}})", // the later value of a key is the one that counts
+        R"({"a":{"k":0},"a":"bad"})",
+        R"({"a":{"k":0},"b":{"k":"bad","k":1}})",
+        R"({"a":{"k":{"x":1}}})",
+        R"({"a":{"k":[1,2]}})",
+        R"({"a":{"k":null}})",
+        R"({"a":{"k":true}})",
+        R"({"a":[{"k":1}]})",
+        R"([{"a":{"k":1}}])",
+        R"({"a":{"k":1.0,"j":-2,"i":18446744073709551615}})",
+        R"({"a":{"k":1.5}})",
+        R"({})",
+        R"({"a":{}})",
+        R"({"a":{"k":1}} trailing)",
+        R"({"a":{"k":1})",
+        R"("text")",
+        "",
+    };
+    for (const char *document : documents) {
+        const auto schedule = PromotionSchedule::parse(document);
+        const auto tree = readAsTree(document);
+        ASSERT_EQ(schedule.has_value(), tree.has_value()) << document;
+        if (!tree)
+            continue;
+        for (const auto &[name, expected] : *tree) {
+            const auto node = schedule->node(name);
+            ASSERT_TRUE(node) << document;
+            QStringList keys;
+            for (const auto &[key, at] : *node)
+                keys.append(key);
+            QStringList expectedKeys;
+            for (const QString &entry : expected)
+                expectedKeys.append(entry.section(u'=', 0, 0));
+            EXPECT_EQ(keys, expectedKeys) << document;
+        }
+    }
+    const auto repeated = PromotionSchedule::parse(R"({"a":{"x":1,"y":2,"x":3}})");
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(*repeated->node("a"), (QList<PromotionSchedule::Entry> {{"x", 3}, {"y", 2}}));
 }
 
 // ---- The promotion in the app

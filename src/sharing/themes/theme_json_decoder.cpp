@@ -17,10 +17,20 @@ struct Refusal
 class Reader
 {
 public:
-    Reader(const QJsonObject &object, QString path)
+    /// `gridCells` counts the template cells of the whole group, shared by every reader of it.
+    Reader(const QJsonObject &object, QString path, qsizetype &gridCells)
         : m_object(object)
         , m_path(std::move(path))
+        , m_gridCells(gridCells)
     {
+    }
+
+    /// Counts a grid's cells against the group's budget; past it the group is refused.
+    void countGridCells(const char *key, qsizetype cells, qsizetype budget) const
+    {
+        m_gridCells += cells;
+        if (m_gridCells > budget)
+            refuse(key, QStringLiteral("the group's grids have more than %1 cells").arg(budget));
     }
 
     std::optional<QString> string(const char *key) const
@@ -90,7 +100,7 @@ public:
             return std::optional<Result>();
         if (!value->isObject())
             refuse(key, QStringLiteral("expected an object"));
-        return std::optional<Result>(decode(Reader(value->toObject(), childPath(key))));
+        return std::optional<Result>(decode(Reader(value->toObject(), childPath(key), m_gridCells)));
     }
 
     template<typename Decode> auto objects(const char *key, Decode decode) const
@@ -106,8 +116,8 @@ public:
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (!array.at(i).isObject())
                 refuse(key, QStringLiteral("element %1 is not an object").arg(i));
-            result.append(
-                decode(Reader(array.at(i).toObject(), childPath(key) + QStringLiteral("[%1]").arg(i))));
+            result.append(decode(
+                Reader(array.at(i).toObject(), childPath(key) + QStringLiteral("[%1]").arg(i), m_gridCells)));
         }
         return std::optional<QList<Result>>(std::move(result));
     }
@@ -118,6 +128,11 @@ public:
         if (!value)
             refuse(key, QStringLiteral("is required"));
         return *value;
+    }
+
+    [[noreturn]] void refuse(const char *key, const QString &why) const
+    {
+        throw Refusal {childPath(key) + QStringLiteral(": ") + why};
     }
 
 private:
@@ -134,13 +149,9 @@ private:
         return m_path.isEmpty() ? QString::fromLatin1(key) : m_path + u'.' + QLatin1String(key);
     }
 
-    [[noreturn]] void refuse(const char *key, const QString &why) const
-    {
-        throw Refusal {childPath(key) + QStringLiteral(": ") + why};
-    }
-
     QJsonObject m_object;
     QString m_path;
+    qsizetype &m_gridCells;
 };
 
 RawBackground readBackground(const Reader &r)
@@ -183,17 +194,28 @@ RawPopup readPopup(const Reader &r)
     return p;
 }
 
+/// Cells the template grids of one group may have in all once their rows are padded: far beyond any real
+/// template (the built-in ones have 400), and small enough that a hostile group cannot make the padding
+/// take the app's memory.
+constexpr qsizetype kMaxGridCells = 1'000'000;
+
 /// The layout reads a grid as wide as its first row; a shorter row would leave it without cells to read,
 /// so its missing cells are blocked ones. Widths count code points, as a row is read character by character.
-QStringList padRows(QStringList cells)
+/// A grid that padding would take the group past the cap is refused before anything is padded.
+QStringList padRows(QStringList cells, const Reader &r)
 {
     if (cells.isEmpty())
         return cells;
     const qsizetype width = cells.first().toUcs4().size();
-    for (QString &row : cells) {
-        const qsizetype length = row.toUcs4().size();
-        if (length < width)
-            row.append(QString(width - length, u' '));
+    QList<qsizetype> lengths;
+    lengths.reserve(cells.size());
+    for (const QString &row : cells) {
+        lengths.append(row.toUcs4().size());
+        r.countGridCells("cells", std::max(width, lengths.last()), kMaxGridCells);
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (lengths[i] < width)
+            cells[i].append(QString(width - lengths[i], u' '));
     }
     return cells;
 }
@@ -203,7 +225,7 @@ WordCloudRawItemVariant readVariant(const Reader &r)
     WordCloudRawItemVariant v;
     v.cells = r.strings("cells");
     if (v.cells)
-        v.cells = padRows(*v.cells);
+        v.cells = padRows(*v.cells, r);
     v.backgroundShape = r.string("backgroundShape");
     v.textFontSize = r.number("textFontSize");
     v.textPosition = r.point("textPosition");
@@ -255,7 +277,8 @@ GroupDecoding decodeWordCloudRawGroup(const QByteArray &utf8)
     if (!document.isObject())
         return {std::nullopt, QStringLiteral("the group is not a JSON object")};
     try {
-        return {readGroup(Reader(document.object(), {})), {}};
+        qsizetype gridCells = 0;
+        return {readGroup(Reader(document.object(), {}, gridCells)), {}};
     } catch (const Refusal &refusal) {
         return {std::nullopt, refusal.message};
     }

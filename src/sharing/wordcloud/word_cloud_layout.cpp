@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace velmorant {
 
@@ -17,15 +18,42 @@ constexpr int maxAttempts = 20;
 constexpr double startMinSize = 50;
 constexpr double maxRatio = 20;
 
+qreal boundedSide(qreal side)
+{
+    return std::isfinite(side) ? std::clamp<qreal>(side, 0, WordCloudLayout::maxCanvasSide) : 0;
+}
+
+/// The heaviest `count` words, in their order (weights that are no numbers count as lightest).
+void keepHeaviest(WordList &words, qsizetype count)
+{
+    if (words.size() <= count)
+        return;
+    std::vector<qsizetype> order(size_t(words.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto weight = [&](qsizetype i) {
+        const double v = words[i]->value;
+        return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return weight(a) > weight(b); });
+    order.resize(size_t(count));
+    std::sort(order.begin(), order.end());
+    WordList kept;
+    kept.reserve(count);
+    for (const qsizetype i : order)
+        kept.append(words[i]);
+    words = std::move(kept);
+}
+
 } // namespace
 
 WordCloudLayout::WordCloudLayout(QSizeF canvasSize, Random &random, Rand48 &generator)
-    : m_size(canvasSize)
+    : m_size(boundedSide(canvasSize.width()), boundedSide(canvasSize.height()))
     , m_random(random)
     , m_generator(generator)
-    , m_tree(QRectF(QPointF(0, 0), canvasSize))
-    , m_grid(canvasSize.width(), canvasSize.height())
-    , m_containerArea((canvasSize.width() - 2 * contentMargin) * (canvasSize.height() - 2 * contentMargin))
+    , m_tree(QRectF(QPointF(0, 0), m_size))
+    , m_grid(m_size.width(), m_size.height())
+    , m_containerArea((m_size.width() - 2 * contentMargin) * (m_size.height() - 2 * contentMargin))
 {
 }
 
@@ -69,11 +97,30 @@ void WordCloudLayout::occupyCells(const QStringList &cells)
     const TemplateGrid grid(cells);
     if (grid.isEmpty())
         return;
-    const qreal cw = (m_size.width() - 2 * contentMargin) / qreal(grid.columns());
-    const qreal ch = (m_size.height() - 2 * contentMargin) / qreal(grid.rows());
-    for (int r = 0; r < grid.rows(); ++r) {
-        for (int c = 0; c < grid.columns(); ++c) {
-            if (!grid.isUsable(r, c))
+    // A grid finer than the finest read is read in blocks of whole cells: block b of n covers cells
+    // [b * cells / n, (b + 1) * cells / n).
+    const int rows = std::min(grid.rows(), maxTemplateSide);
+    const int columns = std::min(grid.columns(), maxTemplateSide);
+    const auto first = [](int block, int blocks, int count) {
+        return int(qint64(block) * count / blocks);
+    };
+    const auto isUsable = [&](int r, int c) {
+        if (rows == grid.rows() && columns == grid.columns())
+            return grid.isUsable(r, c);
+        for (int gr = first(r, rows, grid.rows()); gr < first(r + 1, rows, grid.rows()); ++gr) {
+            for (int gc = first(c, columns, grid.columns()); gc < first(c + 1, columns, grid.columns());
+                 ++gc) {
+                if (!grid.isUsable(gr, gc))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const qreal cw = (m_size.width() - 2 * contentMargin) / qreal(columns);
+    const qreal ch = (m_size.height() - 2 * contentMargin) / qreal(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (!isUsable(r, c))
                 reserve(QRectF(contentMargin + qreal(c) * cw, contentMargin + qreal(r) * ch, cw, ch));
         }
     }
@@ -87,11 +134,34 @@ int WordCloudLayout::layout(WordList &words)
         words.clear();
         return 0;
     }
+    keepHeaviest(words, maxWords);
     const QuadTree keptTree = m_tree.copy();
     // The grid is rebuilt from the few rectangles kept rather than copied: it is large, the list short.
     std::vector<QRectF> keptRects;
     keptTree.collectRects(keptRects);
 
+    const auto restoreKeptArea = [&] {
+        m_tree = keptTree.copy();
+        m_grid.clear();
+        for (const QRectF &r : keptRects)
+            m_grid.add(r);
+    };
+    // Words that fit at no size leave the lighter half out and try again: a cloud of the heaviest words
+    // rather than none.
+    while (!words.isEmpty()) {
+        const WordList all = words;
+        if (layoutAll(words, restoreKeptArea) || all.size() == 1 || outOfWork())
+            break;
+        words = all;
+        keepHeaviest(words, (words.size() + 1) / 2);
+        for (const auto &w : words)
+            w->pointSize = 0;
+    }
+    return int(words.size());
+}
+
+bool WordCloudLayout::layoutAll(WordList &words, const std::function<void()> &restoreKeptArea)
+{
     double largest = -std::numeric_limits<double>::infinity();
     const WordElement *smallestWord = words.first().get();
     for (const auto &w : words) {
@@ -112,7 +182,7 @@ int WordCloudLayout::layout(WordList &words)
         m_statistics.attempts = k;
         if (!assignSizes(words, minSize, m, 1 - m, ratio)) {
             words.clear();
-            break;
+            return false;
         }
         assignColors(words);
         for (const auto &w : words)
@@ -121,19 +191,16 @@ int WordCloudLayout::layout(WordList &words)
         const int placed = placeWords(words);
         if (placed == words.size())
             break;
-        if (k == maxAttempts || minSize <= 10) {
+        if (k == maxAttempts || minSize <= 10 || outOfWork()) {
             words.resize(placed);
             break;
         }
-        m_tree = keptTree.copy();
-        m_grid.clear();
-        for (const QRectF &r : keptRects)
-            m_grid.add(r);
+        restoreKeptArea();
         for (const auto &w : words)
             w->pointSize = 0;
         minSize -= 1;
     }
-    return int(words.size());
+    return true;
 }
 
 int WordCloudLayout::placeAtGivenSizes(WordList &words, const PlacementOptions &options)
@@ -329,7 +396,7 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
         const double minY = c.y() - grown.top(), maxY = height - (grown.bottom() - c.y());
         for (int j = 1;; ++j) {
             const double radius = step * j;
-            if (radius > diagonal)
+            if (radius > diagonal || outOfWork())
                 break;
             const int a0 = int(m_random.randomIndex(360));
             const int angleStep = j == 1 ? 15 : j == 2 ? 10 : 5;
@@ -365,6 +432,10 @@ int WordCloudLayout::placeWords(WordList &words, const PlacementOptions &options
     int placed = 0;
     for (qsizetype i = 0; i < words.size();) {
         WordElement &word = *words[i];
+        if (outOfWork()) {
+            words.resize(i);
+            return placed;
+        }
         if (findPlace(word, options)) {
             insertGlyphRects(word);
             ++placed;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -61,6 +62,17 @@ class WordCloudLayout
 {
 public:
     static constexpr qreal contentMargin = 20;
+    /// The largest canvas side laid out; a larger canvas is cut to it before any grid is sized (its grid
+    /// would otherwise take gigabytes).
+    static constexpr qreal maxCanvasSide = 8192;
+    /// The finest template read: a grid with more rows or columns is read in blocks of cells, a block
+    /// blocked when any of its cells is (cells that fine are narrower than any word).
+    static constexpr int maxTemplateSide = 256;
+    /// The most words laid out; the heaviest are kept, in their order.
+    static constexpr int maxWords = 500;
+    /// The candidate places one layout may test, about a second's work: past it the layout ends with the
+    /// words already placed.
+    static constexpr qint64 maxCandidateTests = 20'000'000;
 
     WordCloudLayout(QSizeF canvasSize, Random &random = Random::system(),
                     Rand48 &generator = Rand48::shared());
@@ -81,7 +93,8 @@ public:
     void occupyCells(const QStringList &cells);
 
     /// Sizes, colours, orders and places `words`; afterwards the list holds only the placed words, in
-    /// placement order, and the result is their number. A template without free area places none.
+    /// placement order, and the result is their number. A template without free area places none. Of more
+    /// words than fit at any size, the lighter ones are left out; the work is bounded (see above).
     int layout(WordList &words);
 
     /// Places words at the sizes and orientations they carry, without the sizing steps, larger sizes
@@ -118,6 +131,9 @@ private:
     bool findPlace(WordElement &word, const PlacementOptions &options);
     /// Whether the word's grown box fits anywhere on the canvas, in either orientation.
     bool anyPlace(const WordElement &word, const PlacementOptions &options);
+    /// One layout of every word in the list: false (and the list emptied) when no sizes fit them all.
+    bool layoutAll(WordList &words, const std::function<void()> &restoreKeptArea);
+    bool outOfWork() const { return m_statistics.candidateTests >= maxCandidateTests; }
 
     QSizeF m_size;
     Random &m_random;
