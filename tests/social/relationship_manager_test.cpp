@@ -426,6 +426,49 @@ TEST_F(RelationshipManagerTest, ListsComeFromTheStoreWithoutADownloadUnlessOneIs
     EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 5);
 }
 
+TEST_F(RelationshipManagerTest, APageOfAStoppedDownloadIsSavedUnderTheAccountThatAskedForIt)
+{
+    // The demo account's second page is on its way when a download for another account takes over.
+    const qint64 otherId
+        = sandbox->world().addAccount({QStringLiteral("other"), QStringLiteral("Other"), 300});
+    Profile other;
+    write(
+        [&](StoreContext &c) { other = Profile::findOrCreateEntityInContext(c, QString::number(otherId)); });
+    sandbox->faults().add(
+        sandbox::FaultRule::onNth(FollowerIdsPath, 2, sandbox::Fault::latency(std::chrono::seconds(5))));
+
+    auto answers = std::make_shared<int>(0);
+    const auto counted = [answers](std::optional<QList<Relationship>>, qint64, OptionalError) {
+        ++*answers;
+    };
+    manager.getRelationships(RelationshipManager::QueryType::followers, reference, true, {}, std::nullopt, 0,
+                             counted);
+    ASSERT_TRUE(
+        spin([&] { return sandbox->requestsInFlight() == 1 && sandbox->log().count(FollowerIdsPath) == 2; }));
+    manager.getRelationships(RelationshipManager::QueryType::followers, other, true, {}, std::nullopt, 0,
+                             counted);
+    ASSERT_TRUE(spin([&] { return *answers == 2; }));
+    clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(spin([&] { return twitterHalf->runningRequestCount() == 0; }));
+    drain();
+
+    QSet<QString> otherFollowers;
+    for (const qint64 id :
+         *sandbox->world().graph().list(otherId, sandbox::FollowGraph::Direction::Followers)) {
+        if (sandbox->world().isVisible(id))
+            otherFollowers.insert(QString::number(id));
+    }
+    read([&](StoreContext &c) {
+        const QList<Relationship> rows
+            = RelationshipQuery(other.rowId, RelationshipDirection::followers).fetch(c, 100000);
+        QSet<QString> stored;
+        for (const Relationship &edge : rows)
+            stored.insert(Profile::fetch(c, edge.actor)->profileID);
+        EXPECT_EQ(stored, otherFollowers);
+        EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE recipient = ?"), 2 * 250);
+    });
+}
+
 TEST(RelationshipIdPages, ReadIdsAsTwitterSendsThemAndRefuseAnyPageWithAnotherId)
 {
     const auto read = [](const char *json) {

@@ -59,8 +59,9 @@ void RelationshipManagerTwitter::downloadDataWithProfile(const Profile &profile,
         m_isFirstTime = firstTime;
     }
     downloadDataWithProgressHandler(std::move(progressHandler), std::move(completionHandler),
-                                    [this, firstTime] {
+                                    [this, firstTime, profile] {
                                         RunState &state = downloadState<RunState>();
+                                        state.reference = profile;
                                         state.requestDate = downloadDate().toMSecsSinceEpoch();
                                         state.isFirstTime = firstTime;
                                         reportProgress(0, 0, 70);
@@ -136,12 +137,12 @@ void RelationshipManagerTwitter::saveResultWithRequest(const TwitterRequest &req
                                     {}});
         return;
     }
-    const std::optional<Profile> reference = profile();
-    if (!reference)
-        return;
+    // Under the account of the download that asked for the page: a newer download may be for another.
     const RunState &state = downloadState<RunState>();
-    RelationshipPage::saveIds(context, reference->rowId, directionOf(request.type), *ids, state.requestDate,
-                              state.isFirstTime);
+    if (!state.reference)
+        return;
+    RelationshipPage::saveIds(context, state.reference->rowId, directionOf(request.type), *ids,
+                              state.requestDate, state.isFirstTime);
 }
 
 bool RelationshipManagerTwitter::startNextRequestWithPreviousRequest(
@@ -181,7 +182,7 @@ void RelationshipManagerTwitter::parseData()
 {
     reportProgress(92, 0, 95);
     const RunState state = downloadState<RunState>();
-    const std::optional<Profile> reference = profile();
+    const std::optional<Profile> &reference = state.reference;
     if (!reference) {
         downloadCompletedWithFatalError(std::nullopt);
         return;

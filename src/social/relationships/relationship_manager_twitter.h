@@ -65,6 +65,8 @@ private:
     /// One download's own state, kept by the engine per download.
     struct RunState
     {
+        /// The account whose lists this download fetches.
+        std::optional<Profile> reference;
         DateMs requestDate = 0;
         bool isFirstTime = false;
         /// The follower query's last page was saved.
