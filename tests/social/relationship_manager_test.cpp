@@ -1,3 +1,4 @@
+#include "core/errors/app_error.h"
 #include "core/statistics/statistics_manager.h"
 #include "engine_fixture.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
@@ -26,6 +27,8 @@ public:
 
     std::optional<int> failFollowerPage;
     std::atomic<int> followerPagesSeen {0};
+    /// The store goes away as the download ends, before the manager hears of it.
+    bool closeStoreAtCompletion = false;
     OptionalError lastError; // main thread
 
     void downloadDataWithProfile(const Profile &profile, ProgressHandler progressHandler,
@@ -35,6 +38,8 @@ public:
             profile, std::move(progressHandler),
             [this, completionHandler = std::move(completionHandler)](OptionalError error, bool isFatal) {
                 lastError = error;
+                if (closeStoreAtCompletion)
+                    DatabaseHelper::cleanUp();
                 completionHandler(std::move(error), isFatal);
             });
     }
@@ -467,6 +472,20 @@ TEST_F(RelationshipManagerTest, APageOfAStoppedDownloadIsSavedUnderTheAccountTha
         EXPECT_EQ(stored, otherFollowers);
         EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE recipient = ?"), 2 * 250);
     });
+}
+
+TEST_F(RelationshipManagerTest, AStoreThatCannotBeReadIsReportedNotShownAsAnEmptyList)
+{
+    twitterHalf->closeStoreAtCompletion = true;
+    const Answer downloaded = download();
+    ASSERT_TRUE(downloaded.error);
+    EXPECT_EQ(downloaded.error->code, AppErrorCode::database);
+    EXPECT_FALSE(downloaded.rows);
+
+    const Answer fromStore = request(false, {}, 100);
+    ASSERT_TRUE(fromStore.error);
+    EXPECT_EQ(fromStore.error->code, AppErrorCode::database);
+    EXPECT_FALSE(fromStore.rows);
 }
 
 TEST(RelationshipIdPages, ReadIdsAsTwitterSendsThemAndRefuseAnyPageWithAnotherId)
