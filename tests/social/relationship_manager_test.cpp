@@ -457,21 +457,28 @@ TEST_F(RelationshipManagerTest, APageOfAStoppedDownloadIsSavedUnderTheAccountTha
     ASSERT_TRUE(spin([&] { return twitterHalf->runningRequestCount() == 0; }));
     drain();
 
-    QSet<QString> otherFollowers;
-    for (const qint64 id :
-         *sandbox->world().graph().list(otherId, sandbox::FollowGraph::Direction::Followers)) {
-        if (sandbox->world().isVisible(id))
-            otherFollowers.insert(QString::number(id));
-    }
-    read([&](StoreContext &c) {
-        const QList<Relationship> rows
-            = RelationshipQuery(other.rowId, RelationshipDirection::followers).fetch(c, 100000);
-        QSet<QString> stored;
-        for (const Relationship &edge : rows)
-            stored.insert(Profile::fetch(c, edge.actor)->profileID);
-        EXPECT_EQ(stored, otherFollowers);
-        EXPECT_EQ(count(c, "SELECT count(*) FROM relationship WHERE recipient = ?"), 2 * 250);
-    });
+    // Each account's edges are those of the pages asked for it: all of the other account's followers, and
+    // the demo account's first two pages.
+    const auto listed = [&](qint64 user, qsizetype first) {
+        QSet<QString> ids;
+        const auto list = sandbox->world().graph().list(user, sandbox::FollowGraph::Direction::Followers);
+        for (qsizetype i = 0; i < std::min(first, qsizetype(list->size())); ++i) {
+            if (sandbox->world().isVisible((*list)[i]))
+                ids.insert(QString::number((*list)[i]));
+        }
+        return ids;
+    };
+    const auto stored = [&](const Profile &account) {
+        QSet<QString> ids;
+        read([&](StoreContext &c) {
+            for (const Relationship &edge :
+                 RelationshipQuery(account.rowId, RelationshipDirection::followers).fetch(c, 100000))
+                ids.insert(Profile::fetch(c, edge.actor)->profileID);
+        });
+        return ids;
+    };
+    EXPECT_EQ(stored(other), listed(otherId, 300));
+    EXPECT_EQ(stored(reference), listed(sandbox->demoUserId(), 2 * 250));
 }
 
 TEST_F(RelationshipManagerTest, AStoreThatCannotBeReadIsReportedNotShownAsAnEmptyList)
