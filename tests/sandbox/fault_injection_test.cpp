@@ -76,6 +76,10 @@ TEST_F(Faults, BodyFaultsAnswer200WithUnusableBodies)
          [](const Reply &r) {
              return r.json().isArray() && r.json().array().at(0).toObject().contains("ids");
          }},
+        {Fault::replacedBody(R"({"ids":[1.5],"next_cursor_str":"0"})"),
+         [](const Reply &r) {
+             return r.body == R"({"ids":[1.5],"next_cursor_str":"0"})";
+         }},
     };
     for (const Case &c : cases) {
         sandbox->faults().clear();

@@ -23,7 +23,7 @@ TEST(Scenario, SetsUpTheWorldSwitchesAndFaultsOfALocalRun)
         "cursor_mode": "shifted",
         "processing": "instant",
         "rate_limits": {"header_case": "upper", "limits": {"followers/ids": 3}, "exhausted": ["friends/ids"]},
-        "faults": [{"host": "rest", "path": "users/show", "script": [{"kind": "none"}, {"kind": "status", "status": 503, "code": 130}]}]
+        "faults": [{"host": "rest", "path": "users/show", "script": [{"kind": "none"}, {"kind": "status", "status": 503, "code": 130}, {"kind": "body", "body": "[]"}]}]
     })");
     ASSERT_TRUE(scenario);
     SandboxOptions options;
@@ -45,6 +45,9 @@ TEST(Scenario, SetsUpTheWorldSwitchesAndFaultsOfALocalRun)
     const Fault second = sandbox.faults().next(Host::Rest, "GET", "/1.1/users/show.json");
     EXPECT_EQ(second.status, 503);
     EXPECT_EQ(second.code, 130);
+    const Fault third = sandbox.faults().next(Host::Rest, "GET", "/1.1/users/show.json");
+    EXPECT_EQ(third.kind, Fault::Kind::ReplacedBody);
+    EXPECT_EQ(third.body, "[]");
 }
 
 TEST(Scenario, RefusesUnknownNames)

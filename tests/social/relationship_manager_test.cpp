@@ -1,5 +1,7 @@
+#include "core/errors/app_error.h"
 #include "core/statistics/statistics_manager.h"
 #include "engine_fixture.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/relationships/relationship_filter_value.h"
 #include "social/relationships/relationship_manager.h"
 #include "social/relationships/relationship_manager_twitter.h"
@@ -17,7 +19,7 @@ constexpr qint32 TwitterPlatform = 3;
 const QString FollowerIdsPath = QStringLiteral("/1.1/followers/ids\\.json");
 
 /// The Twitter half with small pages (the demo account's 1,200 followers come in 5 pages), whose save of a
-/// chosen follower page fails.
+/// chosen follower page fails, and which keeps the error its last download ended with.
 class TestRelationshipHalf : public RelationshipManagerTwitter
 {
 public:
@@ -25,6 +27,22 @@ public:
 
     std::optional<int> failFollowerPage;
     std::atomic<int> followerPagesSeen {0};
+    /// The store goes away as the download ends, before the manager hears of it.
+    bool closeStoreAtCompletion = false;
+    OptionalError lastError; // main thread
+
+    void downloadDataWithProfile(const Profile &profile, ProgressHandler progressHandler,
+                                 CompletionHandler completionHandler) override
+    {
+        RelationshipManagerTwitter::downloadDataWithProfile(
+            profile, std::move(progressHandler),
+            [this, completionHandler = std::move(completionHandler)](OptionalError error, bool isFatal) {
+                lastError = error;
+                if (closeStoreAtCompletion)
+                    DatabaseHelper::cleanUp();
+                completionHandler(std::move(error), isFatal);
+            });
+    }
 
 protected:
     void saveResultWithRequest(const TwitterRequest &request, const QJsonDocument &result,
@@ -236,6 +254,16 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
     // From now on every run misses these followers: a complete run would mark them lost.
     sandbox->world().churnFollowers(sandbox->demoUserId(), {0, 60, 0});
 
+    qint64 followerEdges = 0;
+    read([&](StoreContext &c) {
+        followerEdges = count(c, "SELECT count(*) FROM relationship WHERE recipient = ?");
+    });
+
+    // A page that cannot be read fails as a whole: an id Twitter would never send, or a page without
+    // its cursor, ends the run as surely as a 500. Each such page says it is the last one.
+    const auto page = [](const char *body) {
+        return sandbox::Fault::replacedBody(body);
+    };
     struct Case
     {
         const char *name;
@@ -243,6 +271,7 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
         bool failSave = false;
         bool softTimeOut = false;
         qint16 recordError = 1;
+        bool unreadable = false;
     };
     const Case cases[] = {
         {"500", sandbox::Fault::internalError()},
@@ -250,6 +279,15 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
         {"truncated body", sandbox::Fault::truncated()},
         {"failed save", std::nullopt, true},
         {"soft time-out", sandbox::Fault::latency(std::chrono::seconds(70)), false, true},
+        {"the page inside an array", sandbox::Fault::wrongShape(), false, false, 1, true},
+        {"no next_cursor_str", page(R"({"ids":[1],"next_cursor":0,"previous_cursor_str":"0"})"), false, false,
+         1, true},
+        {"a fractional id", page(R"({"ids":[1,1.5],"next_cursor_str":"0"})"), false, false, 1, true},
+        {"an id with an exponent", page(R"({"ids":[1,1e300],"next_cursor_str":"0"})"), false, false, 1, true},
+        {"an id past 64 bits", page(R"({"ids":[1,12345678901234567890],"next_cursor_str":"0"})"), false,
+         false, 1, true},
+        {"a negative id", page(R"({"ids":[1,-5],"next_cursor_str":"0"})"), false, false, 1, true},
+        {"id 0", page(R"({"ids":[1,0],"next_cursor_str":"0"})"), false, false, 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +319,13 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
         EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 3);
         EXPECT_EQ(lostFollowers(), 0);
         EXPECT_EQ(lastRecordError(), c.recordError);
+        read([&](StoreContext &context) {
+            EXPECT_EQ(count(context, "SELECT count(*) FROM relationship WHERE recipient = ?"), followerEdges);
+        });
+        if (c.unreadable) {
+            ASSERT_TRUE(twitterHalf->lastError);
+            EXPECT_EQ(twitterHalf->lastError->domain, platform::TwitterKitJSONErrorDomain);
+        }
     }
 
     // The third page dropped at the rate gate: a rate-limited run.
@@ -384,4 +429,110 @@ TEST_F(RelationshipManagerTest, ListsComeFromTheStoreWithoutADownloadUnlessOneIs
     sandbox->log().clear();
     request(false);
     EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 5);
+}
+
+TEST_F(RelationshipManagerTest, APageOfAStoppedDownloadIsSavedUnderTheAccountThatAskedForIt)
+{
+    // The demo account's second page is on its way when a download for another account takes over.
+    const qint64 otherId
+        = sandbox->world().addAccount({QStringLiteral("other"), QStringLiteral("Other"), 300});
+    Profile other;
+    write(
+        [&](StoreContext &c) { other = Profile::findOrCreateEntityInContext(c, QString::number(otherId)); });
+    sandbox->faults().add(
+        sandbox::FaultRule::onNth(FollowerIdsPath, 2, sandbox::Fault::latency(std::chrono::seconds(5))));
+
+    auto answers = std::make_shared<int>(0);
+    const auto counted = [answers](std::optional<QList<Relationship>>, qint64, OptionalError) {
+        ++*answers;
+    };
+    manager.getRelationships(RelationshipManager::QueryType::followers, reference, true, {}, std::nullopt, 0,
+                             counted);
+    ASSERT_TRUE(
+        spin([&] { return sandbox->requestsInFlight() == 1 && sandbox->log().count(FollowerIdsPath) == 2; }));
+    manager.getRelationships(RelationshipManager::QueryType::followers, other, true, {}, std::nullopt, 0,
+                             counted);
+    ASSERT_TRUE(spin([&] { return *answers == 2; }));
+    clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(spin([&] { return twitterHalf->runningRequestCount() == 0; }));
+    drain();
+
+    // Each account's edges are those of the pages asked for it: all of the other account's followers, and
+    // the demo account's first two pages.
+    const auto listed = [&](qint64 user, qsizetype first) {
+        QSet<QString> ids;
+        const auto list = sandbox->world().graph().list(user, sandbox::FollowGraph::Direction::Followers);
+        for (qsizetype i = 0; i < std::min(first, qsizetype(list->size())); ++i) {
+            if (sandbox->world().isVisible((*list)[i]))
+                ids.insert(QString::number((*list)[i]));
+        }
+        return ids;
+    };
+    const auto stored = [&](const Profile &account) {
+        QSet<QString> ids;
+        read([&](StoreContext &c) {
+            for (const Relationship &edge :
+                 RelationshipQuery(account.rowId, RelationshipDirection::followers).fetch(c, 100000))
+                ids.insert(Profile::fetch(c, edge.actor)->profileID);
+        });
+        return ids;
+    };
+    EXPECT_EQ(stored(other), listed(otherId, 300));
+    EXPECT_EQ(stored(reference), listed(sandbox->demoUserId(), 2 * 250));
+}
+
+TEST_F(RelationshipManagerTest, AStoreThatCannotBeReadIsReportedNotShownAsAnEmptyList)
+{
+    twitterHalf->closeStoreAtCompletion = true;
+    const Answer downloaded = download();
+    ASSERT_TRUE(downloaded.error);
+    EXPECT_EQ(downloaded.error->code, AppErrorCode::database);
+    EXPECT_FALSE(downloaded.rows);
+
+    const Answer fromStore = request(false, {}, 100);
+    ASSERT_TRUE(fromStore.error);
+    EXPECT_EQ(fromStore.error->code, AppErrorCode::database);
+    EXPECT_FALSE(fromStore.rows);
+}
+
+TEST(RelationshipIdPages, ReadIdsAsTwitterSendsThemAndRefuseAnyPageWithAnotherId)
+{
+    const auto read = [](const char *json) {
+        return RelationshipManagerTwitter::idsOfPage(QJsonDocument::fromJson(json));
+    };
+    EXPECT_EQ(read(R"({"ids":[1,9223372036854775807,1234567890123456789],"next_cursor_str":"0"})"),
+              (QList<qint64> {1, 9223372036854775807LL, 1234567890123456789LL}));
+    EXPECT_EQ(read(R"({"ids":["1","9223372036854775807"],"next_cursor_str":"1489467234237774933"})"),
+              (QList<qint64> {1, 9223372036854775807LL}));
+    EXPECT_EQ(read(R"({"ids":[],"next_cursor_str":"0"})"), QList<qint64>());
+
+    const char *refused[] = {
+        R"([{"ids":[1],"next_cursor_str":"0"}])",
+        R"({"next_cursor_str":"0"})",
+        R"({"ids":{},"next_cursor_str":"0"})",
+        R"({"ids":[1]})",
+        R"({"ids":[1],"next_cursor":0})",
+        R"({"ids":[1],"next_cursor_str":0})",
+        R"({"ids":[1],"next_cursor_str":""})",
+        R"({"ids":[1.5],"next_cursor_str":"0"})",
+        R"({"ids":[1e300],"next_cursor_str":"0"})",
+        R"({"ids":[12345678901234567890],"next_cursor_str":"0"})",
+        R"({"ids":[9223372036854775808],"next_cursor_str":"0"})",
+        R"({"ids":[-5],"next_cursor_str":"0"})",
+        R"({"ids":[0],"next_cursor_str":"0"})",
+        R"({"ids":[null],"next_cursor_str":"0"})",
+        R"({"ids":[true],"next_cursor_str":"0"})",
+        R"({"ids":["0"],"next_cursor_str":"0"})",
+        R"({"ids":["0123"],"next_cursor_str":"0"})",
+        R"({"ids":["-5"],"next_cursor_str":"0"})",
+        R"({"ids":["+5"],"next_cursor_str":"0"})",
+        R"({"ids":["1.5"],"next_cursor_str":"0"})",
+        R"({"ids":["1e3"],"next_cursor_str":"0"})",
+        R"({"ids":[" 5"],"next_cursor_str":"0"})",
+        R"({"ids":[""],"next_cursor_str":"0"})",
+        R"({"ids":["9223372036854775808"],"next_cursor_str":"0"})",
+        R"({"ids":["12345678901234567890"],"next_cursor_str":"0"})",
+    };
+    for (const char *json : refused)
+        EXPECT_EQ(read(json), std::nullopt) << json;
 }

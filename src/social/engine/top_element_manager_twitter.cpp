@@ -38,6 +38,8 @@ struct TopElementManagerTwitter::Download
     /// Set while the starter runs: the completeness check waits for it.
     int deferChecks = 0;
     QSet<qint32> incompleteQueries;
+    /// Set by the half's save hook of the page being handled.
+    OptionalError refusedPage;
     std::shared_ptr<void> halfState;
 
     std::deque<TwitterRequest> requestQueue; // engine's mutex
@@ -270,6 +272,9 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
             ScopedDownload marked(this, download);
             saveResultWithRequest(request, result, context);
         });
+        OptionalError refused = std::exchange(download->refusedPage, std::nullopt);
+        if (!pageError)
+            pageError = std::move(refused);
     }
     releasePlace(download);
     if (response)
@@ -507,6 +512,12 @@ void TopElementManagerTwitter::reportProgress(float value, float increment, floa
     if (!download || download->superseded || !download->progress)
         return;
     download->progress(value, increment, maximum);
+}
+
+void TopElementManagerTwitter::refusePage(Error error)
+{
+    if (const std::shared_ptr<Download> download = contextDownload())
+        download->refusedPage = std::move(error);
 }
 
 void TopElementManagerTwitter::stopDownload(bool immediately)

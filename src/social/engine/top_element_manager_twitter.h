@@ -108,6 +108,9 @@ public:
     void downloadCompletedWithFatalError(OptionalError error);
     /// The manager's progress rule, for the current download only.
     void reportProgress(float value, float increment, float maximum);
+    /// From the save hook, for an answer the half cannot read: the page fails with the error, as an answer
+    /// that is not JSON does, and its query is incomplete. The half writes nothing of such a page.
+    void refusePage(Error error);
 
     /// The paging parameters of a page: "max_id" (smallest "id" minus 1) for types 1, 2 and 4, "cursor"
     /// ("next_cursor_str" unless "0") for 6 and 7; none for other types, an empty page or no answer.

@@ -130,9 +130,16 @@ void RelationshipManager::downloadFinished(OptionalError error, bool isFatal,
         return;
     }
     qint64 total = 0;
+    OptionalError readError;
     if (const std::optional<RelationshipQuery> all = queryFor({}, std::nullopt))
-        DatabaseHelper::readWithBlock([&](StoreContext &context) { total = all->count(context); });
+        readError
+            = DatabaseHelper::readWithBlock([&](StoreContext &context) { total = all->count(context); });
     setTotalCount(qint32(std::min<qint64>(total, std::numeric_limits<qint32>::max())));
+    if (readError) {
+        if (completion)
+            completion(std::nullopt, 0, std::move(readError));
+        return;
+    }
     if (error && total == 0) {
         if (completion)
             completion(std::nullopt, 0, std::move(error));
@@ -163,13 +170,13 @@ qint64 RelationshipManager::getRelationshipsWithoutRefresh(
     });
     if (!completion)
         return count;
-    if (limit < 1) {
-        completion(std::nullopt, count, std::nullopt);
+    if (readError || limit < 1) {
+        completion(std::nullopt, count, readError);
         return count;
     }
     const std::shared_ptr<RelationshipManagerPlatformProtocol> half = relationshipHalf();
-    if (readError || !half) {
-        completion(readError ? std::nullopt : std::optional(rows), count, std::nullopt);
+    if (!half) {
+        completion(rows, count, std::nullopt);
         return count;
     }
     half->downloadUserDetails(rows,

@@ -3,6 +3,7 @@
 #include "core/statistics/download_record.h"
 #include "core/statistics/statistics_manager.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
 #include "relationship_page.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_manager.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace velmorant {
 
@@ -22,22 +24,23 @@ RelationshipDirection directionOf(qint32 type)
                                              : RelationshipDirection::following;
 }
 
-/// The ids of an id page, as numbers; ids sent as text ("stringify_ids") are read too.
-QList<qint64> idsOf(const QJsonArray &array)
+/// An id as Twitter sends it: a whole number from 1 to 2^63 - 1, or its decimal text without leading zeros
+/// (the "stringify_ids" form).
+std::optional<qint64> idOf(const QJsonValue &value)
 {
-    QList<qint64> ids;
-    ids.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        if (value.isString()) {
-            bool ok = false;
-            const qint64 id = value.toString().toLongLong(&ok);
-            if (ok)
-                ids.append(id);
-        } else if (value.isDouble()) {
-            ids.append(value.toInteger());
-        }
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.isEmpty() || text.front() == u'0'
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok); // fails past 64 bits
+        return ok ? std::optional(id) : std::nullopt;
     }
-    return ids;
+    // toInteger() gives the fallback for fractions and for numbers past 64 bits, which the parser keeps as
+    // doubles; 0 is no id either.
+    const qint64 id = value.isDouble() ? value.toInteger(0) : 0;
+    return id > 0 ? std::optional(id) : std::nullopt;
 }
 
 } // namespace
@@ -56,8 +59,9 @@ void RelationshipManagerTwitter::downloadDataWithProfile(const Profile &profile,
         m_isFirstTime = firstTime;
     }
     downloadDataWithProgressHandler(std::move(progressHandler), std::move(completionHandler),
-                                    [this, firstTime] {
+                                    [this, firstTime, profile] {
                                         RunState &state = downloadState<RunState>();
+                                        state.reference = profile;
                                         state.requestDate = downloadDate().toMSecsSinceEpoch();
                                         state.isFirstTime = firstTime;
                                         reportProgress(0, 0, 70);
@@ -65,6 +69,25 @@ void RelationshipManagerTwitter::downloadDataWithProfile(const Profile &profile,
                                         startRequest(TwitterRequest(TwitterRequest::followers));
                                         startRequest(TwitterRequest(TwitterRequest::following));
                                     });
+}
+
+std::optional<QList<qint64>> RelationshipManagerTwitter::idsOfPage(const QJsonDocument &answer)
+{
+    const QJsonObject page = answer.object();
+    const QJsonValue ids = page.value(QLatin1String("ids"));
+    const QJsonValue next = page.value(QLatin1String("next_cursor_str"));
+    // Without its cursor a page cannot tell whether the list goes on.
+    if (!answer.isObject() || !ids.isArray() || !next.isString() || next.toString().isEmpty())
+        return std::nullopt;
+    QList<qint64> numbers;
+    numbers.reserve(ids.toArray().size());
+    for (const QJsonValue &value : ids.toArray()) {
+        const std::optional<qint64> id = idOf(value);
+        if (!id)
+            return std::nullopt;
+        numbers.append(*id);
+    }
+    return numbers;
 }
 
 std::optional<QString> RelationshipManagerTwitter::profileID() const
@@ -105,12 +128,20 @@ void RelationshipManagerTwitter::saveResultWithRequest(const TwitterRequest &req
         return;
     }
     reportProgress(0, 5, 92);
-    const QJsonValue ids = result.object().value(QLatin1String("ids"));
-    const std::optional<Profile> reference = profile();
-    if (!ids.isArray() || !reference)
+    const std::optional<QList<qint64>> ids = idsOfPage(result);
+    if (!ids) {
+        // Saved, such a page would pass a list cut short, or wrong ids, off as the account's own.
+        refusePage(platform::Error {platform::TwitterKitJSONErrorDomain,
+                                    -1,
+                                    QStringLiteral("The page of ids is not one Twitter sends."),
+                                    {}});
         return;
+    }
+    // Under the account of the download that asked for the page: a newer download may be for another.
     const RunState &state = downloadState<RunState>();
-    RelationshipPage::saveIds(context, reference->rowId, directionOf(request.type), idsOf(ids.toArray()),
+    if (!state.reference)
+        return;
+    RelationshipPage::saveIds(context, state.reference->rowId, directionOf(request.type), *ids,
                               state.requestDate, state.isFirstTime);
 }
 
@@ -151,7 +182,7 @@ void RelationshipManagerTwitter::parseData()
 {
     reportProgress(92, 0, 95);
     const RunState state = downloadState<RunState>();
-    const std::optional<Profile> reference = profile();
+    const std::optional<Profile> &reference = state.reference;
     if (!reference) {
         downloadCompletedWithFatalError(std::nullopt);
         return;

@@ -15,8 +15,8 @@ namespace velmorant {
 /// no longer saw, and records the download. It also brings stale profiles of a list page up to date.
 ///
 /// Followers are marked lost only after a complete run: the follower query reached its last page
-/// (cursor 0) with every page saved, nothing was rate limited and no time-out cut it short. Any other
-/// run marks nobody, and its record carries 88 when it was rate limited (at the gate or by an answer
+/// (cursor 0) with every page read and saved, nothing was rate limited and no time-out cut it short. Any
+/// other run marks nobody, and its record carries 88 when it was rate limited (at the gate or by an answer
 /// with code 88) and 1 otherwise.
 class RelationshipManagerTwitter : public TopElementManagerTwitter, public RelationshipManagerPlatformProtocol
 {
@@ -42,6 +42,10 @@ public:
     /// no start date.
     bool isFirstTime() const;
 
+    /// The ids of a page of follower or followed ids, or none when the answer is not such a page: not an
+    /// object, without its "ids" list or its "next_cursor_str", or with an id that is not a whole number
+    /// from 1 to 2^63 - 1 (as a number, or as decimal text without leading zeros).
+    static std::optional<QList<qint64>> idsOfPage(const QJsonDocument &answer);
     /// Whether the profile has had a complete relationship download (a record without error).
     static bool hasCompleteDownload(StoreContext &context, RowId profile);
     /// The ids of the profiles at the ends of the edges (all actors, then all recipients, as often as they
@@ -61,6 +65,8 @@ private:
     /// One download's own state, kept by the engine per download.
     struct RunState
     {
+        /// The account whose lists this download fetches.
+        std::optional<Profile> reference;
         DateMs requestDate = 0;
         bool isFirstTime = false;
         /// The follower query's last page was saved.

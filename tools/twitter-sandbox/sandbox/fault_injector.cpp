@@ -43,6 +43,13 @@ Fault Fault::accountLocked()
         "To protect our users from spam and other malicious activity, this account is temporarily locked.");
 }
 
+Fault Fault::replacedBody(const QByteArray &body)
+{
+    Fault fault = of(Kind::ReplacedBody);
+    fault.body = body;
+    return fault;
+}
+
 Fault Fault::latency(platform::Duration delay)
 {
     Fault fault;

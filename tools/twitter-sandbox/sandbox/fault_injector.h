@@ -19,6 +19,7 @@ struct Fault
         TruncatedBody, // 200 with the real answer cut in half
         EmptyBody, // 200 with no body
         WrongShapeBody, // 200 with an object where an array belongs, or the other way round
+        ReplacedBody, // 200 with the given body; the request has its effect
         Latency, // the real answer, after a delay on the server clock
         Hang, // no answer ever; the request has no effect
         DropMidBody, // the real answer's headers and half its body, then the connection closes
@@ -29,6 +30,7 @@ struct Fault
     int code = 0;
     QString message;
     platform::Duration delay {0};
+    QByteArray body;
 
     static Fault of(Kind kind)
     {
@@ -49,6 +51,7 @@ struct Fault
     static Fault truncated() { return of(Kind::TruncatedBody); }
     static Fault empty() { return of(Kind::EmptyBody); }
     static Fault wrongShape() { return of(Kind::WrongShapeBody); }
+    static Fault replacedBody(const QByteArray &body);
     static Fault latency(platform::Duration delay);
     static Fault hang() { return of(Kind::Hang); }
     static Fault dropMidBody() { return of(Kind::DropMidBody); }

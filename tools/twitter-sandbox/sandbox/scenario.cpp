@@ -40,6 +40,7 @@ const QList<std::pair<const char *, Fault::Kind>> FaultKinds = {{"none", Fault::
                                                                 {"truncated", Fault::Kind::TruncatedBody},
                                                                 {"empty", Fault::Kind::EmptyBody},
                                                                 {"wrong_shape", Fault::Kind::WrongShapeBody},
+                                                                {"body", Fault::Kind::ReplacedBody},
                                                                 {"latency", Fault::Kind::Latency},
                                                                 {"hang", Fault::Kind::Hang},
                                                                 {"drop", Fault::Kind::DropMidBody}};
@@ -65,7 +66,7 @@ const QStringList AccountKeys
 const QStringList RateLimitKeys
     = {"enabled", "header_case", "omit_reset", "fractional_reset", "reset_in_past", "limits", "exhausted"};
 const QStringList FaultKeys = {"host", "method", "path", "repeat", "script"};
-const QStringList StepKeys = {"kind", "status", "code", "message", "ms"};
+const QStringList StepKeys = {"kind", "status", "code", "message", "ms", "body"};
 
 /// The first key of the object that is not among the known ones, with its place ("faults[0].scrpit"), or
 /// an empty text. A misspelt key would otherwise be ignored, and the run would differ from the file.
@@ -207,6 +208,7 @@ void Scenario::applyTo(TwitterSandbox &sandbox) const
             fault.code = int(step.value("code").toInteger(131));
             fault.message = step.value("message").toString(QStringLiteral("Internal error"));
             fault.delay = platform::Duration(step.value("ms").toInteger(0));
+            fault.body = step.value("body").toString().toUtf8();
             rule.script.append(fault);
         }
         sandbox.faults().add(std::move(rule));

@@ -65,9 +65,9 @@ HttpServerLimits limits(Host host)
 }
 
 /// The body of an answer replaced by one a client must survive.
-void spoilBody(HttpResponse &response, Fault::Kind kind)
+void spoilBody(HttpResponse &response, const Fault &fault)
 {
-    switch (kind) {
+    switch (fault.kind) {
     case Fault::Kind::NonJsonBody:
         response.status = 200;
         response.headers.set("content-type", "text/html;charset=utf-8");
@@ -90,6 +90,10 @@ void spoilBody(HttpResponse &response, Fault::Kind kind)
         response.body = swapped.toJson(QJsonDocument::Compact);
         break;
     }
+    case Fault::Kind::ReplacedBody:
+        response.status = 200;
+        response.body = fault.body;
+        break;
     case Fault::Kind::DropMidBody:
         response.delivery = HttpResponse::Delivery::DropMidBody;
         break;
@@ -296,7 +300,7 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
 void TwitterSandbox::answer(const std::shared_ptr<HttpExchange> &exchange, LogEntry &entry,
                             HttpResponse response, const Fault &fault)
 {
-    spoilBody(response, fault.kind);
+    spoilBody(response, fault);
     entry.status = response.status;
     m_log.notify(entry);
     if (fault.kind == Fault::Kind::Latency) {
