@@ -57,9 +57,9 @@ bool GroupRefresh::run(RowId referenceProfile, Progress progress, Start start, C
                 completions = std::exchange(refresh->completions, {});
                 refresh->listeners.clear();
             }
-            for (const Completion &completion : std::as_const(completions)) {
-                if (completion)
-                    completion(error, isFatal);
+            for (const Completion &each : std::as_const(completions)) {
+                if (each)
+                    each(error, isFatal);
             }
         });
     return true;
