@@ -599,56 +599,65 @@ TEST_F(DashboardDownloadTest, AWaitingRefreshBeginsAfterTheOutcomeBeforeItAndARe
         bool done = false;
         OptionalError error;
     };
-    const auto recordInto = [](Outcome &outcome) -> Done {
-        return [&outcome](qint32, OptionalError error) {
-            outcome = {true, std::move(error)};
+    // Held by the callbacks, which may still come after a failed assertion has left the loop.
+    struct Run
+    {
+        Outcome a, b, last;
+        std::optional<qint32> totalOfA;
+        std::optional<std::pair<bool, float>> polledAfterA;
+    };
+    const auto recordInto = [](std::shared_ptr<Run> run, Outcome Run::*outcome) -> Done {
+        return [run, outcome](qint32, OptionalError error) {
+            (*run).*outcome = {true, std::move(error)};
         };
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TopElementManager &manager = *c.manager;
+        TopElementManager *manager = c.manager;
         // A waits on a request that never ends, until B's start hard-stops it.
         sandbox->faults().clear();
         sandbox->faults().add(sandbox::FaultRule::onNth(c.firstPath, 1, sandbox::Fault::hang()));
         const qsizetype asked = sandbox->log().count(c.firstPath);
-        Outcome a, b, last;
-        std::optional<qint32> totalOfA;
-        std::optional<std::pair<bool, float>> polledAfterA;
-        c.refresh([&](qint32, OptionalError error) {
-            a = {true, std::move(error)};
-            totalOfA = manager.totalCount();
+        auto run = std::make_shared<Run>();
+        c.refresh([run, manager](qint32, OptionalError error) {
+            run->a = {true, std::move(error)};
+            run->totalOfA = manager->totalCount();
             // What the loading overlay polls next: the download that was waiting is running by then.
-            platform::MainQueue::async(
-                [&] { polledAfterA = std::pair(manager.isDownloadingData(), manager.progressPercentage()); });
+            platform::MainQueue::async([run, manager] {
+                run->polledAfterA = std::pair(manager->isDownloadingData(), manager->progressPercentage());
+            });
         });
         ASSERT_TRUE(waitFor([&] { return sandbox->log().count(c.firstPath) > asked; }));
-        manager.setPlatform(3);
-        c.refresh(recordInto(b));
-        c.refresh(recordInto(last)); // B never runs
+        manager->setPlatform(3);
+        c.refresh(recordInto(run, &Run::b));
+        c.refresh(recordInto(run, &Run::last)); // B never runs
 
-        ASSERT_TRUE(spin([&] { return b.done; }));
-        ASSERT_TRUE(b.error);
-        EXPECT_EQ(b.error->domain, platform::UrlErrorDomain);
-        EXPECT_EQ(b.error->code, platform::UrlError::Cancelled);
+        ASSERT_TRUE(spin([&] { return run->b.done; }));
+        if (run->b.error) {
+            EXPECT_EQ(run->b.error->domain, platform::UrlErrorDomain);
+            EXPECT_EQ(run->b.error->code, platform::UrlError::Cancelled);
+        } else {
+            ADD_FAILURE() << "the replaced start was answered as a refresh";
+        }
 
         float highest = 0;
         QSet<qint32> totals;
         ASSERT_TRUE(waitFor([&] {
-            if (polledAfterA && manager.isDownloadingData()) {
-                highest = std::max(highest, manager.progressPercentage());
-                totals.insert(manager.totalCount());
+            if (run->polledAfterA && manager->isDownloadingData()) {
+                highest = std::max(highest, manager->progressPercentage());
+                totals.insert(manager->totalCount());
             }
-            return last.done;
+            return run->last.done;
         }));
-        EXPECT_TRUE(a.done);
-        EXPECT_FALSE(a.error);
-        ASSERT_TRUE(polledAfterA);
-        EXPECT_TRUE(polledAfterA->first);
-        EXPECT_LT(polledAfterA->second, 99);
+        EXPECT_TRUE(run->a.done);
+        EXPECT_FALSE(run->a.error);
+        ASSERT_TRUE(run->polledAfterA);
+        EXPECT_TRUE(run->polledAfterA->first);
+        EXPECT_LT(run->polledAfterA->second, 99);
         EXPECT_LT(highest, 99);
-        EXPECT_EQ(totals, QSet<qint32> {*totalOfA});
-        EXPECT_FALSE(last.error);
-        EXPECT_FLOAT_EQ(manager.progressPercentage(), 99);
-        EXPECT_FALSE(manager.isDownloadingData());
+        EXPECT_EQ(totals, QSet<qint32> {*run->totalOfA});
+        EXPECT_FALSE(run->last.error);
+        EXPECT_FLOAT_EQ(manager->progressPercentage(), 99);
+        EXPECT_FALSE(manager->isDownloadingData());
     }
 }
