@@ -24,12 +24,12 @@ class RemoteConfiguration;
 /// sign-in check and the activity decay. Driven from the main thread; the progress fields may be read and
 /// written from any thread.
 ///
-/// A manager runs its downloads through `runDownload`, which numbers them, starts the first time-out and
-/// clears the state at the end; a download asked for while one runs waits until the running one has
-/// ended (it is hard-stopped first), so two halves of one manager never write at the same time. A waiting
-/// download begins only once the ended one's outcome has been handed on, so timers, progress and totals of
-/// an earlier download never touch a later one; a waiting start that a newer one replaces never runs and
-/// completes with the URL-loading cancellation (-999), as a fatal error.
+/// A manager runs its downloads through `runDownload` or `runSharedDownload`, which number them, start the
+/// first time-out and clear the state at the end; a download asked for while one runs waits until the
+/// running one has ended (it is hard-stopped first), so two halves of one manager never write at the same
+/// time. A waiting download begins only once the ended one's outcome has been handed on, so timers,
+/// progress and totals of an earlier download never touch a later one; a waiting start that a newer one
+/// replaces never runs and completes with the URL-loading cancellation (-999), as a fatal error.
 class TopElementManager : public LoadingViewControllerProtocol
 {
 public:
