@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "platform/backend/embedded_backend_auth.h"
 #include "platform/backend/embedded_realtime_database.h"
+#include "platform/foundation/network_error.h"
 #include "social/model/top_element.h"
 #include "social/rankings/content_item_manager.h"
 #include "social/rankings/dashboard_manager.h"
@@ -343,6 +344,47 @@ TEST_F(RankingsDownloadTest, TopTweetsAndDashboardStartedTogetherShareOneRefresh
     EXPECT_FALSE(GroupRefresh::shared().isRunning(reference.rowId));
 }
 
+TEST_F(RankingsDownloadTest, ADashboardThatJoinsTheTopTweetsShowsTheirProgressAndAnswersASecondCallAtOnce)
+{
+    // The second timeline page never comes: the top tweets wait after one saved page.
+    sandbox->faults().add(
+        sandbox::FaultRule::onNth(QStringLiteral("user_timeline"), 2, sandbox::Fault::hang()));
+    CountAnswer top;
+    items.startDownloadWithProfile(reference, [&](qint32 count, OptionalError error) {
+        top = {count, std::move(error), true};
+    });
+    ASSERT_TRUE(waitFor([&] { return sandbox->log().count(QStringLiteral("user_timeline")) == 2; }));
+    ASSERT_FLOAT_EQ(items.progressPercentage(), 5);
+
+    int firstCalls = 0;
+    OptionalError firstError;
+    dashboard.startDownloadWithProfile(reference, [&](OptionalError error) {
+        ++firstCalls;
+        firstError = std::move(error);
+    });
+    EXPECT_TRUE(dashboard.isDownloadingData());
+    EXPECT_FLOAT_EQ(dashboard.progressPercentage(), 5);
+    int secondCalls = 0;
+    dashboard.startDownloadWithProfile(reference, [&](OptionalError error) {
+        EXPECT_FALSE(error);
+        ++secondCalls;
+    });
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_EQ(firstCalls, 0);
+
+    // The top tweets' time-outs end the refresh; the dashboard keeps none of its own.
+    clock->advance(std::chrono::seconds(60));
+    ASSERT_TRUE(spin([&] { return analytics.usage().eventsNamed("e_lunderwickTimeout").size() == 1; }));
+    clock->advance(std::chrono::seconds(20));
+    ASSERT_TRUE(waitFor([&] { return top.done && firstCalls == 1; }));
+    EXPECT_FALSE(top.error);
+    EXPECT_FALSE(firstError);
+    EXPECT_FALSE(dashboard.isDownloadingData());
+    EXPECT_FLOAT_EQ(dashboard.progressPercentage(), 99);
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_TRUE(analytics.usage().eventsNamed("e_dashboardTimeout").isEmpty());
+}
+
 class DashboardDownloadTest : public RankingsDownloadTest
 {
 protected:
@@ -521,4 +563,101 @@ TEST_F(DashboardDownloadTest, ASecondCallDuringADownloadAnswersAtOnceAndAStalled
     EXPECT_TRUE(spinOnVirtualTime(clock.clock(), [&] { return first; }));
     EXPECT_EQ(dashboard.comparisonValue(), 0);
     EXPECT_EQ(dashboard.progressPercentage(), 99);
+}
+
+TEST_F(DashboardDownloadTest, AWaitingRefreshBeginsAfterTheOutcomeBeforeItAndAReplacedOneIsCancelled)
+{
+    signIn(); // the dashboard reads its standing after its figures, on the main queue
+    using Done = std::function<void(qint32 count, OptionalError error)>;
+    struct Case
+    {
+        const char *name;
+        TopElementManager *manager;
+        QString firstPath;
+        std::function<void(Done)> refresh;
+    };
+    const QList<Case> cases = {
+        {"top fans", &fans, QStringLiteral("mentions_timeline"),
+         [&](Done done) {
+             fans.getFansOfProfile(reference, true, {}, std::nullopt, 10,
+                                   [done](QList<RankedFan>, qint32 count, OptionalError error) {
+                                       done(count, std::move(error));
+                                   });
+         }},
+        {"top tweets", &items, QStringLiteral("user_timeline"),
+         [&](Done done) {
+             items.startDownloadWithProfile(reference, done);
+         }},
+        {"dashboard", &dashboard, QStringLiteral("user_timeline"),
+         [&](Done done) {
+             dashboard.startDownloadWithProfile(reference,
+                                                [done](OptionalError error) { done(0, std::move(error)); });
+         }},
+    };
+    struct Outcome
+    {
+        bool done = false;
+        OptionalError error;
+    };
+    // Held by the callbacks, which may still come after a failed assertion has left the loop.
+    struct Run
+    {
+        Outcome a, b, last;
+        std::optional<qint32> totalOfA;
+        std::optional<std::pair<bool, float>> polledAfterA;
+    };
+    const auto recordInto = [](std::shared_ptr<Run> run, Outcome Run::*outcome) -> Done {
+        return [run, outcome](qint32, OptionalError error) {
+            (*run).*outcome = {true, std::move(error)};
+        };
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TopElementManager *manager = c.manager;
+        // A waits on a request that never ends, until B's start hard-stops it.
+        sandbox->faults().clear();
+        sandbox->faults().add(sandbox::FaultRule::onNth(c.firstPath, 1, sandbox::Fault::hang()));
+        const qsizetype asked = sandbox->log().count(c.firstPath);
+        auto run = std::make_shared<Run>();
+        c.refresh([run, manager](qint32, OptionalError error) {
+            run->a = {true, std::move(error)};
+            run->totalOfA = manager->totalCount();
+            // What the loading overlay polls next: the download that was waiting is running by then.
+            platform::MainQueue::async([run, manager] {
+                run->polledAfterA = std::pair(manager->isDownloadingData(), manager->progressPercentage());
+            });
+        });
+        ASSERT_TRUE(waitFor([&] { return sandbox->log().count(c.firstPath) > asked; }));
+        manager->setPlatform(3);
+        c.refresh(recordInto(run, &Run::b));
+        c.refresh(recordInto(run, &Run::last)); // B never runs
+
+        ASSERT_TRUE(spin([&] { return run->b.done; }));
+        if (run->b.error) {
+            EXPECT_EQ(run->b.error->domain, platform::UrlErrorDomain);
+            EXPECT_EQ(run->b.error->code, platform::UrlError::Cancelled);
+        } else {
+            ADD_FAILURE() << "the replaced start was answered as a refresh";
+        }
+
+        float highest = 0;
+        QSet<qint32> totals;
+        ASSERT_TRUE(waitFor([&] {
+            if (run->polledAfterA && manager->isDownloadingData()) {
+                highest = std::max(highest, manager->progressPercentage());
+                totals.insert(manager->totalCount());
+            }
+            return run->last.done;
+        }));
+        EXPECT_TRUE(run->a.done);
+        EXPECT_FALSE(run->a.error);
+        ASSERT_TRUE(run->polledAfterA);
+        EXPECT_TRUE(run->polledAfterA->first);
+        EXPECT_LT(run->polledAfterA->second, 99);
+        EXPECT_LT(highest, 99);
+        EXPECT_EQ(totals, QSet<qint32> {*run->totalOfA});
+        EXPECT_FALSE(run->last.error);
+        EXPECT_FLOAT_EQ(manager->progressPercentage(), 99);
+        EXPECT_FALSE(manager->isDownloadingData());
+    }
 }

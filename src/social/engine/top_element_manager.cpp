@@ -5,6 +5,7 @@
 #include "core/utils/calendar.h"
 #include "core/utils/platform_kind.h"
 #include "core/utils/utils.h"
+#include "platform/foundation/network_error.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_manager.h"
 
@@ -186,16 +187,34 @@ void TopElementManager::updateProgressPercentage(float value, float increment, f
 
 quint64 TopElementManager::runDownload(HalfStart start, DownloadCompletion finished)
 {
+    return runSharedDownload(
+        [start = std::move(start)](ProgressHandler progress, DownloadCompletion completion) {
+            start(std::move(progress), std::move(completion));
+            return true;
+        },
+        std::move(finished));
+}
+
+quint64 TopElementManager::runSharedDownload(SharedStart start, DownloadCompletion finished)
+{
     PendingStart pending {std::move(start), std::move(finished)};
-    if (!m_isDownloadingData) {
+    // While a start waits, the download before it is still handing on its outcome: a start asked for from
+    // that outcome replaces the waiting one like any newer start.
+    if (!m_isDownloadingData && !m_pending) {
         begin(std::move(pending));
         return m_downloadNumber;
     }
     // The running download ends first: hard-stopped, it completes with what it saved.
     if (m_pending) {
-        // A start that never ran has nothing to report but that nothing new was downloaded.
-        platform::MainQueue::async(
-            [finished = std::move(m_pending->finished)] { finished(std::nullopt, false); });
+        // A start that never ran downloaded nothing: its caller must not take it for a refresh.
+        platform::MainQueue::async([finished = std::move(m_pending->finished)] {
+            if (finished)
+                finished(Error {platform::UrlErrorDomain,
+                                platform::UrlError::Cancelled,
+                                QStringLiteral("The download was replaced by a newer one."),
+                                {}},
+                         true);
+        });
     }
     m_pending = std::move(pending);
     if (m_runningHalf)
@@ -211,16 +230,24 @@ void TopElementManager::begin(PendingStart pending)
     m_platformForceRefresh = false;
     m_runningHalf = managerPlatform();
     startTimeoutTimer(false);
-    pending.start([this](float value, float increment,
-                         float maximum) { updateProgressPercentage(value, increment, maximum); },
-                  [this, number, finished = std::move(pending.finished)](OptionalError error, bool isFatal) {
-                      // Called once by the half; moved to the main queue whatever thread it came on.
-                      platform::MainQueue::async([this, number, finished, error = std::move(error), isFatal] {
-                          downloadEnded(number);
-                          if (finished)
-                              finished(error, isFatal);
-                      });
-                  });
+    const bool ownHalf = pending.start(
+        [this](float value, float increment, float maximum) {
+            updateProgressPercentage(value, increment, maximum);
+        },
+        [this, number, finished = std::move(pending.finished)](OptionalError error, bool isFatal) {
+            // Called once by the half; moved to the main queue whatever thread it came on.
+            platform::MainQueue::async([this, number, finished, error = std::move(error), isFatal] {
+                downloadEnded(number);
+                if (finished)
+                    finished(error, isFatal);
+                beginPending();
+            });
+        });
+    if (!ownHalf) {
+        // The half that carries it has its own time-outs.
+        m_timeoutTimer.invalidate();
+        m_runningHalf.reset();
+    }
 }
 
 void TopElementManager::downloadEnded(quint64 number)
@@ -230,11 +257,15 @@ void TopElementManager::downloadEnded(quint64 number)
     m_timeoutTimer.invalidate();
     m_isDownloadingData = false;
     m_runningHalf.reset();
-    if (m_pending) {
-        PendingStart next = std::move(*m_pending);
-        m_pending.reset();
-        begin(std::move(next));
-    }
+}
+
+void TopElementManager::beginPending()
+{
+    if (!m_pending || m_isDownloadingData)
+        return;
+    PendingStart next = std::move(*m_pending);
+    m_pending.reset();
+    begin(std::move(next));
 }
 
 void TopElementManager::startTimeoutTimer(bool second)

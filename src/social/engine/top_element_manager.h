@@ -24,10 +24,12 @@ class RemoteConfiguration;
 /// sign-in check and the activity decay. Driven from the main thread; the progress fields may be read and
 /// written from any thread.
 ///
-/// A manager runs its downloads through `runDownload`, which numbers them, starts the first time-out and
-/// clears the state at the end; a download asked for while one runs waits until the running one has
-/// ended (it is hard-stopped first), so two halves of one manager never write at the same time. Timers and
-/// completions of an earlier download never touch a later one.
+/// A manager runs its downloads through `runDownload` or `runSharedDownload`, which number them, start the
+/// first time-out and clear the state at the end; a download asked for while one runs waits until the
+/// running one has ended (it is hard-stopped first), so two halves of one manager never write at the same
+/// time. A waiting download begins only once the ended one's outcome has been handed on, so timers,
+/// progress and totals of an earlier download never touch a later one; a waiting start that a newer one
+/// replaces never runs and completes with the URL-loading cancellation (-999), as a fatal error.
 class TopElementManager : public LoadingViewControllerProtocol
 {
 public:
@@ -36,6 +38,10 @@ public:
     using ProgressHandler = TopElementManagerTwitter::ProgressHandler;
     /// Starts the half's download with the manager's progress callback and the completion to call once.
     using HalfStart = std::function<void(ProgressHandler progress, DownloadCompletion completion)>;
+    /// As HalfStart, for a download that may instead follow one another manager's half carries; answers
+    /// whether the manager's own half carries it. A followed download has no time-outs of its own and
+    /// nothing a newer start could stop: it ends with the download it follows.
+    using SharedStart = std::function<bool(ProgressHandler progress, DownloadCompletion completion)>;
 
     /// Default time-outs when the configuration has none, in seconds.
     static constexpr double defaultFirstTimeoutPeriod = 60;
@@ -92,6 +98,7 @@ public:
     /// Runs one download (see the class comment): `finished` is called exactly once, on the main queue,
     /// with the half's outcome. Answers the download's number.
     quint64 runDownload(HalfStart start, DownloadCompletion finished);
+    quint64 runSharedDownload(SharedStart start, DownloadCompletion finished);
     /// Starts the first ("firstTimeoutPeriod") or the second ("secondTimeoutPeriod") time-out of the
     /// running download, invalidating the pending one.
     void startTimeoutTimer(bool second);
@@ -131,12 +138,13 @@ public:
 private:
     struct PendingStart
     {
-        HalfStart start;
+        SharedStart start;
         DownloadCompletion finished;
     };
 
     void begin(PendingStart pending);
     void downloadEnded(quint64 number);
+    void beginPending();
     void timeout(quint64 number, bool stopImmediately, double period);
     double timeoutPeriod(bool second) const;
 

@@ -61,31 +61,23 @@ void ContentItemManager::startDownloadWithProfile(const Profile &profile, CountC
         completion(0, Utils::errorWithMessage(QString()));
         return;
     }
-    GroupRefresh::shared().run(
-        profile.rowId,
-        [this, half, profile](GroupRefresh::Completion done) {
-            runDownload(
-                [half, profile](ProgressHandler progress, DownloadCompletion finished) {
-                    half->downloadDataWithProfile(profile, std::move(progress), std::move(finished));
-                },
-                std::move(done));
-        },
-        [this, profile, completion = std::move(completion)](OptionalError error, bool isFatal) {
-            if (error && isFatal) {
-                completion(0, error);
-                return;
-            }
-            const ActivityScoring::Totals totals = totalsOf(profile.rowId);
-            setTotalCount(totals.count);
-            if (error && totals.count == 0) {
-                completion(0, error);
-                return;
-            }
-            setActivityIndexMax(totals.maximum);
-            setActivityIndexSum(totals.sum);
-            setProgressPercentage(99);
-            completion(totals.count, std::nullopt);
-        });
+    auto finished = [this, profile, completion = std::move(completion)](OptionalError error, bool isFatal) {
+        if (error && isFatal) {
+            completion(0, error);
+            return;
+        }
+        const ActivityScoring::Totals totals = totalsOf(profile.rowId);
+        setTotalCount(totals.count);
+        if (error && totals.count == 0) {
+            completion(0, error);
+            return;
+        }
+        setActivityIndexMax(totals.maximum);
+        setActivityIndexSum(totals.sum);
+        setProgressPercentage(99);
+        completion(totals.count, std::nullopt);
+    };
+    runSharedDownload(GroupRefresh::download(profile, half), std::move(finished));
 }
 
 TopContentItemCriteria

@@ -42,8 +42,9 @@ public:
 
     /// Downloads and rescores the profile's tweets; while a refresh of the same profile runs and none is
     /// forced, completes at once with the current count. A refresh of the same rows by the dashboard is
-    /// joined. Completes on the main queue with the number of ranked tweets, or 0 and the error (a lost
-    /// connection, or an error while no tweet is stored).
+    /// joined: the download then runs, with that refresh's progress, until it ends. Completes on the main
+    /// queue with the number of ranked tweets, or 0 and the error (a lost connection, or an error while no
+    /// tweet is stored).
     void startDownloadWithProfile(const Profile &profile, CountCompletion completion);
 
     /// The ranking (main thread): the filter values (a value's condition; "Chronological" orders by date),

@@ -96,45 +96,41 @@ void DashboardManager::startDownloadWithProfile(const Profile &profile, Completi
         completion(Utils::errorWithMessage(QString()));
         return;
     }
-    GroupRefresh::shared().run(
-        profile.rowId,
-        [this, half, profile](GroupRefresh::Completion done) {
-            runDownload(
-                [half, profile](ProgressHandler progress, DownloadCompletion finished) {
-                    half->downloadDataWithProfile(profile, std::move(progress), std::move(finished));
-                },
-                std::move(done));
-        },
-        [this, completion = std::move(completion)](OptionalError error, bool isFatal) {
-            setProgressPercentage(98);
-            if (error && isFatal) {
-                completion(error);
-                return;
-            }
-            ActivityScoring::Totals totals;
-            DatabaseHelper::readWithBlock([&](StoreContext &context) {
-                totals = ActivityScoring::totals(context, this->profile()->rowId,
-                                                 TopElement::contentItemGroupType);
-            });
-            setTotalCount(totals.count);
-            if (error && totals.count == 0) {
-                completion(error);
-                return;
-            }
-            setActivityIndexMax(totals.maximum);
-            setActivityIndexSum(totals.sum);
-            m_socialScore = getSocialScore();
-            saveSocialScoreIntoRemoteDatabase(m_socialScore);
-            m_normalizedSocialScore = getNormalizedSocialScore();
-            getComparisonValueWithCompletionHandler(
-                [this, completion](OptionalError comparisonError, double value) {
-                    if (!comparisonError)
-                        m_comparisonValue = value;
-                    setProgressPercentage(99);
-                    completion(std::nullopt);
-                });
-            checkFollowerCount();
+    auto finished = [this, completion = std::move(completion)](OptionalError error, bool isFatal) {
+        // Nothing is computed; a start that was replaced never ran, and the progress is another download's.
+        if (error && isFatal) {
+            completion(error);
+            return;
+        }
+        setProgressPercentage(98);
+        const quint64 download = currentDownloadNumber();
+        ActivityScoring::Totals totals;
+        DatabaseHelper::readWithBlock([&](StoreContext &context) {
+            totals
+                = ActivityScoring::totals(context, this->profile()->rowId, TopElement::contentItemGroupType);
         });
+        setTotalCount(totals.count);
+        if (error && totals.count == 0) {
+            completion(error);
+            return;
+        }
+        setActivityIndexMax(totals.maximum);
+        setActivityIndexSum(totals.sum);
+        m_socialScore = getSocialScore();
+        saveSocialScoreIntoRemoteDatabase(m_socialScore);
+        m_normalizedSocialScore = getNormalizedSocialScore();
+        getComparisonValueWithCompletionHandler(
+            [this, completion, download](OptionalError comparisonError, double value) {
+                if (!comparisonError)
+                    m_comparisonValue = value;
+                // A download begun while the standing was read shows its own progress.
+                if (currentDownloadNumber() == download)
+                    setProgressPercentage(99);
+                completion(std::nullopt);
+            });
+        checkFollowerCount();
+    };
+    runSharedDownload(GroupRefresh::download(profile, half), std::move(finished));
 }
 
 qint32 DashboardManager::getSocialScore()

@@ -26,7 +26,8 @@ public:
 
     /// Downloads the profile's tweets and computes the figures. While a download of the same profile runs
     /// and none is forced, completes at once with no error (with the old figures). A refresh of the same
-    /// rows by the top tweets is joined.
+    /// rows by the top tweets is joined: the dashboard's download then runs, with that refresh's progress,
+    /// until it ends.
     void startDownloadWithProfile(const Profile &profile, Completion completion);
 
     qint32 getSocialScore();
