@@ -8,8 +8,12 @@ namespace velmorant {
 
 struct ShellHooks;
 
-/// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself.
+/// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself, as long as
+/// the app talks to a Twitter server on this machine (the simulated one); otherwise it is ignored.
 inline constexpr char AcceptConsentVariable[] = "VELMORANT_ACCEPT_CONSENT";
+
+/// Whether the Twitter address the app talks to is on this machine (a loopback address or "localhost").
+bool talksToTwitterOnThisMachine();
 
 /// Registers the shell's scenes in the storyboard ("MainStoryboard" in the app): the splash screen as the
 /// first scene, the tab bar, the settings, the prompts, and, for each feature tab whose screen is not
