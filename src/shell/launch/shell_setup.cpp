@@ -13,6 +13,8 @@
 #include "shell/prompts/app_launch_message_view_controller.h"
 #include "shell/prompts/app_update_view_controller.h"
 #include "shell/prompts/notification_auth_request_view_controller.h"
+#include "shell/prompts/notification_permission_alert.h"
+#include "shell/settings/app_settings_address.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
@@ -209,6 +211,10 @@ void installShellHooks()
     installPromotionAtMilestones();
 
     StoryboardHost::install(std::make_shared<MainStoryboardHost>());
+
+    // The desktop has neither the system's permission dialog nor its settings page of the app.
+    NotificationPermissionAlert::install();
+    AppSettingsAddress::install();
 }
 
 } // namespace velmorant

@@ -23,7 +23,8 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 /// Connects what the screen kit asks of the shell: the login pop-up, the settings button, the tab bar on
 /// screen, the sign-out after a revoked login, the first scene for the restart, the user-flow milestones'
 /// pop-up check, the storyboard host of the shared helpers and the catalogue's part (below). Slots another
-/// part of the shell fills (the share, rating and follow prompts) are left as they are.
+/// part of the shell fills (the share, rating and follow prompts) are left as they are. Also gives the
+/// platform the app's question for the notification permission and the app's own settings address.
 void installShellHooks();
 
 /// Gives the feature screens the running app's platform and the catalogue's texts (their titles).
