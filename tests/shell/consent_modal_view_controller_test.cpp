@@ -269,13 +269,15 @@ TEST_F(AcceptConsentTest, AgainstATwitterServerOnThisMachineTheTermsAreAcceptedW
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(topDialog());
     EXPECT_EQ(stored("userConsent").toMap().size(), 1);
-    EXPECT_TRUE(logged(QStringLiteral("VELMORANT_ACCEPT_CONSENT is set: the terms are accepted without a tap")))
+    EXPECT_TRUE(
+        logged(QStringLiteral("VELMORANT_ACCEPT_CONSENT is set: the terms are accepted without a tap")))
         << g_messages.join('\n').toStdString();
 }
 
 TEST_F(AcceptConsentTest, AgainstAnyOtherTwitterAddressTheUserAnswersAsAlways)
 {
-    for (const char *address : {"https://api.twitter.com", "http://127.0.0.1.example.com:8080", "http://10.0.0.7"}) {
+    for (const char *address :
+         {"https://api.twitter.com", "http://127.0.0.1.example.com:8080", "http://10.0.0.7"}) {
         SCOPED_TRACE(address);
         g_messages.clear();
         talkToTwitterAt(QString::fromLatin1(address));
@@ -296,10 +298,14 @@ TEST(TwitterOnThisMachine, OnlyLoopbackAddressesAndLocalhostCount)
 {
     const platform::TwitterKitSettings previous = platform::TwitterKit::shared().settings();
     const std::pair<const char *, bool> rows[] = {
-        {"http://127.0.0.1:8080", true},      {"http://127.8.9.10", true},
-        {"http://[::1]:8080", true},          {"http://LocalHost:1234", true},
-        {"https://api.twitter.com", false},   {"http://127.0.0.1.example.com", false},
-        {"http://localhost.example.com", false}, {"http://[::ffff:10.0.0.1]", false},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.8.9.10", true},
+        {"http://[::1]:8080", true},
+        {"http://LocalHost:1234", true},
+        {"https://api.twitter.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://localhost.example.com", false},
+        {"http://[::ffff:10.0.0.1]", false},
     };
     for (const auto &[address, local] : rows) {
         platform::TwitterKitSettings settings = previous;

@@ -195,8 +195,8 @@ TEST_F(NotificationPromptTest, EnableAfterADenialGoesThroughTheSettingsAndAsksOn
 TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
 {
     NotificationPermissionAlert::install();
-    const auto stored
-        = std::dynamic_pointer_cast<platform::StoredChoiceNotificationCenter>(platform::NotificationCenter::sharedPointer());
+    const auto stored = std::dynamic_pointer_cast<platform::StoredChoiceNotificationCenter>(
+        platform::NotificationCenter::sharedPointer());
     ASSERT_TRUE(stored);
     struct Row
     {
@@ -204,7 +204,8 @@ TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
         bool allow;
         int status;
     };
-    for (const Row &row : {Row {"allowed", true, Status::authorized}, Row {"closed", false, Status::denied}}) {
+    for (const Row &row :
+         {Row {"allowed", true, Status::authorized}, Row {"closed", false, Status::denied}}) {
         SCOPED_TRACE(row.name);
         clean();
         Utils::setGlobalVariable(Prompt::shownVariable, QVariant());
@@ -213,10 +214,13 @@ TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
 
         tapEnable();
         std::shared_ptr<AlertViewControllerSwift> question;
-        ASSERT_TRUE(test::processEventsUntil([&] { return (question = displayedAs<AlertViewControllerSwift>()) != nullptr; }));
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return (question = displayedAs<AlertViewControllerSwift>()) != nullptr; }));
         clock->settle();
-        EXPECT_EQ(question->titleLabel()->text(), QStringLiteral("\u201cVelmorant\u201d Would Like to Send You Notifications"));
-        EXPECT_EQ(question->button()->titleForState(platform::uik::UIControl::normal), QStringLiteral("Allow"));
+        EXPECT_EQ(question->titleLabel()->text(),
+                  QStringLiteral("\u201cVelmorant\u201d Would Like to Send You Notifications"));
+        EXPECT_EQ(question->button()->titleForState(platform::uik::UIControl::normal),
+                  QStringLiteral("Allow"));
         ASSERT_TRUE(question->closeButton());
         QWidget *panel = question->view();
         const QRect inWindow(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size());

@@ -79,9 +79,9 @@ public:
     }
     ~SandboxDeployment()
     {
-        for (const char *name :
-             {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET", "VELMORANT_TWITTER_API_URL",
-              "VELMORANT_TWITTER_UPLOAD_URL", "VELMORANT_TWITTER_CALLBACK_PORT", "VELMORANT_TWITTER_SIGN_IN"})
+        for (const char *name : {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET",
+                                 "VELMORANT_TWITTER_API_URL", "VELMORANT_TWITTER_UPLOAD_URL",
+                                 "VELMORANT_TWITTER_CALLBACK_PORT", "VELMORANT_TWITTER_SIGN_IN"})
             qunsetenv(name);
     }
     SandboxDeployment(const SandboxDeployment &) = delete;

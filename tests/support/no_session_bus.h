@@ -27,9 +27,9 @@ public:
     NoSessionBus &operator=(const NoSessionBus &) = delete;
 
 private:
-    static constexpr const char *Names[] = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY",
-                                            "XDG_CURRENT_DESKTOP", "KDE_SESSION_VERSION", "KDE_FULL_SESSION",
-                                            "DESKTOP_SESSION"};
+    static constexpr const char *Names[]
+        = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY",          "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+           "KDE_SESSION_VERSION",      "KDE_FULL_SESSION", "DESKTOP_SESSION"};
     struct Saved
     {
         const char *name;

@@ -13,7 +13,9 @@ ServiceSlot<NotificationCenter, StoredChoiceNotificationCenter> &slot()
 }
 } // namespace
 
-void NotificationCenter::setEnabledInSettings(bool) { }
+void NotificationCenter::setEnabledInSettings(bool)
+{
+}
 
 void NotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate)
 {

@@ -113,8 +113,9 @@ void StoredChoiceNotificationCenter::getNotificationSettings(SettingsCompletion 
 void StoredChoiceNotificationCenter::setEnabledInSettings(bool enabled)
 {
     m_state->queue.async([state = m_state, enabled] {
-        writeStatus(state->filePath, enabled ? NotificationAuthorizationStatus::authorized
-                                             : NotificationAuthorizationStatus::denied);
+        writeStatus(state->filePath,
+                    enabled ? NotificationAuthorizationStatus::authorized
+                            : NotificationAuthorizationStatus::denied);
     });
 }
 

@@ -110,7 +110,8 @@ public:
 bool talksToTwitterOnThisMachine()
 {
     const QString host = twitterAddress().host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
 }
 
 void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)

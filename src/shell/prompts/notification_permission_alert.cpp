@@ -19,8 +19,9 @@ void NotificationPermissionAlert::askForPermission(Answer answer)
             std::exchange(*answer, nullptr)(allowed);
     };
     auto shown = std::make_shared<std::weak_ptr<AlertViewControllerSwift>>();
-    const QString title = platform::formatLocalized(
-        getLocalizedString(QStringLiteral("NotificationPermission.Title")), {platform::BundleInfo::bundleName()});
+    const QString title
+        = platform::formatLocalized(getLocalizedString(QStringLiteral("NotificationPermission.Title")),
+                                    {platform::BundleInfo::bundleName()});
     auto alert = AlertViewControllerSwift::show(
         getLocalizedString(QStringLiteral("NotificationPermission.Text")), title, std::nullopt, std::nullopt,
         std::nullopt,

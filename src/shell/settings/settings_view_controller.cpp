@@ -61,7 +61,8 @@ protected:
         const QSizeF control = m_switch->intrinsicContentSize();
         m_switch->setFrame(QRectF(area.right() - control.width(), area.center().y() - control.height() / 2,
                                   control.width(), control.height()));
-        m_label->setFrame(QRectF(area.left(), area.top(), area.width() - control.width() - 12, area.height()));
+        m_label->setFrame(
+            QRectF(area.left(), area.top(), area.width() - control.width() - 12, area.height()));
     }
 
 private:

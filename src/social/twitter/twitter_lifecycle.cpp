@@ -12,7 +12,8 @@ Q_LOGGING_CATEGORY(lcTwitter, "velmorant.twitter")
 
 void logSession()
 {
-    const std::optional<platform::TwitterSession> session = TwitterManager::sharedInstance().loggedInUserSession();
+    const std::optional<platform::TwitterSession> session
+        = TwitterManager::sharedInstance().loggedInUserSession();
     if (!session)
         qCInfo(lcTwitter, "Not signed in to Twitter");
     else if (!session->userName.isEmpty())
