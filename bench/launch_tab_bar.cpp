@@ -7,10 +7,12 @@
 // The figures: the iteration time is the app's launch to the tab bar; "empty_window_ms" the baseline's;
 // "app_over_empty" their ratio. The app is started once, untimed, before the loop (a first launch, which
 // sets up the store and accepts the consent), so the figures are of later launches of a set-up app. The
-// tab bar fades in over a further 0.25 s from that frame on.
+// tab bar fades in over a further 0.25 s from that frame on. The app talks to the simulated Twitter server,
+// as local runs do (the consent accepts by itself only then); nobody signs in, so the launch asks it nothing.
 
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
+#include "sandbox/twitter_sandbox.h"
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
 
@@ -27,9 +29,17 @@ void BM_LaunchToTabBar(benchmark::State &state)
     const QString app = QStringLiteral(VELMORANT_APP_PATH);
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
     launch_bench::Folders folders;
-    const QProcessEnvironment appEnvironment
-        = folders.environment({{QString::fromLatin1(velmorant::QuitAfterTabBarVariable), QStringLiteral("1")},
-                               {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")}});
+    velmorant::sandbox::TwitterSandbox twitter;
+    if (!twitter.start()) {
+        state.SkipWithError("the simulated Twitter server did not start");
+        return;
+    }
+    using velmorant::sandbox::Host;
+    const QProcessEnvironment appEnvironment = folders.environment(
+        {{QString::fromLatin1(velmorant::QuitAfterTabBarVariable), QStringLiteral("1")},
+         {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")},
+         {QStringLiteral("VELMORANT_TWITTER_API_URL"), twitter.baseUrl(Host::Rest).toString()},
+         {QStringLiteral("VELMORANT_TWITTER_UPLOAD_URL"), twitter.baseUrl(Host::Upload).toString()}});
     const QProcessEnvironment emptyEnvironment = folders.environment(
         {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")}});
     const QByteArray tabBar(velmorant::TabBarLine);

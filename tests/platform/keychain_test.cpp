@@ -1,5 +1,6 @@
 #include "platform/keychain/in_memory_keychain.h"
 #include "platform/keychain/qt_keychain_store.h"
+#include "support/no_session_bus.h"
 #include "support/temp_home.h"
 
 #include <QDirIterator>
@@ -26,37 +27,6 @@ bool anyFileUnderHomeHolds(const QByteArray &needle)
     }
     return false;
 }
-
-// Takes away every way to a session bus or a desktop wallet, as on the CI machine, for one test.
-class NoSessionBus
-{
-public:
-    NoSessionBus()
-    {
-        for (const char *name : Names) {
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qunsetenv(name);
-        }
-    }
-    ~NoSessionBus()
-    {
-        for (const Saved &saved : m_saved)
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-    }
-
-private:
-    static constexpr const char *Names[] = {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY",
-                                            "XDG_CURRENT_DESKTOP", "KDE_SESSION_VERSION", "KDE_FULL_SESSION",
-                                            "DESKTOP_SESSION"};
-    struct Saved
-    {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
-};
 
 QStringList g_warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -112,7 +82,7 @@ TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
 #endif
-    NoSessionBus noBus;
+    test::NoSessionBus noBus;
     QtKeychainStore store(QStringLiteral("velmorant-test-")
                           + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString secret = QStringLiteral("s3cr3t-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -1,6 +1,7 @@
 #include "app_user_fixture.h"
 #include "core/utils/utils.h"
 #include "shell/catalogue/app_manager.h"
+#include "shell/launch/shell_setup.h"
 #include "shell/user/consent_modal_view_controller.h"
 #include "support/recording_url_opener.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
@@ -217,6 +218,102 @@ TEST_F(ConsentTest, AFailedConsentReadIsShownAndClosingTheAlertReadsAgain)
     clock->advance(1s);
     EXPECT_EQ(completions, 1) << "the stored consent was read on the second try";
     EXPECT_FALSE(topDialog());
+}
+
+QStringList g_messages;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+
+/// A run with VELMORANT_ACCEPT_CONSENT set, as local runs and the launch benchmark start the app, whose
+/// Twitter address the test chooses; what the shell logs is recorded.
+class AcceptConsentTest : public ConsentTest
+{
+protected:
+    AcceptConsentTest()
+    {
+        qputenv(AcceptConsentVariable, "1");
+        registerShellScenes(uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
+        g_messages.clear();
+        m_previousHandler = qInstallMessageHandler(recordMessage);
+    }
+    ~AcceptConsentTest() override
+    {
+        qInstallMessageHandler(m_previousHandler);
+        qunsetenv(AcceptConsentVariable);
+        platform::TwitterKit::shared().setSettings(m_previousSettings);
+    }
+
+    void talkToTwitterAt(const QString &address)
+    {
+        platform::TwitterKitSettings settings = m_previousSettings;
+        settings.restBaseUrl = QUrl(address);
+        platform::TwitterKit::shared().setSettings(settings);
+    }
+    static bool logged(const QString &part)
+    {
+        return std::any_of(g_messages.cbegin(), g_messages.cend(),
+                           [&](const QString &message) { return message.contains(part); });
+    }
+
+private:
+    platform::TwitterKitSettings m_previousSettings = platform::TwitterKit::shared().settings();
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+TEST_F(AcceptConsentTest, AgainstATwitterServerOnThisMachineTheTermsAreAcceptedWithoutATap)
+{
+    talkToTwitterAt(QStringLiteral("http://127.0.0.1:45678"));
+    showConsent();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(topDialog());
+    EXPECT_EQ(stored("userConsent").toMap().size(), 1);
+    EXPECT_TRUE(
+        logged(QStringLiteral("VELMORANT_ACCEPT_CONSENT is set: the terms are accepted without a tap")))
+        << g_messages.join('\n').toStdString();
+}
+
+TEST_F(AcceptConsentTest, AgainstAnyOtherTwitterAddressTheUserAnswersAsAlways)
+{
+    for (const char *address :
+         {"https://api.twitter.com", "http://127.0.0.1.example.com:8080", "http://10.0.0.7"}) {
+        SCOPED_TRACE(address);
+        g_messages.clear();
+        talkToTwitterAt(QString::fromLatin1(address));
+        showConsent();
+        clock->advance(5s);
+        auto dialog = consentDialog();
+        ASSERT_TRUE(dialog) << "the dialog waits for the user";
+        EXPECT_EQ(completions, 0);
+        EXPECT_TRUE(stored("userConsent").toMap().isEmpty());
+        EXPECT_TRUE(logged(QStringLiteral("VELMORANT_ACCEPT_CONSENT is ignored")))
+            << g_messages.join('\n').toStdString();
+        dialog->dismissViewControllerAnimated(false);
+        clock->settle();
+    }
+}
+
+TEST(TwitterOnThisMachine, OnlyLoopbackAddressesAndLocalhostCount)
+{
+    const platform::TwitterKitSettings previous = platform::TwitterKit::shared().settings();
+    const std::pair<const char *, bool> rows[] = {
+        {"http://127.0.0.1:8080", true},
+        {"http://127.8.9.10", true},
+        {"http://[::1]:8080", true},
+        {"http://LocalHost:1234", true},
+        {"https://api.twitter.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://localhost.example.com", false},
+        {"http://[::ffff:10.0.0.1]", false},
+    };
+    for (const auto &[address, local] : rows) {
+        platform::TwitterKitSettings settings = previous;
+        settings.restBaseUrl = QUrl(QString::fromLatin1(address));
+        platform::TwitterKit::shared().setSettings(settings);
+        EXPECT_EQ(talksToTwitterOnThisMachine(), local) << address;
+    }
+    platform::TwitterKit::shared().setSettings(previous);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
+#include "platform/app/stored_choice_notification_center.h"
 #include "shell/prompts/notification_auth_request_view_controller.h"
+#include "shell/prompts/notification_permission_alert.h"
+#include "shell/settings/app_settings_address.h"
+#include "shell/settings/settings_view_controller.h"
 #include "shell_fixture.h"
+#include "support/http_test_server.h"
 
 using namespace velmorant;
 using Prompt = NotificationAuthRequestViewController;
@@ -25,6 +30,24 @@ protected:
         UtilsSwift::setPersistentVariable(AppLifeManager::notificationAuthStatusKey, QVariant(status));
     }
     bool promptShown() const { return displayedAs<Prompt>() != nullptr; }
+
+    /// Waits for the notification centre's answer to reach the recorded status.
+    static bool recorded(int status)
+    {
+        return test::processEventsUntil(
+            [status] { return AppLifeManager::shared().notificationAuthStatus() == status; });
+    }
+    /// Shows the prompt of the fourth session and taps its enable button.
+    void tapEnable()
+    {
+        setSession(4);
+        auto prompt = Prompt::instantiate();
+        prompt->showWithIsSourceStart(false);
+        clock->settle();
+        ASSERT_TRUE(promptShown());
+        platform::uik::drive::tap(*prompt->enableButton());
+        clock->settle();
+    }
 };
 
 } // namespace
@@ -165,4 +188,86 @@ TEST_F(NotificationPromptTest, EnableAfterADenialGoesThroughTheSettingsAndAsksOn
     EXPECT_EQ(AppLifeManager::shared().notificationAuthStatus(), Status::authorized);
     EXPECT_EQ(displayed(), nullptr);
     platform::Application::install(previous);
+}
+
+// The desktop asks whether the app may notify in the app's own alert, in the middle of the window; its
+// button allows, closing it does not, and the answer is kept.
+TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
+{
+    NotificationPermissionAlert::install();
+    const auto stored = std::dynamic_pointer_cast<platform::StoredChoiceNotificationCenter>(
+        platform::NotificationCenter::sharedPointer());
+    ASSERT_TRUE(stored);
+    struct Row
+    {
+        const char *name;
+        bool allow;
+        int status;
+    };
+    for (const Row &row :
+         {Row {"allowed", true, Status::authorized}, Row {"closed", false, Status::denied}}) {
+        SCOPED_TRACE(row.name);
+        clean();
+        Utils::setGlobalVariable(Prompt::shownVariable, QVariant());
+        UtilsSwift::setPersistentVariable(AppLifeManager::notificationAuthStatusKey, std::nullopt);
+        ASSERT_TRUE(stored->setStoredStatus(Status::notDetermined));
+
+        tapEnable();
+        std::shared_ptr<AlertViewControllerSwift> question;
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return (question = displayedAs<AlertViewControllerSwift>()) != nullptr; }));
+        clock->settle();
+        EXPECT_EQ(question->titleLabel()->text(),
+                  QStringLiteral("\u201cVelmorant\u201d Would Like to Send You Notifications"));
+        EXPECT_EQ(question->button()->titleForState(platform::uik::UIControl::normal),
+                  QStringLiteral("Allow"));
+        ASSERT_TRUE(question->closeButton());
+        QWidget *panel = question->view();
+        const QRect inWindow(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size());
+        EXPECT_NEAR(inWindow.center().x(), panel->window()->width() / 2, 1);
+        EXPECT_NEAR(inWindow.center().y(), panel->window()->height() / 2, 1);
+
+        platform::uik::drive::tap(row.allow ? *question->button() : *question->closeButton());
+        clock->settle();
+        EXPECT_TRUE(recorded(row.status));
+        EXPECT_EQ(stored->storedStatus(), row.status);
+        EXPECT_EQ(displayed(), nullptr);
+    }
+}
+
+// The way back from a denial: the prompt sends the user to the app's own settings address, which opens the
+// app's settings, whose notifications switch allows them again (and denies them again) without a question.
+TEST_F(NotificationPromptTest, ADenialIsUndoneWithTheSwitchInTheAppsOwnSettings)
+{
+    auto stored = std::make_shared<platform::StoredChoiceNotificationCenter>(
+        std::make_shared<NotificationPermissionAlert>());
+    platform::NotificationCenter::install(stored);
+    ASSERT_TRUE(stored->setStoredStatus(Status::denied));
+    recordStatus(Status::denied);
+    AppSettingsAddress::install();
+
+    tapEnable();
+    auto alert = displayedAs<AlertViewControllerSwift>();
+    ASSERT_TRUE(alert);
+    platform::uik::drive::tap(*alert->button());
+    clock->settle();
+    EXPECT_TRUE(opener->opened.isEmpty()) << "the app opens its own address";
+    auto settings = displayedAs<SettingsViewController>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->notificationsLabel()->text(), QStringLiteral("Notifications"));
+    EXPECT_FALSE(settings->notificationsSwitch()->isOn());
+
+    platform::uik::drive::tap(*settings->notificationsSwitch());
+    EXPECT_TRUE(recorded(Status::authorized));
+    EXPECT_EQ(stored->storedStatus(), Status::authorized);
+    clock->settle();
+    EXPECT_EQ(displayed(), settings) << "the switch is the answer: no question in its place";
+
+    platform::uik::drive::tap(*settings->notificationsSwitch());
+    EXPECT_TRUE(recorded(Status::denied));
+    EXPECT_EQ(stored->storedStatus(), Status::denied);
+
+    // Every other address still goes to the system.
+    platform::UrlOpener::shared().openUrl(QUrl(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(QStringLiteral("https://example.com/"))});
 }

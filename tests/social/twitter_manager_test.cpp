@@ -1,12 +1,16 @@
 #include "core/errors/app_error.h"
+#include "platform/keychain/qt_keychain_store.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/twitter/twitter_lifecycle.h"
+#include "support/no_session_bus.h"
 #include "twitter_client_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QUrlQuery>
+#include <QUuid>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -53,6 +57,37 @@ public:
     QList<QUrl> handedUrls;
 };
 
+QStringList g_log;
+void recordLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_log.append(message);
+}
+
+/// The deployment settings of a local run against the sandbox, in the environment for one test.
+class SandboxDeployment
+{
+public:
+    SandboxDeployment(const sandbox::TwitterSandbox &sandbox, bool signInAtLaunch)
+    {
+        qputenv("VELMORANT_TWITTER_CONSUMER_KEY", sandbox.consumerKey().toUtf8());
+        qputenv("VELMORANT_TWITTER_CONSUMER_SECRET", sandbox.consumerSecret().toUtf8());
+        qputenv("VELMORANT_TWITTER_API_URL", sandbox.baseUrl(sandbox::Host::Rest).toEncoded());
+        qputenv("VELMORANT_TWITTER_UPLOAD_URL", sandbox.baseUrl(sandbox::Host::Upload).toEncoded());
+        qputenv("VELMORANT_TWITTER_CALLBACK_PORT", "0");
+        if (signInAtLaunch)
+            qputenv("VELMORANT_TWITTER_SIGN_IN", "1");
+    }
+    ~SandboxDeployment()
+    {
+        for (const char *name : {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET",
+                                 "VELMORANT_TWITTER_API_URL", "VELMORANT_TWITTER_UPLOAD_URL",
+                                 "VELMORANT_TWITTER_CALLBACK_PORT", "VELMORANT_TWITTER_SIGN_IN"})
+            qunsetenv(name);
+    }
+    SandboxDeployment(const SandboxDeployment &) = delete;
+    SandboxDeployment &operator=(const SandboxDeployment &) = delete;
+};
+
 class TwitterManagerTest : public TwitterClientTest
 {
 protected:
@@ -71,16 +106,10 @@ protected:
 
 TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInAndOut)
 {
-    qputenv("VELMORANT_TWITTER_CONSUMER_KEY", sandbox->consumerKey().toUtf8());
-    qputenv("VELMORANT_TWITTER_CONSUMER_SECRET", sandbox->consumerSecret().toUtf8());
-    qputenv("VELMORANT_TWITTER_API_URL", sandbox->baseUrl(sandbox::Host::Rest).toEncoded());
-    qputenv("VELMORANT_TWITTER_UPLOAD_URL", sandbox->baseUrl(sandbox::Host::Upload).toEncoded());
-    qputenv("VELMORANT_TWITTER_CALLBACK_PORT", "0");
-    TwitterManager::applicationDidFinishLaunching();
-    for (const char *name :
-         {"VELMORANT_TWITTER_CONSUMER_KEY", "VELMORANT_TWITTER_CONSUMER_SECRET", "VELMORANT_TWITTER_API_URL",
-          "VELMORANT_TWITTER_UPLOAD_URL", "VELMORANT_TWITTER_CALLBACK_PORT"})
-        qunsetenv(name);
+    {
+        SandboxDeployment deployment(*sandbox, false);
+        TwitterManager::applicationDidFinishLaunching();
+    }
     EXPECT_EQ(kit->settings().restBaseUrl, sandbox->baseUrl(sandbox::Host::Rest));
 
     LoginCalls calls;
@@ -99,6 +128,39 @@ TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInA
     EXPECT_FALSE(TwitterManager::isUserLoggedIn());
     EXPECT_FALSE(TwitterManager::sharedInstance().loggedInUserID());
     EXPECT_TRUE(keychain->contents().empty());
+}
+
+// A local run's launch that signs in where the desktop has no keychain: the log names the account by its
+// handle, never by its number, and says once that the session lasts only until the app quits.
+TEST_F(TwitterManagerTest, TheLaunchLogNamesTheAccountByHandleAndTheKeychainFallbackOnce)
+{
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
+#endif
+    test::NoSessionBus noBus;
+    const auto previousKeychain = Keychain::install(std::make_shared<QtKeychainStore>(
+        QStringLiteral("velmorant-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    g_log.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("velmorant.*=true"));
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordLog);
+    bool signedIn = false;
+    {
+        SandboxDeployment deployment(*sandbox, true);
+        TwitterLifecycle().applicationDidFinishLaunching();
+        signedIn = spin([] { return !g_log.filter(QStringLiteral("Signed in to Twitter")).isEmpty(); });
+    }
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    Keychain::install(previousKeychain);
+
+    ASSERT_TRUE(signedIn) << g_log.join('\n').toStdString();
+    EXPECT_TRUE(g_log.contains(QStringLiteral("Not signed in to Twitter")));
+    EXPECT_TRUE(g_log.contains(QStringLiteral("Signed in to Twitter as @sandbox_demo")))
+        << g_log.join('\n').toStdString();
+    const QString userID = QString::number(sandbox->demoUserId());
+    for (const QString &message : std::as_const(g_log))
+        EXPECT_FALSE(message.contains(userID)) << message.toStdString();
+    EXPECT_EQ(g_log.filter(QStringLiteral("quits")).size(), 1) << g_log.join('\n').toStdString();
 }
 
 TEST_F(TwitterManagerTest, ARefusedSignInPassesTheKitsErrorThrough)

@@ -13,6 +13,10 @@ ServiceSlot<NotificationCenter, StoredChoiceNotificationCenter> &slot()
 }
 } // namespace
 
+void NotificationCenter::setEnabledInSettings(bool)
+{
+}
+
 void NotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate)
 {
     std::lock_guard lock(m_mutex);

@@ -46,6 +46,10 @@ public:
 
     virtual void getNotificationSettings(SettingsCompletion completion) = 0;
     virtual void requestAuthorizationWithOptions(int options, AuthorizationCompletion completion) = 0;
+    /// The user's own switch of the app's notifications, where the system has no settings page for the
+    /// app: on allows them, off denies them, and later requests are answered from it. In order with the
+    /// requests. By default it changes nothing: a system with such a page keeps the choice there.
+    virtual void setEnabledInSettings(bool enabled);
 
     /// Safe from any thread; the centre keeps the delegate without owning it.
     void setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate);

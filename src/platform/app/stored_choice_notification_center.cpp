@@ -81,6 +81,12 @@ StoredChoiceNotificationCenter::StoredChoiceNotificationCenter()
 }
 
 StoredChoiceNotificationCenter::StoredChoiceNotificationCenter(
+    std::shared_ptr<NotificationPermissionAsker> asker)
+    : StoredChoiceNotificationCenter(defaultFilePath(), std::move(asker))
+{
+}
+
+StoredChoiceNotificationCenter::StoredChoiceNotificationCenter(
     QString filePath, std::shared_ptr<NotificationPermissionAsker> asker)
     : m_state(std::make_shared<State>())
 {
@@ -102,6 +108,15 @@ void StoredChoiceNotificationCenter::getNotificationSettings(SettingsCompletion 
 {
     m_state->queue.async(
         [state = m_state, completion = std::move(completion)] { completion(readStatus(state->filePath)); });
+}
+
+void StoredChoiceNotificationCenter::setEnabledInSettings(bool enabled)
+{
+    m_state->queue.async([state = m_state, enabled] {
+        writeStatus(state->filePath,
+                    enabled ? NotificationAuthorizationStatus::authorized
+                            : NotificationAuthorizationStatus::denied);
+    });
 }
 
 void StoredChoiceNotificationCenter::requestAuthorizationWithOptions(int options,

@@ -18,12 +18,16 @@ class StoredChoiceNotificationCenter final : public NotificationCenter
 public:
     /// The file "notification-permission.json" in the app's preferences folder, and the dialog.
     StoredChoiceNotificationCenter();
+    /// The same file, and the app's own question.
+    explicit StoredChoiceNotificationCenter(std::shared_ptr<NotificationPermissionAsker> asker);
     explicit StoredChoiceNotificationCenter(QString filePath,
                                             std::shared_ptr<NotificationPermissionAsker> asker
                                             = std::make_shared<NotificationPermissionDialog>());
 
     void getNotificationSettings(SettingsCompletion completion) override;
     void requestAuthorizationWithOptions(int options, AuthorizationCompletion completion) override;
+    /// Stores the switch as the user's choice: authorized or denied.
+    void setEnabledInSettings(bool enabled) override;
 
     /// The stored choice; notDetermined when nothing (readable) is stored.
     int storedStatus() const;

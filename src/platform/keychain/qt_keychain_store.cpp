@@ -93,9 +93,9 @@ QString failureText(QKeychain::Error error, const QString &detail)
 {
     if (error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser)
         return QStringLiteral("The system keychain refused access (%1).").arg(detail);
-    const QString unavailable = QStringLiteral(
-        "The system keychain is unavailable: %1, so signed-in sessions are not kept once the app quits. "
-        "A desktop session with GNOME Keyring or KWallet provides one.");
+    // What the app does without the keychain is for the keychain's users to say.
+    const QString unavailable = QStringLiteral("The system keychain is unavailable: %1. A desktop session "
+                                               "with GNOME Keyring or KWallet provides one.");
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return unavailable.arg(QStringLiteral("there is no D-Bus session bus to reach a Secret Service on"));

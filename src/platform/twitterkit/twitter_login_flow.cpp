@@ -212,7 +212,7 @@ void TwitterLoginFlow::receiveAccessToken(const QByteArray &body)
 {
     const QUrlQuery answer(QString::fromUtf8(body));
     const TwitterSession session {value(answer, "user_id"), value(answer, "oauth_token"),
-                                  value(answer, "oauth_token_secret")};
+                                  value(answer, "oauth_token_secret"), value(answer, "screen_name")};
     if (!session.isValid()) {
         finish(std::nullopt, badAnswer(QStringLiteral("The access-token answer could not be read.")));
         return;

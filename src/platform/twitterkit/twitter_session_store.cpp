@@ -17,7 +17,8 @@ std::optional<TwitterSession> decode(const QString &text)
     const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
     TwitterSession session {object.value(QLatin1String("user_id")).toString(),
                             object.value(QLatin1String("token")).toString(),
-                            object.value(QLatin1String("token_secret")).toString()};
+                            object.value(QLatin1String("token_secret")).toString(),
+                            object.value(QLatin1String("user_name")).toString()};
     if (!session.isValid())
         return std::nullopt;
     return session;
@@ -27,7 +28,8 @@ QString encode(const TwitterSession &session)
 {
     const QJsonObject object {{QStringLiteral("user_id"), session.userID},
                               {QStringLiteral("token"), session.authToken},
-                              {QStringLiteral("token_secret"), session.authTokenSecret}};
+                              {QStringLiteral("token_secret"), session.authTokenSecret},
+                              {QStringLiteral("user_name"), session.userName}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 } // namespace

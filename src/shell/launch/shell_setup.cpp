@@ -4,6 +4,7 @@
 #include "core/utils/storyboard_host.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/twitterkit/twitter_kit.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/growth_scenes.h"
@@ -12,6 +13,8 @@
 #include "shell/prompts/app_launch_message_view_controller.h"
 #include "shell/prompts/app_update_view_controller.h"
 #include "shell/prompts/notification_auth_request_view_controller.h"
+#include "shell/prompts/notification_permission_alert.h"
+#include "shell/settings/app_settings_address.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
@@ -22,12 +25,22 @@
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/hooks/shell_hooks.h"
 
+#include <QHostAddress>
+#include <QLoggingCategory>
+
 namespace velmorant {
 
 namespace uik = platform::uik;
 
 namespace {
 const QString kMainStoryboard = QStringLiteral("MainStoryboard");
+Q_LOGGING_CATEGORY(lcShell, "velmorant.shell")
+
+/// The REST address of Twitter that the app talks to.
+QUrl twitterAddress()
+{
+    return platform::TwitterKit::shared().settings().restBaseUrl;
+}
 
 class AppUserSignOut final : public AuthSignOut
 {
@@ -39,8 +52,8 @@ public:
     }
 };
 
-/// The consent dialog of local runs and of the launch benchmark (VELMORANT_ACCEPT_CONSENT): it accepts as
-/// soon as it is on screen, as the user of such a run would.
+/// The consent dialog of local runs and of the launch benchmark (VELMORANT_ACCEPT_CONSENT), which talk to the
+/// simulated Twitter server: it accepts as soon as it is on screen, as the user of such a run would.
 class AcceptingConsentModalViewController final : public ConsentModalViewController
 {
 protected:
@@ -50,11 +63,28 @@ protected:
         std::weak_ptr<ConsentModalViewController> weak
             = std::static_pointer_cast<ConsentModalViewController>(shared_from_this());
         platform::MainQueue::async([weak] {
-            if (auto dialog = weak.lock())
-                dialog->accept();
+            auto dialog = weak.lock();
+            if (!dialog)
+                return;
+            qCInfo(lcShell, "%s is set: the terms are accepted without a tap, for the Twitter server at %s",
+                   AcceptConsentVariable, qPrintable(twitterAddress().toDisplayString()));
+            dialog->accept();
         });
     }
 };
+
+/// The consent dialog. It accepts by itself only when asked to and only where no real account's consent is
+/// at stake: in a run against a Twitter server on this machine.
+std::shared_ptr<uik::UIViewController> makeConsentDialog()
+{
+    if (qEnvironmentVariableIsEmpty(AcceptConsentVariable))
+        return std::make_shared<ConsentModalViewController>();
+    if (talksToTwitterOnThisMachine())
+        return std::make_shared<AcceptingConsentModalViewController>();
+    qCWarning(lcShell, "%s is ignored: the app talks to Twitter at %s, not to a server on this machine",
+              AcceptConsentVariable, qPrintable(twitterAddress().toDisplayString()));
+    return std::make_shared<ConsentModalViewController>();
+}
 
 class MainStoryboardHost final : public StoryboardHost
 {
@@ -77,14 +107,18 @@ public:
 };
 } // namespace
 
+bool talksToTwitterOnThisMachine()
+{
+    const QString host = twitterAddress().host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
+}
+
 void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
 {
     registerLoginScene(storyboard);
     registerGrowthScenes(storyboard);
-    registerConsentScene(storyboard);
-    if (!qEnvironmentVariableIsEmpty(AcceptConsentVariable))
-        storyboard->registerScene(QStringLiteral("ConsentModalViewController"),
-                                  [] { return std::make_shared<AcceptingConsentModalViewController>(); });
+    storyboard->registerScene(QStringLiteral("ConsentModalViewController"), makeConsentDialog);
     storyboard->registerScene(QStringLiteral("SplashScreenViewController"),
                               [] { return std::make_shared<SplashScreenViewController>(); });
     storyboard->setInitialScene(QStringLiteral("SplashScreenViewController"));
@@ -178,6 +212,10 @@ void installShellHooks()
     installPromotionAtMilestones();
 
     StoryboardHost::install(std::make_shared<MainStoryboardHost>());
+
+    // The desktop has neither the system's permission dialog nor its settings page of the app.
+    NotificationPermissionAlert::install();
+    AppSettingsAddress::install();
 }
 
 } // namespace velmorant

@@ -8,8 +8,12 @@ namespace velmorant {
 
 struct ShellHooks;
 
-/// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself.
+/// Set (to anything) in local runs and the launch benchmark: the consent dialog accepts by itself, as long as
+/// the app talks to a Twitter server on this machine (the simulated one); otherwise it is ignored.
 inline constexpr char AcceptConsentVariable[] = "VELMORANT_ACCEPT_CONSENT";
+
+/// Whether the Twitter address the app talks to is on this machine (a loopback address or "localhost").
+bool talksToTwitterOnThisMachine();
 
 /// Registers the shell's scenes in the storyboard ("MainStoryboard" in the app): the splash screen as the
 /// first scene, the tab bar, the settings, the prompts, and, for each feature tab whose screen is not
@@ -19,7 +23,8 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 /// Connects what the screen kit asks of the shell: the login pop-up, the settings button, the tab bar on
 /// screen, the sign-out after a revoked login, the first scene for the restart, the user-flow milestones'
 /// pop-up check, the storyboard host of the shared helpers and the catalogue's part (below). Slots another
-/// part of the shell fills (the share, rating and follow prompts) are left as they are.
+/// part of the shell fills (the share, rating and follow prompts) are left as they are. Also gives the
+/// platform the app's question for the notification permission and the app's own settings address.
 void installShellHooks();
 
 /// Gives the feature screens the running app's platform and the catalogue's texts (their titles).

@@ -12,6 +12,7 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/shell_config.h"
+#include "shell/settings/app_settings_address.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/dialog_parts.h"
 
@@ -23,8 +24,6 @@ namespace AuthStatus = platform::NotificationAuthorizationStatus;
 using Parameter = AppConfigSwift::Parameter;
 
 namespace {
-// The system's page of the app's settings. The desktop has none, so the opener finds no handler for it.
-const QString kOpenSettingsUrl = QStringLiteral("app-settings:");
 const QString kTable = QStringLiteral("Velmorant");
 
 /// The listed sessions, or none when the parameter is not a non-empty list of whole numbers.
@@ -214,7 +213,7 @@ void NotificationAuthRequestViewController::enable()
                     if (auto prompt = weak.lock())
                         prompt->requestAndDismiss();
                 });
-            platform::UrlOpener::shared().openUrl(QUrl(kOpenSettingsUrl));
+            platform::UrlOpener::shared().openUrl(AppSettingsAddress::url());
         });
 }
 

@@ -5,6 +5,7 @@
 #include "core/utils/localized_string.h"
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
+#include "platform/app/notification_center.h"
 #include "platform/backend/messaging.h"
 #include "platform/foundation/string_format.h"
 #include "platform/foundation/url_opener.h"
@@ -23,6 +24,8 @@
 
 namespace velmorant {
 
+namespace AuthStatus = platform::NotificationAuthorizationStatus;
+
 namespace {
 // The product word of the maker's legal pages for this app.
 const QString kLegalPageName = QStringLiteral("doviridadi");
@@ -38,6 +41,34 @@ QString filled(const QString &key, const QString &value)
 {
     return platform::formatLocalized(getLocalizedString(key), {value});
 }
+
+/// A label with a switch at its right end.
+class SwitchRow final : public uik::UIView
+{
+public:
+    SwitchRow(uik::UILabel *label, uik::UISwitch *control)
+        : m_label(label)
+        , m_switch(control)
+    {
+        addSubview(label);
+        addSubview(control);
+    }
+
+protected:
+    void layoutSubviews() override
+    {
+        const QRectF area = bounds();
+        const QSizeF control = m_switch->intrinsicContentSize();
+        m_switch->setFrame(QRectF(area.right() - control.width(), area.center().y() - control.height() / 2,
+                                  control.width(), control.height()));
+        m_label->setFrame(
+            QRectF(area.left(), area.top(), area.width() - control.width() - 12, area.height()));
+    }
+
+private:
+    uik::UILabel *m_label;
+    uik::UISwitch *m_switch;
+};
 
 uik::UIButton *linkButton()
 {
@@ -94,6 +125,12 @@ void SettingsViewController::buildPanel(PromptPanelView &panel)
     panel.addRow(m_copyrightLabel, 0, 4);
     m_openTOSButton = new uik::UIButton(uik::UIButton::ButtonType::system);
     panel.addRow(m_openTOSButton, 32, 4);
+    m_notificationsLabel = new uik::UILabel();
+    m_notificationsLabel->setFont(dialog_look::font(AppUI::fontNameStandard(), 17));
+    m_notificationsSwitch = new uik::UISwitch();
+    m_notificationsSwitch->setOnTintColor(dialog_look::paletteColor(QStringLiteral("Primary")));
+    panel.addRow(new SwitchRow(m_notificationsLabel, m_notificationsSwitch),
+                 m_notificationsSwitch->intrinsicContentSize().height(), 20);
     m_emailUsButton = linkButton();
     panel.addRow(m_emailUsButton, buttonHeight, 20);
     m_resetButton = linkButton();
@@ -112,6 +149,7 @@ void SettingsViewController::viewDidLoad()
     m_openTOSButton->setTitle(getLocalizedString(QStringLiteral("Settings.TermsOfService")));
     m_openTOSButton->setTitleColor(StyledLabel::styleTextColor(m_copyrightLabel->labelStyle()));
     m_openTOSButton->setTitleFont(AppUI::fontForLabelStyle(m_copyrightLabel->labelStyle()));
+    m_notificationsLabel->setText(getLocalizedString(QStringLiteral("Settings.Notifications")));
     m_emailUsButton->setTitle(getLocalizedString(QStringLiteral("Settings.EmailUsButton")));
     m_resetButton->setTitle(getLocalizedString(QStringLiteral("Settings.ResetButton")));
     addCloseButton();
@@ -130,6 +168,13 @@ void SettingsViewController::viewDidLoad()
                                on(&SettingsViewController::sendEmailToSupport), m_emailUsButton);
     m_resetButton->addAction(uik::UIControl::primaryActionTriggered, on(&SettingsViewController::reset),
                              m_resetButton);
+    m_notificationsSwitch->addAction(
+        uik::UIControl::valueChanged,
+        [weak](uik::UIControl &control) {
+            if (auto self = weak.lock())
+                self->setNotificationsEnabled(static_cast<uik::UISwitch &>(control).isOn());
+        },
+        m_notificationsSwitch);
 
     if (ShellConfig::newer()
             .remoteParameterValue(AppConfigSwift::Parameter::isDebugModeEnabled)
@@ -146,6 +191,19 @@ void SettingsViewController::viewDidLoad()
         m_tokenGesture = gesture.get();
         m_appVersionLabel->addGestureRecognizer(std::move(gesture));
     }
+}
+
+void SettingsViewController::viewWillAppear(bool animated)
+{
+    PanelPopup::viewWillAppear(animated);
+    const int status = AppLifeManager::shared().notificationAuthStatus();
+    m_notificationsSwitch->setOn(status == AuthStatus::authorized || status == AuthStatus::provisional);
+}
+
+void SettingsViewController::setNotificationsEnabled(bool enabled)
+{
+    platform::NotificationCenter::shared().setEnabledInSettings(enabled);
+    AppLifeManager::shared().requestNotificationAuthorization(false);
 }
 
 void SettingsViewController::showToken()

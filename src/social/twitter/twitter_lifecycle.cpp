@@ -12,10 +12,14 @@ Q_LOGGING_CATEGORY(lcTwitter, "velmorant.twitter")
 
 void logSession()
 {
-    if (const std::optional<QString> userID = TwitterManager::sharedInstance().loggedInUserID())
-        qCInfo(lcTwitter, "Signed in to Twitter as user %s", qPrintable(*userID));
-    else
+    const std::optional<platform::TwitterSession> session
+        = TwitterManager::sharedInstance().loggedInUserSession();
+    if (!session)
         qCInfo(lcTwitter, "Not signed in to Twitter");
+    else if (!session->userName.isEmpty())
+        qCInfo(lcTwitter, "Signed in to Twitter as @%s", qPrintable(session->userName));
+    else // a session kept before the screen name was
+        qCInfo(lcTwitter, "Signed in to Twitter as the user with id %s", qPrintable(session->userID));
 }
 } // namespace
 
