@@ -351,8 +351,10 @@ TEST_F(TwitterManagerTest, EveryRequestThatCarriesTweetsAsksForWholeTextsAndA280
 {
     const TwitterSession session = signInDemo();
     const QString whole = QString(u'\u00e9').repeated(140) + QString(u'x').repeated(140);
-    const qint64 posted
-        = sandbox->world().post(sandbox->demoUserId(), whole, {}, clock->now().toMSecsSinceEpoch()).id;
+    sandbox::TweetRecord draft;
+    draft.authorId = sandbox->demoUserId();
+    draft.text = whole;
+    const qint64 posted = sandbox->world().post(draft, clock->now().toMSecsSinceEpoch()).id;
     const QString demo = session.userID;
     const QString tweetId = QString::number(posted);
     auto send = [this](const QString &pathAndQuery) {
