@@ -2,7 +2,9 @@
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
 #include "growth_fixture.h"
+#include "shell/catalogue/app_manager.h"
 #include "shell/growth/rate_app_view_controller.h"
+#include "shell/growth/share_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
@@ -288,6 +290,66 @@ TEST_F(FanPageTest, WithoutAnAccountIdTheButtonJustCloses)
     EXPECT_TRUE(followed.isEmpty());
     EXPECT_FALSE(displayed());
     EXPECT_EQ(notificationPrompts, 1);
+}
+
+// ---- Without the running app in the catalogue
+
+class NoCurrentAppTest : public test::GrowthTest
+{
+protected:
+    NoCurrentAppTest()
+    {
+        showRoot();
+        GrowthServices services = GrowthServices::shared();
+        services.catalogue = &m_catalogue;
+        m_previous = GrowthServices::install(services);
+    }
+    ~NoCurrentAppTest() override { GrowthServices::install(m_previous); }
+
+private:
+    AppManager m_catalogue {QStringLiteral("no-such-app")};
+    GrowthServices m_previous;
+};
+
+TEST_F(NoCurrentAppTest, TheRatingFollowAndSharePromptsShowAndAct)
+{
+    ASSERT_FALSE(GrowthServices::shared().catalogue->currentApp());
+
+    auto rate = RateAppViewController::instantiate();
+    ASSERT_TRUE(rate->present(false));
+    clock->settle();
+    EXPECT_FALSE(rate->textLabel()->text().contains(QStringLiteral("%appName@")));
+    uik::drive::tap(*rate->rateAppButton());
+    clock->settle();
+    EXPECT_EQ(reviews->count, 1);
+    // The desktop's review request goes to the store page instead of the app's catalogue link.
+    DesktopReviewRequester().requestReview();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("itms-apps"));
+
+    auto follow = TwitterFanPageViewController::instantiate();
+    ASSERT_TRUE(follow->show({}));
+    clock->settle();
+    EXPECT_TRUE(follow->titleLabel()->text().isEmpty());
+    set(QStringLiteral("twitterFanPageID"), QStringLiteral("778899"));
+    uik::drive::tap(*follow->followButton());
+    EXPECT_EQ(followed, (QStringList {"778899"}));
+    finish();
+    clock->settle();
+    clean();
+
+    set(QStringLiteral("shareAppURL"), QString());
+    auto share = ShareAppViewController::instantiate();
+    ASSERT_TRUE(share->show());
+    clock->settle();
+    const QString storeLink = Utils::appStoreTrackedUrl().toString();
+    EXPECT_EQ(ShareAppViewController::shareURL(), storeLink);
+    EXPECT_TRUE(share->messageTextView()->text().contains(storeLink));
+    uik::drive::tap(*share->publishButton());
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.first().contains(storeLink));
+    finish();
+    clock->settle();
 }
 
 } // namespace
