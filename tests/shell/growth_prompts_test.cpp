@@ -2,8 +2,11 @@
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
 #include "growth_fixture.h"
+#include "shell/catalogue/app_manager.h"
 #include "shell/growth/rate_app_view_controller.h"
+#include "shell/growth/share_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
+#include "shell/prompts/fan_page_modal_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 
@@ -13,6 +16,7 @@ namespace velmorant {
 namespace {
 
 namespace uik = platform::uik;
+using platform::seconds;
 constexpr qint64 kDay = 24 * 3600;
 
 // ---- Rating
@@ -288,6 +292,157 @@ TEST_F(FanPageTest, WithoutAnAccountIdTheButtonJustCloses)
     EXPECT_TRUE(followed.isEmpty());
     EXPECT_FALSE(displayed());
     EXPECT_EQ(notificationPrompts, 1);
+}
+
+// ---- The page prompt
+
+class PageModalTest : public test::GrowthTest
+{
+protected:
+    PageModalTest() { showRoot(); }
+
+    std::shared_ptr<FanPageModalViewController> present()
+    {
+        auto page = FanPageModalViewController::instantiate();
+        EXPECT_TRUE(page->presentViewControllerAnimated(true));
+        clock->settle();
+        return page;
+    }
+    static bool isOpen(const std::shared_ptr<FanPageModalViewController> &page)
+    {
+        const auto &open = ModalViewControllerManager::sharedInstance().controllers();
+        return std::find(open.begin(), open.end(), page) != open.end();
+    }
+};
+
+TEST_F(PageModalTest, NeverShowsItselfAndCountsThePagesLikesUp)
+{
+    EXPECT_FALSE(FanPageModalViewController::showAutomatically());
+    EXPECT_TRUE(ModalViewControllerManager::sharedInstance().controllers().empty());
+
+    auto page = present();
+    const auto app = AppManager::shared().currentApp();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(page->textLabel()->text(),
+              QStringLiteral("Like the %1 page on Facebook for tips, news and new features.")
+                  .arg(app->shortName()));
+    EXPECT_EQ(page->likeButton()->currentTitle(), QStringLiteral("Like our page"));
+    EXPECT_TRUE(page->likesCountActivityIndicator()->isAnimating()) << "until the likes are known";
+    EXPECT_TRUE(page->likesCountLabel()->isHidden());
+
+    page->setLikesCount(1000);
+    EXPECT_FALSE(page->likesCountActivityIndicator()->isAnimating());
+    EXPECT_FALSE(page->likesCountLabel()->isHidden());
+    EXPECT_EQ(page->likesCountLabel()->text(), QStringLiteral("0 people like it"));
+    clock->advance(seconds(0.05));
+    EXPECT_EQ(page->likesCountLabel()->text(), QStringLiteral("20 people like it"));
+    clock->settle();
+    EXPECT_EQ(page->likesCountLabel()->text(), QLocale().toString(1000) + QStringLiteral(" people like it"));
+    EXPECT_EQ(page->likesCount(), 1000);
+
+    // The close button fades it out.
+    uik::drive::tap(*page->closeButton());
+    EXPECT_FALSE(isOpen(page));
+    clock->advance(seconds(0.2));
+    EXPECT_TRUE(page->view()->parentWidget()) << "still fading";
+    clock->settle();
+    EXPECT_FALSE(page->view()->parentWidget());
+    EXPECT_TRUE(opener->opened.isEmpty());
+}
+
+TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
+{
+    const QString id = QString::number(Utils::FacebookFanPageId());
+    struct Row
+    {
+        const char *what;
+        bool facebookInstalled;
+        QString opened;
+    };
+    const Row rows[] = {
+        {"in the browser", false, QStringLiteral("https://www.facebook.com/") + id},
+        {"in the Facebook app", true, QStringLiteral("fb://profile/") + id},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        clean();
+        analytics.usage().clear();
+        opener->opened.clear();
+        opener->installedSchemes
+            = row.facebookInstalled ? QSet<QString> {QStringLiteral("fb")} : QSet<QString> {};
+        StatisticsHelper::setStat(QStringLiteral("fanPageLikeDate"), QVariant(qint64(0)));
+        auto page = present();
+
+        uik::drive::tap(*page->likeButton());
+        clock->runPending();
+        EXPECT_FALSE(isOpen(page));
+        EXPECT_FALSE(page->view()->parentWidget()) << "no fade";
+        clock->settle();
+        EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fanPageOpenButton")).size(), 1);
+        EXPECT_GT(StatisticsHelper::fanPageLikeDate(), 0);
+        ASSERT_EQ(opener->opened.size(), 1);
+        EXPECT_EQ(opener->opened.first(), QUrl(row.opened));
+    }
+}
+
+// ---- Without the running app in the catalogue
+
+class NoCurrentAppTest : public test::GrowthTest
+{
+protected:
+    NoCurrentAppTest()
+    {
+        showRoot();
+        GrowthServices services = GrowthServices::shared();
+        services.catalogue = &m_catalogue;
+        m_previous = GrowthServices::install(services);
+    }
+    ~NoCurrentAppTest() override { GrowthServices::install(m_previous); }
+
+private:
+    AppManager m_catalogue {QStringLiteral("no-such-app")};
+    GrowthServices m_previous;
+};
+
+TEST_F(NoCurrentAppTest, TheRatingFollowAndSharePromptsShowAndAct)
+{
+    ASSERT_FALSE(GrowthServices::shared().catalogue->currentApp());
+
+    auto rate = RateAppViewController::instantiate();
+    ASSERT_TRUE(rate->present(false));
+    clock->settle();
+    EXPECT_FALSE(rate->textLabel()->text().contains(QStringLiteral("%appName@")));
+    uik::drive::tap(*rate->rateAppButton());
+    clock->settle();
+    EXPECT_EQ(reviews->count, 1);
+    // The desktop's review request goes to the store page instead of the app's catalogue link.
+    DesktopReviewRequester().requestReview();
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("itms-apps"));
+
+    auto follow = TwitterFanPageViewController::instantiate();
+    ASSERT_TRUE(follow->show({}));
+    clock->settle();
+    EXPECT_TRUE(follow->titleLabel()->text().isEmpty());
+    set(QStringLiteral("twitterFanPageID"), QStringLiteral("778899"));
+    uik::drive::tap(*follow->followButton());
+    EXPECT_EQ(followed, (QStringList {"778899"}));
+    finish();
+    clock->settle();
+    clean();
+
+    set(QStringLiteral("shareAppURL"), QString());
+    auto share = ShareAppViewController::instantiate();
+    ASSERT_TRUE(share->show());
+    clock->settle();
+    const QString storeLink = Utils::appStoreTrackedUrl().toString();
+    EXPECT_EQ(ShareAppViewController::shareURL(), storeLink);
+    EXPECT_TRUE(share->messageTextView()->text().contains(storeLink));
+    uik::drive::tap(*share->publishButton());
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.first().contains(storeLink));
+    finish();
+    clock->settle();
 }
 
 } // namespace

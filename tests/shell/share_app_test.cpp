@@ -209,6 +209,7 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("Hello & welcome"));
 
+    opener->installedSchemes.insert(QStringLiteral("mailto"));
     dialog = open();
     uik::drive::tap(*dialog->button(ShareActivityType::mail));
     clock->settle();
@@ -240,6 +241,28 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     EXPECT_FALSE(outcomes[3].completed);
     EXPECT_FALSE(outcomes[4].completed);
     EXPECT_TRUE(outcomes[4].error) << "an unwritable path is reported";
+}
+
+TEST_F(ShareAppTest, MailWithoutAMailProgramIsNotReportedSent)
+{
+    GrowthServices services = GrowthServices::shared();
+    services.shareSheet = std::make_shared<DesktopShareSheet>(std::make_shared<FixedPathChooser>());
+    const GrowthServices previous = GrowthServices::install(services);
+    auto popup = showPopup();
+    uik::drive::tap(*popup->moreOptionsButton());
+    clock->settle();
+    auto sheet = std::dynamic_pointer_cast<ShareDialogViewController>(popup->presentedViewController());
+    ASSERT_TRUE(sheet);
+    uik::drive::tap(*sheet->button(ShareActivityType::mail));
+    clock->settle();
+
+    EXPECT_TRUE(opener->opened.isEmpty());
+    EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication")).isEmpty());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("e_error")).size(), 1) << "the failure is logged";
+    EXPECT_EQ(displayed(), popup) << "the message is still there to send another way";
+    EXPECT_TRUE(popup->publishButton()->isControlEnabled());
+    EXPECT_EQ(dismissions, 0);
+    GrowthServices::install(previous);
 }
 
 TEST_F(ShareAppTest, ThePopUpsMoreOptionsOpenTheDesktopSheet)

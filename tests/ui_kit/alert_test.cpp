@@ -2,6 +2,8 @@
 #include "core/errors/app_error.h"
 #include "core/utils/utils.h"
 #include "dialogs_fixture.h"
+#include "ui_kit/controls/styled_button.h"
+#include "ui_kit/controls/styled_label.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 
@@ -159,6 +161,31 @@ TEST_F(AlertTest, AButtonHandlerRunsInsteadOfClosingAndDropsTheDismissionHandler
     clock->settle();
     EXPECT_EQ(displayed(), nullptr);
     EXPECT_EQ(dismissed, 0);
+}
+
+TEST_F(AlertTest, TheTitleAndTheButtonTakeTheStylesACallerGivesThem)
+{
+    // The shareable-content screens restyle the alert they are answered.
+    showRoot();
+    auto alert = AlertViewControllerSwift::show(QStringLiteral("Saved."), QStringLiteral("Done"));
+    ASSERT_TRUE(alert);
+    uik::UILabel *title = alert->titleLabel();
+    uik::UIButton *button = alert->button();
+    auto *styledTitle = dynamic_cast<StyledLabel *>(title);
+    auto *styledButton = dynamic_cast<StyledButton *>(button);
+    ASSERT_TRUE(styledTitle);
+    ASSERT_TRUE(styledButton);
+    EXPECT_EQ(styledTitle->labelStyle(), AppUI::LabelStyle::title);
+    EXPECT_EQ(styledButton->buttonStyle(), AppUI::ButtonStyle::standard);
+
+    styledTitle->setLabelStyle(AppUI::LabelStyle::shareableContent);
+    styledButton->setButtonStyle(AppUI::ButtonStyle::imageOverlay);
+    EXPECT_EQ(title->textColor(), QColor(Qt::white));
+    EXPECT_EQ(button->backgroundColor(),
+              StyledButton::styleBackgroundColor(AppUI::ButtonStyle::imageOverlay));
+    uik::drive::tap(*button);
+    clock->settle();
+    EXPECT_EQ(displayed(), nullptr) << "the restyled button still closes the alert";
 }
 
 TEST_F(AlertTest, AnAlertReplacesThePopUpOnScreen)

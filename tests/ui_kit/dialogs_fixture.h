@@ -58,11 +58,14 @@ protected:
         registerDialogScenes(platform::uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
         ShellHooks hooks;
         hooks.authSignOut = m_signOut;
-        hooks.settingsBarAction = [this](std::function<void()>, const QString &eventName,
+        // Like the shell's: the tap runs the caller's handler before the settings open.
+        hooks.settingsBarAction = [this](std::function<void()> handler, const QString &eventName,
                                          std::function<void()> dismissionHandler) {
             return platform::uik::UIBarButtonItem::withTitle(
                 QStringLiteral("Settings"), platform::uik::UIBarButtonItem::Style::plain,
-                [this, eventName, dismissionHandler](platform::uik::UIBarButtonItem &) {
+                [this, handler, eventName, dismissionHandler](platform::uik::UIBarButtonItem &) {
+                    if (handler)
+                        handler();
                     settingsEvents.append(eventName);
                     settingsDismissionHandler = dismissionHandler;
                 });

@@ -143,6 +143,32 @@ TEST_F(LoadingTest, HidingAfterProgressShowsOneHundredPercentForAQuarterSecond)
     clock->settle();
 }
 
+TEST_F(LoadingTest, EveryHideHearsOnceWhenTheOverlayHasGone)
+{
+    // Two answers of a screen's refresh can each hide the overlay and show their error from the completion.
+    struct Row
+    {
+        const char *what;
+        float progress, max;
+    };
+    const Row rows[] = {{"after progress: 100 % first", 42, 70}, {"at 0 %: at once", 0, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        auto o = overlay(source);
+        source->set(row.progress, row.max);
+        o->show(false);
+        clock->advance(seconds(0.5));
+        QStringList heard;
+        o->hide(false, [&] { heard.append("first"); });
+        clock->advance(seconds(0.1));
+        o->hide(true, [&] { heard.append("second"); });
+        o->hide(false);
+        clock->settle();
+        EXPECT_EQ(heard, (QStringList {"first", "second"}));
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
+}
+
 TEST_F(LoadingTest, ShowingTwiceDoesNothingTheSecondTime)
 {
     auto o = overlay(source);

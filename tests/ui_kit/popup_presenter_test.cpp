@@ -149,15 +149,20 @@ TEST_F(PopupTest, AStaleDismissNeverClosesANewerPopUp)
 TEST_F(PopupTest, TheSettingsButtonSwapsThePopUpForSettingsAndBringsItBackInTheStandardLook)
 {
     showRoot();
-    auto share = test::popup("ShareAppViewController");
+    // As with the login pop-up, nothing but the presenter holds the pop-up: the feature screen waits for
+    // its dismission handler.
+    std::weak_ptr<test::NamedPopup> share;
     int shareGone = 0;
-    share->addNavigationBar();
-    share->present(false, true, std::nullopt, [&] { ++shareGone; });
+    {
+        auto popup = test::popup("ShareAppViewController");
+        popup->addNavigationBar();
+        popup->present(false, true, std::nullopt, [&] { ++shareGone; });
+        share = popup;
+    }
     clock->settle();
-    auto item = share->navigationBar()->itemViews();
     ASSERT_EQ(settingsEvents, QStringList {});
-    ASSERT_FALSE(item.empty());
-    uik::drive::tap(*share->navigationBar()->itemViews().front()->item());
+    ASSERT_FALSE(share.lock()->navigationBar()->itemViews().empty());
+    uik::drive::tap(*share.lock()->navigationBar()->itemViews().front()->item());
     ASSERT_EQ(settingsEvents, QStringList {"ShareApp"});
 
     // The shell's settings pop-up replaces this one.
@@ -165,15 +170,72 @@ TEST_F(PopupTest, TheSettingsButtonSwapsThePopUpForSettingsAndBringsItBackInTheS
     settings->present(true, std::nullopt, std::nullopt, settingsDismissionHandler);
     clock->settle();
     EXPECT_EQ(shareGone, 1);
-    EXPECT_EQ(share->navigationBar()->parentWidget(), nullptr);
+    ASSERT_FALSE(share.expired()) << "kept while the settings are open";
+    EXPECT_EQ(share.lock()->navigationBar()->parentWidget(), nullptr);
     settings->dismiss();
     clock->settle();
-    EXPECT_EQ(displayed(), share);
-    EXPECT_EQ(ModalViewControllerSwift::currentModal(), share);
+    auto back = share.lock();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(displayed(), back);
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), back);
     const auto attributes = PopupPresenter::shared().displayedAttributes();
     EXPECT_EQ(attributes->panelBackground, QColor(Qt::white));
     EXPECT_EQ(attributes->dimAlpha, std::nullopt);
-    EXPECT_TRUE(share->navigationBar()->parentWidget()) << "the bar is pinned again";
+    EXPECT_TRUE(back->navigationBar()->parentWidget()) << "the bar is pinned again";
+    EXPECT_TRUE(back->view()->isVisible());
+
+    back->dismiss();
+    back.reset();
+    clock->settle();
+    EXPECT_EQ(shareGone, 2) << "its own closing still reaches the waiting screen";
+    EXPECT_TRUE(share.expired()) << "nothing holds it once it has gone";
+}
+
+TEST_F(PopupTest, ARefusedPopUpChangesNothing)
+{
+    showRoot();
+    auto a = test::popup("RateAppViewController");
+    int aGone = 0;
+    a->addNavigationBar();
+    ASSERT_TRUE(a->present(false, std::nullopt, std::nullopt, [&] { ++aGone; }));
+    clock->settle();
+    const auto onDisplayWhole = [&] {
+        EXPECT_EQ(displayed(), a);
+        EXPECT_EQ(ModalViewControllerSwift::currentModal(), a);
+        EXPECT_TRUE(a->view()->isVisible()) << "its view is in the panel on display";
+        EXPECT_TRUE(a->navigationBar()->parentWidget()) << "its bar stays";
+        EXPECT_EQ(aGone, 0);
+    };
+
+    // A class of no pop-up kind, even replacing.
+    auto unknown = test::popup("NoSuchViewController");
+    int unknownGone = 0;
+    EXPECT_FALSE(unknown->present(true, std::nullopt, std::nullopt, [&] { ++unknownGone; }));
+    EXPECT_FALSE(unknown->dismissionHandler());
+    clock->settle();
+    onDisplayWhole();
+
+    // The pop-up on display, again, even replacing: no second panel.
+    EXPECT_FALSE(a->present(true, true, 0.5, [&] { aGone += 100; }));
+    clock->settle();
+    onDisplayWhole();
+    EXPECT_EQ(PopupPresenter::shared().displayedAttributes()->panelBackground, QColor(Qt::white));
+
+    // Again while it is leaving: once it has gone, nothing is left on the screen to take the touches.
+    a->dismiss();
+    EXPECT_FALSE(a->present(false));
+    clock->settle();
+    EXPECT_EQ(aGone, 1);
+    EXPECT_EQ(displayed(), nullptr);
+    EXPECT_EQ(ModalViewControllerSwift::currentModal(), nullptr);
+    EXPECT_EQ(PopupPresenter::shared().window(), nullptr);
+    EXPECT_EQ(unknownGone, 0);
+
+    // Gone, it may come back.
+    EXPECT_TRUE(a->present(false));
+    clock->settle();
+    EXPECT_TRUE(a->view()->isVisible());
+    EXPECT_TRUE(popupTrace().contains("refused RateApp: on display or leaving"));
 }
 
 TEST_F(PopupTest, TheActivityIndicatorTakesThePlaceOfTheContent)

@@ -4,6 +4,8 @@
 #include "ui_kit/controls/styled_label.h"
 #include "ui_kit/controls/styled_segmented_control.h"
 
+#include <QGuiApplication>
+
 using namespace velmorant;
 using P = AppUI::PaletteColor;
 using Attribute = uik::LayoutConstraint::Attribute;
@@ -170,8 +172,34 @@ TEST_F(StyledControlsTest, OverlayButtonsCircularOrTitled)
     EXPECT_EQ(titled->contentEdgeInsets(), (uik::EdgeInsets {0, 24, 0, 14}));
     EXPECT_EQ(titled->titleEdgeInsets(), (uik::EdgeInsets {0, -10, 0, 10}));
     EXPECT_EQ(titled->backgroundColor(), QColor(Qt::darkRed));
-    EXPECT_EQ(titled->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(titled->roundWidthAnchorConstraint(), nullptr);
+}
+
+TEST_F(StyledControlsTest, AnImageOnATitledOverlayButtonFollowsTheTitleInTheReadingDirection)
+{
+    QImage bitmap(24, 24, QImage::Format_ARGB32);
+    bitmap.fill(Qt::white);
+    for (const Qt::LayoutDirection reading : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(reading == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(reading);
+        std::unique_ptr<StyledButton> button(AppUI::makeOverlayButton(QStringLiteral("Share"), Qt::darkRed));
+        button->setImage(uik::UIImage(bitmap));
+        button->sizeToFit();
+        const qreal image = button->imageRect().center().x();
+        const qreal title = button->titleRect().center().x();
+        if (reading == Qt::LeftToRight)
+            EXPECT_GT(image, title) << "on the title's right";
+        else
+            EXPECT_LT(image, title) << "on the title's left";
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+    // A button of the app's own keeps its image first, on the left.
+    StyledButton plain;
+    plain.setTitle(QStringLiteral("Share"));
+    plain.setImage(uik::UIImage(bitmap));
+    plain.sizeToFit();
+    EXPECT_LT(plain.imageRect().center().x(), plain.titleRect().center().x());
 }
 
 TEST_F(StyledControlsTest, LabelStylesSetFontAndColour)

@@ -408,6 +408,12 @@ void UIButton::setImageEdgeInsets(const EdgeInsets &insets)
     update();
 }
 
+void UIButton::setSemanticContentAttribute(SemanticContentAttribute attribute)
+{
+    m_semanticContentAttribute = attribute;
+    update();
+}
+
 QSizeF UIButton::titleSize() const
 {
     const QString title = currentTitle();
@@ -427,8 +433,9 @@ QRectF UIButton::imageRect() const
 {
     const QRectF content = m_contentInsets.inset(bounds());
     const QSizeF is = imageSize(), ts = titleSize();
-    const qreal total = is.width() + ts.width();
-    const qreal x = content.center().x() - total / 2 + (m_imageInsets.left - m_imageInsets.right) / 2;
+    const qreal left = content.center().x() - (is.width() + ts.width()) / 2;
+    const qreal after = imageTrailsTitle() ? ts.width() : 0;
+    const qreal x = left + after + (m_imageInsets.left - m_imageInsets.right) / 2;
     const qreal y = content.center().y() - is.height() / 2 + (m_imageInsets.top - m_imageInsets.bottom) / 2;
     return QRectF(x, y, is.width(), is.height());
 }
@@ -437,11 +444,16 @@ QRectF UIButton::titleRect() const
 {
     const QRectF content = m_contentInsets.inset(bounds());
     const QSizeF is = imageSize(), ts = titleSize();
-    const qreal total = is.width() + ts.width();
-    const qreal x
-        = content.center().x() - total / 2 + is.width() + (m_titleInsets.left - m_titleInsets.right) / 2;
+    const qreal left = content.center().x() - (is.width() + ts.width()) / 2;
+    const qreal after = imageTrailsTitle() ? 0 : is.width();
+    const qreal x = left + after + (m_titleInsets.left - m_titleInsets.right) / 2;
     const qreal y = content.center().y() - ts.height() / 2 + (m_titleInsets.top - m_titleInsets.bottom) / 2;
     return QRectF(x, y, ts.width(), ts.height());
+}
+
+bool UIButton::imageTrailsTitle() const
+{
+    return m_semanticContentAttribute == SemanticContentAttribute::forceRightToLeft;
 }
 
 QSizeF UIButton::intrinsicContentSize() const

@@ -148,6 +148,9 @@ class UIButton : public UIControl
     Q_OBJECT
 public:
     enum class ButtonType { custom, system };
+    /// Which side of the title the image takes. Unspecified: the image on the left, as every button here
+    /// is laid out; forced right-to-left: the image on the right, after the title.
+    enum class SemanticContentAttribute { unspecified, forceLeftToRight, forceRightToLeft };
 
     explicit UIButton(ButtonType type = ButtonType::system, QWidget *parent = nullptr);
 
@@ -175,6 +178,8 @@ public:
     void setTitleEdgeInsets(const EdgeInsets &insets);
     EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(const EdgeInsets &insets);
+    SemanticContentAttribute semanticContentAttribute() const { return m_semanticContentAttribute; }
+    void setSemanticContentAttribute(SemanticContentAttribute attribute);
     /// Where the title and the image are drawn, in the button's coordinates, after all insets.
     QRectF titleRect() const;
     QRectF imageRect() const;
@@ -189,6 +194,7 @@ protected:
 private:
     template<typename T>
     static std::optional<T> forState(const std::map<unsigned, T> &values, unsigned state);
+    bool imageTrailsTitle() const;
 
     ButtonType m_type;
     std::map<unsigned, QString> m_titles;
@@ -199,6 +205,7 @@ private:
     EdgeInsets m_contentInsets;
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;
+    SemanticContentAttribute m_semanticContentAttribute = SemanticContentAttribute::unspecified;
 };
 
 } // namespace velmorant::platform::uik

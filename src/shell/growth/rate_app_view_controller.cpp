@@ -43,7 +43,13 @@ AppConfigSwift config()
 
 void DesktopReviewRequester::requestReview()
 {
-    QUrl url(GrowthServices::shared().catalogue->currentApp()->appStoreUrlString(), QUrl::StrictMode);
+    const std::shared_ptr<App> app = GrowthServices::shared().catalogue->currentApp();
+    if (!app) {
+        // Without its catalogue entry the app still has its store page, where later ratings go.
+        UtilsSwift::openAppStorePage();
+        return;
+    }
+    QUrl url(app->appStoreUrlString(), QUrl::StrictMode);
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("write-review"));
     url.setQuery(query);
@@ -169,9 +175,10 @@ void RateAppViewController::loadView()
 void RateAppViewController::viewDidLoad()
 {
     ModalViewControllerSwift::viewDidLoad();
-    m_textLabel->setText(getLocalizedString(
-        QStringLiteral("RateApp.Text"), QStringLiteral("Velmorant"), {}, {},
-        {QStringLiteral("%appName@"), GrowthServices::shared().catalogue->currentApp()->shortName()}));
+    const std::shared_ptr<App> app = GrowthServices::shared().catalogue->currentApp();
+    m_textLabel->setText(
+        getLocalizedString(QStringLiteral("RateApp.Text"), QStringLiteral("Velmorant"), {}, {},
+                           {QStringLiteral("%appName@"), app ? app->shortName() : QString()}));
     m_rateAppButton->setTitle(getLocalizedString(QStringLiteral("RateApp.RateButton")));
     m_cancelButton->setTitle(getLocalizedString(QStringLiteral("RateApp.CancelButton")));
     const auto self = std::static_pointer_cast<RateAppViewController>(shared_from_this());

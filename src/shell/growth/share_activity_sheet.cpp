@@ -20,6 +20,8 @@ namespace {
 constexpr qreal kButtonHeight = 50;
 constexpr qreal kMargin = 10;
 const QString kErrorDomain = QStringLiteral("ShareSheet");
+/// Apart from the file errors that "Save as…" reports in the same domain.
+constexpr qint64 kNoMailProgramCode = 100;
 
 QString buttonTitle(const std::optional<QString> &activityType)
 {
@@ -180,7 +182,16 @@ void DesktopShareSheet::perform(const QString &activityType, const QString &text
         QUrl url(QStringLiteral("mailto:"));
         url.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(text)),
                      QUrl::StrictMode);
-        platform::UrlOpener::shared().openUrl(url);
+        platform::UrlOpener &opener = platform::UrlOpener::shared();
+        if (!opener.canOpenUrl(url)) {
+            // No mail program: nothing was sent, and the caller offers the message again.
+            completion(
+                activityType, false,
+                platform::Error {
+                    kErrorDomain, kNoMailProgramCode, QStringLiteral("No program opens mail links"), {}});
+            return;
+        }
+        opener.openUrl(url);
         completion(activityType, true, std::nullopt);
     } else if (activityType == ShareActivityType::saveToFile) {
         const QString suggested

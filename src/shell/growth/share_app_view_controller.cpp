@@ -4,6 +4,7 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
+#include "core/utils/utils.h"
 #include "growth_services.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_switch.h"
@@ -92,7 +93,11 @@ QString ShareAppViewController::shareURL()
                       .remoteParameterValue(AppConfigSwift::Parameter::shareAppURL)
                       .stringValue();
     url.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return url.isEmpty() ? currentApp()->appStoreUrlString() : url;
+    if (!url.isEmpty())
+        return url;
+    // Without its catalogue entry the app links its store page from its bundle, as the entry would.
+    const std::shared_ptr<App> app = currentApp();
+    return app ? app->appStoreUrlString() : Utils::appStoreTrackedUrl().toString();
 }
 
 QString ShareAppViewController::shareText()
@@ -247,19 +252,20 @@ void ShareAppViewController::viewDidLoad()
 {
     ModalViewControllerSwift::viewDidLoad();
     const std::shared_ptr<App> app = currentApp();
+    const QString shortName = app ? app->shortName() : QString();
     const QString table = QStringLiteral("Velmorant");
     m_titleLabel->setText(getLocalizedString(QStringLiteral("ShareApp.Text"), table, {}, {},
-                                             {QStringLiteral("%appName@"), app->shortName()}));
+                                             {QStringLiteral("%appName@"), shortName}));
 
     if (auto background = uik::UIImage::named(QStringLiteral("TextViewBg120.png")))
         m_messageBackgroundImageView->setImage(background->resizableImage(uik::EdgeInsets {0, 30, 0, 20}));
 
     const QList<Platform> messagePlatforms
-        = app->isProVersion() ? QList<Platform> {} : QList<Platform> {Platform::twitter};
+        = app && app->isProVersion() ? QList<Platform> {} : QList<Platform> {Platform::twitter};
     m_messageTextView->setText(
         getLocalizedString(QStringLiteral("ShareApp.Message"), table, messagePlatforms, {},
-                           {QStringLiteral("%appName@"), app->localizedName(), QStringLiteral("%hashtag@"),
-                            kHashtag, QStringLiteral("%url@"), shareURL()}));
+                           {QStringLiteral("%appName@"), app ? app->localizedName() : QString(),
+                            QStringLiteral("%hashtag@"), kHashtag, QStringLiteral("%url@"), shareURL()}));
     m_messageTextView->shouldChangeText = &ShareAppViewController::shouldChangeText;
     const auto self = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
     std::weak_ptr<ShareAppViewController> weak = self;
@@ -273,7 +279,7 @@ void ShareAppViewController::viewDidLoad()
     m_moreOptionsButton->setHidden(false);
     m_publishButton->setTitle(getLocalizedString(QStringLiteral("ShareApp.PublishButton"), table,
                                                  {Platform::twitter, Platform::facebook}, {},
-                                                 {QStringLiteral("%appName@"), app->shortName()}));
+                                                 {QStringLiteral("%appName@"), shortName}));
 
     dialog_parts::onTap(m_publishButton, self, &ShareAppViewController::publish);
     dialog_parts::onTap(m_moreOptionsButton, self, &ShareAppViewController::showMoreOptions);

@@ -150,7 +150,8 @@ void TwitterFanPageViewController::loadView()
 void TwitterFanPageViewController::viewDidLoad()
 {
     ModalViewControllerSwift::viewDidLoad();
-    m_titleLabel->setText(GrowthServices::shared().catalogue->currentApp()->localizedName());
+    const std::shared_ptr<App> app = GrowthServices::shared().catalogue->currentApp();
+    m_titleLabel->setText(app ? app->localizedName() : QString());
     const QString account = QStringLiteral("@")
         + remoteText(AppConfigSwift::Parameter::twitterFanPageUsername).value_or(QString());
     m_textLabel->setText(getLocalizedString(QStringLiteral("TwitterFanPage.Text"),

@@ -9,7 +9,6 @@
 #include "platform/foundation/url_opener.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/shell_config.h"
-#include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/dialogs/modal_view.h"
 
@@ -103,11 +102,7 @@ void AppUpdateViewController::loadView()
 {
     auto *panel = new UpdatePanel(QRectF(0, 0, kPanelWidth, 200));
     panel->setScaleToFill(false);
-    panel->text = new uik::UILabel();
-    panel->text->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 17));
-    panel->text->setTextColor(Qt::white);
-    panel->text->setTextAlignment(Qt::AlignCenter);
-    panel->text->setNumberOfLines(0);
+    panel->text = dialog_parts::darkPanelLabel(17);
     panel->button = dialog_parts::primaryButton(kButtonHeight);
     panel->addSubview(panel->text);
     panel->addSubview(panel->button);

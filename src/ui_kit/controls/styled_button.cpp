@@ -111,9 +111,11 @@ StyledButton *AppUI::makeOverlayButton(const std::optional<QString> &title, cons
         button->setFrame(QRectF(button->frame().topLeft(), QSizeF(button->frame().width(), 56)));
         button->setTitleFont(font(fontNameBold(), 21));
         // Forced against the reading direction, so that an image the caller gives follows the title.
-        button->setLayoutDirection(
-            uik::UIApplication::shared().userInterfaceLayoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
-                                                                                           : Qt::RightToLeft);
+        using Semantic = uik::UIButton::SemanticContentAttribute;
+        button->setSemanticContentAttribute(uik::UIApplication::shared().userInterfaceLayoutDirection()
+                                                    == Qt::RightToLeft
+                                                ? Semantic::forceLeftToRight
+                                                : Semantic::forceRightToLeft);
         button->setContentEdgeInsets({0, 24, 0, 14});
         button->setTitleEdgeInsets({0, -10, 0, 10});
         button->setTitle(*title, uik::UIControl::normal);

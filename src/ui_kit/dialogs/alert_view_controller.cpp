@@ -3,7 +3,6 @@
 #include "alert_view_controller_swift.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/utils/utils.h"
-#include "dialog_look.h"
 #include "dialog_parts.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "revoked_login.h"
@@ -33,16 +32,6 @@ protected:
             layout(bounds());
     }
 };
-
-uik::UILabel *whiteLabel(qreal size)
-{
-    auto *label = new uik::UILabel();
-    label->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), size));
-    label->setTextColor(Qt::white);
-    label->setTextAlignment(Qt::AlignCenter);
-    label->setNumberOfLines(0);
-    return label;
-}
 } // namespace
 
 QString AlertViewController::genericButtonTitle()
@@ -62,7 +51,7 @@ void AlertViewController::loadView()
     auto *panel = new LaidOutModalView(QRectF(0, 0, kPanelWidth, 160));
     panel->setScaleToFill(false);
     if (m_panel == Panel::loading) {
-        m_loadingLabel = whiteLabel(17);
+        m_loadingLabel = dialog_parts::darkPanelLabel(17);
         auto *spinner = new uik::UIActivityIndicatorView(uik::UIActivityIndicatorView::Style::large);
         spinner->setColor(Qt::white);
         spinner->setHidesWhenStopped(false);
@@ -77,7 +66,7 @@ void AlertViewController::loadView()
                 QRectF(kSide, y, bounds.width() - 2 * kSide, bounds.height() - y - kBottom));
         };
     } else {
-        m_messageLabel = whiteLabel(17);
+        m_messageLabel = dialog_parts::darkPanelLabel(17);
         m_button = dialog_parts::primaryButton(kButtonHeight);
         panel->addSubview(m_messageLabel);
         panel->addSubview(m_button);

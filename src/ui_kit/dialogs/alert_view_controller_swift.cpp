@@ -48,14 +48,18 @@ void AlertViewControllerSwift::loadView()
     m_imageView->setHidden(true);
     content->addSubview(m_imageView);
 
-    m_titleLabel = dialog_parts::titleLabel();
+    m_titleLabel = new StyledLabel();
+    m_titleLabel->setLabelStyle(AppUI::LabelStyle::title);
+    m_titleLabel->setTextAlignment(Qt::AlignCenter);
+    m_titleLabel->setNumberOfLines(0);
     m_titleLabel->setHidden(true);
     content->addSubview(m_titleLabel);
 
     m_textLabel = dialog_parts::textLabel();
     content->addSubview(m_textLabel);
 
-    m_button = dialog_parts::primaryButton(kButtonHeight);
+    m_button = new StyledButton();
+    m_button->setCornerRadius(kButtonHeight / 2);
     content->addSubview(m_button);
 
     content->layout = [this](qreal width) {

@@ -4,6 +4,8 @@
 #include "modal_view_controller_swift.h"
 #include "platform/foundation/error.h"
 #include "platform/qtuikit/ui_control.h"
+#include "ui_kit/controls/styled_button.h"
+#include "ui_kit/controls/styled_label.h"
 
 #include <QVariantMap>
 #include <functional>
@@ -50,10 +52,11 @@ public:
     /// dropped), otherwise the alert goes.
     void doAction();
 
+    /// The parts a caller may adjust after `show`; the title and the button take the app's styles.
     uik::UIImageView *imageView() { return loaded().m_imageView; }
-    uik::UILabel *titleLabel() { return loaded().m_titleLabel; }
+    StyledLabel *titleLabel() { return loaded().m_titleLabel; }
     uik::UILabel *textLabel() { return loaded().m_textLabel; }
-    uik::UIButton *button() { return loaded().m_button; }
+    StyledButton *button() { return loaded().m_button; }
 
     const std::function<void()> &buttonHandler() const { return m_buttonHandler; }
     void setButtonHandler(std::function<void()> handler) { m_buttonHandler = std::move(handler); }
@@ -90,9 +93,9 @@ private:
 
     uik::UIView *m_content = nullptr;
     uik::UIImageView *m_imageView = nullptr;
-    uik::UILabel *m_titleLabel = nullptr;
+    StyledLabel *m_titleLabel = nullptr;
     uik::UILabel *m_textLabel = nullptr;
-    uik::UIButton *m_button = nullptr;
+    StyledButton *m_button = nullptr;
     std::function<void()> m_buttonHandler;
     std::optional<QString> m_viewEventName;
     std::optional<QVariantMap> m_viewEventParameters;

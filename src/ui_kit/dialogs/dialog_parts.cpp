@@ -37,6 +37,16 @@ uik::UILabel *textLabel()
     return label;
 }
 
+uik::UILabel *darkPanelLabel(qreal fontSize)
+{
+    auto *label = new uik::UILabel();
+    label->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), fontSize));
+    label->setTextColor(Qt::white);
+    label->setTextAlignment(Qt::AlignCenter);
+    label->setNumberOfLines(0);
+    return label;
+}
+
 uik::UIButton *primaryButton(qreal height)
 {
     auto *button = new uik::UIButton(uik::UIButton::ButtonType::custom);

@@ -37,6 +37,9 @@ uik::UILabel *titleLabel();
 /// A pop-up's body text: centred, on as many lines as it needs.
 uik::UILabel *textLabel();
 
+/// An older dialog's text: white on its dark panel, centred, on as many lines as it needs.
+uik::UILabel *darkPanelLabel(qreal fontSize);
+
 /// The round button of a pop-up's main action, its title on the primary colour; round for the given height.
 uik::UIButton *primaryButton(qreal height);
 

@@ -166,26 +166,29 @@ bool LoadingViewController::show(bool animated)
 void LoadingViewController::hide(bool animated, std::function<void()> completion)
 {
     m_waitingToShow = false;
-    m_hiding = true;
+    if (completion)
+        m_hideCompletions.push_back(std::move(completion));
+    // A hide under way takes this one's completion along; starting over would drop the first caller's.
+    if (std::exchange(m_hiding, true))
+        return;
     if (m_currentManager && m_percentage > 0) {
         m_percentage = 100;
         if (isViewLoaded())
             writeLabel();
-        m_hideTimer.start(
-            platform::seconds(hideDelaySeconds),
-            [this, animated, completion = std::move(completion)] { dismissNow(animated, completion); });
+        m_hideTimer.start(platform::seconds(hideDelaySeconds), [this, animated] { dismissNow(animated); });
         return;
     }
-    dismissNow(animated, std::move(completion));
+    dismissNow(animated);
 }
 
-void LoadingViewController::dismissNow(bool animated, std::function<void()> completion)
+void LoadingViewController::dismissNow(bool animated)
 {
     auto self = std::static_pointer_cast<LoadingViewController>(shared_from_this());
-    auto finish = [self, completion = std::move(completion)] {
+    auto finish = [self] {
         self->m_hiding = false;
+        auto completions = std::exchange(self->m_hideCompletions, {});
         auto waiting = std::exchange(self->m_afterHide, {});
-        if (completion)
+        for (const auto &completion : completions)
             completion();
         for (const auto &show : waiting)
             show();

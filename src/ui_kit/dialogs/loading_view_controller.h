@@ -47,7 +47,8 @@ public:
     bool show(bool animated);
     bool showWithAnimated(bool animated) { return show(animated); }
     /// With a source and some progress: shows 100 %, then goes 0.25 s later; otherwise goes at once. The
-    /// completion runs when the overlay has gone.
+    /// completion runs when the overlay has gone; a hide asked for while one is under way joins it, and
+    /// every completion runs once.
     void hide(bool animated, std::function<void()> completion = {});
     void hideWithAnimated(bool animated, std::function<void()> completion = {})
     {
@@ -86,7 +87,7 @@ private:
         return *this;
     }
     void writeLabel();
-    void dismissNow(bool animated, std::function<void()> completion);
+    void dismissNow(bool animated);
 
     uik::UIActivityIndicatorView *m_activityIndicator = nullptr;
     uik::UILabel *m_label = nullptr;
@@ -97,6 +98,8 @@ private:
     platform::Timer m_timer;
     platform::Timer m_hideTimer;
     bool m_hiding = false;
+    /// The completions of the hides asked for since the overlay last went, in order.
+    std::vector<std::function<void()>> m_hideCompletions;
     /// Shown while the previous overlay was leaving, and not hidden since: it comes up once that has gone.
     bool m_waitingToShow = false;
     /// Overlays waiting for this one to go before they show.

@@ -16,6 +16,14 @@ std::shared_ptr<ModalViewControllerSwift> &current()
     return modal;
 }
 
+/// The pop-up that gave its place to the settings from its navigation bar. The presenter lets go of it
+/// once it has left, so this holds it until the settings' dismission handler takes it back.
+std::shared_ptr<ModalViewControllerSwift> &awaitingSettings()
+{
+    static std::shared_ptr<ModalViewControllerSwift> modal;
+    return modal;
+}
+
 const QList<std::pair<ModalViewControllerSwift::ModalKind, QString>> &kindNames()
 {
     using Kind = ModalViewControllerSwift::ModalKind;
@@ -83,6 +91,7 @@ std::shared_ptr<ModalViewControllerSwift> ModalViewControllerSwift::currentModal
 void ModalViewControllerSwift::resetCurrentModalForTesting()
 {
     current().reset();
+    awaitingSettings().reset();
 }
 
 QSizeF ModalViewControllerSwift::preferredPanelSize(const QSizeF &room)
@@ -95,21 +104,27 @@ bool ModalViewControllerSwift::present(bool replace, std::optional<bool> isDark,
 {
     uik::assertMainThread();
     const QString kind = kindName(className());
-    if (auto shown = current()) {
-        if (!replace) {
-            uik::trace(QStringLiteral("popup"),
-                       QStringLiteral("refused %1: %2 is current").arg(kind, kindName(shown->className())));
-            return false;
-        }
-        shown->detachNavigationBar();
-    }
-    if (dismissionHandler)
-        m_dismissionHandler = std::move(dismissionHandler);
+    // Every refusal comes before anything is changed: the pop-up on display keeps its bar and its handler.
     if (!kindWithName(kind)) {
         // Every pop-up class of the app has its kind; an unknown one is a programming error.
         qWarning("Pop-up class %s has no pop-up kind; not shown", qPrintable(className()));
         return false;
     }
+    if (PopupPresenter::shared().holds(this)) {
+        // On display, or still leaving: its view cannot be in two panels. It may come back once it has gone.
+        uik::trace(QStringLiteral("popup"), QStringLiteral("refused %1: on display or leaving").arg(kind));
+        return false;
+    }
+    auto shown = current();
+    if (shown && !replace) {
+        uik::trace(QStringLiteral("popup"),
+                   QStringLiteral("refused %1: %2 is current").arg(kind, kindName(shown->className())));
+        return false;
+    }
+    if (shown)
+        shown->detachNavigationBar();
+    if (dismissionHandler)
+        m_dismissionHandler = std::move(dismissionHandler);
 
     const QSizeF screen = uik::UIScreen::bounds().size();
     const QSizeF room(screen.width() - 2 * screenMargin, screen.height() - 2 * screenMargin);
@@ -126,13 +141,15 @@ bool ModalViewControllerSwift::present(bool replace, std::optional<bool> isDark,
 
     auto self = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
     std::weak_ptr<ModalViewControllerSwift> weak = self;
-    PopupPresenter::shared().display(self, attributes, [weak](PopupDisappearReason) {
+    const bool displayed = PopupPresenter::shared().display(self, attributes, [weak](PopupDisappearReason) {
         // Every departure counts, a replacement too; currentModal is not touched here.
         if (auto modal = weak.lock(); modal && modal->m_dismissionHandler) {
             auto handler = modal->m_dismissionHandler;
             handler();
         }
     });
+    if (!displayed)
+        return false;
     current() = self;
     return true;
 }
@@ -183,13 +200,21 @@ void ModalViewControllerSwift::addNavigationBar()
     std::weak_ptr<ModalViewControllerSwift> weak
         = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
     // Settings takes this pop-up's place while open; when it closes this one comes back, with the standard
-    // look whatever it had before.
+    // look whatever it had before. The bar belongs to this pop-up, so its closures hold it weakly; the tap
+    // hands it to the settings, whose dismission handler takes it back.
+    auto leaveForSettings = [weak] {
+        awaitingSettings() = weak.lock();
+    };
     auto presentAgain = [weak] {
-        if (auto again = weak.lock())
-            again->present(false, std::nullopt, std::nullopt);
+        auto again = weak.lock();
+        if (!again)
+            return;
+        if (awaitingSettings() == again)
+            awaitingSettings().reset();
+        again->present(false, std::nullopt, std::nullopt);
     };
     if (const auto &settingsButton = ShellHooks::shared().settingsBarAction) {
-        if (auto item = settingsButton({}, kindName(className()), presentAgain))
+        if (auto item = settingsButton(leaveForSettings, kindName(className()), presentAgain))
             m_barItem.setRightBarButtonItems({item});
     }
     auto *bar = new uik::UINavigationBar();

@@ -47,10 +47,11 @@ public:
 
     /// The pop-up presented last, until its dismissal.
     static std::shared_ptr<ModalViewControllerSwift> currentModal();
-    /// Forgets the current pop-up (tests).
+    /// Forgets the current pop-up, and the one waiting for the settings to close (tests).
     static void resetCurrentModalForTesting();
 
     /// Shows the pop-up. While another is current: refused (false) unless `replace`, which takes its place.
+    /// A pop-up on display or still leaving, or one of no known kind, is refused before anything changes.
     /// `isDark` true gives a dark panel, otherwise white; `dimAlpha` darkens the screen to that alpha, none
     /// blurs it dark. A given handler replaces the stored one, which runs each time the pop-up has left the
     /// screen.

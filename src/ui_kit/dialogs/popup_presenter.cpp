@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace velmorant {
 
@@ -177,12 +178,17 @@ void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
         m_window->makeKeyAndVisible();
 }
 
-void PopupPresenter::display(const std::shared_ptr<uik::UIViewController> &content,
+bool PopupPresenter::display(const std::shared_ptr<uik::UIViewController> &content,
                              const PopupEntryAttributes &attributes, DisappearHandler onDisappear)
 {
     uik::assertMainThread();
     if (!content)
-        return;
+        return false;
+    // One view can sit in one panel only: the old entry's departure would take it out of the new panel.
+    if (holds(content.get())) {
+        uik::trace(QStringLiteral("popup"), QStringLiteral("refused %1: already held").arg(attributes.name));
+        return false;
+    }
     ensureWindow(attributes);
     if (m_displayed) {
         uik::trace(QStringLiteral("popup"),
@@ -215,6 +221,7 @@ void PopupPresenter::display(const std::shared_ptr<uik::UIViewController> &conte
                                     QStringLiteral("frame"), [panel, frame] { panel->setFrame(frame); });
     content->endAppearanceTransition();
     content->didMoveToParentViewController(m_container.get());
+    return true;
 }
 
 bool PopupPresenter::dismiss(const uik::UIViewController *content)
@@ -281,6 +288,14 @@ void PopupPresenter::closeWindowIfIdle()
 std::shared_ptr<uik::UIViewController> PopupPresenter::displayedContent() const
 {
     return m_displayed ? m_displayed->content : nullptr;
+}
+
+bool PopupPresenter::holds(const uik::UIViewController *content) const
+{
+    if (m_displayed && m_displayed->content.get() == content)
+        return true;
+    return std::any_of(m_leaving.begin(), m_leaving.end(),
+                       [content](const auto &entry) { return entry->content.get() == content; });
 }
 
 std::optional<PopupEntryAttributes> PopupPresenter::displayedAttributes() const

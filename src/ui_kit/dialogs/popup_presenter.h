@@ -53,13 +53,17 @@ public:
 
     static PopupPresenter &shared();
 
-    /// Displays the content, replacing the entry on display.
-    void display(const std::shared_ptr<uik::UIViewController> &content,
+    /// Displays the content, replacing the entry on display. A content the presenter holds already (on
+    /// display or on its way out) is refused: false, and nothing changes.
+    bool display(const std::shared_ptr<uik::UIViewController> &content,
                  const PopupEntryAttributes &attributes, DisappearHandler onDisappear);
     /// Dismisses the entry on display when it is `content`; false, and nothing happens, otherwise.
     bool dismiss(const uik::UIViewController *content);
 
     std::shared_ptr<uik::UIViewController> displayedContent() const;
+    /// Whether the content is on display or on its way out; its view is in a panel of the presenter's
+    /// until its handler has run.
+    bool holds(const uik::UIViewController *content) const;
     std::optional<PopupEntryAttributes> displayedAttributes() const;
     /// Entries on their way out, whose handlers have not run yet.
     std::size_t leavingCount() const { return m_leaving.size(); }
