@@ -2,6 +2,7 @@
 #include "core/utils/utils.h"
 #include "engine_fixture.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "support/http_test_server.h"
 
 using namespace velmorant;
 using namespace velmorant::test;
@@ -160,6 +161,47 @@ TEST_F(EngineTest, UnreadableOrUnsavablePagesAreNonFatalAndEndTheirQuery)
         EXPECT_EQ(followerRequests, half->failSaveOfType ? 1 : 3);
         EXPECT_EQ(half->parseDataCalls, 1);
     }
+}
+
+TEST_F(EngineTest, APageWithAMalformedIdIsRefusedWholeAndEndsItsQuery)
+{
+    // A server of its own in place of the REST host, to send what the simulated service never would.
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.isListening());
+    platform::TwitterKitSettings settings = kit->settings();
+    settings.restBaseUrl = server.url();
+    kit->setSettings(settings);
+    signInDemo(); // a session is made for the settings it starts with
+    server.route("GET", "/1.1/users/lookup.json",
+                 test::HttpTestResponse::json(R"([{"id_str":"00012","screen_name":"ann"}])"));
+    server.route("GET", "/1.1/statuses/user_timeline.json", [](const test::HttpTestRequest &request) {
+        return test::HttpTestResponse::json(
+            request.query.hasQueryItem("max_id")
+                ? "[]"
+                : R"([{"id_str":"1600","text":"kept?"},{"id_str":"00012","text":"a bad id"}])");
+    });
+
+    half->firstRequests = {TwitterRequest(TwitterRequest::referenceProfile),
+                           TwitterRequest(TwitterRequest::referenceProfileTimeline)};
+    half->start(reference);
+    ASSERT_TRUE(waitForCompletion(*half));
+    drain();
+
+    ASSERT_EQ(half->completions.size(), 1);
+    const TestHalf::Completion completion = half->completions.first();
+    ASSERT_TRUE(completion.error);
+    EXPECT_FALSE(completion.isFatal);
+    EXPECT_EQ(completion.error->domain, platform::TwitterKitJSONErrorDomain);
+    EXPECT_EQ(completion.error->code, platform::TwitterKitMalformedAnswerCode);
+    for (const qint32 type : {TwitterRequest::referenceProfile, TwitterRequest::referenceProfileTimeline}) {
+        EXPECT_EQ(savedPagesOfType(*half, type), 0) << type;
+        EXPECT_TRUE(half->isQueryIncomplete(type)) << type;
+    }
+    EXPECT_EQ(server.requestCount("/1.1/statuses/user_timeline.json"), 1);
+    read([](StoreContext &context) {
+        EXPECT_FALSE(Profile::find(context, QStringLiteral("00012")));
+        EXPECT_FALSE(Profile::find(context, QStringLiteral("12")));
+    });
 }
 
 TEST_F(EngineTest, HardStopOnAHungRequestCompletesOnceAndStartsNoSecondPhase)

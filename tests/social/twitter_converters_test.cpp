@@ -261,7 +261,7 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
 {
     const char *const broken[] = {
         R"({"id_str": "5", "user": "ann", "place": "Lisbon", "entities": {"media": "none"}})",
-        R"({"id_str": "6", "user": {"id": "not a number"}, "created_at": 5, "text": null, "place": null,
+        R"({"id_str": "6", "user": {"id": null}, "created_at": 5, "text": null, "place": null,
             "favorite_count": -4, "retweet_count": 1e30, "extended_entities": {"media": [1, null, {}]}})",
         R"({"id_str": "7", "user": {"id_str": "8", "followers_count": "many", "statuses_count": 1.5}})",
     };
@@ -279,10 +279,18 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
     EXPECT_FALSE(author.followerCount);
     EXPECT_FALSE(author.contentItemCount);
     EXPECT_FALSE(author.name);
-    // Without an id there is nothing to store.
+    // Without an id there is nothing to store, and a malformed one, the tweet's or its author's, refuses the
+    // tweet: no row is keyed by it.
+    const qint64 items
+        = read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); });
     write([](StoreContext &context) {
         EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"text": "x"})"), context));
+        EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"id_str": "00012"})"), context));
+        EXPECT_FALSE(TwitterManager::convertTweetNode(
+            json(R"({"id_str": "13", "user": {"id": "not a number", "name": "Bob"}})"), context));
     });
+    EXPECT_EQ(read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); }),
+              items);
 }
 
 } // namespace

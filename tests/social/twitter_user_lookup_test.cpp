@@ -1,5 +1,6 @@
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/twitter/twitter_user_lookup.h"
+#include "support/http_test_server.h"
 #include "twitter_client_fixture.h"
 
 #include <QSet>
@@ -147,6 +148,28 @@ TEST_F(TwitterUserLookupTest, AFailedBatchIsReportedWhateverTheOtherBatchesDo)
     EXPECT_TRUE(offFatal);
     EXPECT_EQ(offCalls, 1);
     EXPECT_TRUE(sandbox->log().isEmpty());
+}
+
+TEST_F(TwitterUserLookupTest, ABatchWithAMalformedIdIsRefusedWhole)
+{
+    test::HttpTestServer server;
+    ASSERT_TRUE(server.isListening());
+    platform::TwitterKitSettings settings = kit->settings();
+    settings.restBaseUrl = server.url();
+    kit->setSettings(settings);
+    signInDemo(); // a session is made for the settings it starts with
+    server.route("POST", TwitterUserLookup::Path,
+                 test::HttpTestResponse::json(R"([{"id_str": "21", "screen_name": "kept"},
+                                                  {"id_str": "00012", "screen_name": "twelve"}])"));
+
+    const auto [error, isFatal, calls] = lookUp({QStringLiteral("21"), QStringLiteral("12")});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, TwitterKitJSONErrorDomain);
+    EXPECT_EQ(error->code, TwitterKitMalformedAnswerCode);
+    EXPECT_FALSE(isFatal);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(username(QStringLiteral("21")));
+    EXPECT_FALSE(username(QStringLiteral("00012")));
 }
 
 TEST_F(TwitterUserLookupTest, NothingToLookUpCompletesWithoutARequest)

@@ -1,5 +1,6 @@
 #include "twitter_tweet.h"
 
+#include "twitter_id.h"
 #include "twitter_json_reader.h"
 
 #include <QJsonArray>
@@ -61,10 +62,17 @@ TwitterMediaEntity mediaEntity(const QJsonObject &object)
 }
 } // namespace
 
+bool TwitterTweet::hasMalformedID(const QJsonObject &object)
+{
+    const QJsonValue user = object.value(QLatin1String("user"));
+    return TwitterID::read(object).isMalformed()
+        || (user.isObject() && TwitterUser::hasMalformedID(user.toObject()));
+}
+
 std::optional<TwitterTweet> TwitterTweet::fromJSON(const QJsonObject &object)
 {
     const std::optional<QString> id = R::id(object);
-    if (!id)
+    if (!id || hasMalformedID(object))
         return std::nullopt;
     TwitterTweet tweet;
     tweet.tweetID = *id;

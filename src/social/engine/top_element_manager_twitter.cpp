@@ -4,14 +4,17 @@
 #include "core/statistics/statistics_manager.h"
 #include "core/utils/utils.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/twitterkit/twitter_id.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "platform/twitterkit/twitter_tweet.h"
 #include "platform/twitterkit/twitter_user.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_manager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <limits>
 
 namespace velmorant {
@@ -265,6 +268,8 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
                                qint64(parseError.error),
                                QStringLiteral("The answer is not JSON: %1").arg(parseError.errorString()),
                                {}};
+    } else if (OptionalError malformed = malformedAnswerError(request, result)) {
+        pageError = std::move(malformed);
     } else {
         pageError = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
             ScopedDownload marked(this, download);
@@ -336,23 +341,16 @@ TopElementManagerTwitter::getNextPageParametersForRequest(const TwitterRequest &
         qint64 smallest = std::numeric_limits<qint64>::max();
         bool any = false;
         for (const QJsonValue &element : result.array()) {
-            const QJsonObject tweet = element.toObject();
-            // Ids above 2^53 lose digits through a double; the text form is exact.
-            qint64 id = 0;
-            bool ok = false;
-            const QJsonValue text = tweet.value(QLatin1String("id_str"));
-            if (text.isString())
-                id = text.toString().toLongLong(&ok);
-            if (!ok) {
-                const QJsonValue number = tweet.value(QLatin1String("id"));
-                if (!number.isDouble())
-                    continue;
-                id = number.toInteger();
-            }
-            smallest = std::min(smallest, id);
+            const platform::TwitterID id = platform::TwitterID::read(element.toObject());
+            // A page that holds a malformed id tells nothing reliable about where the next one starts.
+            if (id.isMalformed())
+                return std::nullopt;
+            if (!id.isValid())
+                continue;
+            smallest = std::min(smallest, *id.value());
             any = true;
         }
-        if (!any || smallest <= 0)
+        if (!any)
             return std::nullopt;
         return TwitterRequest::Parameters {{QStringLiteral("max_id"), QString::number(smallest - 1)}};
     }
@@ -368,6 +366,35 @@ TopElementManagerTwitter::getNextPageParametersForRequest(const TwitterRequest &
     default:
         return std::nullopt;
     }
+}
+
+OptionalError TopElementManagerTwitter::malformedAnswerError(const TwitterRequest &request,
+                                                             const QJsonDocument &result)
+{
+    bool (*malformed)(const QJsonObject &) = nullptr;
+    switch (request.type) {
+    case TwitterRequest::referenceProfileTimeline:
+    case TwitterRequest::retweetedTweets:
+    case TwitterRequest::retweets:
+    case TwitterRequest::mentions:
+        malformed = platform::TwitterTweet::hasMalformedID;
+        break;
+    case TwitterRequest::referenceProfile:
+    case TwitterRequest::userRelationship:
+        malformed = platform::TwitterUser::hasMalformedID;
+        break;
+    default:
+        return std::nullopt;
+    }
+    const QJsonArray elements = result.array();
+    const bool refused
+        = std::any_of(elements.begin(), elements.end(), [malformed](const QJsonValue &element) {
+              return element.isObject() && malformed(element.toObject());
+          });
+    if (!refused)
+        return std::nullopt;
+    return platform::malformedAnswerError(
+        QStringLiteral("The answer holds an id that is no Twitter id; the page is not stored."));
 }
 
 bool TopElementManagerTwitter::addTask(const std::shared_ptr<Download> &download)
