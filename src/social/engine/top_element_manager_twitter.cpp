@@ -251,6 +251,10 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
     TwitterRateLimits &limits = TwitterManager::sharedInstance().rateLimits();
     if (error) {
         releasePlace(download);
+        // A refusal carries the window's headers too. After a restart inside a used-up window the 429 is
+        // the first answer of its type, and only its reset date keeps the slot shut until the window ends.
+        if (response)
+            limits.updateWithResponse(request.type, *response);
         limits.updateWithError(request.type, *error);
         download->incompleteQueries.insert(request.type);
         pageFinished(download, std::nullopt, {});
