@@ -171,9 +171,16 @@ TEST_F(RankingsDownloadTest, FanRefreshRanksLooksUpOnceADayAndLeavesTheOwnTweets
     ASSERT_FALSE(refreshItems().error);
     const QHash<QString, OwnTweet> before = ownTweets();
     ASSERT_FALSE(before.isEmpty());
+    // The top tweets store the own profile without its event; the fans' download logs it.
+    EXPECT_TRUE(analytics.usage().eventsNamed("a_userProfile").isEmpty());
+    read([&](StoreContext &c) {
+        EXPECT_EQ(c.scalar<qint64>("SELECT count(*) FROM profile_history WHERE profile = ?", reference.rowId),
+                  1);
+    });
 
     const FanAnswer first = refreshFans();
     ASSERT_FALSE(first.error);
+    EXPECT_EQ(analytics.usage().eventsNamed("a_userProfile").size(), 1);
     EXPECT_GT(first.count, 10);
     ASSERT_EQ(first.fans.size(), 10);
     EXPECT_EQ(first.fans[0].fan.rank, 1);

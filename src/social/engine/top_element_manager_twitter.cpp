@@ -587,21 +587,30 @@ void TopElementManagerTwitter::saveResultWithRequest(const TwitterRequest &reque
         saveOwnProfile(result, context);
 }
 
-void TopElementManagerTwitter::saveOwnProfile(const QJsonDocument &result, StoreContext &context)
+std::optional<TopElementManagerTwitter::OwnProfile>
+TopElementManagerTwitter::convertOwnProfile(const QJsonDocument &result, StoreContext &context)
 {
     if (!result.isArray() || result.array().isEmpty() || !result.array().first().isObject())
-        return;
+        return std::nullopt;
     const QJsonObject userObject = result.array().first().toObject();
     const std::optional<platform::TwitterUser> user = platform::TwitterUser::fromJSON(userObject);
     if (!user)
+        return std::nullopt;
+    return OwnProfile {TwitterManager::convertTwitterUser(*user, userObject, true, context), *user};
+}
+
+void TopElementManagerTwitter::saveOwnProfile(const QJsonDocument &result, StoreContext &context)
+{
+    const std::optional<OwnProfile> own = convertOwnProfile(result, context);
+    if (!own)
         return;
-    const Profile stored = TwitterManager::convertTwitterUser(*user, userObject, true, context);
+    const Profile &stored = own->profile;
     using Event = StatisticsManager::EventCustom;
     StatisticsHelperSwift::log(
         StatisticsHelperSwift::Event::custom(Event::app(Event::EventApp::userProfile).name()), true,
         QVariantMap {
             {QStringLiteral("Private"), stored.isPrivate.value_or(false)},
-            {QStringLiteral("Verified"), user->isVerified},
+            {QStringLiteral("Verified"), own->user.isVerified},
             {QStringLiteral("Followers"), stored.followerCount.value_or(0)},
             {QStringLiteral("Followings"), stored.followingCount.value_or(0)},
             {QStringLiteral("Content items"), stored.contentItemCount.value_or(0)},

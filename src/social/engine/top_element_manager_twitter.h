@@ -3,6 +3,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/foundation/error.h"
 #include "platform/twitterkit/http_url_response.h"
+#include "platform/twitterkit/twitter_user.h"
 #include "social/model/profile.h"
 #include "top_element_manager_platform.h"
 #include "twitter_request.h"
@@ -155,6 +156,16 @@ public:
     /// A copy of the error whose user info also holds the query name under `errorQueryKey`.
     static Error addQueryName(const QString &queryName, const Error &error);
     static Error addQueryNameWithRequestType(qint32 type, const Error &error);
+
+protected:
+    struct OwnProfile
+    {
+        Profile profile;
+        platform::TwitterUser user;
+    };
+    /// Stores the first user of a users page as the own profile, with a history entry; none when the page
+    /// has no user.
+    static std::optional<OwnProfile> convertOwnProfile(const QJsonDocument &result, StoreContext &context);
 
 private:
     struct Download;
