@@ -256,7 +256,8 @@ bool FanManagerTwitter::startNextRequestWithPreviousRequest(const std::optional<
 {
     RunState &state = downloadState<RunState>();
     const QList<TwitterRequest> retweets = std::exchange(state.pendingRetweets, {});
-    if (request && isCurrentDownload(*request) && !isStopDownload() && !isStopDownloadImmediately()) {
+    // Decided on a page that was stored: they are started even after a soft stop, which only ends paging.
+    if (request && isCurrentDownload(*request) && !isStopDownloadImmediately()) {
         for (const TwitterRequest &retweet : retweets)
             startRequest(retweet);
     }
