@@ -293,4 +293,36 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
               items);
 }
 
+TEST_F(TwitterConverters, ATrimmedAuthorIsLinkedByIdAndKeepsItsStoredProfile)
+{
+    convert(tweetJSON("80", QString()));
+    const auto ann = [&] {
+        return *read([](StoreContext &c) { return Profile::find(c, "9007199254740993"); });
+    };
+    const Profile before = ann();
+    clock->advance(std::chrono::hours(1));
+
+    for (const char *user :
+         {R"({"id": 9007199254740993, "id_str": "9007199254740993"})", R"({"id_str": "9007199254740993"})"}) {
+        SCOPED_TRACE(user);
+        const ContentItem item = convert(
+            QStringLiteral(R"({"id_str": "81", "text": "trimmed", "user": %1})").arg(QLatin1String(user)));
+        const Profile after = ann();
+        EXPECT_EQ(item.actor, after.rowId);
+        EXPECT_EQ(after.name, "Ann");
+        EXPECT_EQ(after.username, "ann");
+        EXPECT_EQ(after.pictureUrl, before.pictureUrl);
+        EXPECT_EQ(after.followerCount, 1200);
+        EXPECT_EQ(after.followingCount, 300);
+        EXPECT_EQ(after.contentItemCount, 420);
+        EXPECT_EQ(after.lastUpdateDate, before.lastUpdateDate);
+    }
+
+    // An author not stored yet is made by its id alone, for a later look-up to fill in.
+    const ContentItem other = convert(QStringLiteral(R"({"id_str": "82", "user": {"id_str": "555"}})"));
+    const Profile created = *read([](StoreContext &c) { return Profile::find(c, "555"); });
+    EXPECT_EQ(other.actor, created.rowId);
+    EXPECT_FALSE(created.username);
+}
+
 } // namespace
