@@ -92,6 +92,17 @@ TEST(TwitterKitModels, OnlyIdsInTwitterFormAreReadAndOthersAreMalformed)
     EXPECT_FALSE(TwitterID::fromValue(QJsonValue(QStringLiteral("042"))));
 }
 
+TEST(TwitterKitModels, AnEmptySecureMediaAddressLeavesThePlainOne)
+{
+    const std::optional<TwitterTweet> tweet = TwitterTweet::fromJSON(json(R"({"id_str": "5",
+        "entities": {"media": [{"media_url_https": "", "media_url": "http://pbs.example/a.jpg"},
+                               {"media_url_https": "https://pbs.example/b.jpg", "media_url": "http://pbs.example/c.jpg"}]}})"));
+    ASSERT_TRUE(tweet);
+    ASSERT_EQ(tweet->media.size(), 2);
+    EXPECT_EQ(tweet->media[0].mediaURL, "http://pbs.example/a.jpg");
+    EXPECT_EQ(tweet->media[1].mediaURL, "https://pbs.example/b.jpg");
+}
+
 TEST(TwitterKitModels, CreatedAtIsReadInTheCLocaleAsUtc)
 {
     EXPECT_EQ(TwitterJSONReader::date("Wed Oct 10 20:19:24 +0200 2018"),

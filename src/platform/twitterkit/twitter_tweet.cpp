@@ -46,8 +46,10 @@ TwitterMediaEntity mediaEntity(const QJsonObject &object)
     TwitterMediaEntity media;
     media.mediaID = R::id(object).value_or(QString());
     media.mediaType = R::string(object, QLatin1StringView("type")).value_or(QString());
-    media.mediaURL = R::string(object, QLatin1StringView("media_url_https"))
-                         .value_or(R::string(object, QLatin1StringView("media_url")).value_or(QString()));
+    // An empty secure address is no address: the plain one is still the picture.
+    media.mediaURL = R::string(object, QLatin1StringView("media_url_https")).value_or(QString());
+    if (media.mediaURL.isEmpty())
+        media.mediaURL = R::string(object, QLatin1StringView("media_url")).value_or(media.mediaURL);
     const QJsonObject sizes = R::object(object, QLatin1StringView("sizes"));
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
         const QJsonObject size = it.value().toObject();
