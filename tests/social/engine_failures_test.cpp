@@ -2,7 +2,6 @@
 #include "core/utils/utils.h"
 #include "engine_fixture.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
-#include "support/http_test_server.h"
 
 using namespace velmorant;
 using namespace velmorant::test;
@@ -228,11 +227,7 @@ TEST_F(EngineTest, APageWithAMalformedIdIsRefusedWholeAndEndsItsQuery)
 {
     // A server of its own in place of the REST host, to send what the simulated service never would.
     test::HttpTestServer server;
-    ASSERT_TRUE(server.isListening());
-    platform::TwitterKitSettings settings = kit->settings();
-    settings.restBaseUrl = server.url();
-    kit->setSettings(settings);
-    signInDemo(); // a session is made for the settings it starts with
+    answerRestRequestsFrom(server);
     server.route("GET", "/1.1/users/lookup.json",
                  test::HttpTestResponse::json(R"([{"id_str":"00012","screen_name":"ann"}])"));
     server.route("GET", "/1.1/statuses/user_timeline.json", [](const test::HttpTestRequest &request) {

@@ -1,6 +1,5 @@
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/twitter/twitter_user_lookup.h"
-#include "support/http_test_server.h"
 #include "twitter_client_fixture.h"
 
 #include <QSet>
@@ -153,11 +152,7 @@ TEST_F(TwitterUserLookupTest, AFailedBatchIsReportedWhateverTheOtherBatchesDo)
 TEST_F(TwitterUserLookupTest, ABatchWithAMalformedIdIsRefusedWhole)
 {
     test::HttpTestServer server;
-    ASSERT_TRUE(server.isListening());
-    platform::TwitterKitSettings settings = kit->settings();
-    settings.restBaseUrl = server.url();
-    kit->setSettings(settings);
-    signInDemo(); // a session is made for the settings it starts with
+    answerRestRequestsFrom(server);
     server.route("POST", TwitterUserLookup::Path,
                  test::HttpTestResponse::json(R"([{"id_str": "21", "screen_name": "kept"},
                                                   {"id_str": "00012", "screen_name": "twelve"}])"));
