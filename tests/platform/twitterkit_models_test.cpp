@@ -1,3 +1,4 @@
+#include "platform/twitterkit/twitter_id.h"
 #include "platform/twitterkit/twitter_json_reader.h"
 #include "platform/twitterkit/twitter_tweet.h"
 #include "platform/twitterkit/twitter_user.h"
@@ -24,11 +25,82 @@ TEST(TwitterKitModels, IdsAbove2To53StayExactWhetherTextOrNumber)
     EXPECT_EQ(TwitterUser::fromJSON(json(R"({"id": 1, "id_str": "1234567890123456789"})"))->userID,
               "1234567890123456789");
     EXPECT_EQ(TwitterTweet::fromJSON(json(R"({"id": 1234567890123456789})"))->tweetID, "1234567890123456789");
-    // A text that is no id falls back to the number; neither gives no model.
-    EXPECT_EQ(TwitterUser::fromJSON(json(R"({"id": 42, "id_str": "4x2"})"))->userID, "42");
     EXPECT_FALSE(TwitterUser::fromJSON(json(R"({"id": 1.5})")));
     EXPECT_FALSE(TwitterUser::fromJSON(json(R"({"id_str": ""})")));
     EXPECT_FALSE(TwitterTweet::fromJSON(json(R"({"text": "no id"})")));
+}
+
+TEST(TwitterKitModels, OnlyIdsInTwitterFormAreReadAndOthersAreMalformed)
+{
+    using State = TwitterID::State;
+    struct Case
+    {
+        const char *object;
+        State state;
+        const char *text = nullptr;
+    };
+    const Case cases[] = {
+        {R"({"id_str": "12", "id": 12})", State::valid, "12"},
+        {R"({"id_str": "9223372036854775807"})", State::valid, "9223372036854775807"},
+        {R"({"id": 9223372036854775807})", State::valid, "9223372036854775807"},
+        {R"({"id": 12, "id_str": null})", State::valid, "12"},
+        {R"({"name": "no id"})", State::absent},
+        {R"({"id": null})", State::absent},
+        // The text decides when there is one, even beside a good number.
+        {R"({"id_str": "00012", "id": 12})", State::malformed},
+        {R"({"id_str": "0"})", State::malformed},
+        {R"({"id_str": "-12"})", State::malformed},
+        {R"({"id_str": "+12"})", State::malformed},
+        {R"({"id_str": " 12"})", State::malformed},
+        {R"({"id_str": "12.0"})", State::malformed},
+        {R"({"id_str": "1e3"})", State::malformed},
+        {R"({"id_str": "9223372036854775808"})", State::malformed}, // 2^63: past the store's keys
+        {R"({"id_str": "18446744073709551616"})", State::malformed}, // 2^64
+        {R"({"id_str": ""})", State::malformed},
+        {R"({"id_str": 12})", State::malformed},
+        {R"({"id": 0})", State::malformed},
+        {R"({"id": -12})", State::malformed},
+        {R"({"id": 12.5})", State::malformed},
+        {R"({"id": 9223372036854775808})", State::malformed},
+        {R"({"id": 18446744073709551616})", State::malformed},
+        {R"({"id": "12"})", State::malformed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        const QJsonObject object = json(c.object);
+        const TwitterID id = TwitterID::read(object);
+        EXPECT_EQ(id.state(), c.state);
+        EXPECT_EQ(id.text(), c.text ? std::optional(QString::fromLatin1(c.text)) : std::nullopt);
+        // The models read ids through it: a user or a tweet with anything but a valid id is no model.
+        EXPECT_EQ(TwitterUser::fromJSON(object).has_value(), c.state == State::valid);
+        EXPECT_EQ(TwitterUser::hasMalformedID(object), c.state == State::malformed);
+        EXPECT_EQ(TwitterTweet::fromJSON(object).has_value(), c.state == State::valid);
+    }
+
+    // A tweet whose author carries a malformed id is malformed itself; an author without an id is absent.
+    const QJsonObject badAuthor = json(R"({"id_str": "5", "user": {"id_str": "00012", "name": "Ann"}})");
+    EXPECT_TRUE(TwitterTweet::hasMalformedID(badAuthor));
+    EXPECT_FALSE(TwitterTweet::fromJSON(badAuthor));
+    const QJsonObject noAuthorId = json(R"({"id_str": "5", "user": {"name": "Ann"}})");
+    EXPECT_FALSE(TwitterTweet::hasMalformedID(noAuthorId));
+    EXPECT_FALSE(TwitterTweet::fromJSON(noAuthorId)->author);
+
+    // The elements of an id list: text or exact number.
+    EXPECT_FALSE(TwitterID::fromValue(QJsonValue(42.5)));
+    EXPECT_EQ(TwitterID::fromValue(QJsonValue(QStringLiteral("1234567890123456789"))), 1234567890123456789);
+    EXPECT_EQ(TwitterID::fromValue(QJsonValue(qint64(42))), 42);
+    EXPECT_FALSE(TwitterID::fromValue(QJsonValue(QStringLiteral("042"))));
+}
+
+TEST(TwitterKitModels, AnEmptySecureMediaAddressLeavesThePlainOne)
+{
+    const std::optional<TwitterTweet> tweet = TwitterTweet::fromJSON(json(R"({"id_str": "5",
+        "entities": {"media": [{"media_url_https": "", "media_url": "http://pbs.example/a.jpg"},
+                               {"media_url_https": "https://pbs.example/b.jpg", "media_url": "http://pbs.example/c.jpg"}]}})"));
+    ASSERT_TRUE(tweet);
+    ASSERT_EQ(tweet->media.size(), 2);
+    EXPECT_EQ(tweet->media[0].mediaURL, "http://pbs.example/a.jpg");
+    EXPECT_EQ(tweet->media[1].mediaURL, "https://pbs.example/b.jpg");
 }
 
 TEST(TwitterKitModels, CreatedAtIsReadInTheCLocaleAsUtc)

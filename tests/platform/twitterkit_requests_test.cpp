@@ -310,6 +310,32 @@ TEST(TwitterKitReplies, AnAnswerShorterThanItsAnnouncedLengthIsALostConnection)
     EXPECT_EQ(error->code, UrlError::NetworkConnectionLost);
 }
 
+TEST(TwitterKitReplies, TwitterCodesAreReadAsNumbersOrAsTheirText)
+{
+    struct Case
+    {
+        const char *body;
+        QString domain;
+        qint64 code;
+    };
+    const Case cases[] = {
+        {R"({"errors":[{"code":88,"message":"Rate limit exceeded"}]})", TwitterKitAPIErrorDomain, 88},
+        {R"({"errors":[{"code":"88","message":"Rate limit exceeded"}]})", TwitterKitAPIErrorDomain, 88},
+        // No code to read: the status stands for it.
+        {R"({"errors":[{"code":"many","message":"Rate limit exceeded"}]})", HttpErrorDomain, 429},
+        {R"({"errors":[{"message":"Rate limit exceeded"}]})", HttpErrorDomain, 429},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        FinishedReply reply(429, {});
+        const OptionalError error = errorFromReply(reply, c.body);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, c.domain);
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(error->failureReason(), "Rate limit exceeded");
+    }
+}
+
 TEST_F(TwitterKitRequests, AServerThatNeverAnswersIsAnsweredOnceWithTheTimeOut)
 {
     TwitterKitSettings quick = settings();

@@ -54,6 +54,67 @@ TEST_F(EngineTest, EmptySlotDropsItsRequestAndTheDownloadCompletesRateLimited)
     EXPECT_EQ(events.first().parameters.value(QStringLiteral("Query")), QStringLiteral("Following"));
 }
 
+// After a restart inside a window that an earlier process used up, the 429 is the first answer of its
+// type: its headers, not only its code, decide how long the slot stays shut.
+TEST_F(EngineTest, ARefusedRequestInAUsedUpWindowShutsItsSlotUntilTheWindowEnds)
+{
+    using HeaderCase = sandbox::RateLimiter::HeaderCase;
+    struct Case
+    {
+        const char *name;
+        HeaderCase headerCase;
+        bool fractionalReset;
+        bool resetInPast;
+    };
+    const Case cases[] = {
+        {"lower-case headers", HeaderCase::Lower, false, false},
+        {"upper-case headers", HeaderCase::Upper, false, false},
+        {"mixed-case headers, fractional reset", HeaderCase::Mixed, true, false},
+        // A window that the server says is over may be tried again at once.
+        {"a reset that has passed", HeaderCase::Lower, false, true},
+    };
+    TwitterManager &client = TwitterManager::sharedInstance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.setRateLimitRemaining(
+            QList<qint64>(TwitterRateLimits::SlotCount, TwitterRateLimits::Unlimited));
+        client.setRateLimitNextResetDate(
+            QList<QDateTime>(TwitterRateLimits::SlotCount, TwitterRateLimits::distantPast()));
+        sandbox->rateLimits().switches() = {true, c.headerCase, false, c.fractionalReset, c.resetInPast};
+        const QDateTime windowEnd = clock->now().addSecs(600);
+        sandbox->rateLimits().presetExhausted(QStringLiteral("followers/ids"),
+                                              clock->now().toMSecsSinceEpoch(), 600 * 1000);
+        sandbox->log().clear();
+
+        const auto download = [&] {
+            auto each = newHalf();
+            each->firstRequests = {TwitterRequest(TwitterRequest::followers)};
+            each->start(reference);
+            EXPECT_TRUE(waitForCompletion(*each));
+            drain();
+            return each;
+        };
+        const auto refused = download();
+        ASSERT_EQ(refused->completions.size(), 1);
+        ASSERT_TRUE(refused->completions.first().error);
+        EXPECT_EQ(refused->completions.first().error->code, 88);
+        EXPECT_FALSE(refused->completions.first().isFatal);
+        EXPECT_EQ(client.rateLimitRemaining()[TwitterRequest::followers], 0);
+
+        const auto next = download();
+        if (c.resetInPast) {
+            EXPECT_EQ(sandbox->log().count(QStringLiteral("followers/ids")), 2);
+            continue;
+        }
+        EXPECT_EQ(sandbox->log().count(QStringLiteral("followers/ids")), 1);
+        EXPECT_TRUE(next->isAPIRateLimitReached());
+        EXPECT_FALSE(next->completions.first().error);
+        const QDateTime reset = client.rateLimitNextResetDate()[TwitterRequest::followers];
+        EXPECT_GE(reset, windowEnd);
+        EXPECT_LT(reset, windowEnd.addSecs(1));
+    }
+}
+
 TEST_F(EngineTest, LostConnectionCompletesAtOnceAndLateAnswersSaveButPageNoFurther)
 {
     sandbox->faults().add(
@@ -160,6 +221,43 @@ TEST_F(EngineTest, UnreadableOrUnsavablePagesAreNonFatalAndEndTheirQuery)
         EXPECT_EQ(followerRequests, half->failSaveOfType ? 1 : 3);
         EXPECT_EQ(half->parseDataCalls, 1);
     }
+}
+
+TEST_F(EngineTest, APageWithAMalformedIdIsRefusedWholeAndEndsItsQuery)
+{
+    // A server of its own in place of the REST host, to send what the simulated service never would.
+    test::HttpTestServer server;
+    answerRestRequestsFrom(server);
+    server.route("GET", "/1.1/users/lookup.json",
+                 test::HttpTestResponse::json(R"([{"id_str":"00012","screen_name":"ann"}])"));
+    server.route("GET", "/1.1/statuses/user_timeline.json", [](const test::HttpTestRequest &request) {
+        return test::HttpTestResponse::json(
+            request.query.hasQueryItem("max_id")
+                ? "[]"
+                : R"([{"id_str":"1600","text":"kept?"},{"id_str":"00012","text":"a bad id"}])");
+    });
+
+    half->firstRequests = {TwitterRequest(TwitterRequest::referenceProfile),
+                           TwitterRequest(TwitterRequest::referenceProfileTimeline)};
+    half->start(reference);
+    ASSERT_TRUE(waitForCompletion(*half));
+    drain();
+
+    ASSERT_EQ(half->completions.size(), 1);
+    const TestHalf::Completion completion = half->completions.first();
+    ASSERT_TRUE(completion.error);
+    EXPECT_FALSE(completion.isFatal);
+    EXPECT_EQ(completion.error->domain, platform::TwitterKitJSONErrorDomain);
+    EXPECT_EQ(completion.error->code, platform::TwitterKitMalformedAnswerCode);
+    for (const qint32 type : {TwitterRequest::referenceProfile, TwitterRequest::referenceProfileTimeline}) {
+        EXPECT_EQ(savedPagesOfType(*half, type), 0) << type;
+        EXPECT_TRUE(half->isQueryIncomplete(type)) << type;
+    }
+    EXPECT_EQ(server.requestCount("/1.1/statuses/user_timeline.json"), 1);
+    read([](StoreContext &context) {
+        EXPECT_FALSE(Profile::find(context, QStringLiteral("00012")));
+        EXPECT_FALSE(Profile::find(context, QStringLiteral("12")));
+    });
 }
 
 TEST_F(EngineTest, HardStopOnAHungRequestCompletesOnceAndStartsNoSecondPhase)

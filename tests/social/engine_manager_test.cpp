@@ -202,6 +202,9 @@ TEST_F(EngineManagerTest, TimeOutsStopSoftThenHardAndCompleteOnce)
     };
     const QList<Case> cases = {
         {"defaults", std::nullopt, std::nullopt, 60, 20},
+        // Read as 0, such texts would end every download at once.
+        {"texts that are no number stand for the defaults", QStringLiteral("soon"), QStringLiteral(""), 60,
+         20},
         {"a hung request, 1 s and 1 s, and a second phase that would follow", QStringLiteral("1"),
          QStringLiteral("1"), 1, 1},
     };

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
 
 using namespace velmorant;
 using namespace velmorant::test;
@@ -30,6 +31,9 @@ TEST(EnginePagingRules, NextPageParametersByType)
         {R::retweetedTweets, R"([{"id":1234567890123456789,"id_str":"1234567890123456789"}])",
          std::pair {QStringLiteral("max_id"), QStringLiteral("1234567890123456788")}},
         {R::referenceProfileTimeline, "[]", std::nullopt},
+        // "00012" would read as 12 and skip every tweet in between.
+        {R::referenceProfileTimeline, R"([{"id_str":"1600"},{"id_str":"00012"}])", std::nullopt},
+        {R::mentions, R"([{"id":1600},{"id":1500.5}])", std::nullopt},
         {R::referenceProfileTimeline, R"({"errors":[]})", std::nullopt},
         {R::followers, R"({"ids":[1,2],"next_cursor_str":"1500000000000000123"})",
          std::pair {QStringLiteral("cursor"), QStringLiteral("1500000000000000123")}},
@@ -50,6 +54,39 @@ TEST(EnginePagingRules, NextPageParametersByType)
         }
         ASSERT_TRUE(parameters);
         EXPECT_EQ(*parameters, (TwitterRequest::Parameters {{c.expected->first, c.expected->second}}));
+    }
+}
+
+TEST(EnginePagingRules, PagesOfTweetsOrUsersWithAMalformedIdAreRefused)
+{
+    using R = TwitterRequest;
+    struct Case
+    {
+        qint32 type;
+        const char *answer;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {R::referenceProfileTimeline, R"([{"id_str":"1600","user":{"id_str":"7"}},{"id":1500}])", false},
+        {R::referenceProfileTimeline, R"([{"id_str":"1600"},{"id_str":"00012"}])", true},
+        {R::retweetedTweets, R"([{"id":12.5}])", true},
+        {R::retweets, R"([{"id_str":"1600","user":{"id":0}}])", true},
+        {R::mentions, R"([{"id_str":"18446744073709551616"}])", true},
+        {R::referenceProfile, R"([{"id_str":"00012","screen_name":"ann"}])", true},
+        {R::userRelationship, R"([{"id":-3,"connections":["none"]}])", true},
+        // Elements without any id were never stored and stay so; other shapes are not judged here.
+        {R::referenceProfileTimeline, R"([{"text":"no id"},"x"])", false},
+        {R::referenceProfileTimeline, R"({"errors":[]})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const OptionalError error
+            = TopElementManagerTwitter::malformedAnswerError(TwitterRequest(c.type), json(c.answer));
+        EXPECT_EQ(error.has_value(), c.refused);
+        if (error) {
+            EXPECT_EQ(error->domain, platform::TwitterKitJSONErrorDomain);
+            EXPECT_EQ(error->code, platform::TwitterKitMalformedAnswerCode);
+        }
     }
 }
 

@@ -172,9 +172,16 @@ TEST_F(RankingsDownloadTest, FanRefreshRanksLooksUpOnceADayAndLeavesTheOwnTweets
     ASSERT_FALSE(refreshItems().error);
     const QHash<QString, OwnTweet> before = ownTweets();
     ASSERT_FALSE(before.isEmpty());
+    // The top tweets store the own profile without its event; the fans' download logs it.
+    EXPECT_TRUE(analytics.usage().eventsNamed("a_userProfile").isEmpty());
+    read([&](StoreContext &c) {
+        EXPECT_EQ(c.scalar<qint64>("SELECT count(*) FROM profile_history WHERE profile = ?", reference.rowId),
+                  1);
+    });
 
     const FanAnswer first = refreshFans();
     ASSERT_FALSE(first.error);
+    EXPECT_EQ(analytics.usage().eventsNamed("a_userProfile").size(), 1);
     EXPECT_GT(first.count, 10);
     ASSERT_EQ(first.fans.size(), 10);
     EXPECT_EQ(first.fans[0].fan.rank, 1);
@@ -210,6 +217,32 @@ TEST_F(RankingsDownloadTest, FanRefreshRanksLooksUpOnceADayAndLeavesTheOwnTweets
     fans.setPlatform(3);
     refreshFans(false, 5);
     EXPECT_GT(sandbox->log().size(), requests);
+}
+
+TEST_F(RankingsDownloadTest, ASoftTimeOutEndsPagingButNotTheRetweetsDecidedOnAStoredPage)
+{
+    config->set("firstTimeoutPeriod", "1");
+    config->set("secondTimeoutPeriod", "100");
+    sandbox->faults().add(sandbox::FaultRule::onNth(QStringLiteral("retweets_of_me"), 1,
+                                                    sandbox::Fault::latency(std::chrono::seconds(5))));
+    FanAnswer answer;
+    fans.getFansOfProfile(reference, true, {}, std::nullopt, 10,
+                          [&](QList<RankedFan> list, qint32 count, OptionalError error) {
+                              answer = {std::move(list), count, std::move(error), true};
+                          });
+    // The soft stop comes while the first page of retweeted tweets is on its way.
+    ASSERT_TRUE(spin([&] { return sandbox->log().count(QStringLiteral("retweets_of_me")) == 1; }));
+    clock->advance(std::chrono::seconds(1));
+    const auto half = std::dynamic_pointer_cast<TopElementManagerTwitter>(fans.managerPlatform());
+    ASSERT_TRUE(half);
+    ASSERT_TRUE(spin([&] { return half->isStopDownload(); }));
+    clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(waitFor([&] { return answer.done; }));
+
+    EXPECT_EQ(sandbox->log().count(QStringLiteral("retweets_of_me")), 1);
+    EXPECT_GT(sandbox->log().count(QStringLiteral("statuses/retweets/")), 0);
+    EXPECT_FALSE(answer.error);
+    EXPECT_GT(answer.count, 0);
 }
 
 TEST_F(RankingsDownloadTest, LooksUpOnlyTheFansOfTheAccountBeingRefreshed)

@@ -4,6 +4,7 @@
 #include "platform/twitterkit_sandbox_fixture.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_manager.h"
+#include "support/http_test_server.h"
 #include "support/temp_home.h"
 
 #include <QHash>
@@ -84,6 +85,17 @@ protected:
         DatabaseHelper::cleanUp();
         TwitterManager::installConfiguration(m_previousConfiguration);
         TwitterKitSandboxTest::TearDown();
+    }
+
+    /// Points the REST host at a server of the test's own, for answers the simulated service never gives;
+    /// the demo account is signed in again, as a session belongs to the settings it was made with.
+    void answerRestRequestsFrom(const HttpTestServer &server)
+    {
+        ASSERT_TRUE(server.isListening());
+        platform::TwitterKitSettings settings = kit->settings();
+        settings.restBaseUrl = server.url();
+        kit->setSettings(settings);
+        signInDemo();
     }
 
     void setTwitterSwitchedOff(bool off)

@@ -261,7 +261,7 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
 {
     const char *const broken[] = {
         R"({"id_str": "5", "user": "ann", "place": "Lisbon", "entities": {"media": "none"}})",
-        R"({"id_str": "6", "user": {"id": "not a number"}, "created_at": 5, "text": null, "place": null,
+        R"({"id_str": "6", "user": {"id": null}, "created_at": 5, "text": null, "place": null,
             "favorite_count": -4, "retweet_count": 1e30, "extended_entities": {"media": [1, null, {}]}})",
         R"({"id_str": "7", "user": {"id_str": "8", "followers_count": "many", "statuses_count": 1.5}})",
     };
@@ -279,10 +279,50 @@ TEST_F(TwitterConverters, BrokenJSONConvertsWhatItCanAndNeverFails)
     EXPECT_FALSE(author.followerCount);
     EXPECT_FALSE(author.contentItemCount);
     EXPECT_FALSE(author.name);
-    // Without an id there is nothing to store.
+    // Without an id there is nothing to store, and a malformed one, the tweet's or its author's, refuses the
+    // tweet: no row is keyed by it.
+    const qint64 items
+        = read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); });
     write([](StoreContext &context) {
         EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"text": "x"})"), context));
+        EXPECT_FALSE(TwitterManager::convertTweetNode(json(R"({"id_str": "00012"})"), context));
+        EXPECT_FALSE(TwitterManager::convertTweetNode(
+            json(R"({"id_str": "13", "user": {"id": "not a number", "name": "Bob"}})"), context));
     });
+    EXPECT_EQ(read([](StoreContext &c) { return *c.scalar<qint64>("SELECT count(*) FROM content_item"); }),
+              items);
+}
+
+TEST_F(TwitterConverters, ATrimmedAuthorIsLinkedByIdAndKeepsItsStoredProfile)
+{
+    convert(tweetJSON("80", QString()));
+    const auto ann = [&] {
+        return *read([](StoreContext &c) { return Profile::find(c, "9007199254740993"); });
+    };
+    const Profile before = ann();
+    clock->advance(std::chrono::hours(1));
+
+    for (const char *user :
+         {R"({"id": 9007199254740993, "id_str": "9007199254740993"})", R"({"id_str": "9007199254740993"})"}) {
+        SCOPED_TRACE(user);
+        const ContentItem item = convert(
+            QStringLiteral(R"({"id_str": "81", "text": "trimmed", "user": %1})").arg(QLatin1String(user)));
+        const Profile after = ann();
+        EXPECT_EQ(item.actor, after.rowId);
+        EXPECT_EQ(after.name, "Ann");
+        EXPECT_EQ(after.username, "ann");
+        EXPECT_EQ(after.pictureUrl, before.pictureUrl);
+        EXPECT_EQ(after.followerCount, 1200);
+        EXPECT_EQ(after.followingCount, 300);
+        EXPECT_EQ(after.contentItemCount, 420);
+        EXPECT_EQ(after.lastUpdateDate, before.lastUpdateDate);
+    }
+
+    // An author not stored yet is made by its id alone, for a later look-up to fill in.
+    const ContentItem other = convert(QStringLiteral(R"({"id_str": "82", "user": {"id_str": "555"}})"));
+    const Profile created = *read([](StoreContext &c) { return Profile::find(c, "555"); });
+    EXPECT_EQ(other.actor, created.rowId);
+    EXPECT_FALSE(created.username);
 }
 
 } // namespace

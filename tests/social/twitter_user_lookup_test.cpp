@@ -149,6 +149,24 @@ TEST_F(TwitterUserLookupTest, AFailedBatchIsReportedWhateverTheOtherBatchesDo)
     EXPECT_TRUE(sandbox->log().isEmpty());
 }
 
+TEST_F(TwitterUserLookupTest, ABatchWithAMalformedIdIsRefusedWhole)
+{
+    test::HttpTestServer server;
+    answerRestRequestsFrom(server);
+    server.route("POST", TwitterUserLookup::Path,
+                 test::HttpTestResponse::json(R"([{"id_str": "21", "screen_name": "kept"},
+                                                  {"id_str": "00012", "screen_name": "twelve"}])"));
+
+    const auto [error, isFatal, calls] = lookUp({QStringLiteral("21"), QStringLiteral("12")});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, TwitterKitJSONErrorDomain);
+    EXPECT_EQ(error->code, TwitterKitMalformedAnswerCode);
+    EXPECT_FALSE(isFatal);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(username(QStringLiteral("21")));
+    EXPECT_FALSE(username(QStringLiteral("00012")));
+}
+
 TEST_F(TwitterUserLookupTest, NothingToLookUpCompletesWithoutARequest)
 {
     const auto [error, isFatal, calls] = lookUp({QString(), QString()});

@@ -14,6 +14,19 @@ namespace velmorant::platform {
 
 namespace {
 
+/// A code as a whole number, or as its decimal text ("88"): some servers quote it.
+std::optional<qint64> errorCode(const QJsonValue &code)
+{
+    if (code.isString()) {
+        bool ok = false;
+        const qint64 number = code.toString().toLongLong(&ok);
+        return ok ? std::optional(number) : std::nullopt;
+    }
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 number = code.isDouble() ? code.toInteger(none) : none;
+    return number != none ? std::optional(number) : std::nullopt;
+}
+
 /// Twitter's {"errors":[{"code":N,"message":"…"}]}, or the upload host's {"error":"…"}.
 std::pair<std::optional<qint64>, QString> twitterError(const QByteArray &body)
 {
@@ -21,11 +34,8 @@ std::pair<std::optional<qint64>, QString> twitterError(const QByteArray &body)
     const QJsonValue errors = object.value(QLatin1String("errors"));
     if (errors.isArray()) {
         const QJsonObject first = errors.toArray().at(0).toObject();
-        const QJsonValue code = first.value(QLatin1String("code"));
-        const QString message = first.value(QLatin1String("message")).toString();
-        if (code.isDouble())
-            return {code.toInteger(), message};
-        return {std::nullopt, message};
+        return {errorCode(first.value(QLatin1String("code"))),
+                first.value(QLatin1String("message")).toString()};
     }
     return {std::nullopt, object.value(QLatin1String("error")).toString()};
 }

@@ -1,32 +1,16 @@
 #include "twitter_json_reader.h"
 
+#include "twitter_id.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
 namespace velmorant::platform {
 
-namespace {
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 19)
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 std::optional<QString> TwitterJSONReader::id(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue text = object.value(QString(key) + QLatin1String("_str"));
-    if (text.isString() && isDigits(text.toString()))
-        return text.toString();
-    if (const std::optional<qint64> number = integer(object, key); number && *number >= 0)
-        return QString::number(*number);
-    return std::nullopt;
+    return TwitterID::read(object, key).text();
 }
 
 std::optional<QString> TwitterJSONReader::string(const QJsonObject &object, QLatin1StringView key)

@@ -12,8 +12,7 @@ namespace velmorant::platform {
 class TwitterJSONReader
 {
 public:
-    /// An id, exact to the last digit: "<key>_str" when it holds digits, else the number "<key>" read as a
-    /// 64-bit integer (never through a double).
+    /// A valid id as its key text (TwitterID); none when it is missing or malformed.
     static std::optional<QString> id(const QJsonObject &object,
                                      QLatin1StringView key = QLatin1StringView("id"));
     static std::optional<QString> string(const QJsonObject &object, QLatin1StringView key);

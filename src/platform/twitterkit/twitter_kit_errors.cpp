@@ -9,6 +9,11 @@ Error twitterKitError(qint64 code, const QString &description)
     return Error {TwitterKitErrorDomain, code, description, {}};
 }
 
+Error malformedAnswerError(const QString &description)
+{
+    return Error {TwitterKitJSONErrorDomain, TwitterKitMalformedAnswerCode, description, {}};
+}
+
 Error twitterKitLoginError(qint64 code, const QString &description)
 {
     return Error {TwitterKitLoginErrorDomain, code, description, {}};

@@ -48,7 +48,12 @@ inline const QString TwitterKitStatusCodeKey = QStringLiteral("velmorant.twitter
 /// JSON parsed but lacks what was expected.
 inline const QString TwitterKitJSONErrorDomain = QStringLiteral("velmorant.twitterkit.json");
 
+/// The code of the JSON domain for an answer that parsed but is not what it should be.
+constexpr qint64 TwitterKitMalformedAnswerCode = -1;
+
 Error twitterKitError(qint64 code, const QString &description);
+/// The JSON domain's error of an answer that parsed but cannot be used as it stands.
+Error malformedAnswerError(const QString &description);
 Error twitterKitLoginError(qint64 code, const QString &description);
 /// The JSON error of data that does not parse; none when it parses.
 OptionalError jsonParseError(const QByteArray &data);

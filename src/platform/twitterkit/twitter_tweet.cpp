@@ -1,5 +1,6 @@
 #include "twitter_tweet.h"
 
+#include "twitter_id.h"
 #include "twitter_json_reader.h"
 
 #include <QJsonArray>
@@ -45,8 +46,10 @@ TwitterMediaEntity mediaEntity(const QJsonObject &object)
     TwitterMediaEntity media;
     media.mediaID = R::id(object).value_or(QString());
     media.mediaType = R::string(object, QLatin1StringView("type")).value_or(QString());
-    media.mediaURL = R::string(object, QLatin1StringView("media_url_https"))
-                         .value_or(R::string(object, QLatin1StringView("media_url")).value_or(QString()));
+    // An empty secure address is no address: the plain one is still the picture.
+    media.mediaURL = R::string(object, QLatin1StringView("media_url_https")).value_or(QString());
+    if (media.mediaURL.isEmpty())
+        media.mediaURL = R::string(object, QLatin1StringView("media_url")).value_or(media.mediaURL);
     const QJsonObject sizes = R::object(object, QLatin1StringView("sizes"));
     for (auto it = sizes.begin(); it != sizes.end(); ++it) {
         const QJsonObject size = it.value().toObject();
@@ -61,10 +64,17 @@ TwitterMediaEntity mediaEntity(const QJsonObject &object)
 }
 } // namespace
 
+bool TwitterTweet::hasMalformedID(const QJsonObject &object)
+{
+    const QJsonValue user = object.value(QLatin1String("user"));
+    return TwitterID::read(object).isMalformed()
+        || (user.isObject() && TwitterUser::hasMalformedID(user.toObject()));
+}
+
 std::optional<TwitterTweet> TwitterTweet::fromJSON(const QJsonObject &object)
 {
     const std::optional<QString> id = R::id(object);
-    if (!id)
+    if (!id || hasMalformedID(object))
         return std::nullopt;
     TwitterTweet tweet;
     tweet.tweetID = *id;

@@ -46,8 +46,12 @@ struct TwitterTweet
     /// From "extended_entities" when present (every medium), else from "entities".
     QList<TwitterMediaEntity> media;
 
-    /// None when the object has no readable id; every other field is taken when it has the right type.
+    /// None when the object has no valid id, or when its author's id is malformed (hasMalformedID); every
+    /// other field is taken when it has the right type.
     static std::optional<TwitterTweet> fromJSON(const QJsonObject &object);
+    /// Whether the tweet's own id, or the id of its "user" object, is present but no Twitter id: an answer
+    /// holding such a tweet is malformed.
+    static bool hasMalformedID(const QJsonObject &object);
 };
 
 } // namespace velmorant::platform

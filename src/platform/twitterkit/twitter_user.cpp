@@ -1,5 +1,6 @@
 #include "twitter_user.h"
 
+#include "twitter_id.h"
 #include "twitter_json_reader.h"
 
 namespace velmorant::platform {
@@ -24,6 +25,11 @@ std::optional<TwitterUser> TwitterUser::fromJSON(const QJsonObject &object)
         user.profileImageLargeURL.replace(QLatin1String("_normal."), QLatin1String("_bigger."));
     }
     return user;
+}
+
+bool TwitterUser::hasMalformedID(const QJsonObject &object)
+{
+    return TwitterID::read(object).isMalformed();
 }
 
 } // namespace velmorant::platform

@@ -19,8 +19,11 @@ struct TwitterUser
     /// The larger thumbnail (73 px): the normal picture's "_bigger" variant.
     QString profileImageLargeURL;
 
-    /// None when the object has no readable id; every other field is taken when it has the right type.
+    /// None when the object has no valid id; every other field is taken when it has the right type.
     static std::optional<TwitterUser> fromJSON(const QJsonObject &object);
+    /// Whether the object carries an id that is no Twitter id (TwitterID): an answer holding such a user
+    /// is malformed.
+    static bool hasMalformedID(const QJsonObject &object);
 };
 
 } // namespace velmorant::platform

@@ -311,9 +311,12 @@ double TopElementManager::timeoutPeriod(bool second) const
         configuration = RemoteConfiguration::shared();
     const std::optional<platform::RemoteConfigValue> value = configuration->value(
         RemoteConfiguration::Facade::older, second ? SecondTimeoutKey : FirstTimeoutKey);
-    if (!value || !value->text())
+    // A text that is no number would read as 0 and time every download out at once.
+    bool isNumber = false;
+    const double period = value && value->text() ? value->text()->trimmed().toDouble(&isNumber) : 0;
+    if (!isNumber || !std::isfinite(period))
         return second ? defaultSecondTimeoutPeriod : defaultFirstTimeoutPeriod;
-    return value->numberValue();
+    return period;
 }
 
 float TopElementManager::getActivityIndex(float score, const QDateTime &date)

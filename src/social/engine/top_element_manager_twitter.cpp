@@ -4,14 +4,17 @@
 #include "core/statistics/statistics_manager.h"
 #include "core/utils/utils.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/twitterkit/twitter_id.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
+#include "platform/twitterkit/twitter_tweet.h"
 #include "platform/twitterkit/twitter_user.h"
 #include "social/model/database_helper.h"
 #include "social/twitter/twitter_manager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <limits>
 
 namespace velmorant {
@@ -250,6 +253,10 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
     TwitterRateLimits &limits = TwitterManager::sharedInstance().rateLimits();
     if (error) {
         releasePlace(download);
+        // A refusal carries the window's headers too. After a restart inside a used-up window the 429 is
+        // the first answer of its type, and only its reset date keeps the slot shut until the window ends.
+        if (response)
+            limits.updateWithResponse(request.type, *response);
         limits.updateWithError(request.type, *error);
         download->incompleteQueries.insert(request.type);
         pageFinished(download, std::nullopt, {});
@@ -267,6 +274,8 @@ void TopElementManagerTwitter::handleAnswer(const std::shared_ptr<Download> &dow
                                qint64(parseError.error),
                                QStringLiteral("The answer is not JSON: %1").arg(parseError.errorString()),
                                {}};
+    } else if (OptionalError malformed = malformedAnswerError(request, result)) {
+        pageError = std::move(malformed);
     } else {
         pageError = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
             ScopedDownload marked(this, download);
@@ -341,23 +350,16 @@ TopElementManagerTwitter::getNextPageParametersForRequest(const TwitterRequest &
         qint64 smallest = std::numeric_limits<qint64>::max();
         bool any = false;
         for (const QJsonValue &element : result.array()) {
-            const QJsonObject tweet = element.toObject();
-            // Ids above 2^53 lose digits through a double; the text form is exact.
-            qint64 id = 0;
-            bool ok = false;
-            const QJsonValue text = tweet.value(QLatin1String("id_str"));
-            if (text.isString())
-                id = text.toString().toLongLong(&ok);
-            if (!ok) {
-                const QJsonValue number = tweet.value(QLatin1String("id"));
-                if (!number.isDouble())
-                    continue;
-                id = number.toInteger();
-            }
-            smallest = std::min(smallest, id);
+            const platform::TwitterID id = platform::TwitterID::read(element.toObject());
+            // A page that holds a malformed id tells nothing reliable about where the next one starts.
+            if (id.isMalformed())
+                return std::nullopt;
+            if (!id.isValid())
+                continue;
+            smallest = std::min(smallest, *id.value());
             any = true;
         }
-        if (!any || smallest <= 0)
+        if (!any)
             return std::nullopt;
         return TwitterRequest::Parameters {{QStringLiteral("max_id"), QString::number(smallest - 1)}};
     }
@@ -373,6 +375,35 @@ TopElementManagerTwitter::getNextPageParametersForRequest(const TwitterRequest &
     default:
         return std::nullopt;
     }
+}
+
+OptionalError TopElementManagerTwitter::malformedAnswerError(const TwitterRequest &request,
+                                                             const QJsonDocument &result)
+{
+    bool (*malformed)(const QJsonObject &) = nullptr;
+    switch (request.type) {
+    case TwitterRequest::referenceProfileTimeline:
+    case TwitterRequest::retweetedTweets:
+    case TwitterRequest::retweets:
+    case TwitterRequest::mentions:
+        malformed = platform::TwitterTweet::hasMalformedID;
+        break;
+    case TwitterRequest::referenceProfile:
+    case TwitterRequest::userRelationship:
+        malformed = platform::TwitterUser::hasMalformedID;
+        break;
+    default:
+        return std::nullopt;
+    }
+    const QJsonArray elements = result.array();
+    const bool refused
+        = std::any_of(elements.begin(), elements.end(), [malformed](const QJsonValue &element) {
+              return element.isObject() && malformed(element.toObject());
+          });
+    if (!refused)
+        return std::nullopt;
+    return platform::malformedAnswerError(
+        QStringLiteral("The answer holds an id that is no Twitter id; the page is not stored."));
 }
 
 bool TopElementManagerTwitter::addTask(const std::shared_ptr<Download> &download)
@@ -567,21 +598,30 @@ void TopElementManagerTwitter::saveResultWithRequest(const TwitterRequest &reque
         saveOwnProfile(result, context);
 }
 
-void TopElementManagerTwitter::saveOwnProfile(const QJsonDocument &result, StoreContext &context)
+std::optional<TopElementManagerTwitter::OwnProfile>
+TopElementManagerTwitter::convertOwnProfile(const QJsonDocument &result, StoreContext &context)
 {
     if (!result.isArray() || result.array().isEmpty() || !result.array().first().isObject())
-        return;
+        return std::nullopt;
     const QJsonObject userObject = result.array().first().toObject();
     const std::optional<platform::TwitterUser> user = platform::TwitterUser::fromJSON(userObject);
     if (!user)
+        return std::nullopt;
+    return OwnProfile {TwitterManager::convertTwitterUser(*user, userObject, true, context), *user};
+}
+
+void TopElementManagerTwitter::saveOwnProfile(const QJsonDocument &result, StoreContext &context)
+{
+    const std::optional<OwnProfile> own = convertOwnProfile(result, context);
+    if (!own)
         return;
-    const Profile stored = TwitterManager::convertTwitterUser(*user, userObject, true, context);
+    const Profile &stored = own->profile;
     using Event = StatisticsManager::EventCustom;
     StatisticsHelperSwift::log(
         StatisticsHelperSwift::Event::custom(Event::app(Event::EventApp::userProfile).name()), true,
         QVariantMap {
             {QStringLiteral("Private"), stored.isPrivate.value_or(false)},
-            {QStringLiteral("Verified"), user->isVerified},
+            {QStringLiteral("Verified"), own->user.isVerified},
             {QStringLiteral("Followers"), stored.followerCount.value_or(0)},
             {QStringLiteral("Followings"), stored.followingCount.value_or(0)},
             {QStringLiteral("Content items"), stored.contentItemCount.value_or(0)},

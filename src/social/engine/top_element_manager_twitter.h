@@ -3,6 +3,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/foundation/error.h"
 #include "platform/twitterkit/http_url_response.h"
+#include "platform/twitterkit/twitter_user.h"
 #include "social/model/profile.h"
 #include "top_element_manager_platform.h"
 #include "twitter_request.h"
@@ -116,6 +117,11 @@ public:
     /// ("next_cursor_str" unless "0") for 6 and 7; none for other types, an empty page or no answer.
     static std::optional<TwitterRequest::Parameters>
     getNextPageParametersForRequest(const TwitterRequest &request, const QJsonDocument &result);
+    /// The malformed-answer error of a page of tweets (types 1-4) or of users (0, 5) that holds an id
+    /// which is no Twitter id (platform::TwitterID), in a tweet, its author or a user; none for a page
+    /// that may be stored. Such a page is refused whole: nothing of it is stored and its query pages no
+    /// further.
+    static OptionalError malformedAnswerError(const TwitterRequest &request, const QJsonDocument &result);
 
     // The platform half's operations (any thread).
 
@@ -153,6 +159,16 @@ public:
     /// A copy of the error whose user info also holds the query name under `errorQueryKey`.
     static Error addQueryName(const QString &queryName, const Error &error);
     static Error addQueryNameWithRequestType(qint32 type, const Error &error);
+
+protected:
+    struct OwnProfile
+    {
+        Profile profile;
+        platform::TwitterUser user;
+    };
+    /// Stores the first user of a users page as the own profile, with a history entry; none when the page
+    /// has no user.
+    static std::optional<OwnProfile> convertOwnProfile(const QJsonDocument &result, StoreContext &context);
 
 private:
     struct Download;

@@ -80,6 +80,11 @@ std::optional<QString> ContentItemManagerTwitter::getRequestPathWithRequest(cons
 void ContentItemManagerTwitter::saveResultWithRequest(const TwitterRequest &request,
                                                       const QJsonDocument &result, StoreContext &context)
 {
+    if (request.type == TwitterRequest::referenceProfile) {
+        // The own profile as the engine stores it, but without its "a_userProfile" event.
+        convertOwnProfile(result, context);
+        return;
+    }
     if (request.type != TwitterRequest::referenceProfileTimeline) {
         TopElementManagerTwitter::saveResultWithRequest(request, result, context);
         return;

@@ -163,9 +163,9 @@ void FanManagerTwitter::saveTweets(const TwitterRequest &request, const QJsonArr
     for (const QJsonValue &node : tweets) {
         const QJsonObject tweet = node.toObject();
         // The share count the row held before this page: the retweet refresh rule compares with it.
-        const QString tweetID = Reader::string(tweet, QLatin1StringView("id_str")).value_or(QString());
+        const std::optional<QString> tweetID = Reader::id(tweet);
         const std::optional<ContentItem> before
-            = tweetID.isEmpty() ? std::nullopt : ContentItem::find(context, tweetID);
+            = tweetID ? ContentItem::find(context, *tweetID) : std::nullopt;
         std::optional<ContentItem> item = TwitterManager::convertTweetNode(tweet, context);
         if (!item)
             continue;
@@ -224,14 +224,10 @@ void FanManagerTwitter::saveFriendships(const QJsonArray &friendships, const Run
     const DateMs runDate = toStoreDate(downloadDate());
     for (const QJsonValue &node : friendships) {
         const QJsonObject element = node.toObject();
-        QString id = Reader::string(element, QLatin1StringView("id_str")).value_or(QString());
-        if (id.isEmpty()) {
-            const std::optional<qint64> number = Reader::integer(element, QLatin1StringView("id"));
-            if (!number)
-                continue;
-            id = QString::number(*number);
-        }
-        const Profile account = Profile::findOrCreateEntityInContext(context, id);
+        const std::optional<QString> id = Reader::id(element);
+        if (!id)
+            continue;
+        const Profile account = Profile::findOrCreateEntityInContext(context, *id);
         QStringList connections;
         for (const QJsonValue &connection : element.value(QLatin1String("connections")).toArray())
             connections.append(connection.toString());
@@ -260,7 +256,8 @@ bool FanManagerTwitter::startNextRequestWithPreviousRequest(const std::optional<
 {
     RunState &state = downloadState<RunState>();
     const QList<TwitterRequest> retweets = std::exchange(state.pendingRetweets, {});
-    if (request && isCurrentDownload(*request) && !isStopDownload() && !isStopDownloadImmediately()) {
+    // Decided on a page that was stored: they are started even after a soft stop, which only ends paging.
+    if (request && isCurrentDownload(*request) && !isStopDownloadImmediately()) {
         for (const TwitterRequest &retweet : retweets)
             startRequest(retweet);
     }

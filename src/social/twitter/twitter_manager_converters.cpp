@@ -6,6 +6,7 @@
 #include "social/model/profile_history.h"
 #include "twitter_manager.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace velmorant {
@@ -28,6 +29,15 @@ qint32 clampedInt(double value)
 qint32 clampedCount(qint64 value)
 {
     return qint32(std::clamp<qint64>(value, 0, std::numeric_limits<qint32>::max()));
+}
+
+/// Whether a user object carries nothing but the id.
+bool isTrimmedUser(const QJsonObject &user)
+{
+    const QStringList keys = user.keys();
+    return std::all_of(keys.begin(), keys.end(), [](const QString &key) {
+        return key == QLatin1String("id") || key == QLatin1String("id_str");
+    });
 }
 
 /// Removes a tweet's medium together with the still picture that belongs to it.
@@ -127,11 +137,12 @@ std::optional<ContentItem> TwitterManager::convertTweetNode(const QJsonObject &t
     if (carriesMedia)
         item.type = 0;
     if (tweet->author) {
-        const QJsonValue user = tweetNode.value(QLatin1String("user"));
-        item.actor = convertTwitterUser(*tweet->author,
-                                        user.isObject() ? std::optional(user.toObject()) : std::nullopt,
-                                        false, context)
-                         .rowId;
+        const QJsonObject user = tweetNode.value(QLatin1String("user")).toObject();
+        // A tweet asked for with "trim_user" names its author by id alone: the stored names, counts and
+        // date of the last update stay as they are.
+        item.actor = isTrimmedUser(user)
+            ? Profile::findOrCreateEntityInContext(context, tweet->author->userID).rowId
+            : convertTwitterUser(*tweet->author, user, false, context).rowId;
     }
     item.createdDate = tweet->createdAt ? std::optional(toStoreDate(*tweet->createdAt)) : std::nullopt;
     item.text = text(tweet->text);

@@ -114,6 +114,15 @@ void TwitterUserLookup::lookUpProfileIDs(const QStringList &profileIDs, Completi
                     state->batchDone();
                     return;
                 }
+                if (std::any_of(users.begin(), users.end(), [](const QJsonValue &v) {
+                        return platform::TwitterUser::hasMalformedID(v.toObject());
+                    })) {
+                    state->keep(platform::malformedAnswerError(QStringLiteral(
+                                    "The user answer holds an id that is no Twitter id; it is not stored.")),
+                                false);
+                    state->batchDone();
+                    return;
+                }
                 saveUsers(users, state);
             });
     }
