@@ -81,16 +81,27 @@ public:
     void openUrl(const QUrl &url) override
     {
         opened.append(url);
-        if (!followLinks)
-            return;
+        if (followLinks)
+            load(url);
+    }
+
+    /// Loads the page as a tab given this address does, following its redirects.
+    void load(const QUrl &url)
+    {
         QNetworkReply *reply = m_network.get(QNetworkRequest(url));
+        ++m_loading;
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
+            --m_loading;
             lastPage = reply->readAll();
             lastUrl = reply->url();
             ++pagesLoaded;
         });
     }
+
+    /// Whether every page has finished loading. A page goes on loading after the sign-in that opened it
+    /// has ended, and counts in `pagesLoaded` when it is done.
+    bool isIdle() const { return m_loading == 0; }
 
     /// The 7-digit PIN of the last page, or an empty text.
     QString pin() const
@@ -100,6 +111,7 @@ public:
             .captured(1);
     }
 
+    /// Off: a given page is only noted, and stays unloaded until the test loads it.
     bool followLinks = true;
     QList<QUrl> opened;
     QByteArray lastPage;
@@ -108,6 +120,7 @@ public:
 
 private:
     QNetworkAccessManager m_network;
+    int m_loading = 0;
 };
 
 /// The PIN prompt as the user fills it in: the test answers it.

@@ -18,6 +18,7 @@
 #include "ui_kit/tracking/view_controller_manager.h"
 
 #include <QTcpServer>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -190,6 +191,8 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         {"a callback for another request token", sandbox::AuthorizeMode::Mismatch,
          [this] {
              spin([&] { return browser->pagesLoaded == 1; });
+             // The page led back with the other token, and the listener turned it away.
+             EXPECT_TRUE(QUrlQuery(browser->lastUrl).hasQueryItem(QStringLiteral("oauth_verifier")));
              clock->advance(settings().loginTimeout);
          }},
         {"the PIN prompt cancelled", sandbox::AuthorizeMode::Pin,
@@ -200,6 +203,7 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         {"the page left until the wait runs out", sandbox::AuthorizeMode::Abandon,
          [this] {
              spin([&] { return browser->pagesLoaded == 1; });
+             EXPECT_EQ(browser->lastUrl.path().toStdString(), "/oauth/authorize");
              clock->advance(settings().loginTimeout);
          }},
     };
@@ -232,6 +236,8 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         EXPECT_TRUE(TwitterKitSandboxTest::keychain->contents().empty());
         EXPECT_FALSE(TwitterManager::sharedInstance().loggedInUserID());
         EXPECT_FALSE(AppUserManager::sharedInstance().loggedInUser());
+        // The browser goes on with the page after the sign-in has ended; the next case counts its own.
+        ASSERT_TRUE(spin([&] { return browser->isIdle(); }));
     }
 }
 
