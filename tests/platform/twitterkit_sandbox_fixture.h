@@ -89,19 +89,25 @@ public:
     void load(const QUrl &url)
     {
         QNetworkReply *reply = m_network.get(QNetworkRequest(url));
-        ++m_loading;
+        m_loading.append(reply);
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
-            --m_loading;
+            if (!m_loading.removeOne(reply))
+                return; // its tab was closed
             lastPage = reply->readAll();
             lastUrl = reply->url();
             ++pagesLoaded;
         });
     }
 
-    /// Whether every page has finished loading. A page goes on loading after the sign-in that opened it
-    /// has ended, and counts in `pagesLoaded` when it is done.
-    bool isIdle() const { return m_loading == 0; }
+    /// Closes the tabs whose pages are still loading, as the user does once a sign-in has ended; a page
+    /// that a sign-in opened goes on loading after the sign-in has ended, and would count for the next.
+    void closeTabs()
+    {
+        const QList<QNetworkReply *> loading = std::exchange(m_loading, {});
+        for (QNetworkReply *reply : loading)
+            reply->abort();
+    }
 
     /// The 7-digit PIN of the last page, or an empty text.
     QString pin() const
@@ -120,7 +126,7 @@ public:
 
 private:
     QNetworkAccessManager m_network;
-    int m_loading = 0;
+    QList<QNetworkReply *> m_loading;
 };
 
 /// The PIN prompt as the user fills it in: the test answers it.

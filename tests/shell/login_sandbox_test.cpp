@@ -210,6 +210,7 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sandbox->settings().authorizeMode = c.mode;
+        browser->closeTabs();
         browser->pagesLoaded = 0;
         // The PIN prompt opens when the kit cannot listen; the other cases listen.
         QTcpServer occupant;
@@ -236,8 +237,6 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         EXPECT_TRUE(TwitterKitSandboxTest::keychain->contents().empty());
         EXPECT_FALSE(TwitterManager::sharedInstance().loggedInUserID());
         EXPECT_FALSE(AppUserManager::sharedInstance().loggedInUser());
-        // The browser goes on with the page after the sign-in has ended; the next case counts its own.
-        ASSERT_TRUE(spin([&] { return browser->isIdle(); }));
     }
 }
 
