@@ -49,6 +49,9 @@ protected:
 
 TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTheSessionInTheKeychain)
 {
+    // The page waits until the listener has been looked at: once it loads, the sign-in can end, and stop
+    // listening, before the test reads the listener.
+    browser->followLinks = false;
     auto outcome = logIn();
     ASSERT_TRUE(spin([&] { return !browser->opened.isEmpty(); }));
     // The listener is reachable from this machine only.
@@ -59,6 +62,7 @@ TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTh
     const QUrl opened = browser->opened.first();
     EXPECT_EQ(opened, QUrl(QStringLiteral("http://127.0.0.1:%1/sign-in").arg(kit->loginListenerPort())));
 
+    browser->load(opened);
     ASSERT_TRUE(spin([&] { return outcome->done; }));
     ASSERT_FALSE(outcome->error) << outcome->error->description.toStdString();
     ASSERT_TRUE(outcome->session);

@@ -81,15 +81,32 @@ public:
     void openUrl(const QUrl &url) override
     {
         opened.append(url);
-        if (!followLinks)
-            return;
+        if (followLinks)
+            load(url);
+    }
+
+    /// Loads the page as a tab given this address does, following its redirects.
+    void load(const QUrl &url)
+    {
         QNetworkReply *reply = m_network.get(QNetworkRequest(url));
+        m_loading.append(reply);
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
+            if (!m_loading.removeOne(reply))
+                return; // its tab was closed
             lastPage = reply->readAll();
             lastUrl = reply->url();
             ++pagesLoaded;
         });
+    }
+
+    /// Closes the tabs whose pages are still loading, as the user does once a sign-in has ended; a page
+    /// that a sign-in opened goes on loading after the sign-in has ended, and would count for the next.
+    void closeTabs()
+    {
+        const QList<QNetworkReply *> loading = std::exchange(m_loading, {});
+        for (QNetworkReply *reply : loading)
+            reply->abort();
     }
 
     /// The 7-digit PIN of the last page, or an empty text.
@@ -100,6 +117,7 @@ public:
             .captured(1);
     }
 
+    /// Off: a given page is only noted, and stays unloaded until the test loads it.
     bool followLinks = true;
     QList<QUrl> opened;
     QByteArray lastPage;
@@ -108,6 +126,7 @@ public:
 
 private:
     QNetworkAccessManager m_network;
+    QList<QNetworkReply *> m_loading;
 };
 
 /// The PIN prompt as the user fills it in: the test answers it.

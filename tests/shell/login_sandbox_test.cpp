@@ -18,6 +18,7 @@
 #include "ui_kit/tracking/view_controller_manager.h"
 
 #include <QTcpServer>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -190,6 +191,8 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         {"a callback for another request token", sandbox::AuthorizeMode::Mismatch,
          [this] {
              spin([&] { return browser->pagesLoaded == 1; });
+             // The page led back with the other token, and the listener turned it away.
+             EXPECT_TRUE(QUrlQuery(browser->lastUrl).hasQueryItem(QStringLiteral("oauth_verifier")));
              clock->advance(settings().loginTimeout);
          }},
         {"the PIN prompt cancelled", sandbox::AuthorizeMode::Pin,
@@ -200,12 +203,14 @@ TEST_F(LoginSandboxTest, EveryUnfinishedSignInCompletesOnceWithTheAuthentication
         {"the page left until the wait runs out", sandbox::AuthorizeMode::Abandon,
          [this] {
              spin([&] { return browser->pagesLoaded == 1; });
+             EXPECT_EQ(browser->lastUrl.path().toStdString(), "/oauth/authorize");
              clock->advance(settings().loginTimeout);
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         sandbox->settings().authorizeMode = c.mode;
+        browser->closeTabs();
         browser->pagesLoaded = 0;
         // The PIN prompt opens when the kit cannot listen; the other cases listen.
         QTcpServer occupant;
