@@ -3,6 +3,7 @@
 #include "core/statistics/download_record.h"
 #include "core/statistics/statistics_manager.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/twitterkit/twitter_id.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "relationship_page.h"
 #include "social/model/database_helper.h"
@@ -22,25 +23,6 @@ RelationshipDirection directionOf(qint32 type)
 {
     return type == TwitterRequest::followers ? RelationshipDirection::followers
                                              : RelationshipDirection::following;
-}
-
-/// An id as Twitter sends it: a whole number from 1 to 2^63 - 1, or its decimal text without leading zeros
-/// (the "stringify_ids" form).
-std::optional<qint64> idOf(const QJsonValue &value)
-{
-    if (value.isString()) {
-        const QString text = value.toString();
-        if (text.isEmpty() || text.front() == u'0'
-            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return std::nullopt;
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok); // fails past 64 bits
-        return ok ? std::optional(id) : std::nullopt;
-    }
-    // toInteger() gives the fallback for fractions and for numbers past 64 bits, which the parser keeps as
-    // doubles; 0 is no id either.
-    const qint64 id = value.isDouble() ? value.toInteger(0) : 0;
-    return id > 0 ? std::optional(id) : std::nullopt;
 }
 
 } // namespace
@@ -82,7 +64,7 @@ std::optional<QList<qint64>> RelationshipManagerTwitter::idsOfPage(const QJsonDo
     QList<qint64> numbers;
     numbers.reserve(ids.toArray().size());
     for (const QJsonValue &value : ids.toArray()) {
-        const std::optional<qint64> id = idOf(value);
+        const std::optional<qint64> id = platform::TwitterID::fromValue(value);
         if (!id)
             return std::nullopt;
         numbers.append(*id);
