@@ -108,8 +108,8 @@ TEST_P(Refusals, SendNothingAndNameTheControlAndTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, Refusals, ::testing::ValuesIn(refusalCases),
-                         [](const ::testing::TestParamInfo<Refusal> &info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<Refusal> &param) {
+                             std::string name = param.param.name;
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });

@@ -126,6 +126,21 @@ UIBarItemView *barItemView(const UIBarButtonItem &item)
     return found;
 }
 
+/// A tap on a row or item of a list, which lies in the list's content.
+bool touchItem(UIScrollView &list, const QRectF &inContent, const QString &kind, const IndexPath &indexPath,
+               const std::source_location &where)
+{
+    const QString name = QStringLiteral("%1 %2.%3 of %4")
+                             .arg(kind)
+                             .arg(indexPath.section)
+                             .arg(indexPath.row)
+                             .arg(describe(&list));
+    const QPointF middle = inContent.center() - list.contentOffset();
+    if (inContent.isNull() || !QRectF(list.rect()).contains(middle))
+        return refuse(name + QStringLiteral(" is not on view"), where);
+    return touch(list, middle, name, where);
+}
+
 } // namespace
 
 RefusalHandler setRefusalHandler(RefusalHandler handler)
@@ -179,30 +194,17 @@ void typeText(UITextField &field, const QString &text)
 
 bool select(UITableView &table, const IndexPath &indexPath, std::source_location where)
 {
+    // The table takes the touches on its rows itself (its cells take none): the tap goes to the table at
+    // the row's middle.
     table.scrollToRow(indexPath, UITableView::ScrollPosition::none, false);
-    UITableViewCell *cell = table.cellForRow(indexPath);
-    if (!cell) {
-        return refuse(QStringLiteral("row %1.%2 of %3 is not on view")
-                          .arg(indexPath.section)
-                          .arg(indexPath.row)
-                          .arg(describe(&table)),
-                      where);
-    }
-    return touchMiddle(*cell, where);
+    return touchItem(table, table.rectForRow(indexPath), QStringLiteral("row"), indexPath, where);
 }
 
 bool select(UICollectionView &collection, const IndexPath &indexPath, std::source_location where)
 {
     collection.scrollToItem(indexPath, false);
-    UICollectionViewCell *cell = collection.cellForItem(indexPath);
-    if (!cell) {
-        return refuse(QStringLiteral("item %1.%2 of %3 is not on view")
-                          .arg(indexPath.section)
-                          .arg(indexPath.row)
-                          .arg(describe(&collection)),
-                      where);
-    }
-    return touchMiddle(*cell, where);
+    return touchItem(collection, collection.frameForItem(indexPath), QStringLiteral("item"), indexPath,
+                     where);
 }
 
 void flushDeferredDeletes()
