@@ -72,12 +72,18 @@ protected:
                                            : QRectF(QPointF(20, 100), view.frame().size());
         view.setFrame(frame);
     }
-    /// Shows a screen in a navigation controller whose bar carries the items, so that a tap can reach them.
+    /// Shows the screen in a navigation controller, whose bar carries the screen's bar items, so that a tap
+    /// can reach them.
+    void placeOnBar(const std::shared_ptr<platform::uik::UIViewController> &holder)
+    {
+        show(platform::uik::UINavigationController::withRoot(holder));
+    }
+    /// Shows a screen whose bar carries the items.
     void placeOnBar(const platform::uik::BarButtonItems &items)
     {
         auto holder = screen(QStringLiteral("Bar"));
         holder->navigationItem().setRightBarButtonItems(items);
-        show(platform::uik::UINavigationController::withRoot(holder));
+        placeOnBar(holder);
     }
     QStringList appearance() const
     {
