@@ -36,6 +36,7 @@ TEST_F(Controls, ActionsRunInOrderFromASnapshotAndNotAfterTheirOwnerIsGone)
         static_cast<UIButton &>(b).addAction(UIControl::touchUpInside, [&](UIControl &) { log << "late"; });
     });
     button.addAction(UIControl::valueChanged, [&](UIControl &) { log << "value"; });
+    place(button);
     drive::tap(button);
     EXPECT_EQ(log, QStringList({"first", "owned", "shared", "adder"}));
 
@@ -60,6 +61,7 @@ TEST_F(Controls, AnActionThatDeletesItsControlEndsTheDispatch)
         delete &b;
     });
     button->addAction(UIControl::touchUpInside, [&](UIControl &) { ++calls; });
+    place(*button);
     drive::tap(*button); // clean under ASan: nothing touches the deleted button
     EXPECT_EQ(calls, 1);
 }
@@ -78,6 +80,7 @@ TEST_F(Controls, ButtonFallsBackToTheNormalStateAndSwitchAndSegmentsSendValueCha
     UISwitch toggle;
     int changes = 0;
     toggle.addAction(UIControl::valueChanged, [&](UIControl &) { ++changes; });
+    place(toggle);
     drive::tap(toggle);
     EXPECT_TRUE(toggle.isOn());
     toggle.setOn(false); // in code: no event
@@ -89,6 +92,7 @@ TEST_F(Controls, ButtonFallsBackToTheNormalStateAndSwitchAndSegmentsSendValueCha
     segments.addAction(UIControl::valueChanged, [&](UIControl &c) {
         selected << static_cast<UISegmentedControl &>(c).selectedSegmentIndex();
     });
+    place(segments);
     drive::tapSegment(segments, 1);
     drive::tapSegment(segments, 2); // disabled segment
     EXPECT_EQ(selected, QList<int>({1}));

@@ -141,7 +141,8 @@ TEST_F(Lists, SelectionFollowsTheRowNotTheReusedCell)
     auto rows = std::make_shared<Rows>();
     rows->count = 500;
     auto table = makeTable(rows);
-    table->tapRow({0, 2});
+    place(*table, table->frame());
+    drive::select(*table, {0, 2});
     EXPECT_EQ(rows->selected, QList<IndexPath>({IndexPath {0, 2}}));
     EXPECT_TRUE(table->cellForRow({0, 2})->isSelected());
     table->setContentOffset(QPointF(0, 44 * 100));

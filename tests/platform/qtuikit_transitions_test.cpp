@@ -94,7 +94,7 @@ const TransitionCase cases[] = {
          return tabs;
      },
      [](UIWindow &w, Screens &) {
-         std::static_pointer_cast<UITabBarController>(w.rootViewController())->tapTab(1);
+         drive::tapTab(*std::static_pointer_cast<UITabBarController>(w.rootViewController()), 1);
      },
      calls({"A.viewWillDisappear", "B.viewWillAppear", "B.viewDidAppear", "A.viewDidDisappear"})},
     {"tab switch forwards through navigation controllers",

@@ -117,6 +117,28 @@ TEST_F(ConsentTest, TheDialogShowsTheTextThroughTheSafeImportAndOpensOnlyWebLink
     EXPECT_EQ(completions, 0);
 }
 
+TEST_F(ConsentTest, TheDialogIsLaidOutWhenItComesOnViewAndATapOnItsButtonAccepts)
+{
+    showConsent();
+    auto dialog = consentDialog();
+    ASSERT_TRUE(dialog);
+    const QRectF panel = dialog->modalView()->bounds();
+    EXPECT_EQ(panel.size(), QSizeF(300, 360));
+    for (uik::UIView *part : std::initializer_list<uik::UIView *> {
+             dialog->nameAndIconView(), dialog->textView(), dialog->consentButton()}) {
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_FALSE(part->frame().isEmpty()) << part->metaObject()->className();
+        EXPECT_TRUE(panel.contains(part->frame())) << part->metaObject()->className();
+    }
+    EXPECT_EQ(dialog->consentButton()->frame().size(), QSizeF(260, 44));
+    EXPECT_EQ(dialog->textView()->browser()->size(), dialog->textView()->size()) << "the text has room";
+
+    EXPECT_TRUE(uik::drive::tap(*dialog->consentButton()));
+    clock->advance(1s);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(test::AppUserFixture::analytics.usage().eventsNamed("a_consentAcceptButton").size(), 1);
+}
+
 TEST_F(ConsentTest, MarkupInTheTextIsShownAsWrittenAndAnEmptyAddressGivesNoLink)
 {
     test::ScopedLocalization texts(

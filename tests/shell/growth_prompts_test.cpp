@@ -129,6 +129,7 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
     auto item
         = RateAppViewController::getBarButtonItemWithHandler([&] { handled = true; }, QStringLiteral("fans"));
     ASSERT_TRUE(item);
+    placeOnBar({item});
     uik::drive::tap(*item);
     EXPECT_TRUE(handled);
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fansRateAppButton")).size(), 1);

@@ -31,18 +31,20 @@ public:
 class SettingsTest : public test::ShellTest
 {
 protected:
-    SettingsTest() { showRoot(QStringLiteral("Feature")); }
+    SettingsTest() { placeOnBar(feature); }
 
     std::shared_ptr<SettingsViewController> open(const QString &eventName = QStringLiteral("dashboard"))
     {
         auto button = SettingsViewController::getBarButtonItemWithHandler(
             [this](platform::uik::UIBarButtonItem &) { handled.append(eventNames().size()); }, eventName,
             [this] { ++dismissions; });
+        feature->navigationItem().setRightBarButtonItem(button);
         platform::uik::drive::tap(*button);
         clock->settle();
         return displayedAs<SettingsViewController>();
     }
 
+    std::shared_ptr<test::NamedScreen> feature = test::screen(QStringLiteral("Feature"));
     QList<qsizetype> handled;
     int dismissions = 0;
 };

@@ -158,6 +158,7 @@ TEST_F(ShareAppTest, TheBarButtonLogsAndShowsThePopUp)
     installGrowthHooks(hooks);
     auto item = hooks.shareAppBarAction([&] { handled = true; }, QStringLiteral("fans"));
     ASSERT_TRUE(item);
+    placeOnBar({item});
     uik::drive::tap(*item);
     EXPECT_TRUE(handled);
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fansShareAppButton")).size(), 1);

@@ -1,5 +1,6 @@
 #include "temp_home.h"
 
+#include "platform/qtuikit/test_driver.h"
 #include "platform/settings/user_defaults.h"
 
 #include <QApplication>
@@ -65,6 +66,11 @@ int main(int argc, char **argv)
     qputenv("LC_ALL", "C.UTF-8");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new velmorant::test::TempHomeListener);
+    // A tap that no user could make fails the test at the line that asked for it.
+    velmorant::platform::uik::drive::setRefusalHandler(
+        [](const QString &message, const std::source_location &where) {
+            ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message.toStdString();
+        });
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -60,6 +60,31 @@ protected:
         window->makeKeyAndVisible();
         platform::uik::Trace::shared().clear();
     }
+    /// Puts the view on a shown screen (the window's root; a plain screen unless one is shown), at the
+    /// frame or, when none is given, at its own size or else a finger's, so that a tap can reach it.
+    void place(platform::uik::UIView &view, QRectF frame = {})
+    {
+        if (!window->rootViewController())
+            show(screen(QStringLiteral("Screen")));
+        window->rootViewController()->view()->addSubview(&view);
+        if (frame.isEmpty())
+            frame = view.frame().isEmpty() ? QRectF(20, 100, 200, 44)
+                                           : QRectF(QPointF(20, 100), view.frame().size());
+        view.setFrame(frame);
+    }
+    /// Shows the screen in a navigation controller, whose bar carries the screen's bar items, so that a tap
+    /// can reach them.
+    void placeOnBar(const std::shared_ptr<platform::uik::UIViewController> &holder)
+    {
+        show(platform::uik::UINavigationController::withRoot(holder));
+    }
+    /// Shows a screen whose bar carries the items.
+    void placeOnBar(const platform::uik::BarButtonItems &items)
+    {
+        auto holder = screen(QStringLiteral("Bar"));
+        holder->navigationItem().setRightBarButtonItems(items);
+        placeOnBar(holder);
+    }
     QStringList appearance() const
     {
         return platform::uik::Trace::shared().lines(QStringLiteral("appearance"));

@@ -82,6 +82,7 @@ TEST_F(Closures, SleevesLiveWithTheirObjectAndNeverRunAfterIt)
     auto sleeve = ClosureSleeve::attach(*button, [&] { ++a; });
     std::weak_ptr<ClosureSleeve> buttonSleeve = sleeve;
     sleeve.reset();
+    place(*button);
     drive::tap(*button);
     EXPECT_EQ(a, 2);
     button.reset();
@@ -93,6 +94,7 @@ TEST_F(Closures, BarButtonItemClosuresRunWithTheirItemAndBlocksReplaceEachOther)
     QList<UIBarButtonItem *> seen;
     auto item = initWithSystemItemClosure(UIBarButtonItem::SystemItem::done,
                                           [&](UIBarButtonItem &tapped) { seen << &tapped; });
+    placeOnBar({item});
     drive::tap(*item);
     drive::tap(*item);
     EXPECT_EQ(seen, QList<UIBarButtonItem *>({item.get(), item.get()}));
@@ -101,6 +103,7 @@ TEST_F(Closures, BarButtonItemClosuresRunWithTheirItemAndBlocksReplaceEachOther)
     closureAction(*plain); // no wrapper: nothing
     setClosure(*plain, [&](UIBarButtonItem &) { seen << nullptr; });
     setClosure(*plain, [&](UIBarButtonItem &tapped) { seen << &tapped; });
+    placeOnBar({plain});
     drive::tap(*plain);
     EXPECT_EQ(seen.size(), 3);
     EXPECT_EQ(seen.last(), plain.get());
@@ -111,6 +114,7 @@ TEST_F(Closures, BarButtonItemClosuresRunWithTheirItemAndBlocksReplaceEachOther)
         button, [&](UIControl &) { log << "old"; }, UIControl::touchUpInside);
     setBlock(
         button, [&](UIControl &) { log << "new"; }, UIControl::touchUpInside);
+    place(button);
     drive::tap(button);
     EXPECT_EQ(log, QStringList({"new"})); // replaced, and the button is its target once
 

@@ -391,6 +391,7 @@ TEST_F(FeatureScreenTest, BarItemsAreSettingsShareAndRateWhenEligible)
         EXPECT_EQ(barEvents.first(), QStringLiteral("Settings followers"));
 
         // Each item's extra handler cancels the screen's pending prompts.
+        placeOnBar(s);
         s->openModalViewAfterDelay(5);
         ASSERT_TRUE(s->isOpenModalViewPending());
         uik::drive::tap(*s->shareButton());

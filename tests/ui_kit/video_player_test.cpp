@@ -30,6 +30,7 @@ protected:
     {
         auto view = std::make_unique<VideoPlayer>(QRectF(0, 0, 320, 180));
         view->load(QUrl(QStringLiteral("file:///videos/intro.mp4")), false);
+        place(*view, view->frame());
         return view;
     }
     test::FakeMediaPlayer &fake(const VideoPlayer &view)

@@ -2,38 +2,189 @@
 
 #include "ui_switch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 
 namespace velmorant::platform::uik::drive {
 
-void tap(UIControl &control)
+namespace {
+
+RefusalHandler &refusalHandler()
 {
-    control.simulateTap();
+    static RefusalHandler handler = [](const QString &message, const std::source_location &where) {
+        qWarning("%s:%u: %s", where.file_name(), static_cast<unsigned>(where.line()), qPrintable(message));
+    };
+    return handler;
 }
 
-void tap(UIBarButtonItem &item)
+bool refuse(const QString &message, const std::source_location &where)
 {
-    item.sendAction();
+    if (refusalHandler())
+        refusalHandler()(message, where);
+    return false;
 }
 
-bool tapBack(UINavigationController &navigation)
+QString describe(const QWidget *widget)
 {
-    UIBarItemView *back = navigation.navigationBar()->backButton();
-    if (!back || !back->onTap)
-        return false;
-    back->onTap();
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    name = name.mid(name.lastIndexOf(u':') + 1);
+    if (!widget->objectName().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(widget->objectName());
+    QString text;
+    if (const auto *button = qobject_cast<const UIButton *>(widget))
+        text = button->currentTitle();
+    else if (const auto *label = qobject_cast<const UILabel *>(widget))
+        text = label->text();
+    else if (const auto *item = qobject_cast<const UIBarItemView *>(widget); item && item->item())
+        text = item->item()->displayTitle();
+    if (!text.isEmpty())
+        name += QStringLiteral(" '%1'").arg(text);
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const auto *view = qobject_cast<const UIView *>(w);
+        if (const auto controller = view ? view->viewController() : nullptr) {
+            name += QStringLiteral(" in %1").arg(controller->className());
+            break;
+        }
+    }
+    return name;
+}
+
+QString describe(const QPoint &point)
+{
+    return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
+}
+
+/// The press and release a click at the point makes, sent to the target's window, which gives them to
+/// the widget on top there.
+bool touch(QWidget &target, const QPointF &point, const QString &name, const std::source_location &where)
+{
+    QWidget *window = target.window();
+    if (!window->isVisible())
+        return refuse(QStringLiteral("%1 is not on screen: its window is not shown").arg(name), where);
+    if (!target.isVisible())
+        return refuse(QStringLiteral("%1 is hidden").arg(name), where);
+    if (target.width() <= 0 || target.height() <= 0) {
+        return refuse(
+            QStringLiteral("%1 has no size (%2 x %3)").arg(name).arg(target.width()).arg(target.height()),
+            where);
+    }
+    const QPoint at = target.mapTo(window, point.toPoint());
+    if (!window->rect().contains(at)) {
+        return refuse(QStringLiteral("%1 lies outside its window: its middle is at %2, the window is %3 x %4")
+                          .arg(name, describe(at))
+                          .arg(window->width())
+                          .arg(window->height()),
+                      where);
+    }
+    QWidget *hit = window->childAt(at);
+    if (hit != &target && !target.isAncestorOf(hit)) {
+        return refuse(QStringLiteral("%1 is covered at %2: a tap there reaches %3")
+                          .arg(name, describe(at), describe(hit ? hit : window)),
+                      where);
+    }
+    QPointer<QWindow> handle = window->windowHandle();
+    if (!handle)
+        return refuse(QStringLiteral("%1 is not on screen: its window has no native window").arg(name),
+                      where);
+    const QPointF local(at);
+    const QPointF global(window->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    if (!handle)
+        return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
     return true;
 }
 
-void tapTab(UITabBarController &tabs, int index)
+bool touchMiddle(QWidget &target, const std::source_location &where)
 {
-    tabs.tapTab(index);
+    return touch(target, QRectF(target.rect()).center(), describe(&target), where);
 }
 
-void tapSegment(UISegmentedControl &control, int index)
+/// The view that shows the item on a bar: one on view when there is one.
+UIBarItemView *barItemView(const UIBarButtonItem &item)
 {
-    control.tapSegment(index);
+    UIBarItemView *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (UIBarItemView *view : top->findChildren<UIBarItemView *>()) {
+            if (view->item().get() != &item)
+                continue;
+            if (view->isVisible())
+                return view;
+            if (!found)
+                found = view;
+        }
+    }
+    return found;
+}
+
+/// A tap on a row or item of a list, which lies in the list's content.
+bool touchItem(UIScrollView &list, const QRectF &inContent, const QString &kind, const IndexPath &indexPath,
+               const std::source_location &where)
+{
+    const QString name = QStringLiteral("%1 %2.%3 of %4")
+                             .arg(kind)
+                             .arg(indexPath.section)
+                             .arg(indexPath.row)
+                             .arg(describe(&list));
+    const QPointF middle = inContent.center() - list.contentOffset();
+    if (inContent.isNull() || !QRectF(list.rect()).contains(middle))
+        return refuse(name + QStringLiteral(" is not on view"), where);
+    return touch(list, middle, name, where);
+}
+
+} // namespace
+
+RefusalHandler setRefusalHandler(RefusalHandler handler)
+{
+    return std::exchange(refusalHandler(), std::move(handler));
+}
+
+bool tap(UIControl &control, std::source_location where)
+{
+    return touchMiddle(control, where);
+}
+
+bool tap(UIBarButtonItem &item, std::source_location where)
+{
+    if (UIView *custom = item.customView())
+        return touchMiddle(*custom, where);
+    if (UIBarItemView *view = barItemView(item))
+        return touchMiddle(*view, where);
+    return refuse(QStringLiteral("bar button item '%1' is on no bar").arg(item.displayTitle()), where);
+}
+
+bool tapBack(UINavigationController &navigation, std::source_location where)
+{
+    UIBarItemView *back = navigation.navigationBar()->backButton();
+    if (!back)
+        return false;
+    return touchMiddle(*back, where);
+}
+
+bool tapTab(UITabBarController &tabs, int index, std::source_location where)
+{
+    UITabBar *bar = tabs.tabBar();
+    const QString name = QStringLiteral("tab %1 of %2").arg(index).arg(describe(bar));
+    if (index < 0 || index >= bar->itemCount())
+        return refuse(name + QStringLiteral(" does not exist"), where);
+    return touch(*bar, bar->itemRect(index).center(), name, where);
+}
+
+bool tapSegment(UISegmentedControl &control, int index, std::source_location where)
+{
+    const QString name = QStringLiteral("segment %1 of %2").arg(index).arg(describe(&control));
+    if (index < 0 || index >= control.numberOfSegments())
+        return refuse(name + QStringLiteral(" does not exist"), where);
+    return touch(control, control.segmentRect(index).center(), name, where);
 }
 
 void typeText(UITextField &field, const QString &text)
@@ -41,16 +192,19 @@ void typeText(UITextField &field, const QString &text)
     field.typeText(text);
 }
 
-void select(UITableView &table, const IndexPath &indexPath)
+bool select(UITableView &table, const IndexPath &indexPath, std::source_location where)
 {
+    // The table takes the touches on its rows itself (its cells take none): the tap goes to the table at
+    // the row's middle.
     table.scrollToRow(indexPath, UITableView::ScrollPosition::none, false);
-    table.tapRow(indexPath);
+    return touchItem(table, table.rectForRow(indexPath), QStringLiteral("row"), indexPath, where);
 }
 
-void select(UICollectionView &collection, const IndexPath &indexPath)
+bool select(UICollectionView &collection, const IndexPath &indexPath, std::source_location where)
 {
     collection.scrollToItem(indexPath, false);
-    collection.tapItem(indexPath);
+    return touchItem(collection, collection.frameForItem(indexPath), QStringLiteral("item"), indexPath,
+                     where);
 }
 
 void flushDeferredDeletes()

@@ -91,17 +91,6 @@ unsigned UIControl::state() const
     return s;
 }
 
-void UIControl::simulateTap()
-{
-    if (!isEnabled() || !isUserInteractionEnabled())
-        return;
-    QPointer<UIControl> alive(this);
-    sendActions(touchDown);
-    if (!alive)
-        return;
-    tapped();
-}
-
 void UIControl::tapped()
 {
     sendActions(touchUpInside | primaryActionTriggered);

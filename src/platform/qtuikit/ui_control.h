@@ -51,9 +51,6 @@ public:
     void setHighlighted(bool highlighted);
     unsigned state() const;
 
-    /// What a tap does: the touch events, then the primary action.
-    virtual void simulateTap();
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -53,12 +53,13 @@ public:
 
     /// What a tap on the segment does.
     void tapSegment(int index);
+    /// Where the segment lies, in the control's coordinates.
+    QRectF segmentRect(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void tapped() override { }
-    QRectF segmentRect(int index) const;
 
 private:
     QStringList m_titles;

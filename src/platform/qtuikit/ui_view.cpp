@@ -1,5 +1,6 @@
 #include "ui_view.h"
 
+#include "platform/dispatch/scheduler.h"
 #include "trace.h"
 #include "ui_gesture_recognizer.h"
 #include "ui_screen.h"
@@ -32,6 +33,8 @@ UIView::UIView(const QRectF &frame, QWidget *parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFrame(frame);
+    // The layout that frame ran was this base's: the subclass and its subviews are not built yet.
+    m_needsLayout = true;
 }
 
 UIView::~UIView()
@@ -233,6 +236,23 @@ void UIView::sendSubviewToBack(UIView *view)
         view->lower();
 }
 
+void UIView::setNeedsLayout()
+{
+    assertMainThread();
+    m_needsLayout = true;
+    // A layout that marks its own view stays marked but posts no turn: otherwise it would run on every turn.
+    if (m_layoutPosted || m_inLayout)
+        return;
+    m_layoutPosted = true;
+    QPointer<UIView> self(this);
+    Scheduler::shared().post([self] {
+        if (!self)
+            return;
+        self->m_layoutPosted = false;
+        self->layoutIfNeeded();
+    });
+}
+
 void UIView::layoutIfNeeded()
 {
     if (!m_needsLayout || m_inLayout)
@@ -337,6 +357,13 @@ void UIView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintBackground(painter);
+}
+
+void UIView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Whatever was set up after the last layout without a change of size is laid out before it is seen.
+    layoutIfNeeded();
 }
 
 void UIView::resizeEvent(QResizeEvent *event)

@@ -120,7 +120,11 @@ public:
     void sendSubviewToBack(UIView *view);
 
     // Layout.
-    void setNeedsLayout() { m_needsLayout = true; }
+    /// Marks the view for layout, which runs on the next turn of the main queue unless something lays the
+    /// view out before.
+    void setNeedsLayout();
+    /// Lays out now when marked; a view is marked from its construction until its first layout, and lays
+    /// out when it comes on view.
     void layoutIfNeeded();
     virtual void layoutSubviews() { }
     virtual QSizeF intrinsicContentSize() const { return {-1, -1}; }
@@ -155,6 +159,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     /// Fills the background and draws the border, honouring the corner radius.
     void paintBackground(QPainter &painter);
 
@@ -170,6 +175,7 @@ private:
     QColor m_tintColor;
     bool m_interaction = true;
     bool m_needsLayout = true;
+    bool m_layoutPosted = false;
     bool m_inLayout = false;
     Layer m_layer;
     std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;

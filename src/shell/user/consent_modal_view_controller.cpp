@@ -213,6 +213,8 @@ void ConsentModalViewController::loadView()
         m_textView->setFrame(QRectF(kSide, textY, inner, std::max(0.0, buttonY - kGap - textY)));
         m_consentButton->setFrame(QRectF(kSide, buttonY, inner, kButtonHeight));
     };
+    // The panel keeps its size, so no resize would lay out what was added above.
+    panel->setNeedsLayout();
     setView(panel);
 }
 
