@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -144,6 +146,35 @@ TEST_F(BackendServicesTest, ConfigureInstallsTheEmbeddedServicesInOneFolder)
     signIn(BackendAuth::shared());
     EXPECT_TRUE(QFile::exists(Backend::defaultFolder() + u'/' + EmbeddedBackendAuth::fileName()));
     BackendAuth::install(nullptr);
+}
+
+TEST_F(BackendServicesTest, TheFilesOfTheServicesAreForTheOwnerAlone)
+{
+    // Files the process makes are readable by everyone under this mask.
+    const mode_t previousMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+    qunsetenv(EmbeddedRemoteConfig::SourceVariable);
+    Backend::configure(folder());
+    const auto uninstall = qScopeGuard([] {
+        BackendAuth::install(nullptr);
+        RealtimeDatabase::install(nullptr);
+        RemoteConfigService::install(nullptr);
+        RemoteFunctions::install(nullptr);
+        Messaging::install(nullptr);
+    });
+    signIn(BackendAuth::shared());
+    RealtimeDatabase::shared().reference("a").setValue(1);
+    RemoteConfigService::shared().fetchAndActivate({});
+    clock->runPending();
+
+    const QString database = folder() + u'/' + EmbeddedRealtimeDatabase::fileName();
+    for (const QString &file :
+         {folder() + u'/' + EmbeddedBackendAuth::fileName(), database, database + QStringLiteral("-wal"),
+          database + QStringLiteral("-shm"), folder() + u'/' + EmbeddedRemoteConfig::fileName()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file.toStdString();
+    }
 }
 
 } // namespace

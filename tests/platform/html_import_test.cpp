@@ -66,3 +66,50 @@ TEST(HtmlImport, NestedTableFragmentsAreLaidOutAndDrawnAsText)
             inked = qAlpha(image.pixel(x, y)) > 0;
     EXPECT_TRUE(inked);
 }
+
+TEST(HtmlImport, NestingAndLengthAreBoundedAndTheTextOfDeepElementsStays)
+{
+    const auto bold = [](const AttributedString &text, qsizetype index) {
+        const auto font = text.attributesAt(index).font;
+        return font && font->weight() == QFont::Bold;
+    };
+
+    // 32 kept levels; the colour of a 33rd is taken out with it, and the closing tags still match.
+    const AttributedString deep = AttributedString::fromHtml(
+        QStringLiteral("<span>").repeated(31) + QStringLiteral("<b>a<span style=\"color: #ff0000\">b</span>c</b>")
+        + QStringLiteral("</span>").repeated(31) + QStringLiteral("d"));
+    ASSERT_EQ(deep.string(), QStringLiteral("abcd"));
+    EXPECT_TRUE(bold(deep, 0));
+    EXPECT_FALSE(deep.attributesAt(1).foregroundColor) << "beyond the nesting bound";
+    EXPECT_TRUE(bold(deep, 2));
+    EXPECT_FALSE(bold(deep, 3));
+
+    // Far beyond the bound: the text inside is as deep as the bound, and what follows is outside again.
+    const AttributedString deeper = AttributedString::fromHtml(
+        QStringLiteral("<b>").repeated(12000) + u'x' + QStringLiteral("</b>").repeated(12000) + u'y');
+    ASSERT_EQ(deeper.string(), QStringLiteral("xy"));
+    EXPECT_TRUE(bold(deeper, 0));
+    EXPECT_FALSE(bold(deeper, 1));
+
+    // Unclosed paragraphs follow one another, as Qt nests them, and do not count as nesting.
+    const AttributedString paragraphs
+        = AttributedString::fromHtml(QStringLiteral("<p>p").repeated(40) + QStringLiteral("<b>b</b>"));
+    EXPECT_EQ(paragraphs.string().count(u'\n'), 39);
+    EXPECT_TRUE(bold(paragraphs, paragraphs.length() - 1));
+
+    // The first 100,000 units are read, and a character is not cut in two.
+    EXPECT_EQ(AttributedString::fromHtml(QStringLiteral("<b>") + QString(150000, u'a')).length(), 99997);
+    const QString emoji = QStringLiteral("\U0001F600");
+    EXPECT_EQ(AttributedString::fromHtml(QString(99999, u'a') + emoji).string(), QString(99999, u'a'));
+}
+
+TEST(HtmlImport, ABareFontSizeBeyondAnyScreenIsTheLargestSize)
+{
+    for (const QString &size : {QStringLiteral("99999999999"),
+                                QStringLiteral("9").repeated(400), QStringLiteral("5000.5")}) {
+        const AttributedString text
+            = AttributedString::fromHtml(QStringLiteral("<span style=\"font-size: %1\">x</span>").arg(size));
+        ASSERT_TRUE(text.attributesAt(0).font) << size.toStdString();
+        EXPECT_EQ(text.attributesAt(0).font->pixelSize(), 4096) << size.toStdString();
+    }
+}

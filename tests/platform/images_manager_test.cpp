@@ -31,6 +31,31 @@ QByteArray png(int width, int height)
     return bytes;
 }
 
+/// The start of a PNG file: the signature, the header that gives the size and depth, and the first
+/// bytes of a data chunk, not a picture. Enough for a reader to tell the size and the bitmap it would
+/// make, without anything that large being made.
+QByteArray pngHeader(quint32 width, quint32 height, quint8 bitDepth, quint8 colourType)
+{
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        const QByteArray checked = type + data;
+        quint32 crc = 0xffffffffu;
+        for (const char byte : checked) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return bigEndian(quint32(data.size())) + checked + bigEndian(~crc);
+    };
+    const char header[] = {char(bitDepth), char(colourType), 0, 0, 0};
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray(header, 5))
+        + chunk("IDAT", QByteArray(16, '\0'));
+}
+
 struct Result
 {
     int calls = 0;
@@ -193,6 +218,28 @@ TEST_F(ImageManagerTest, ThePrefetcherFillsTheCachesAFewAtATime)
     EXPECT_EQ(*counts, std::make_pair(5, 1));
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(manager.memoryCachedImage(addresses.at(i)));
+}
+
+TEST(ImageDecode, PicturesWhoseBitmapQtWouldNotMakeAreTooLarge)
+{
+    // Within the manager's own limits of pixels and sides; the bitmap bytes decide.
+    const struct
+    {
+        quint32 width, height;
+        quint8 bitDepth, colourType;
+        qint64 code;
+    } cases[] = {
+        {6000, 6000, 8, 2, ImageError::tooLarge},   // 36 M pixels at 4 bytes: 144 MB
+        {4500, 4500, 16, 6, ImageError::tooLarge},  // 20 M pixels at 8 bytes: 162 MB
+        {6000, 6000, 8, 0, ImageError::notAnImage}, // 36 MB of grey: read, and the data is no picture
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " depth " << int(c.bitDepth));
+        Error error;
+        EXPECT_FALSE(ImageManager::decode(pngHeader(c.width, c.height, c.bitDepth, c.colourType),
+                                          ImageManager::Configuration(), &error));
+        EXPECT_EQ(error.code, c.code) << error.description.toStdString();
+    }
 }
 
 TEST(FaceDetector, TheCascadeLoadsAndAFacelessOrEmptyPictureHasNoFaces)

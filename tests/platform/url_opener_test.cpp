@@ -1,9 +1,11 @@
 #include "platform/foundation/qt_url_opener.h"
+#include "support/refused_opens.h"
 #include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace velmorant;
 using platform::QtUrlOpener;
@@ -93,4 +95,28 @@ TEST(QtUrlOpener, TheDesktopsOwnListComesFirstThenTheSystemsThenTheDeclaredTypes
     EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("ig")), QStringLiteral("vendor-nested.desktop"));
     EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("fb")), QStringLiteral("generic.desktop"));
     EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("none")), QString());
+}
+
+TEST(QtUrlOpener, OnlySmallRegularFilesAreReadAsLists)
+{
+    DesktopAssociations desktop;
+    desktop.install(QStringLiteral("listed.desktop"));
+    desktop.install(QStringLiteral("oversized.desktop"));
+    // In the order they are read: a FIFO would wait for a writer, /dev/zero never ends, and a list that
+    // is too large is passed over as a whole, so the system's list is the one that answers.
+    const QString fifo = desktop.m_config + QStringLiteral("/test-mimeapps.list");
+    const QString zero = desktop.m_config + QStringLiteral("/gnome-mimeapps.list");
+    QDir().mkpath(desktop.m_config);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    desktop.write(desktop.m_config + QStringLiteral("/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/tw=oversized.desktop\n"
+                      + QByteArray(1024 * 1024, '#'));
+    desktop.write(desktop.m_system + QStringLiteral("/xdg/mimeapps.list"),
+                  "[Default Applications]\r\nx-scheme-handler/tw=listed.desktop\r\n");
+
+    const test::RefusedOpens refused({fifo, zero, QStringLiteral("/dev/zero")});
+    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("tw")).toStdString(), "listed.desktop");
+    EXPECT_TRUE(refused.attempts().isEmpty())
+        << "opened: " << refused.attempts().join(QStringLiteral(", ")).toStdString();
 }

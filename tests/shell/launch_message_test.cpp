@@ -1,8 +1,13 @@
 #include "shell/prompts/app_launch_message_view_controller.h"
 #include "shell_fixture.h"
-#include "support/http_test_server.h"
+#include "support/refused_opens.h"
+#include "support/temp_home.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QScopeGuard>
+#include <QTextFrame>
 
 using namespace velmorant;
 using Message = AppLaunchMessageViewController;
@@ -90,24 +95,69 @@ TEST_F(LaunchMessageTest, ARefusedMessageLetsTheLaunchGoOn)
     EXPECT_EQ(displayed()->className(), QStringLiteral("AlertViewController"));
 }
 
-TEST_F(LaunchMessageTest, RemoteHtmlLoadsNothingAndOpensOnlyHttpsLinks)
+TEST_F(LaunchMessageTest, RemoteHtmlReadsNothingItNamesAndKeepsOnlyInlineMarkup)
 {
-    test::HttpTestServer server;
-    const QString image = server.url(QStringLiteral("/picture.png")).toString();
+    // A picture and a style sheet the view could read, named by file address, absolute and relative path
+    // (relative to the working folder), and a device that never ends.
+    const QString folder = test::testHome() + QStringLiteral("/named");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder + QStringLiteral("/red.png")));
+    QFile sheet(folder + QStringLiteral("/sheet.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("* { color: #ff0000; background-color: #ff0000 }");
+    sheet.close();
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const auto restoreFolder = qScopeGuard([&previousFolder] { QDir::setCurrent(previousFolder); });
+
+    QString html = QStringLiteral("<p>files");
+    for (const QString &name : {QStringLiteral("file://%1/red.png"), QStringLiteral("%1/red.png"),
+                                QStringLiteral("red.png"), QStringLiteral("/dev/zero"),
+                                QStringLiteral("file:///dev/zero")})
+        html += QStringLiteral("<img src=\"%1\"/>").arg(name.arg(folder));
+    for (const QString &name : {QStringLiteral("file://%1/sheet.css"), QStringLiteral("%1/sheet.css"),
+                                QStringLiteral("sheet.css")})
+        html += QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"/>").arg(name.arg(folder));
+    html += QStringLiteral("<style>@import url(\"%1/sheet.css\");</style>"
+                           "<span style=\"background-image: url(file://%1/red.png)\">x</span>"
+                           "<table><tr><td><table><tr><td>cell</td></tr></table></td></tr></table></p>")
+                .arg(folder);
+
+    const test::RefusedOpens refused({folder + QStringLiteral("/red.png"), folder + QStringLiteral("/sheet.css"),
+                                      QStringLiteral("/dev/zero")});
     bool completed = false;
-    auto message = show(
-        QStringLiteral(
-            "<p>See <a href=\"file:///etc/passwd\">this</a> <img src=\"%1\"/>"
-            "<link rel=\"stylesheet\" href=\"%1\"/> and <a href=\"https://example.org/x\">that</a></p>")
-            .arg(image),
-        &completed);
+    auto message = show(html, &completed);
     ASSERT_TRUE(message);
     message->view()->repaint();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(server.requests().isEmpty()) << "no connection is made";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refused.attempts().isEmpty())
+        << "read: " << refused.attempts().join(QStringLiteral(", ")).toStdString();
+
+    const QTextDocument *document = message->textView()->browser()->document();
+    EXPECT_EQ(message->textView()->plainText().trimmed().toStdString(), "filesxcell");
+    EXPECT_TRUE(document->rootFrame()->childFrames().isEmpty()) << "tables are laid out as their text";
+    const QImage shown = message->textView()->browser()->viewport()->grab().toImage();
+    bool anyRed = false;
+    for (int y = 0; y < shown.height() && !anyRed; ++y)
+        for (int x = 0; x < shown.width() && !anyRed; ++x)
+            anyRed = shown.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_FALSE(anyRed) << "neither the picture nor the style sheet shows";
+    // Taken down while the files are refused: a view that would read them reads at every layout.
+    clean();
+}
+
+TEST_F(LaunchMessageTest, LinksInRemoteHtmlOpenOnlyOnATapAndOnlyOverHttps)
+{
+    bool completed = false;
+    auto message = show(QStringLiteral("<p>See <a href=\"file:///etc/passwd\">this</a> and "
+                                       "<a href=\"https://example.org/x\">that</a></p>"),
+                        &completed);
+    ASSERT_TRUE(message);
     EXPECT_FALSE(message->textView()->browser()->openLinks());
     EXPECT_FALSE(message->textView()->browser()->openExternalLinks());
+    EXPECT_TRUE(opener->opened.isEmpty());
 
     emit message->textView()->browser()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
     emit message->textView()->browser()->anchorClicked(QUrl(QStringLiteral("http://example.org/")));

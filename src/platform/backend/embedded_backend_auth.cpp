@@ -41,7 +41,9 @@ bool writeUser(const QString &file, const BackendUser &user)
         return true;
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly))
+    // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
+    if (!output.open(QIODevice::WriteOnly)
+        || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     output.write(QJsonDocument(QJsonObject {{UidKey, user.uid}}).toJson());
     return output.commit();

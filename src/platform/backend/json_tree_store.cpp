@@ -3,9 +3,13 @@
 #include "database_value.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmorant::platform {
 
@@ -142,8 +146,14 @@ bool JsonTreeStore::open()
     if (m_file.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
+    const QByteArray name = QFile::encodeName(m_file);
+    // SQLite would create the file readable by everyone; its log and shared-memory files take the
+    // file's mode, so making it for the owner alone covers all three.
+    if (const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        fd >= 0)
+        ::close(fd);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db,
+    const int rc = sqlite3_open_v2(name.constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         qCWarning(lcTree) << "cannot open" << m_file << sqlite3_errstr(rc);

@@ -1,6 +1,7 @@
 #include "attributed_string.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace velmorant::platform {
@@ -109,6 +111,63 @@ bool isKeptAttribute(QStringView tag, QStringView attribute)
     return false;
 }
 
+/// Kept elements that hold nothing and are never closed.
+bool isVoidTag(QStringView name)
+{
+    return name == u"br" || name == u"img";
+}
+
+/// Qt's parser takes time that grows with the number of elements times their nesting (50,000 nested
+/// ones took minutes), so kept elements nest at most this deep. Deeper elements are taken out like markup
+/// that is not kept, and only their text stays.
+constexpr qsizetype MaxKeptDepth = 32;
+
+/// The kept elements that are open at a point of the text, nested the way Qt's parser nests them, and
+/// the opening tags taken out for the bound whose closing tags are still to come.
+class KeptNesting
+{
+public:
+    /// Whether the opening tag stays.
+    bool open(const QString &name)
+    {
+        if (isVoidTag(name))
+            return true;
+        if (name == u"p") {
+            // A paragraph closes the paragraph it would otherwise be part of, and what is open in that.
+            for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+                if (m_open[i] == u"p" || m_open[i] == u"div") {
+                    if (m_open[i] == u"p")
+                        m_open.resize(i);
+                    break;
+                }
+            }
+        }
+        if (m_open.size() >= MaxKeptDepth) {
+            ++m_removed[name];
+            return false;
+        }
+        m_open.append(name);
+        return true;
+    }
+
+    /// Whether the closing tag stays: it does unless it closes an opening tag that was taken out. One that
+    /// closes nothing stays too; Qt's parser passes over it.
+    bool close(const QString &name)
+    {
+        if (const auto removed = m_removed.find(name); removed != m_removed.end() && *removed > 0) {
+            --*removed;
+            return false;
+        }
+        if (const qsizetype i = m_open.lastIndexOf(name); i >= 0)
+            m_open.resize(i);
+        return true;
+    }
+
+private:
+    QStringList m_open;
+    QHash<QString, qsizetype> m_removed;
+};
+
 /// Elements whose content is no text for the reader: it goes with them.
 bool dropsContent(QStringView name)
 {
@@ -133,6 +192,7 @@ QString withInlineMarkupOnly(const QString &html)
     const qsizetype n = html.size();
     QString result;
     result.reserve(n);
+    KeptNesting nesting;
     qsizetype i = 0;
     while (i < n) {
         const qsizetype open = html.indexOf(u'<', i);
@@ -208,7 +268,8 @@ QString withInlineMarkupOnly(const QString &html)
         if (!isKeptTag(name))
             continue;
         if (closing) {
-            result += QStringLiteral("</") + name + u'>';
+            if (nesting.close(name))
+                result += QStringLiteral("</") + name + u'>';
             continue;
         }
         QString tag = u'<' + name;
@@ -223,7 +284,7 @@ QString withInlineMarkupOnly(const QString &html)
             }
             tag += u' ' + attribute + QStringLiteral("=\"") + escapedAttributeValue(value) + u'"';
         }
-        if (name == u"img" && !embeddedImage)
+        if ((name == u"img" && !embeddedImage) || !nesting.open(name))
             continue;
         result += tag + u'>';
     }
@@ -245,6 +306,12 @@ QString replaceEach(const QString &text, const QRegularExpression &expression, i
     return result;
 }
 
+/// HTML beyond this many units is left out.
+constexpr qsizetype MaxHtmlLength = 100000;
+
+/// Larger bare font sizes are read as this many pixels; Qt keeps pixel sizes as whole numbers.
+constexpr double MaxFontPixels = 4096;
+
 /// The phone's importer reads HTML in quirks mode, where a bare number in font-size means CSS pixels;
 /// Qt drops such a declaration, and reads whole pixels only. The app's point sizes are Qt pixel sizes,
 /// so the number becomes whole pixels. Only style attributes inside tags are touched, never the text
@@ -261,7 +328,8 @@ QString withPixelFontSizes(const QString &html)
     return replaceEach(html, tag, 0, [](const QString &tagText) {
         return replaceEach(tagText, style, 1, [](const QString &value) {
             return replaceEach(value, bareSize, 1, [](const QString &number) {
-                return QString::number(qRound(number.toDouble())) + QStringLiteral("px");
+                return QString::number(qRound(std::min(number.toDouble(), MaxFontPixels)))
+                    + QStringLiteral("px");
             });
         });
     });
@@ -317,8 +385,12 @@ AttributedString::AttributedString(const QTextDocumentFragment &rich)
 
 AttributedString AttributedString::fromHtml(const QString &html)
 {
+    // Qt reads and lays out text in time that grows with its length, on the thread that shows it.
+    qsizetype length = std::min(html.size(), MaxHtmlLength);
+    if (length < html.size() && length > 0 && html[length - 1].isHighSurrogate())
+        --length; // a character is kept whole or not at all
     SafeTextDocument document;
-    document.setHtml(withPixelFontSizes(withInlineMarkupOnly(html)));
+    document.setHtml(withPixelFontSizes(withInlineMarkupOnly(html.first(length))));
     return AttributedString(QTextDocumentFragment(&document));
 }
 

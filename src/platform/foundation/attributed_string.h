@@ -47,8 +47,9 @@ public:
     explicit AttributedString(const QString &text);
     /// Reads HTML the way the phone's importer does, without fetching or reading anything it names.
     /// Only inline markup is kept (bold, italic, underline, line and paragraph breaks, links, spans and
-    /// fonts with their colours and styles, embedded images, and divs); other elements become their text,
-    /// and scripts, style sheets and titles go with their content.
+    /// fonts with their colours and styles, embedded images, and divs), nested at most 32 deep; other
+    /// elements become their text, and scripts, style sheets and titles go with their content. Only the
+    /// first 100,000 UTF-16 units of the HTML are read.
     static AttributedString fromHtml(const QString &html);
 
     const QString &string() const { return m_text; }

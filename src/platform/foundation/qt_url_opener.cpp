@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmorant::platform {
 
@@ -59,16 +64,53 @@ bool isInstalledDesktopFile(const QString &id, const QStringList &folders)
     return false;
 }
 
-/// The desktop files a key-file section lists for the type, in order. Small files: read whole.
+/// Association lists are a few kilobytes; the applications' declared types of a large installation some
+/// hundred.
+constexpr qint64 MaxListBytes = 1024 * 1024;
+
+/// The bytes of a regular file of at most MaxListBytes, else none. Anything else under a list's name
+/// would hold the caller up (a FIFO waits for a writer) or never end (a device such as /dev/zero), so it
+/// is not opened; should the file be swapped for such a thing after the check, the open does not wait and
+/// the file is checked again.
+std::optional<QByteArray> smallRegularFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxListBytes)
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char chunk[16384];
+    while (whole) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        bytes.append(chunk, n);
+        whole = bytes.size() <= MaxListBytes; // it grew since
+    }
+    ::close(fd);
+    if (!whole)
+        return std::nullopt;
+    return bytes;
+}
+
+/// The desktop files a key-file section lists for the type, in order.
 QStringList listedDesktopFiles(const QString &path, const QString &section, const QString &type)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> bytes = smallRegularFile(path);
+    if (!bytes)
         return {};
     QStringList found;
     bool inSection = false;
     const QString prefix = type + u'=';
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    for (const QString &raw : QString::fromUtf8(*bytes).split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inSection = line == section;

@@ -471,19 +471,28 @@ std::optional<QImage> ImageManager::decode(const QByteArray &data, const Configu
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const auto tooLarge = [&](const QSize &size) {
-        return size.width() > limits.maxSide || size.height() > limits.maxSide
-            || qint64(size.width()) * size.height() > limits.maxPixels;
+    const auto tooLarge = [&](const QSize &size, QImage::Format format) {
+        if (size.width() > limits.maxSide || size.height() > limits.maxSide
+            || qint64(size.width()) * size.height() > limits.maxPixels)
+            return true;
+        // Qt's readers make no bitmap larger than their allocation limit (128 MB unless set otherwise):
+        // at 4 bytes a pixel, fewer pixels than maxPixels may allow.
+        const qint64 limitBytes = qint64(QImageReader::allocationLimit()) << 20;
+        if (limitBytes <= 0 || format == QImage::Format_Invalid)
+            return false;
+        const qint64 bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 bytesPerLine = (size.width() * bitsPerPixel + 31) / 32 * 4;
+        return bytesPerLine * size.height() > limitBytes;
     };
     if (!reader.canRead())
         return fail(ImageError::notAnImage, QStringLiteral("The data is not a picture."));
-    if (const QSize size = reader.size(); size.isValid() && tooLarge(size))
+    if (const QSize size = reader.size(); size.isValid() && tooLarge(size, reader.imageFormat()))
         return fail(ImageError::tooLarge, QStringLiteral("The picture is too large."));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return fail(ImageError::notAnImage,
                     QStringLiteral("The picture could not be decoded: %1").arg(reader.errorString()));
-    if (tooLarge(image.size()))
+    if (tooLarge(image.size(), image.format()))
         return fail(ImageError::tooLarge, QStringLiteral("The picture is too large."));
     return image;
 }

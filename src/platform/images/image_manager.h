@@ -82,7 +82,8 @@ public:
         Duration timeout = std::chrono::seconds(30);
         /// Downloads larger than this fail (too large) and are cut off.
         qint64 maxDownloadBytes = 20LL * 1024 * 1024;
-        /// Pictures with more pixels than this, or a side above maxSide, are not decoded (too large).
+        /// Pictures with more pixels than this, or a side above maxSide, are not decoded (too large); nor
+        /// are those whose bitmap would exceed the allocation limit of Qt's image readers.
         qint64 maxPixels = 40LL * 1000 * 1000;
         int maxSide = 16384;
     };

@@ -85,8 +85,8 @@ void AppLaunchMessageViewController::viewDidLoad()
     const QString message = launchMessage();
     if (message.contains(QLatin1String("</")) || message.contains(QLatin1String("/>"))) {
         const AttributedStringResult imported = initWithHtml(message, defaults);
-        if (std::holds_alternative<AttributedString>(imported))
-            m_textView->setHtml(htmlWithDefaultAttributes(message, defaults));
+        if (const auto *text = std::get_if<AttributedString>(&imported))
+            m_textView->setAttributedText(*text);
         else
             m_textView->clear();
     } else {

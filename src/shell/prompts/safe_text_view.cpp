@@ -21,16 +21,13 @@ SafeTextBrowser::SafeTextBrowser(QWidget *parent)
             [](const QUrl &url) { SafeTextView::linkClicked(url); });
 }
 
-QVariant SafeTextBrowser::loadResource(int, const QUrl &name)
-{
-    m_refused.append(name);
-    return {};
-}
-
 SafeTextView::SafeTextView(const QRectF &frame, QWidget *parent)
     : uik::UIView(frame, parent)
     , m_browser(new SafeTextBrowser(this))
 {
+    // The browser's own document would read the files its text names; from the start it shows one of
+    // the import's documents, and plain text goes into that one.
+    setAttributedText(platform::AttributedString());
     m_browser->show();
 }
 
@@ -46,9 +43,16 @@ void SafeTextView::setPlainText(const QString &text)
     m_browser->setPlainText(text);
 }
 
-void SafeTextView::setHtml(const QString &html)
+void SafeTextView::setAttributedText(const platform::AttributedString &text)
 {
-    m_browser->setHtml(html);
+    // The browser deletes only a document of its own making when it gets another; the documents given
+    // here are the browser's children, and one that is replaced goes once the new one is in place.
+    QPointer<QTextDocument> previous = m_shownDocument;
+    m_shownDocument = text.toDocument().release();
+    m_shownDocument->setParent(m_browser);
+    m_shownDocument->setDefaultFont(m_browser->font());
+    m_browser->setDocument(m_shownDocument);
+    delete previous.data();
 }
 
 void SafeTextView::clear()
