@@ -63,6 +63,19 @@ void Animator::animate(Duration duration, const std::function<void()> &apply, Co
         scheduler.postAfter(duration, [completion = std::move(completion)] { completion(true); });
 }
 
+void Animator::finishAll()
+{
+    assertMainThread();
+    auto running = std::move(m_running);
+    m_running.clear();
+    for (auto &[key, entry] : running) {
+        if (auto owner = entry.scheduler.lock())
+            owner->cancel(entry.timer);
+        if (entry.completion)
+            entry.completion(true);
+    }
+}
+
 bool Animator::isAnimating(const QObject *target, const QString &property) const
 {
     return m_running.count({target, property}) > 0;

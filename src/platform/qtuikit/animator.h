@@ -30,6 +30,10 @@ public:
     /// An animation with no key (several properties at once); never ended by another.
     void animate(Duration duration, const std::function<void()> &apply, Completion completion = {});
 
+    /// Ends every running animation at its end state, completions learning finished = true (pictures of a
+    /// screen are taken this way).
+    void finishAll();
+
     bool isAnimating(const QObject *target, const QString &property) const;
     std::size_t runningCount() const { return m_running.size(); }
 
