@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWindow>
 
@@ -59,38 +62,51 @@ QString describe(const QPoint &point)
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
 }
 
+/// The native window a user's touch at the point of the target goes to, and the point in it; none, after
+/// the refusal, when no user could touch the target there.
+QWindow *reach(QWidget &target, const QPointF &point, QPoint &at, const QString &name,
+               const std::source_location &where)
+{
+    const auto refused = [&](const QString &message) {
+        refuse(message, where);
+        return nullptr;
+    };
+    QWidget *window = target.window();
+    if (!window->isVisible())
+        return refused(QStringLiteral("%1 is not on screen: its window is not shown").arg(name));
+    if (!target.isVisible())
+        return refused(QStringLiteral("%1 is hidden").arg(name));
+    if (target.width() <= 0 || target.height() <= 0) {
+        return refused(
+            QStringLiteral("%1 has no size (%2 x %3)").arg(name).arg(target.width()).arg(target.height()));
+    }
+    at = target.mapTo(window, point.toPoint());
+    if (!window->rect().contains(at)) {
+        return refused(QStringLiteral("%1 lies outside its window: its middle is at %2, the window is %3 x %4")
+                          .arg(name, describe(at))
+                          .arg(window->width())
+                          .arg(window->height()));
+    }
+    QWidget *hit = window->childAt(at);
+    if (hit != &target && !target.isAncestorOf(hit)) {
+        return refused(QStringLiteral("%1 is covered at %2: a tap there reaches %3")
+                          .arg(name, describe(at), describe(hit ? hit : window)));
+    }
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return refused(QStringLiteral("%1 is not on screen: its window has no native window").arg(name));
+    return handle;
+}
+
 /// The press and release a click at the point makes, sent to the target's window, which gives them to
 /// the widget on top there.
 bool touch(QWidget &target, const QPointF &point, const QString &name, const std::source_location &where)
 {
-    QWidget *window = target.window();
-    if (!window->isVisible())
-        return refuse(QStringLiteral("%1 is not on screen: its window is not shown").arg(name), where);
-    if (!target.isVisible())
-        return refuse(QStringLiteral("%1 is hidden").arg(name), where);
-    if (target.width() <= 0 || target.height() <= 0) {
-        return refuse(
-            QStringLiteral("%1 has no size (%2 x %3)").arg(name).arg(target.width()).arg(target.height()),
-            where);
-    }
-    const QPoint at = target.mapTo(window, point.toPoint());
-    if (!window->rect().contains(at)) {
-        return refuse(QStringLiteral("%1 lies outside its window: its middle is at %2, the window is %3 x %4")
-                          .arg(name, describe(at))
-                          .arg(window->width())
-                          .arg(window->height()),
-                      where);
-    }
-    QWidget *hit = window->childAt(at);
-    if (hit != &target && !target.isAncestorOf(hit)) {
-        return refuse(QStringLiteral("%1 is covered at %2: a tap there reaches %3")
-                          .arg(name, describe(at), describe(hit ? hit : window)),
-                      where);
-    }
-    QPointer<QWindow> handle = window->windowHandle();
+    QPoint at;
+    QPointer<QWindow> handle = reach(target, point, at, name, where);
     if (!handle)
-        return refuse(QStringLiteral("%1 is not on screen: its window has no native window").arg(name),
-                      where);
+        return false;
+    QWidget *window = target.window();
     const QPointF local(at);
     const QPointF global(window->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
@@ -210,6 +226,83 @@ bool select(UICollectionView &collection, const IndexPath &indexPath, std::sourc
 void flushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Gestures.
+
+namespace {
+
+/// Where a gesture on the view begins, and what the refusals call it.
+struct GestureStart
+{
+    QPointer<QWindow> handle;
+    QPointF local; // in the window
+    QPointF global;
+};
+
+std::optional<GestureStart> startGesture(UIView &view, const std::optional<QPointF> &from, const QString &kind,
+                                         const std::source_location &where)
+{
+    const QPointF point = from.value_or(QRectF(view.rect()).center());
+    QPoint at;
+    QWindow *handle = reach(view, point, at, QStringLiteral("%1 on %2").arg(kind, describe(&view)), where);
+    if (!handle)
+        return std::nullopt;
+    return GestureStart {handle, QPointF(at), QPointF(view.window()->mapToGlobal(at))};
+}
+
+} // namespace
+
+bool drag(UIView &view, const QPointF &by, std::optional<QPointF> from, int steps, std::source_location where)
+{
+    const auto start = startGesture(view, from, QStringLiteral("drag"), where);
+    if (!start)
+        return false;
+    const auto send = [&](QEvent::Type type, const QPointF &moved, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(type, start->local + moved, start->local + moved, start->global + moved, button,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(start->handle, &event);
+        return !start->handle.isNull();
+    };
+    if (!send(QEvent::MouseButtonPress, {}, Qt::LeftButton, Qt::LeftButton))
+        return true;
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        if (!send(QEvent::MouseMove, by * i / steps, Qt::NoButton, Qt::LeftButton))
+            return true;
+    }
+    send(QEvent::MouseButtonRelease, by, Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers, std::optional<QPointF> at,
+           std::source_location where)
+{
+    const auto start = startGesture(view, at, QStringLiteral("wheel"), where);
+    if (!start)
+        return false;
+    QWheelEvent event(start->local, start->global, QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(start->handle, &event);
+    return true;
+}
+
+bool pinch(UIView &view, qreal factor, std::optional<QPointF> at, std::source_location where)
+{
+    const auto start = startGesture(view, at, QStringLiteral("pinch"), where);
+    if (!start)
+        return false;
+    // A touchpad sends a begin, the growth of each step (a value of 0.5 grows by half), and an end.
+    const auto send = [&](Qt::NativeGestureType type, qreal value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, start->local, start->local,
+                                  start->global, value, QPointF());
+        QCoreApplication::sendEvent(start->handle, &event);
+        return !start->handle.isNull();
+    };
+    if (send(Qt::BeginNativeGesture, 0) && send(Qt::ZoomNativeGesture, factor - 1))
+        send(Qt::EndNativeGesture, 0);
+    return true;
 }
 
 } // namespace velmorant::platform::uik::drive

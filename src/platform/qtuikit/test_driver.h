@@ -10,6 +10,7 @@
 #include "ui_text_field.h"
 
 #include <functional>
+#include <optional>
 #include <source_location>
 
 namespace velmorant::platform::uik::drive {
@@ -44,5 +45,19 @@ bool select(UICollectionView &collection, const IndexPath &indexPath,
             std::source_location where = std::source_location::current());
 /// Deletes the widgets Qt was asked to delete later (no event loop runs in headless tests).
 void flushDeferredDeletes();
+
+// Gestures: real mouse and gesture events at a point of a view (its middle unless another is given), sent to
+// its window like a tap's, and refused as a tap would be when no user could begin them at that point.
+
+/// Presses, moves by `by` in `steps` equal moves holding the button, and releases where the move ended.
+bool drag(UIView &view, const QPointF &by, std::optional<QPointF> from = std::nullopt, int steps = 8,
+          std::source_location where = std::source_location::current());
+/// Turns the wheel by `angle` (in eighths of a degree: 120 is one notch; positive y turns it away from the
+/// user) with the modifier keys held.
+bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           std::optional<QPointF> at = std::nullopt, std::source_location where = std::source_location::current());
+/// Pinches on a touchpad: the content grows by the factor (below 1 it shrinks), in one step.
+bool pinch(UIView &view, qreal factor, std::optional<QPointF> at = std::nullopt,
+           std::source_location where = std::source_location::current());
 
 } // namespace velmorant::platform::uik::drive

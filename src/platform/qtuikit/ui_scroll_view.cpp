@@ -1,9 +1,12 @@
 #include "ui_scroll_view.h"
 
 #include "trace.h"
+#include "ui_refresh_control.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace velmorant::platform::uik {
 
@@ -11,12 +14,15 @@ UIScrollView::UIScrollView(const QRectF &frame, QWidget *parent)
     : UIView(frame, parent)
     , m_content(new UIView({}, this))
     , m_indicator(new UIView({}, this))
+    , m_horizontalIndicator(new UIView({}, this))
 {
     m_content->show();
-    m_indicator->setBackgroundColor(QColor(0, 0, 0, 90));
-    m_indicator->layer().cornerRadius = 1.5;
-    m_indicator->setUserInteractionEnabled(false);
-    m_indicator->setHidden(true);
+    for (UIView *indicator : {m_indicator, m_horizontalIndicator}) {
+        indicator->setBackgroundColor(QColor(0, 0, 0, 90));
+        indicator->layer().cornerRadius = 1.5;
+        indicator->setUserInteractionEnabled(false);
+        indicator->setHidden(true);
+    }
     layoutSubviews();
 }
 
@@ -24,6 +30,7 @@ void UIScrollView::addSubview(UIView *view)
 {
     m_content->addSubview(view);
     m_indicator->raise();
+    m_horizontalIndicator->raise();
 }
 
 void UIScrollView::setContentSize(const QSizeF &size)
@@ -41,6 +48,7 @@ void UIScrollView::setContentOffset(const QPointF &offset, bool)
         return;
     m_offset = offset;
     contentOffsetChanged();
+    showIndicatorsForAMoment();
     if (onScroll)
         onScroll(*this);
 }
@@ -60,17 +68,14 @@ void UIScrollView::setShowsVerticalScrollIndicator(bool shows)
 QPointF UIScrollView::maximumContentOffset() const
 {
     return {std::max(-m_inset.left, m_contentSize.width() + m_inset.right - frame().width()),
-            std::max(-m_inset.top, m_contentSize.height() + m_inset.bottom - frame().height())};
+            std::max(-topInset(), m_contentSize.height() + m_inset.bottom - frame().height())};
 }
 
 void UIScrollView::scrollBy(const QPointF &delta)
 {
     if (!m_scrollEnabled)
         return;
-    const QPointF max = maximumContentOffset();
-    const QPointF target(std::clamp(m_offset.x() + delta.x(), -m_inset.left, max.x()),
-                         std::clamp(m_offset.y() + delta.y(), -m_inset.top, max.y()));
-    setContentOffset(target);
+    setContentOffset(clampedOffset(m_offset + delta));
 }
 
 void UIScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
@@ -103,26 +108,48 @@ void UIScrollView::contentOffsetChanged()
             std::min<qreal>(std::max(m_contentSize.height(), frame().height()), QWIDGETSIZE_MAX));
         m_content->setFrame(QRectF(-m_offset, size));
     }
+    placeRefreshControl();
     updateIndicator();
 }
 
 void UIScrollView::updateIndicator()
 {
-    const qreal h = frame().height();
-    const qreal total = m_contentSize.height() + m_inset.top + m_inset.bottom;
-    if (!m_showsIndicator || total <= h || h <= 0) {
-        m_indicator->setHidden(true);
-        return;
-    }
-    const qreal length = std::max(36.0, h * h / total);
-    const qreal progress = std::clamp((m_offset.y() + m_inset.top) / std::max(1.0, total - h), 0.0, 1.0);
-    m_indicator->setFrame(QRectF(frame().width() - 5, 2 + progress * (h - length - 4), 3, length));
-    m_indicator->setHidden(false);
+    // Each indicator is a bar along its edge, as long as the share of the content on view (36 points at
+    // least), placed as far along as the view has scrolled.
+    const auto place = [](qreal view, qreal total, qreal offset, qreal &length, qreal &start) {
+        if (total <= view || view <= 0)
+            return false;
+        length = std::max(36.0, view * view / total);
+        start = 2 + std::clamp(offset / std::max(1.0, total - view), 0.0, 1.0) * (view - length - 4);
+        return true;
+    };
+    qreal length = 0;
+    qreal start = 0;
+    const QSizeF size = frame().size();
+    const bool vertical = m_indicatorsShown && m_showsIndicator
+        && place(size.height(), m_contentSize.height() + topInset() + m_inset.bottom, m_offset.y() + topInset(),
+                 length, start);
+    if (vertical)
+        m_indicator->setFrame(QRectF(size.width() - 5, start, 3, length));
+    m_indicator->setHidden(!vertical);
+    const bool horizontal = m_indicatorsShown && m_showsHorizontalIndicator
+        && place(size.width(), m_contentSize.width() + m_inset.left + m_inset.right, m_offset.x() + m_inset.left,
+                 length, start);
+    if (horizontal)
+        m_horizontalIndicator->setFrame(QRectF(start, size.height() - 5, length, 3));
+    m_horizontalIndicator->setHidden(!horizontal);
     m_indicator->raise();
+    m_horizontalIndicator->raise();
 }
 
 void UIScrollView::wheelEvent(QWheelEvent *event)
 {
+    if ((event->modifiers() & Qt::ControlModifier) && zoomingView()) {
+        // A notch of the wheel zooms by a quarter, about the pointer.
+        zoomTo(m_zoomScale * std::pow(1.25, event->angleDelta().y() / 120.0), event->position());
+        event->accept();
+        return;
+    }
     const QPoint pixels = event->pixelDelta();
     const QPointF delta = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) / 120.0 * 40.0;
     scrollBy(-delta);
@@ -142,12 +169,173 @@ void UIScrollView::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPointF delta = m_dragStart - event->position();
     m_dragStart = event->position();
-    scrollBy(delta);
+    dragBy(delta);
 }
 
 void UIScrollView::mouseReleaseEvent(QMouseEvent *)
 {
+    if (m_dragging)
+        endDrag();
+}
+
+bool UIScrollView::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && zoomingView()) {
+            // A pinch reports how much it grew since its last step.
+            zoomTo(m_zoomScale * (1 + gesture->value()), gesture->position());
+            event->accept();
+            return true;
+        }
+    }
+    return UIView::event(event);
+}
+
+// Indicators.
+
+void UIScrollView::setShowsHorizontalScrollIndicator(bool shows)
+{
+    m_showsHorizontalIndicator = shows;
+    updateIndicator();
+}
+
+void UIScrollView::flashScrollIndicators()
+{
+    showIndicatorsForAMoment();
+}
+
+void UIScrollView::showIndicatorsForAMoment()
+{
+    m_indicatorsShown = true;
+    updateIndicator();
+    m_indicatorTimer.start(indicatorLinger, [this] {
+        m_indicatorsShown = false;
+        updateIndicator();
+    });
+}
+
+// Pull to refresh.
+
+void UIScrollView::setRefreshControl(UIRefreshControl *control)
+{
+    if (control == m_refreshControl)
+        return;
+    if (m_refreshControl)
+        m_refreshControl->removeFromSuperview();
+    m_refreshControl = control;
+    if (control) {
+        // Above the content but outside it: the content of a table places its rows itself.
+        UIView::addSubview(control);
+        m_indicator->raise();
+        m_horizontalIndicator->raise();
+    }
+    contentOffsetChanged();
+}
+
+UIRefreshControl *UIScrollView::refreshControl() const
+{
+    return m_refreshControl;
+}
+
+qreal UIScrollView::topInset() const
+{
+    return m_inset.top + (m_refreshControl && m_refreshControl->isRefreshing() ? UIRefreshControl::height : 0);
+}
+
+QPointF UIScrollView::clampedOffset(const QPointF &offset) const
+{
+    const QPointF max = maximumContentOffset();
+    return {std::clamp(offset.x(), -m_inset.left, max.x()), std::clamp(offset.y(), -topInset(), max.y())};
+}
+
+void UIScrollView::dragBy(const QPointF &delta)
+{
+    if (!m_scrollEnabled)
+        return;
+    QPointF target = clampedOffset(m_offset + delta);
+    // With a refresh control the content follows the pull past its top, up to twice the control's height.
+    if (m_refreshControl && m_offset.y() + delta.y() < target.y())
+        target.setY(std::max(m_offset.y() + delta.y(), -topInset() - 2 * UIRefreshControl::height));
+    setContentOffset(target);
+}
+
+void UIScrollView::endDrag()
+{
     m_dragging = false;
+    if (m_refreshControl && !m_refreshControl->isRefreshing()
+        && -(m_offset.y() + topInset()) >= UIRefreshControl::threshold) {
+        QPointer<UIScrollView> alive(this);
+        m_refreshControl->beginRefreshing();
+        m_refreshControl->sendActions(UIControl::valueChanged);
+        if (!alive)
+            return;
+    }
+    // The content springs back within its bounds, keeping the spinner of a refresh on view.
+    setContentOffset(clampedOffset(m_offset));
+}
+
+void UIScrollView::placeRefreshControl()
+{
+    if (!m_refreshControl)
+        return;
+    // The control hangs just above the content's top inset, so that a pull reveals it.
+    const qreal top = -m_offset.y() - m_inset.top - UIRefreshControl::height;
+    m_refreshControl->setFrame(QRectF(0, top, frame().width(), UIRefreshControl::height));
+    m_refreshControl->setPullDistance(top + UIRefreshControl::height);
+}
+
+void UIScrollView::refreshingChanged()
+{
+    // A refresh begun while the top of the content is on view pulls the content down to show the spinner;
+    // its end lets the content back up.
+    const bool refreshing = m_refreshControl && m_refreshControl->isRefreshing();
+    const qreal rest = -topInset();
+    if (refreshing ? m_offset.y() <= -m_inset.top : m_offset.y() < rest)
+        setContentOffset(QPointF(m_offset.x(), rest));
+    else
+        contentOffsetChanged();
+}
+
+// Zoom.
+
+UIView *UIScrollView::zoomingView()
+{
+    if (m_maximumZoom <= m_minimumZoom)
+        return nullptr;
+    return viewForZooming ? viewForZooming(*this) : nullptr;
+}
+
+void UIScrollView::setZoomScale(qreal scale, bool)
+{
+    zoomTo(scale, bounds().center());
+}
+
+void UIScrollView::zoomTo(qreal scale, const QPointF &anchor)
+{
+    UIView *view = viewForZooming ? viewForZooming(*this) : nullptr;
+    if (!view || m_zoomScale <= 0)
+        return;
+    scale = std::clamp(scale, m_minimumZoom, std::max(m_minimumZoom, m_maximumZoom));
+    if (scale <= 0 || qFuzzyCompare(scale, m_zoomScale))
+        return;
+    const qreal ratio = scale / m_zoomScale;
+    const QRectF frame = view->frame();
+    const QPointF underAnchor = m_offset + anchor - frame.topLeft();
+    view->setFrame(QRectF(frame.topLeft(), frame.size() * ratio));
+    m_zoomScale = scale;
+    const bool resized = m_contentSize != view->frame().size();
+    m_contentSize = view->frame().size();
+    m_offset = frame.topLeft() + underAnchor * ratio - anchor;
+    if (onZoom)
+        onZoom(*this);
+    m_offset = clampedOffset(m_offset);
+    contentOffsetChanged();
+    if (resized)
+        contentSizeChanged();
+    showIndicatorsForAMoment();
+    if (onScroll)
+        onScroll(*this);
 }
 
 } // namespace velmorant::platform::uik

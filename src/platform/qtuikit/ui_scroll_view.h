@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/dispatch/scheduler.h"
 #include "ui_view.h"
 
 #include <functional>
 
 namespace velmorant::platform::uik {
 
+class UIRefreshControl;
+
 /// A view that shows a part of a larger content: subviews go into the content, which moves with the
-/// content offset. The wheel and dragging scroll it within the content size. Main thread only.
+/// content offset. The wheel and dragging scroll it within the content size. A content with a view to zoom
+/// zooms by pinching or by the wheel with Ctrl held. Main thread only.
 class UIScrollView : public UIView
 {
     Q_OBJECT
@@ -40,6 +44,38 @@ public:
 
     void layoutSubviews() override;
 
+    // Indicators.
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows);
+    /// Shows the indicators for a moment, as scrolling does; they stay hidden while the view rests.
+    void flashScrollIndicators();
+    /// How long the indicators stay after the content last moved.
+    static constexpr Duration indicatorLinger = std::chrono::milliseconds(1000);
+    UIView *verticalScrollIndicator() const { return m_indicator; }
+    UIView *horizontalScrollIndicator() const { return m_horizontalIndicator; }
+
+    // Pull to refresh.
+    /// Puts the control above the content, owned by this view; a control set before is deleted. None
+    /// removes it.
+    void setRefreshControl(UIRefreshControl *control);
+    UIRefreshControl *refreshControl() const;
+
+    // Zoom.
+    qreal minimumZoomScale() const { return m_minimumZoom; }
+    void setMinimumZoomScale(qreal scale) { m_minimumZoom = scale; }
+    qreal maximumZoomScale() const { return m_maximumZoom; }
+    void setMaximumZoomScale(qreal scale) { m_maximumZoom = scale; }
+    qreal zoomScale() const { return m_zoomScale; }
+    /// Zooms about the middle of the view, within the minimum and maximum; nothing without a view to zoom.
+    /// The view to zoom is resized (an image view draws its picture at the new size), the content size
+    /// becomes its size, and the offset stays within the content.
+    void setZoomScale(qreal scale, bool animated = false);
+    /// The delegate's viewForZoomingInScrollView: a view of the content that zooming resizes.
+    std::function<UIView *(UIScrollView &)> viewForZooming;
+    /// The delegate's scrollViewDidZoom, after every change of the scale and before the offset is settled
+    /// (a delegate centres a small content by its insets here).
+    std::function<void(UIScrollView &)> onZoom;
+
 protected:
     /// Called after every change of the offset or of the bounds; the base moves the content.
     virtual void contentOffsetChanged();
@@ -52,8 +88,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    friend class UIRefreshControl;
     void updateIndicator();
     UIView *m_content;
     UIView *m_indicator;
@@ -65,6 +103,27 @@ private:
     bool m_managesContent = false;
     bool m_dragging = false;
     QPointF m_dragStart;
+
+    /// The top inset with the room a refreshing control takes.
+    qreal topInset() const;
+    QPointF clampedOffset(const QPointF &offset) const;
+    /// Scrolls by a drag, which may pull the content down past its top to refresh.
+    void dragBy(const QPointF &delta);
+    void endDrag();
+    void placeRefreshControl();
+    void refreshingChanged();
+    void showIndicatorsForAMoment();
+    /// Zooms keeping the point of the view (in its coordinates) over the same part of the content.
+    void zoomTo(qreal scale, const QPointF &anchor);
+    UIView *zoomingView();
+    UIView *m_horizontalIndicator;
+    bool m_showsHorizontalIndicator = true;
+    bool m_indicatorsShown = false;
+    Timer m_indicatorTimer;
+    QPointer<UIRefreshControl> m_refreshControl;
+    qreal m_minimumZoom = 1;
+    qreal m_maximumZoom = 1;
+    qreal m_zoomScale = 1;
 };
 
 } // namespace velmorant::platform::uik
