@@ -282,9 +282,19 @@ bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers, std::opt
     const auto start = startGesture(view, at, QStringLiteral("wheel"), where);
     if (!start)
         return false;
-    QWheelEvent event(start->local, start->global, QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                      false);
-    QCoreApplication::sendEvent(start->handle, &event);
+    // Qt passes a wheel event that a widget ignores on to its parent only when it came from the system, so
+    // the driver walks up from the widget on top as Qt would.
+    QWidget *window = view.window();
+    QPointer<QWidget> widget = window->childAt(start->local.toPoint());
+    while (widget) {
+        const QPointF local = widget->mapFrom(window, start->local);
+        QWheelEvent event(local, start->global, QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(widget, &event);
+        if (event.isAccepted() || !widget || widget->isWindow())
+            break;
+        widget = widget->parentWidget();
+    }
     return true;
 }
 

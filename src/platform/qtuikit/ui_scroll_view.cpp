@@ -184,7 +184,7 @@ bool UIScrollView::event(QEvent *event)
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture && zoomingView()) {
             // A pinch reports how much it grew since its last step.
-            zoomTo(m_zoomScale * (1 + gesture->value()), gesture->position());
+            zoomTo(m_zoomScale * (1 + gesture->value()), mapFromGlobal(gesture->globalPosition()));
             event->accept();
             return true;
         }
