@@ -1,4 +1,5 @@
 #include "platform/qtuikit/ui_collection_view.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_refresh_control.h"
 #include "platform/qtuikit/ui_switch.h"
 #include "platform/qtuikit/ui_table_view.h"
@@ -282,6 +283,22 @@ TEST_F(Scroll, ADragPansAZoomedContentWithinItsBounds)
         ASSERT_TRUE(drive::drag(*scroll, d.by));
         EXPECT_EQ(scroll->contentOffset(), d.offset);
     }
+}
+
+TEST_F(Scroll, APhotoTilePansUnderADragAndTakesATapThatBarelyMoves)
+{
+    UIScrollView *scroll = placeZoomingPhoto();
+    auto tap = std::make_shared<UIGestureRecognizer>();
+    int taps = 0;
+    tap->addTarget([&](UIGestureRecognizer &) { ++taps; });
+    scroll->addGestureRecognizer(tap);
+
+    ASSERT_TRUE(drive::drag(*scroll, QPointF(-60, -40)));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(60, 40));
+    EXPECT_EQ(taps, 0);
+    ASSERT_TRUE(drive::drag(*scroll, QPointF(4, -3)));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(56, 43));
 }
 
 // Indicators.

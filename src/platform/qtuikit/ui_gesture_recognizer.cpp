@@ -1,6 +1,7 @@
 #include "ui_gesture_recognizer.h"
 
 #include "trace.h"
+#include "ui_scroll_view.h"
 
 #include <QMouseEvent>
 
@@ -54,7 +55,11 @@ bool UIGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_view || !m_enabled)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
-        // Taking the press makes the release come here too.
+        m_pressPosition = static_cast<QMouseEvent *>(event)->position();
+        // A scroll view takes the press as well, to pan its content (a photo tile pans and taps). Any
+        // other view has the press taken here, which makes the release come here too.
+        if (qobject_cast<UIScrollView *>(m_view))
+            return false;
         event->accept();
         return true;
     }
@@ -62,6 +67,12 @@ bool UIGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!m_view->rect().contains(mouse->position().toPoint()))
             return false;
+        // A touch that moved further than a finger wobbles was a pan, not a tap.
+        const QPointF moved = mouse->position() - m_pressPosition;
+        if (std::abs(moved.x()) > allowableMovement || std::abs(moved.y()) > allowableMovement) {
+            m_count = 0;
+            return false;
+        }
         const quint64 now = mouse->timestamp();
         m_count = (m_count > 0 && now - m_lastRelease <= 350) ? m_count + 1 : 1;
         m_lastRelease = now;

@@ -11,7 +11,8 @@
 namespace velmorant::platform::uik {
 
 /// Recognises taps on its view (press and release inside, counted up to the number of taps asked for)
-/// and runs its targets. Tests call `simulateRecognized`. Main thread only.
+/// and runs its targets; a touch that moves more than `allowableMovement` is no tap. Tests call
+/// `simulateRecognized`. Main thread only.
 class UIGestureRecognizer : public QObject, public AssociatedObjects
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     /// Called by the view it is added to.
     void attach(UIView *view);
 
+    /// How far, in points along either axis, a touch may move and still be a tap.
+    static constexpr qreal allowableMovement = 10;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -62,6 +66,7 @@ private:
     int m_count = 0;
     quint64 m_lastRelease = 0;
     QPointF m_location;
+    QPointF m_pressPosition;
 };
 
 using UITapGestureRecognizer = UIGestureRecognizer;
