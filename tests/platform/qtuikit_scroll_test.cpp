@@ -88,7 +88,9 @@ protected:
         scroll->setContentSize(QSizeF(400, 300));
         scroll->setMinimumZoomScale(0.5);
         scroll->setMaximumZoomScale(2);
-        scroll->viewForZooming = [this](UIScrollView &) { return image; };
+        scroll->viewForZooming = [this](UIScrollView &) {
+            return image;
+        };
         place(*scroll, QRectF(20, 100, 200, 200));
         return scroll;
     }
@@ -205,7 +207,9 @@ TEST_F(Scroll, ZoomStaysWithinItsLimitsAndKeepsThePointUnderThePointer)
         SCOPED_TRACE(c.name);
         UIScrollView *scroll = placeZoomingPhoto();
         int zooms = 0;
-        scroll->onZoom = [&](UIScrollView &) { ++zooms; };
+        scroll->onZoom = [&](UIScrollView &) {
+            ++zooms;
+        };
         scroll->setContentOffset(QPointF(100, 100));
         ASSERT_TRUE(c.act(*scroll));
         EXPECT_DOUBLE_EQ(scroll->zoomScale(), c.scale);
@@ -230,9 +234,13 @@ TEST_F(Scroll, WithoutAViewToZoomNothingZooms)
     EXPECT_EQ(image->frame(), QRectF(0, 0, 400, 300));
 
     // A delegate that gives no view zooms nothing either, nor do limits that leave no room.
-    scroll->viewForZooming = [](UIScrollView &) { return nullptr; };
+    scroll->viewForZooming = [](UIScrollView &) {
+        return nullptr;
+    };
     ASSERT_TRUE(drive::pinch(*scroll, 2));
-    scroll->viewForZooming = [this](UIScrollView &) { return image; };
+    scroll->viewForZooming = [this](UIScrollView &) {
+        return image;
+    };
     scroll->setMaximumZoomScale(0.5);
     ASSERT_TRUE(drive::pinch(*scroll, 2));
     EXPECT_EQ(scroll->zoomScale(), 1);
@@ -364,13 +372,14 @@ TEST_F(Scroll, GesturesAreRefusedWhereNoUserCouldBeginThem)
     EXPECT_FALSE(drive::pinch(*scroll, 2, QPointF(500, 100)));
     drive::setRefusalHandler(previous);
 
-    EXPECT_EQ(refusals, QStringList({
-                            "wheel on UIScrollView in Screen is covered at (120, 200): a tap there reaches "
-                            "UIView in Screen",
-                            "drag on UIScrollView in Screen is hidden",
-                            "pinch on UIScrollView in Screen lies outside its window: its middle is at (520, "
-                            "200), the window is 375 x 667",
-                        }));
+    EXPECT_EQ(refusals,
+              QStringList({
+                  "wheel on UIScrollView in Screen is covered at (120, 200): a tap there reaches "
+                  "UIView in Screen",
+                  "drag on UIScrollView in Screen is hidden",
+                  "pinch on UIScrollView in Screen lies outside its window: its middle is at (520, "
+                  "200), the window is 375 x 667",
+              }));
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
     EXPECT_EQ(scroll->zoomScale(), 1);
 }

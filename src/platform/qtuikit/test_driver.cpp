@@ -6,9 +6,9 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QWheelEvent>
-#include <QPointer>
 #include <QWindow>
 
 namespace velmorant::platform::uik::drive {
@@ -82,15 +82,16 @@ QWindow *reach(QWidget &target, const QPointF &point, QPoint &at, const QString 
     }
     at = target.mapTo(window, point.toPoint());
     if (!window->rect().contains(at)) {
-        return refused(QStringLiteral("%1 lies outside its window: its middle is at %2, the window is %3 x %4")
-                          .arg(name, describe(at))
-                          .arg(window->width())
-                          .arg(window->height()));
+        return refused(
+            QStringLiteral("%1 lies outside its window: its middle is at %2, the window is %3 x %4")
+                .arg(name, describe(at))
+                .arg(window->width())
+                .arg(window->height()));
     }
     QWidget *hit = window->childAt(at);
     if (hit != &target && !target.isAncestorOf(hit)) {
         return refused(QStringLiteral("%1 is covered at %2: a tap there reaches %3")
-                          .arg(name, describe(at), describe(hit ? hit : window)));
+                           .arg(name, describe(at), describe(hit ? hit : window)));
     }
     QWindow *handle = window->windowHandle();
     if (!handle)
@@ -240,8 +241,8 @@ struct GestureStart
     QPointF global;
 };
 
-std::optional<GestureStart> startGesture(UIView &view, const std::optional<QPointF> &from, const QString &kind,
-                                         const std::source_location &where)
+std::optional<GestureStart> startGesture(UIView &view, const std::optional<QPointF> &from,
+                                         const QString &kind, const std::source_location &where)
 {
     const QPointF point = from.value_or(QRectF(view.rect()).center());
     QPoint at;
@@ -258,13 +259,13 @@ bool drag(UIView &view, const QPointF &by, std::optional<QPointF> from, int step
     const auto start = startGesture(view, from, QStringLiteral("drag"), where);
     if (!start)
         return false;
-    const auto send = [&](QEvent::Type type, const QPointF &moved, Qt::MouseButton button,
-                          Qt::MouseButtons buttons) {
-        QMouseEvent event(type, start->local + moved, start->local + moved, start->global + moved, button,
-                          buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(start->handle, &event);
-        return !start->handle.isNull();
-    };
+    const auto send
+        = [&](QEvent::Type type, const QPointF &moved, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              QMouseEvent event(type, start->local + moved, start->local + moved, start->global + moved,
+                                button, buttons, Qt::NoModifier);
+              QCoreApplication::sendEvent(start->handle, &event);
+              return !start->handle.isNull();
+          };
     if (!send(QEvent::MouseButtonPress, {}, Qt::LeftButton, Qt::LeftButton))
         return true;
     steps = std::max(1, steps);
@@ -305,8 +306,8 @@ bool pinch(UIView &view, qreal factor, std::optional<QPointF> at, std::source_lo
         return false;
     // A touchpad sends a begin, the growth of each step (a value of 0.5 grows by half), and an end.
     const auto send = [&](Qt::NativeGestureType type, qreal value) {
-        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, start->local, start->local,
-                                  start->global, value, QPointF());
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, start->local,
+                                  start->local, start->global, value, QPointF());
         QCoreApplication::sendEvent(start->handle, &event);
         return !start->handle.isNull();
     };

@@ -55,7 +55,8 @@ bool drag(UIView &view, const QPointF &by, std::optional<QPointF> from = std::nu
 /// Turns the wheel by `angle` (in eighths of a degree: 120 is one notch; positive y turns it away from the
 /// user) with the modifier keys held.
 bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           std::optional<QPointF> at = std::nullopt, std::source_location where = std::source_location::current());
+           std::optional<QPointF> at = std::nullopt,
+           std::source_location where = std::source_location::current());
 /// Pinches on a touchpad: the content grows by the factor (below 1 it shrinks), in one step.
 bool pinch(UIView &view, qreal factor, std::optional<QPointF> at = std::nullopt,
            std::source_location where = std::source_location::current());

@@ -55,8 +55,8 @@ void UIRefreshControl::setPullDistance(qreal distance)
 void UIRefreshControl::layoutSubviews()
 {
     const QSizeF size = m_spinner->intrinsicContentSize();
-    m_spinner->setFrame(QRectF(QPointF((frame().width() - size.width()) / 2, (height - size.height()) / 2),
-                               size));
+    m_spinner->setFrame(
+        QRectF(QPointF((frame().width() - size.width()) / 2, (height - size.height()) / 2), size));
 }
 
 UIScrollView *UIRefreshControl::scrollView() const

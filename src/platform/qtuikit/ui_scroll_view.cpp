@@ -127,14 +127,14 @@ void UIScrollView::updateIndicator()
     qreal start = 0;
     const QSizeF size = frame().size();
     const bool vertical = m_indicatorsShown && m_showsIndicator
-        && place(size.height(), m_contentSize.height() + topInset() + m_inset.bottom, m_offset.y() + topInset(),
-                 length, start);
+        && place(size.height(), m_contentSize.height() + topInset() + m_inset.bottom,
+                 m_offset.y() + topInset(), length, start);
     if (vertical)
         m_indicator->setFrame(QRectF(size.width() - 5, start, 3, length));
     m_indicator->setHidden(!vertical);
     const bool horizontal = m_indicatorsShown && m_showsHorizontalIndicator
-        && place(size.width(), m_contentSize.width() + m_inset.left + m_inset.right, m_offset.x() + m_inset.left,
-                 length, start);
+        && place(size.width(), m_contentSize.width() + m_inset.left + m_inset.right,
+                 m_offset.x() + m_inset.left, length, start);
     if (horizontal)
         m_horizontalIndicator->setFrame(QRectF(start, size.height() - 5, length, 3));
     m_horizontalIndicator->setHidden(!horizontal);
@@ -240,7 +240,8 @@ UIRefreshControl *UIScrollView::refreshControl() const
 
 qreal UIScrollView::topInset() const
 {
-    return m_inset.top + (m_refreshControl && m_refreshControl->isRefreshing() ? UIRefreshControl::height : 0);
+    return m_inset.top
+        + (m_refreshControl && m_refreshControl->isRefreshing() ? UIRefreshControl::height : 0);
 }
 
 QPointF UIScrollView::clampedOffset(const QPointF &offset) const
