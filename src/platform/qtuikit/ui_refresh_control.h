@@ -31,11 +31,12 @@ public:
     /// The spinner that shows the state.
     UIActivityIndicatorView *activityIndicator() const { return m_spinner; }
 
-    /// Called by the scroll view when the content moves: how far it lies below its rest position.
-    void setPullDistance(qreal distance);
     void layoutSubviews() override;
 
 private:
+    friend class UIScrollView;
+    /// Called by the scroll view when the content moves: how far it lies below its rest position.
+    void setPullDistance(qreal distance);
     void setRefreshing(bool refreshing);
     UIScrollView *scrollView() const;
 
