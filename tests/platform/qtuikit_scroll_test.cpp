@@ -118,7 +118,7 @@ TEST_F(Scroll, APullPastTheThresholdRefreshesTablesAndCollectionsAndAShortOneDoe
         EXPECT_EQ(list->contentOffset().y(), 200);
         ASSERT_TRUE(drive::drag(*list, QPointF(0, 200)));
         EXPECT_EQ(list->contentOffset().y(), 0);
-        ASSERT_TRUE(drive::drag(*list, QPointF(0, UIRefreshControl::threshold - 10)));
+        ASSERT_TRUE(drive::drag(*list, QPointF(0, UIRefreshControl::pullThreshold - 10)));
         EXPECT_EQ(pulls, 0);
         EXPECT_FALSE(refresh->isRefreshing());
         EXPECT_EQ(list->contentOffset().y(), 0) << "the content springs back";
@@ -128,7 +128,7 @@ TEST_F(Scroll, APullPastTheThresholdRefreshesTablesAndCollectionsAndAShortOneDoe
         ASSERT_TRUE(drive::drag(*list, QPointF(0, 300)));
         EXPECT_EQ(pulls, 1);
         EXPECT_TRUE(refresh->isRefreshing());
-        EXPECT_EQ(list->contentOffset().y(), -UIRefreshControl::height);
+        EXPECT_EQ(list->contentOffset().y(), -UIRefreshControl::stripHeight);
         EXPECT_TRUE(spinner->isAnimating());
         EXPECT_TRUE(spinner->isVisible());
         EXPECT_GE(spinner->mapTo(list, QPoint(0, 0)).y(), 0);
@@ -154,7 +154,8 @@ TEST_F(Scroll, RefreshingBegunInCodeShowsTheSpinnerWithoutSendingAnything)
     refresh->addAction(UIControl::valueChanged, [&](UIControl &) { ++pulls; });
 
     refresh->beginRefreshing();
-    EXPECT_EQ(table->contentOffset().y(), -UIRefreshControl::height) << "the top was on view: it makes room";
+    EXPECT_EQ(table->contentOffset().y(), -UIRefreshControl::stripHeight)
+        << "the top was on view: it makes room";
     EXPECT_TRUE(refresh->activityIndicator()->isVisible());
     EXPECT_TRUE(refresh->activityIndicator()->isAnimating());
     EXPECT_EQ(table->indexPathsForVisibleRows().front().row, 0);

@@ -7,7 +7,7 @@
 namespace velmorant::platform::uik {
 
 UIRefreshControl::UIRefreshControl(QWidget *parent)
-    : UIControl(QRectF(0, 0, 0, height), parent)
+    : UIControl(QRectF(0, 0, 0, stripHeight), parent)
     , m_spinner(new UIActivityIndicatorView(UIActivityIndicatorView::Style::medium))
 {
     UIView::addSubview(m_spinner);
@@ -48,7 +48,7 @@ void UIRefreshControl::setPullDistance(qreal distance)
     if (m_refreshing)
         return;
     // A pull shows the spinner standing still, fuller as the pull nears the threshold.
-    m_spinner->setAlpha(std::clamp(distance / threshold, 0.0, 1.0));
+    m_spinner->setAlpha(std::clamp(distance / pullThreshold, 0.0, 1.0));
     m_spinner->setHidden(distance <= 0);
 }
 
@@ -56,7 +56,7 @@ void UIRefreshControl::layoutSubviews()
 {
     const QSizeF size = m_spinner->intrinsicContentSize();
     m_spinner->setFrame(
-        QRectF(QPointF((frame().width() - size.width()) / 2, (height - size.height()) / 2), size));
+        QRectF(QPointF((frame().width() - size.width()) / 2, (stripHeight - size.height()) / 2), size));
 }
 
 UIScrollView *UIRefreshControl::scrollView() const

@@ -8,7 +8,7 @@ class UIActivityIndicatorView;
 class UIScrollView;
 
 /// Pull to refresh. Attached to a scroll view (`UIScrollView::setRefreshControl`, which tables and
-/// collections inherit), it waits above the content. A user who drags the content down past `threshold`
+/// collections inherit), it waits above the content. A user who drags the content down past `pullThreshold`
 /// and lets go starts the refreshing, which sends valueChanged; the owner ends it when the work is done.
 /// While it refreshes its spinner turns and the content stays pulled down far enough to show it. Main
 /// thread only.
@@ -17,9 +17,9 @@ class UIRefreshControl : public UIControl
     Q_OBJECT
 public:
     /// The height of the strip above the content, which a pull of this length reveals whole.
-    static constexpr qreal height = 60;
+    static constexpr qreal stripHeight = 60;
     /// How far the content must be pulled down for a refresh.
-    static constexpr qreal threshold = height;
+    static constexpr qreal pullThreshold = stripHeight;
 
     explicit UIRefreshControl(QWidget *parent = nullptr);
 

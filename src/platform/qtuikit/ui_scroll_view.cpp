@@ -241,7 +241,7 @@ UIRefreshControl *UIScrollView::refreshControl() const
 qreal UIScrollView::topInset() const
 {
     return m_inset.top
-        + (m_refreshControl && m_refreshControl->isRefreshing() ? UIRefreshControl::height : 0);
+        + (m_refreshControl && m_refreshControl->isRefreshing() ? UIRefreshControl::stripHeight : 0);
 }
 
 QPointF UIScrollView::clampedOffset(const QPointF &offset) const
@@ -257,7 +257,7 @@ void UIScrollView::dragBy(const QPointF &delta)
     QPointF target = clampedOffset(m_offset + delta);
     // With a refresh control the content follows the pull past its top, up to twice the control's height.
     if (m_refreshControl && m_offset.y() + delta.y() < target.y())
-        target.setY(std::max(m_offset.y() + delta.y(), -topInset() - 2 * UIRefreshControl::height));
+        target.setY(std::max(m_offset.y() + delta.y(), -topInset() - 2 * UIRefreshControl::stripHeight));
     setContentOffset(target);
 }
 
@@ -265,7 +265,7 @@ void UIScrollView::endDrag()
 {
     m_dragging = false;
     if (m_refreshControl && !m_refreshControl->isRefreshing()
-        && -(m_offset.y() + topInset()) >= UIRefreshControl::threshold) {
+        && -(m_offset.y() + topInset()) >= UIRefreshControl::pullThreshold) {
         QPointer<UIScrollView> alive(this);
         m_refreshControl->beginRefreshing();
         m_refreshControl->sendActions(UIControl::valueChanged);
@@ -281,9 +281,9 @@ void UIScrollView::placeRefreshControl()
     if (!m_refreshControl)
         return;
     // The control hangs just above the content's top inset, so that a pull reveals it.
-    const qreal top = -m_offset.y() - m_inset.top - UIRefreshControl::height;
-    m_refreshControl->setFrame(QRectF(0, top, frame().width(), UIRefreshControl::height));
-    m_refreshControl->setPullDistance(top + UIRefreshControl::height);
+    const qreal top = -m_offset.y() - m_inset.top - UIRefreshControl::stripHeight;
+    m_refreshControl->setFrame(QRectF(0, top, frame().width(), UIRefreshControl::stripHeight));
+    m_refreshControl->setPullDistance(top + UIRefreshControl::stripHeight);
 }
 
 void UIScrollView::refreshingChanged()
