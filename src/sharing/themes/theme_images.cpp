@@ -1,5 +1,6 @@
 #include "theme_images.h"
 
+#include <QFile>
 #include <QImage>
 #include <mutex>
 
@@ -21,10 +22,18 @@ std::optional<platform::Image> ThemeImages::imageNamed(const QString &name)
         return lookup(name);
     if (name.isEmpty())
         return std::nullopt;
-    const QImage bitmap(QStringLiteral(":/themes/images/") + name + QStringLiteral(".png"));
-    if (bitmap.isNull())
-        return std::nullopt;
-    return platform::Image(bitmap);
+    // The app's own theme pictures are vector drawings, made at the size they are shown at; a bitmap of the
+    // same name wins, so a picture can be replaced by a hand-made one without touching its drawing.
+    const QString base = QStringLiteral(":/themes/images/") + name;
+    for (const char *extension : {".png", ".svg"}) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFile::exists(path))
+            continue;
+        QImage bitmap(path);
+        if (!bitmap.isNull())
+            return platform::Image(std::move(bitmap));
+    }
+    return std::nullopt;
 }
 
 void ThemeImages::setLookupForTesting(Lookup lookup)
