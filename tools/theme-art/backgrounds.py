@@ -190,8 +190,9 @@ def scene_olympics(defs, w, h):
 
 
 def scene_cat_prints(defs, w, h):
-    body = fill_gradient(defs, w, h, "#fdf3e1", "#f3e0c2")
-    body += sprinkle(w, h, 170, 121, lambda a, b: m.paw("#d9b98c"), (0.4, 0.6), opacity=0.8, turn=40, behind=("#fdf3e1", "#f3e0c2"))
+    body = fill_gradient(defs, w, h, "#e3c18f", "#cfa56b")
+    body += sprinkle(w, h, 170, 121, lambda a, b: m.paw("#a87b45"), (0.4, 0.6), opacity=0.8, turn=40,
+                     behind=("#e3c18f", "#cfa56b"))
     return body
 
 
@@ -321,14 +322,14 @@ def scene_party(defs, w, h):
 
 
 def scene_kimono(defs, w, h):
-    body = rect(0, 0, w, h, "#fbeff2")
+    body = rect(0, 0, w, h, "#e07f9a")
     scale_size = min(w, h) / 12
     row = 0
     y = -scale_size / 2
     while y < h + scale_size:
         x = -scale_size if row % 2 else -scale_size / 2
         while x < w + scale_size:
-            body += group(m.kimono_wave("#f3b6c6", "#fbeff2"), x, y, scale=scale_size / 100)
+            body += group(m.kimono_wave("#f0a9bc", "#e07f9a"), x, y, scale=scale_size / 100)
             x += scale_size
         y += scale_size / 2
         row += 1

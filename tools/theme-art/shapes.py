@@ -137,7 +137,7 @@ def svg(outlines):
     a light rim shows the shape on dark ones."""
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{CANVAS}" height="{CANVAS}" '
             f'viewBox="0 0 {CANVAS} {CANVAS}">\n'
-            f'<path d="{path_data(outlines)}" fill="#000000" fill-opacity="0.34" fill-rule="nonzero"/>\n'
+            f'<path d="{path_data(outlines)}" fill="#000000" fill-opacity="0.4" fill-rule="nonzero"/>\n'
             f'<path d="{boundary_data(outlines)}" fill="none" stroke="#ffffff" stroke-opacity="0.6" '
             'stroke-width="5" stroke-linejoin="round" stroke-linecap="round"/>\n'
             "</svg>\n")
