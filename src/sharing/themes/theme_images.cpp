@@ -1,7 +1,7 @@
 #include "theme_images.h"
 
-#include <QFile>
-#include <QImage>
+#include "platform/app/asset_catalog.h"
+
 #include <mutex>
 
 namespace velmorant {
@@ -22,18 +22,9 @@ std::optional<platform::Image> ThemeImages::imageNamed(const QString &name)
         return lookup(name);
     if (name.isEmpty())
         return std::nullopt;
-    // The app's own theme pictures are vector drawings, made at the size they are shown at; a bitmap of the
-    // same name wins, so a picture can be replaced by a hand-made one without touching its drawing.
-    const QString base = QStringLiteral(":/themes/images/") + name;
-    for (const char *extension : {".png", ".svg"}) {
-        const QString path = base + QLatin1String(extension);
-        if (!QFile::exists(path))
-            continue;
-        QImage bitmap(path);
-        if (!bitmap.isNull())
-            return platform::Image(std::move(bitmap));
-    }
-    return std::nullopt;
+    // The theme pictures are SVG drawings made at the size they are shown at, so reading one gives a bitmap
+    // of that size.
+    return platform::AssetCatalog::imageFile(QStringLiteral(":/themes/images/") + name);
 }
 
 void ThemeImages::setLookupForTesting(Lookup lookup)
