@@ -99,11 +99,20 @@ TEST(ThemeArtwork, EveryPictureTheBuiltInThemesNameIsInTheResources)
 
 TEST(ThemeArtwork, BackgroundsFillTheirCanvasWithoutHoles)
 {
+    // A sheet of every photo background for the gallery.
+    QWidget sheet;
+    auto *thumbnails = new QGridLayout(&sheet);
+    thumbnails->setSpacing(4);
     for (int b = 0; b <= int(BackgroundPreset::wall); ++b) {
         for (const bool video : {false, true}) {
             const QString name = *group_presets::rawBackground(BackgroundPreset(b), video).image;
             const QImage bitmap = themeBitmap(name);
             ASSERT_FALSE(bitmap.isNull()) << name.toStdString();
+            if (!video) {
+                auto *cell = new QLabel(&sheet);
+                cell->setPixmap(QPixmap::fromImage(bitmap.scaledToWidth(150, Qt::SmoothTransformation)));
+                thumbnails->addWidget(cell, b / 8, b % 8);
+            }
             // Drawn one to one, not stretched: the picture is made for the canvas of its variant.
             EXPECT_EQ(QSizeF(bitmap.size()), WordCloud::canvasSize(video)) << name.toStdString();
             const int w = bitmap.width() - 1, h = bitmap.height() - 1;
@@ -113,6 +122,8 @@ TEST(ThemeArtwork, BackgroundsFillTheirCanvasWithoutHoles)
             }
         }
     }
+    sheet.adjustSize();
+    EXPECT_FALSE(writeGalleryShot(sheet, QStringLiteral("theme_backgrounds")).isEmpty());
 }
 
 TEST(ThemeArtwork, ShapeSilhouettesCoverTheirTemplatesUsableCellsEvenly)
@@ -297,7 +308,7 @@ TEST_F(ThemedWordCloud, EachThemeDrawsItsWordsOnItsOwnBackground)
     }
 }
 
-TEST_F(ThemedWordCloud, TheStandardThemesTemplatesShowTheirShapes)
+TEST_F(ThemedWordCloud, TemplateShapesShadeTheirUsableCellsBetweenTheWords)
 {
     const auto group = word_cloud::groupForPreset(GroupPreset::standard);
     ASSERT_TRUE(group);
@@ -310,24 +321,32 @@ TEST_F(ThemedWordCloud, TheStandardThemesTemplatesShowTheirShapes)
             ASSERT_TRUE(picture);
             writePictureShot(picture->bitmap(), QStringLiteral("theme_standard_") + item.name
                                                     + (video ? QStringLiteral("_video") : QString()));
+            const WordCloudItemVariant &variant = video ? item.video : item.photo;
+            if (!variant.backgroundShape || !variant.background)
+                continue;
+            ASSERT_TRUE(variant.background->image) << item.name.toStdString();
+            // Where no word lies, a usable cell shows the background darkened by the shape.
+            const QImage drawn = picture->bitmap();
+            const QImage background = variant.background->image->bitmap();
+            const TemplateGrid grid(variant.cells);
+            const QSizeF canvas = WordCloud::canvasSize(video);
+            const double cw = (canvas.width() - 40) / grid.columns(), ch = (canvas.height() - 40) / grid.rows();
+            int sampled = 0;
+            for (int r = 0; r < grid.rows(); ++r) {
+                for (int c = 0; c < grid.columns(); ++c) {
+                    const QPointF centre(20 + (c + 0.5) * cw, 20 + (r + 0.5) * ch);
+                    const bool underWord = std::any_of(cloud.words.cbegin(), cloud.words.cend(), [&](const auto &w) {
+                        return w->box().adjusted(-4, -4, 4, 4).contains(centre);
+                    });
+                    if (!grid.isUsable(r, c) || underWord)
+                        continue;
+                    ++sampled;
+                    const QPoint p = centre.toPoint();
+                    EXPECT_LT(qGray(drawn.pixel(p)), qGray(background.pixel(p)))
+                        << item.name.toStdString() << " row " << r << " column " << c;
+                }
+            }
+            EXPECT_GT(sampled, 10) << item.name.toStdString();
         }
     }
-}
-
-TEST(ThemeArtwork, GalleryOfEveryBackground)
-{
-    QWidget sheet;
-    auto *layout = new QGridLayout(&sheet);
-    layout->setSpacing(4);
-    for (int b = 0; b <= int(BackgroundPreset::wall); ++b) {
-        const QString name = *group_presets::rawBackground(BackgroundPreset(b), false).image;
-        const QImage bitmap = themeBitmap(name);
-        ASSERT_FALSE(bitmap.isNull()) << name.toStdString();
-        auto *cell = new QLabel(&sheet);
-        cell->setPixmap(QPixmap::fromImage(bitmap.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        cell->setToolTip(name);
-        layout->addWidget(cell, b / 8, b % 8);
-    }
-    sheet.adjustSize();
-    EXPECT_FALSE(writeGalleryShot(sheet, QStringLiteral("theme_backgrounds")).isEmpty());
 }
