@@ -21,16 +21,7 @@ std::optional<Image> AssetCatalog::image(const QString &name)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const QString base = root() + u'/' + name;
-    for (const char *extension : {".png", ".svg"}) {
-        const QString path = base + QLatin1String(extension);
-        if (!QFile::exists(path))
-            continue;
-        QImage bitmap(path);
-        if (!bitmap.isNull())
-            return Image(std::move(bitmap));
-    }
-    return std::nullopt;
+    return imageFile(root() + u'/' + name);
 }
 
 std::optional<QColor> AssetCatalog::color(const QString &name)
@@ -50,6 +41,19 @@ void AssetCatalog::setRootForTesting(const QString &path)
 {
     std::lock_guard lock(g_mutex);
     g_testRoot = path;
+}
+
+std::optional<Image> AssetCatalog::imageFile(const QString &base)
+{
+    for (const char *extension : {".png", ".svg"}) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFile::exists(path))
+            continue;
+        QImage bitmap(path);
+        if (!bitmap.isNull())
+            return Image(std::move(bitmap));
+    }
+    return std::nullopt;
 }
 
 } // namespace velmorant::platform
