@@ -210,7 +210,8 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
     EXPECT_FALSE(root->presentedViewController());
-    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 1; })) << "written in the background";
+    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 1; }))
+        << "written in the background";
     QFile saved(*chooser->path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("Hello & welcome"));

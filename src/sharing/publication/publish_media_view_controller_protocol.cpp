@@ -396,8 +396,8 @@ void PublishMediaViewControllerProtocol::presentShareSheet(const ShareSheetReque
                                                            ShareSheetCompletion completion)
 {
     platform::uik::UIView *root = rootView();
-    ShareActivitySheet::shared()->share(root ? root->viewController() : nullptr, root ? root->bounds() : QRectF(),
-                                        request, std::move(completion));
+    ShareActivitySheet::shared()->share(root ? root->viewController() : nullptr,
+                                        root ? root->bounds() : QRectF(), request, std::move(completion));
 }
 
 void PublishMediaViewControllerProtocol::activityCompleted(

@@ -173,7 +173,8 @@ void ShareAppViewController::openShareSheet(const QString &text)
     std::weak_ptr<ShareAppViewController> weak
         = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
     GrowthServices::shared().shareSheet->share(
-        shared_from_this(), view()->bounds(), ShareSheetRequest {text, std::nullopt, std::nullopt, excludedActivityTypes()},
+        shared_from_this(), view()->bounds(),
+        ShareSheetRequest {text, std::nullopt, std::nullopt, excludedActivityTypes()},
         [weak](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
             if (error)
                 StatisticsHelperSwift::logError(
