@@ -212,4 +212,44 @@ void flushDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool swipe(UIView &view, SwipeDirection direction, std::source_location where)
+{
+    const QString name = describe(&view);
+    QWidget *window = view.window();
+    if (!window->isVisible() || !view.isVisible() || view.width() <= 0 || view.height() <= 0)
+        return refuse(QStringLiteral("%1 cannot be swiped: it is not on view").arg(name), where);
+    const QPointF middle = QRectF(view.rect()).center();
+    const QPointF travel = direction == SwipeDirection::left ? QPointF(-view.width() / 2.0, 0)
+        : direction == SwipeDirection::right                 ? QPointF(view.width() / 2.0, 0)
+        : direction == SwipeDirection::up                    ? QPointF(0, -view.height() / 2.0)
+                                                             : QPointF(0, view.height() / 2.0);
+    const QPoint start = view.mapTo(window, middle.toPoint());
+    QWidget *hit = window->childAt(start);
+    if (!window->rect().contains(start) || (hit != &view && !view.isAncestorOf(hit))) {
+        return refuse(QStringLiteral("%1 is covered at %2: a swipe there reaches %3")
+                          .arg(name, describe(start), describe(hit ? hit : window)),
+                      where);
+    }
+    QPointer<QWindow> handle = window->windowHandle();
+    if (!handle)
+        return refuse(QStringLiteral("%1 is not on screen: its window has no native window").arg(name),
+                      where);
+    const auto send = [&](QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons) {
+        const QPointF global(window->mapToGlobal(at));
+        QMouseEvent event(type, at, at, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+        return !handle.isNull();
+    };
+    constexpr int steps = 4;
+    if (!send(QEvent::MouseButtonPress, QPointF(start), Qt::LeftButton))
+        return true;
+    for (int step = 1; step <= steps; ++step) {
+        if (!send(QEvent::MouseMove, QPointF(start) + travel * step / steps, Qt::LeftButton))
+            return true;
+    }
+    send(QEvent::MouseButtonRelease, QPointF(start) + travel, Qt::NoButton);
+    return true;
+}
+
 } // namespace velmorant::platform::uik::drive

@@ -45,4 +45,11 @@ bool select(UICollectionView &collection, const IndexPath &indexPath,
 /// Deletes the widgets Qt was asked to delete later (no event loop runs in headless tests).
 void flushDeferredDeletes();
 
+// Swipes: a press in the middle of the view, moves across it and a release, as a finger flicks; refused as
+// a tap is when its start could not be touched.
+enum class SwipeDirection { left, right, up, down };
+/// Swipes across half the view's width (or height) in the direction.
+bool swipe(UIView &view, SwipeDirection direction,
+           std::source_location where = std::source_location::current());
+
 } // namespace velmorant::platform::uik::drive
