@@ -29,7 +29,8 @@ QString localized(const QString &key, const QString &fallback)
 
 /// The grid's data source and delegate, apart from the screen so that the collection can hold it weakly.
 class PhotoBrowserViewController::Grid final : public uik::UICollectionViewDataSource,
-                                               public uik::UICollectionViewDelegate
+                                               public uik::UICollectionViewDelegate,
+                                               public std::enable_shared_from_this<Grid>
 {
 public:
     explicit Grid(PhotoBrowserViewController &browser)
@@ -37,7 +38,8 @@ public:
     {
     }
     qint64 numberOfItems(uik::UICollectionView &, qint64) override { return m_browser.m_count; }
-    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view, const uik::IndexPath &indexPath) override
+    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view,
+                                           const uik::IndexPath &indexPath) override
     {
         auto *cell = static_cast<PhotoGridCell *>(view.dequeueReusableCell(PhotoGridCell::reuseIdentifier));
         const qint64 index = indexPath.row;
@@ -48,8 +50,10 @@ public:
         if (m_browser.displaySelectionButtons)
             selected = m_browser.isPhotoSelected(index);
         cell->show(index, thumbnail ? *thumbnail : m_browser.photo(index), view.layout().itemSize, selected,
-                   [this](qint64 tapped) {
-                       m_browser.setPhotoSelected(tapped, !m_browser.isPhotoSelected(tapped));
+                   [weak = weak_from_this()](qint64 tapped) {
+                       // A cell may outlive the browser until Qt deletes it.
+                       if (auto grid = weak.lock())
+                           grid->m_browser.setPhotoSelected(tapped, !grid->m_browser.isPhotoSelected(tapped));
                    });
         return cell;
     }
@@ -67,15 +71,19 @@ private:
 class PhotoBrowserViewController::RootView final : public uik::UIView
 {
 public:
-    RootView(const QRectF &frame, PhotoBrowserViewController &browser)
+    RootView(const QRectF &frame, std::weak_ptr<PhotoBrowserViewController> browser)
         : UIView(frame)
-        , m_browser(browser)
+        , m_browser(std::move(browser))
     {
     }
-    void layoutSubviews() override { m_browser.laidOut(); }
+    void layoutSubviews() override
+    {
+        if (auto browser = m_browser.lock())
+            browser->laidOut();
+    }
 
 private:
-    PhotoBrowserViewController &m_browser;
+    std::weak_ptr<PhotoBrowserViewController> m_browser;
 };
 
 PhotoBrowserViewController::PhotoBrowserViewController(std::weak_ptr<PhotoBrowserDelegate> delegate)
@@ -110,17 +118,25 @@ uik::UIButton *PhotoBrowserViewController::selectionButton()
 
 void PhotoBrowserViewController::loadView()
 {
-    auto *root = new RootView(uik::UIScreen::bounds(), *this);
+    std::weak_ptr<PhotoBrowserViewController> weak
+        = std::static_pointer_cast<PhotoBrowserViewController>(shared_from_this());
+    auto *root = new RootView(uik::UIScreen::bounds(), weak);
     root->setBackgroundColor(Qt::black);
 
     m_pageView = new PhotoPageView();
-    m_pageView->setSwipeHandler([this](int step) { setCurrentPhotoIndex(m_current + step); });
+    m_pageView->setSwipeHandler([weak](int step) {
+        if (auto browser = weak.lock())
+            browser->setCurrentPhotoIndex(browser->m_current + step);
+    });
     root->addSubview(m_pageView);
     m_selectionButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     styleSelectionButton(*m_selectionButton, false);
     m_selectionButton->addAction(
         uik::UIControl::primaryActionTriggered,
-        [this](uik::UIControl &) { setPhotoSelected(m_current, !isPhotoSelected(m_current)); },
+        [weak](uik::UIControl &) {
+            if (auto browser = weak.lock())
+                browser->setPhotoSelected(browser->m_current, !browser->isPhotoSelected(browser->m_current));
+        },
         m_selectionButton);
     m_pageView->addSubview(m_selectionButton);
 
@@ -136,8 +152,6 @@ void PhotoBrowserViewController::loadView()
     m_gridView->contentView()->setUserInteractionEnabled(true);
     root->addSubview(m_gridView);
 
-    std::weak_ptr<PhotoBrowserViewController> weak
-        = std::static_pointer_cast<PhotoBrowserViewController>(shared_from_this());
     m_actionButton = uik::UIBarButtonItem::withSystemItem(uik::UIBarButtonItem::SystemItem::action,
                                                           [weak](uik::UIBarButtonItem &) {
                                                               if (auto browser = weak.lock())
