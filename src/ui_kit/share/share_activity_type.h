@@ -13,6 +13,8 @@ inline const QString assignToContact = QStringLiteral("AssignToContact");
 inline const QString copyToPasteboard = QStringLiteral("CopyToPasteboard");
 inline const QString mail = QStringLiteral("Mail");
 inline const QString message = QStringLiteral("Message");
+/// The desktop's opening of a file with its default program reports this one: the way the exclusion lists
+/// name of handing a file to another program, so excluding it hides that button.
 inline const QString openInIBooks = QStringLiteral("OpenInIBooks");
 inline const QString postToFacebook = QStringLiteral("PostToFacebook");
 inline const QString postToFlickr = QStringLiteral("PostToFlickr");
