@@ -3,6 +3,8 @@
 #include "publication_fixture.h"
 #include "sandbox/fault_injector.h"
 #include "social/twitter_client_fixture.h"
+#include "support/uikit_fixture.h"
+#include "ui_kit/share/desktop_share_sheet.h"
 #include "ui_kit/tips/tip_manager.h"
 
 using namespace velmorant;
@@ -15,6 +17,41 @@ struct Outcome
 {
     int calls = 0;
     bool success = false;
+};
+
+/// A screen that leaves the share sheet to the publication: the app's one sheet over its own view.
+class SheetLeavingScreen final : public PublishMediaViewControllerProtocol
+{
+public:
+    explicit SheetLeavingScreen(std::shared_ptr<platform::uik::UIViewController> controller)
+        : m_controller(std::move(controller))
+    {
+    }
+
+protected:
+    void dismissPresented(std::function<void()> completion) override { completion(); }
+    platform::uik::UIView *rootView() override { return m_controller->view(); }
+
+private:
+    std::shared_ptr<platform::uik::UIViewController> m_controller;
+};
+
+/// The app's share sheet, kept from showing; the test ends it.
+class KeptShareSheet final : public ShareActivitySheet
+{
+public:
+    void share(const std::shared_ptr<platform::uik::UIViewController> &presenter, const QRectF &sourceRect,
+               const ShareSheetRequest &request, Completion completion) override
+    {
+        this->presenter = presenter;
+        this->sourceRect = sourceRect;
+        requests.append(request);
+        pending = std::move(completion);
+    }
+    std::shared_ptr<platform::uik::UIViewController> presenter;
+    QRectF sourceRect;
+    QList<ShareSheetRequest> requests;
+    Completion pending;
 };
 
 /// Publications of the word cloud against the simulated Twitter service, with the hosted check answered by
@@ -297,6 +334,31 @@ TEST_F(PublicationFlowTest, AShareSheetLeftWithoutSharingEndsWithoutSuccess)
     ASSERT_TRUE(sheetShown());
     screen->answerShareSheet(activity_type::mail, false, error);
     EXPECT_EQ(screen->errorAlerts.size(), 1);
+}
+
+TEST_F(PublicationFlowTest, TheFallbackIsTheAppsSheetWhereThePictureCanStillBeSaved)
+{
+    auto sheet = std::make_shared<KeptShareSheet>();
+    const auto previous = ShareActivitySheet::install(sheet);
+    auto controller = test::screen(QStringLiteral("WordCloud"));
+    SheetLeavingScreen leaving(controller);
+    bool succeeded = false;
+    leaving.showActivityViewController(QStringLiteral("My fans"),
+                                       platform::Image(QImage(40, 30, QImage::Format_RGB32)), std::nullopt,
+                                       QStringList {activity_type::postToTwitter},
+                                       [&](bool success, platform::OptionalError) { succeeded = success; });
+    ASSERT_TRUE(spin([&] { return !sheet->requests.isEmpty(); }));
+    EXPECT_EQ(sheet->presenter, controller);
+    EXPECT_EQ(sheet->sourceRect, controller->view()->bounds());
+    const ShareSheetRequest &request = sheet->requests.first();
+    EXPECT_EQ(request.text, QStringLiteral("My fans"));
+    EXPECT_TRUE(request.image);
+    EXPECT_EQ(request.excludedActivityTypes.size(), 18);
+    EXPECT_EQ(DesktopShareSheet::offeredActivityTypes(request), QStringList {activity_type::saveToFile});
+
+    std::exchange(sheet->pending, nullptr)(activity_type::saveToFile, true, std::nullopt);
+    EXPECT_TRUE(succeeded);
+    ShareActivitySheet::install(previous);
 }
 
 TEST_F(PublicationFlowTest, OtherNetworksGoStraightToTheShareSheet)

@@ -7,9 +7,10 @@
 #include "shell/growth/growth_scenes.h"
 #include "shell/growth/growth_services.h"
 #include "shell/growth/rate_app_view_controller.h"
-#include "shell/growth/share_activity_sheet.h"
 #include "support/recording_url_opener.h"
 #include "ui_kit/dialogs_fixture.h"
+#include "ui_kit/share/share_activity_sheet.h"
+#include "ui_kit/share/share_activity_type.h"
 
 #include <QList>
 
@@ -25,10 +26,11 @@ public:
         QStringList excluded;
         Completion completion;
     };
-    void share(const std::shared_ptr<uik::UIViewController> &, const QRectF &, const QString &text,
-               const QStringList &excludedActivityTypes, Completion completion) override
+    void share(const std::shared_ptr<platform::uik::UIViewController> &, const QRectF &,
+               const ShareSheetRequest &request, Completion completion) override
     {
-        requests.append({text, excludedActivityTypes, std::move(completion)});
+        requests.append(
+            {request.text.value_or(QString()), request.excludedActivityTypes, std::move(completion)});
     }
     /// Ends the last request as the platform would.
     void complete(std::optional<QString> type, bool completed, platform::OptionalError error = std::nullopt)

@@ -1,7 +1,10 @@
 #include "growth_fixture.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/share_app_view_controller.h"
+#include "support/http_test_server.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/share/desktop_share_sheet.h"
+#include "ui_kit/share/share_dialog_view_controller.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -187,8 +190,9 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     };
     QList<Outcome> outcomes;
     const auto open = [&] {
-        sheet.share(root, {}, QStringLiteral("Hello & welcome"),
-                    ShareAppViewController::excludedActivityTypes(),
+        sheet.share(root, {},
+                    ShareSheetRequest {QStringLiteral("Hello & welcome"), std::nullopt, std::nullopt,
+                                       ShareAppViewController::excludedActivityTypes()},
                     [&](std::optional<QString> type, bool completed, platform::OptionalError error) {
                         outcomes.append({type, completed, error});
                     });
@@ -206,6 +210,8 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
     EXPECT_FALSE(root->presentedViewController());
+    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 1; }))
+        << "written in the background";
     QFile saved(*chooser->path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("Hello & welcome"));
@@ -229,6 +235,7 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     dialog = open();
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
+    test::processEventsUntil([&] { return outcomes.size() == 5; });
 
     ASSERT_EQ(outcomes.size(), 5);
     EXPECT_EQ(outcomes[0].type, ShareActivityType::saveToFile);
@@ -291,6 +298,10 @@ TEST_F(ShareAppTest, ThePopUpsMoreOptionsOpenTheDesktopSheet)
     clock->settle();
     ASSERT_TRUE(sheet());
     uik::drive::tap(*sheet()->button(ShareActivityType::saveToFile));
+    clock->settle();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return !analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication")).isEmpty();
+    })) << "reported once the file is written";
     clock->settle();
     const auto sent = analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication"));
     ASSERT_EQ(sent.size(), 1);

@@ -316,4 +316,14 @@ bool pinch(UIView &view, qreal factor, std::optional<QPointF> at, std::source_lo
     return true;
 }
 
+bool swipe(UIView &view, SwipeDirection direction, std::source_location where)
+{
+    const QPointF travel = direction == SwipeDirection::left ? QPointF(-view.width() / 2.0, 0)
+        : direction == SwipeDirection::right                 ? QPointF(view.width() / 2.0, 0)
+        : direction == SwipeDirection::up                    ? QPointF(0, -view.height() / 2.0)
+                                                             : QPointF(0, view.height() / 2.0);
+    return drag(view, travel, std::nullopt, 4, where);
+    return true;
+}
+
 } // namespace velmorant::platform::uik::drive

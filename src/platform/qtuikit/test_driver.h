@@ -61,4 +61,9 @@ bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoM
 bool pinch(UIView &view, qreal factor, std::optional<QPointF> at = std::nullopt,
            std::source_location where = std::source_location::current());
 
+enum class SwipeDirection { left, right, up, down };
+/// Flicks from the middle of the view across half its width (or height) in the direction: a short drag.
+bool swipe(UIView &view, SwipeDirection direction,
+           std::source_location where = std::source_location::current());
+
 } // namespace velmorant::platform::uik::drive

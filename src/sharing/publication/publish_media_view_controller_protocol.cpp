@@ -6,6 +6,8 @@
 #include "core/utils/localized_string.h"
 #include "platform/backend/remote_functions.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/qtuikit/ui_view.h"
+#include "platform/qtuikit/ui_view_controller.h"
 #include "social/twitter/twitter_manager_swift.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
@@ -388,6 +390,14 @@ void PublishMediaViewControllerProtocol::showActivityViewController(
                     (*owner)->activityCompleted(activityType, completed, error, text, videoURL, completion);
             });
     });
+}
+
+void PublishMediaViewControllerProtocol::presentShareSheet(const ShareSheetRequest &request,
+                                                           ShareSheetCompletion completion)
+{
+    platform::uik::UIView *root = rootView();
+    ShareActivitySheet::shared()->share(root ? root->viewController() : nullptr,
+                                        root ? root->bounds() : QRectF(), request, std::move(completion));
 }
 
 void PublishMediaViewControllerProtocol::activityCompleted(

@@ -96,8 +96,10 @@ public:
     static QString cutToTweetLength(const QString &text);
 
 protected:
-    /// Presents the share sheet over the screen, animated; the completion runs once, when it goes.
-    virtual void presentShareSheet(const ShareSheetRequest &request, ShareSheetCompletion completion) = 0;
+    /// Presents the share sheet over the screen, animated; the completion runs once, when it goes. The
+    /// app's one sheet, presented by the screen that owns the root view and pointing at that view on a
+    /// tablet; without such a screen the sheet ends at once, unfinished.
+    virtual void presentShareSheet(const ShareSheetRequest &request, ShareSheetCompletion completion);
     /// Dismisses what the screen presents, without animation, then runs the completion.
     virtual void dismissPresented(std::function<void()> completion) = 0;
     /// The screen's root view and its picture view, where the tip about the share sheet points; no tip

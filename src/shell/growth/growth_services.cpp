@@ -2,10 +2,10 @@
 
 #include "core/config/remote_configuration.h"
 #include "rate_app_view_controller.h"
-#include "share_activity_sheet.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/user/app_user_manager.h"
 #include "social/twitter/twitter_manager_swift.h"
+#include "ui_kit/share/share_activity_sheet.h"
 
 namespace velmorant {
 
@@ -25,7 +25,7 @@ GrowthServices GrowthServices::defaults()
     services.follow = [](const QString &userId, Completion completion) {
         TwitterManagerSwift::followUserWithUserID(userId, std::move(completion));
     };
-    services.shareSheet = std::make_shared<DesktopShareSheet>();
+    services.shareSheet = ShareActivitySheet::shared();
     services.reviewRequester = std::make_shared<DesktopReviewRequester>();
     return services;
 }

@@ -8,12 +8,13 @@
 #include "growth_services.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_switch.h"
-#include "share_activity_sheet.h"
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/closures/closure_sleeve.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/dialog_parts.h"
+#include "ui_kit/share/share_activity_sheet.h"
+#include "ui_kit/share/share_activity_type.h"
 #include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
@@ -172,7 +173,8 @@ void ShareAppViewController::openShareSheet(const QString &text)
     std::weak_ptr<ShareAppViewController> weak
         = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
     GrowthServices::shared().shareSheet->share(
-        shared_from_this(), view()->bounds(), text, excludedActivityTypes(),
+        shared_from_this(), view()->bounds(),
+        ShareSheetRequest {text, std::nullopt, std::nullopt, excludedActivityTypes()},
         [weak](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
             if (error)
                 StatisticsHelperSwift::logError(

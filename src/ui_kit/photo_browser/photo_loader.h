@@ -1,0 +1,43 @@
+#pragma once
+
+#include "photo_browser_photo.h"
+#include "platform/foundation/error.h"
+#include "platform/images/image_manager.h"
+
+#include <QSizeF>
+#include <functional>
+#include <memory>
+
+namespace velmorant {
+
+/// Loads a photo at the size it is shown at: the picture at hand or the one the image manager loads is
+/// scaled, off the main thread, to the view's size in pixels, so that a large photo costs no more memory
+/// on view than the view does. Main thread only.
+class PhotoLoader
+{
+public:
+    /// Fit shows the whole photo inside the size; fill covers the size and crops what lies outside.
+    enum class Scaling { fit, fill };
+    using Completion
+        = std::function<void(std::optional<platform::Image> image, platform::OptionalError error)>;
+
+    /// One load; cancelling it before it ends means its completion never runs.
+    class Load
+    {
+    public:
+        void cancel();
+
+    private:
+        friend class PhotoLoader;
+        std::shared_ptr<bool> m_cancelled = std::make_shared<bool>(false);
+        std::shared_ptr<platform::ImageLoadOperation> m_download;
+    };
+
+    /// The completion runs once on the main queue, never before the call returns, unless cancelled.
+    static std::shared_ptr<Load> load(const PhotoBrowserPhoto &photo, QSizeF points, Scaling scaling,
+                                      Completion completion);
+    /// The picture scaled to the size in pixels, keeping its proportions.
+    static QImage scaled(const QImage &picture, QSize pixels, Scaling scaling);
+};
+
+} // namespace velmorant

@@ -1,0 +1,131 @@
+#include "share_dialog_view_controller.h"
+
+#include "core/utils/localized_string.h"
+#include "platform/qtuikit/ui_image.h"
+#include "platform/qtuikit/ui_screen.h"
+#include "share_activity_type.h"
+#include "ui_kit/dialogs/dialog_look.h"
+
+namespace velmorant {
+
+namespace {
+constexpr qreal kButtonHeight = 50;
+constexpr qreal kMargin = 10;
+constexpr qreal kPreviewHeight = 220;
+constexpr qreal kWidth = 320;
+
+QString localized(const QString &key, const QString &fallback)
+{
+    return getLocalizedString(key, QStringLiteral("Velmorant"), {}, fallback);
+}
+
+QString buttonTitle(const std::optional<QString> &activityType)
+{
+    if (!activityType)
+        return localized(QStringLiteral("ShareSheet.Cancel"), QStringLiteral("Cancel"));
+    if (*activityType == ShareActivityType::copyToPasteboard)
+        return localized(QStringLiteral("ShareSheet.Copy"), QStringLiteral("Copy"));
+    if (*activityType == ShareActivityType::saveToFile)
+        return localized(QStringLiteral("ShareSheet.SaveAs"), QStringLiteral("Save as…"));
+    if (*activityType == ShareActivityType::openInIBooks)
+        return localized(QStringLiteral("ShareSheet.Open"), QStringLiteral("Open with default program"));
+    if (*activityType == ShareActivityType::mail)
+        return localized(QStringLiteral("ShareSheet.Mail"), QStringLiteral("E-mail…"));
+    return *activityType;
+}
+
+// The sheet sits at the bottom of the screen: the picture, then the buttons, Cancel last.
+class SheetView : public uik::UIView
+{
+public:
+    using uik::UIView::UIView;
+    uik::UIImageView *preview = nullptr;
+
+protected:
+    void layoutSubviews() override
+    {
+        const QRectF area = safeAreaInsets().inset(bounds());
+        const auto views = subviews();
+        const auto buttons = static_cast<qreal>(views.size() - (preview ? 1 : 0));
+        qreal y = area.bottom() - kMargin - kButtonHeight * buttons - (preview ? kPreviewHeight : 0);
+        for (uik::UIView *view : views) {
+            const qreal height = view == preview ? kPreviewHeight : kButtonHeight;
+            view->setFrame(QRectF(area.left() + kMargin, y, area.width() - 2 * kMargin, height));
+            y += height;
+        }
+    }
+};
+} // namespace
+
+ShareDialogViewController::ShareDialogViewController(QStringList activityTypes,
+                                                     std::optional<platform::Image> preview, Choice choice)
+    : m_activityTypes(std::move(activityTypes))
+    , m_preview(std::move(preview))
+    , m_choice(std::move(choice))
+{
+    setPreferredContentSize(QSizeF(kWidth,
+                                   kButtonHeight * static_cast<qreal>(m_activityTypes.size() + 1)
+                                       + (m_preview ? kPreviewHeight : 0) + 2 * kMargin));
+}
+
+uik::UIButton *ShareDialogViewController::button(const std::optional<QString> &activityType)
+{
+    loadViewIfNeeded();
+    if (!activityType)
+        return m_cancel;
+    const auto found = m_buttons.find(*activityType);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+uik::UIImageView *ShareDialogViewController::previewView()
+{
+    loadViewIfNeeded();
+    return m_previewView;
+}
+
+void ShareDialogViewController::loadView()
+{
+    auto *root = new SheetView(uik::UIScreen::bounds());
+    root->setBackgroundColor(QColor(0, 0, 0, 80));
+    if (m_preview) {
+        m_previewView = new uik::UIImageView();
+        m_previewView->setImage(uik::UIImage(*m_preview));
+        m_previewView->setContentMode(uik::ContentMode::scaleAspectFit);
+        m_previewView->setBackgroundColor(Qt::white);
+        root->preview = m_previewView;
+        root->addSubview(m_previewView);
+    }
+    std::weak_ptr<ShareDialogViewController> weak
+        = std::static_pointer_cast<ShareDialogViewController>(shared_from_this());
+    const auto add = [&](const std::optional<QString> &activityType) {
+        auto *button = new uik::UIButton(uik::UIButton::ButtonType::system);
+        button->setTitle(buttonTitle(activityType));
+        button->setTitleFont(dialog_look::font(
+            activityType ? QStringLiteral("HelveticaNeue") : QStringLiteral("HelveticaNeue-Bold"), 18));
+        button->setBackgroundColor(Qt::white);
+        button->addAction(
+            uik::UIControl::primaryActionTriggered,
+            [weak, activityType](uik::UIControl &) {
+                if (auto dialog = weak.lock())
+                    dialog->choose(activityType);
+            },
+            button);
+        root->addSubview(button);
+        return button;
+    };
+    for (const QString &type : m_activityTypes)
+        m_buttons[type] = add(type);
+    m_cancel = add(std::nullopt);
+    setView(root);
+}
+
+void ShareDialogViewController::choose(std::optional<QString> activityType)
+{
+    // The sheet closes before the chosen way of sharing starts; a second tap meanwhile does nothing.
+    auto choice = std::exchange(m_choice, {});
+    if (!choice)
+        return;
+    dismiss(true, [choice = std::move(choice), activityType] { choice(activityType); });
+}
+
+} // namespace velmorant
