@@ -96,16 +96,16 @@ void CALayer::renderInContext(QPainter &painter) const
         painter.setClipPath(shape, Qt::IntersectClip);
     }
     drawContents(painter, r);
-    // The border lies inside the bounds, over the contents, as the phone draws it.
+    // The border lies inside the bounds, over the contents, as the phone draws it: a filled ring, so that
+    // its corners are whole at any width.
     if (m_borderWidth > 0 && m_borderColor.isValid()) {
-        const qreal inset = std::min(m_borderWidth, std::min(r.width(), r.height()) / 2) / 2;
-        const QRectF line = r.adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(m_borderColor, inset * 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        if (radius > 0)
-            painter.drawRoundedRect(line, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
-        else
-            painter.drawRect(line);
+        const qreal w = std::min(m_borderWidth, std::min(r.width(), r.height()) / 2);
+        const QRectF inner = r.adjusted(w, w, -w, -w);
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(r, radius, radius);
+        ring.addRoundedRect(inner, std::max(0.0, radius - w), std::max(0.0, radius - w));
+        painter.fillPath(ring, m_borderColor);
     }
     painter.restore();
 }
