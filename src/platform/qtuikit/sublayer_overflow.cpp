@@ -9,7 +9,8 @@
 namespace velmorant::platform::uik {
 
 SublayerOverflow::SublayerOverflow(UIView &view)
-    : QWidget(view.parentWidget())
+    // Until the view has a superview the widget waits, hidden, inside the view: never a window of its own.
+    : QWidget(view.parentWidget() ? view.parentWidget() : &view)
     , m_view(&view)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
