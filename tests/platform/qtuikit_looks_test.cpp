@@ -32,8 +32,8 @@ UIImage picture(QSize pixels, QColor left, QColor right = {}, qreal scale = 1)
         && std::abs(actual.green() - expected.green()) <= tolerance
         && std::abs(actual.blue() - expected.blue()) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << qPrintable(actual.name()) << ", expected "
-                                         << qPrintable(expected.name());
+    return ::testing::AssertionFailure()
+        << "got " << qPrintable(actual.name()) << ", expected " << qPrintable(expected.name());
 }
 
 class Looks : public test::UIKitTest
@@ -250,9 +250,8 @@ TEST_F(Looks, ImageSegmentIsDrawnInTheTitleColourAndSelectedByATap)
     auto *control = new UISegmentedControl({"Text"});
     UISegmentedControl &segments = *control;
     segments.insertSegment(picture(QSize(12, 12), Qt::black), 0);
-    segments.insertSegment(picture(QSize(12, 12), Qt::darkGreen).withRenderingMode(
-                               UIImage::RenderingMode::alwaysOriginal),
-                           2);
+    segments.insertSegment(
+        picture(QSize(12, 12), Qt::darkGreen).withRenderingMode(UIImage::RenderingMode::alwaysOriginal), 2);
     segments.setTintColor(tint);
     segments.setSelectedSegmentTintColor(tint);
     ASSERT_EQ(segments.numberOfSegments(), 3);

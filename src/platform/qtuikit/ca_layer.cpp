@@ -17,8 +17,8 @@ qreal finiteOr(qreal value, qreal fallback)
 
 void CALayer::setFrame(const QRectF &frame)
 {
-    m_frame = QRectF(finiteOr(frame.x(), 0), finiteOr(frame.y(), 0), std::max(0.0, finiteOr(frame.width(), 0)),
-                     std::max(0.0, finiteOr(frame.height(), 0)));
+    m_frame = QRectF(finiteOr(frame.x(), 0), finiteOr(frame.y(), 0),
+                     std::max(0.0, finiteOr(frame.width(), 0)), std::max(0.0, finiteOr(frame.height(), 0)));
     changed();
 }
 

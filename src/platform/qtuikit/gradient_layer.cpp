@@ -38,7 +38,8 @@ void CAGradientLayer::drawContents(QPainter &painter, const QRectF &bounds) cons
     auto finite = [](const QPointF &p) {
         return std::isfinite(p.x()) && std::isfinite(p.y());
     };
-    const QPointF start(bounds.left() + m_start.x() * bounds.width(), bounds.top() + m_start.y() * bounds.height());
+    const QPointF start(bounds.left() + m_start.x() * bounds.width(),
+                        bounds.top() + m_start.y() * bounds.height());
     const QPointF end(bounds.left() + m_end.x() * bounds.width(), bounds.top() + m_end.y() * bounds.height());
     // One colour, or no direction to run along: the gradient has nothing to blend.
     if (m_colors.size() == 1 || !finite(start) || !finite(end) || start == end) {

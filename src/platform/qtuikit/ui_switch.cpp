@@ -257,8 +257,9 @@ void UISegmentedControl::drawSegmentContent(QPainter &painter, int index, const 
     // A picture that keeps its colours still fades with a disabled segment.
     if (original)
         painter.setOpacity(painter.opacity() * color.alphaF());
-    image->withRenderingMode(original ? UIImage::RenderingMode::alwaysOriginal
-                                      : UIImage::RenderingMode::alwaysTemplate)
+    image
+        ->withRenderingMode(original ? UIImage::RenderingMode::alwaysOriginal
+                                     : UIImage::RenderingMode::alwaysTemplate)
         .draw(painter, target, color);
     painter.restore();
 }

@@ -159,9 +159,8 @@ bool UITabBarController::isTabBarShown() const
     if (!navigation)
         return true;
     const auto stack = navigation->viewControllers();
-    return std::none_of(stack.begin(), stack.end(), [](const auto &screen) {
-        return screen->hidesBottomBarWhenPushed();
-    });
+    return std::none_of(stack.begin(), stack.end(),
+                        [](const auto &screen) { return screen->hidesBottomBarWhenPushed(); });
 }
 
 void UITabBarController::layout()

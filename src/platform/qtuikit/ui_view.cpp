@@ -423,9 +423,8 @@ void UIView::insertSublayer(std::shared_ptr<CALayer> layer, int index)
 
 void UIView::removeSublayer(const CALayer *layer)
 {
-    const auto it = std::find_if(m_sublayers.begin(), m_sublayers.end(), [layer](const auto &held) {
-        return held.get() == layer;
-    });
+    const auto it = std::find_if(m_sublayers.begin(), m_sublayers.end(),
+                                 [layer](const auto &held) { return held.get() == layer; });
     if (it == m_sublayers.end())
         return;
     const std::shared_ptr<CALayer> removed = *it;
@@ -500,14 +499,12 @@ void UIView::autoresizeSubviews(const QSizeF &oldSize)
         if (mask == flexibleNone)
             continue;
         const QRectF f = view->m_frame;
-        const auto x = share(newSize.width() - oldSize.width(),
-                             {f.left(), f.width(), oldSize.width() - f.right()},
-                             {bool(mask & flexibleLeftMargin), bool(mask & flexibleWidth),
-                              bool(mask & flexibleRightMargin)});
-        const auto y = share(newSize.height() - oldSize.height(),
-                             {f.top(), f.height(), oldSize.height() - f.bottom()},
-                             {bool(mask & flexibleTopMargin), bool(mask & flexibleHeight),
-                              bool(mask & flexibleBottomMargin)});
+        const auto x = share(
+            newSize.width() - oldSize.width(), {f.left(), f.width(), oldSize.width() - f.right()},
+            {bool(mask & flexibleLeftMargin), bool(mask & flexibleWidth), bool(mask & flexibleRightMargin)});
+        const auto y = share(
+            newSize.height() - oldSize.height(), {f.top(), f.height(), oldSize.height() - f.bottom()},
+            {bool(mask & flexibleTopMargin), bool(mask & flexibleHeight), bool(mask & flexibleBottomMargin)});
         view->setFrame(QRectF(x[0], y[0], std::max(0.0, x[1]), std::max(0.0, y[1])));
     }
 }
