@@ -95,6 +95,13 @@ TEST_F(SmallControlsTest, SegmentTintsAndTheDisabledTint)
     segmented->setSelectedSegmentIndex(1);
     const QImage image = segmented->grab().toImage();
     EXPECT_EQ(QColor(image.pixel(150, 5)).rgb(), QColor(Qt::green).rgb());
+
+    // A segment's picture (a filter's icon) is drawn in the segment's colour, the disabled tint here.
+    QImage icon(12, 12, QImage::Format_ARGB32);
+    icon.fill(Qt::black);
+    segmented->setImage(uik::UIImage(icon), 2);
+    segmented->setEnabledForSegment(false, 2);
+    EXPECT_EQ(QColor(segmented->grab().toImage().pixel(250, 15)).rgb(), QColor(Qt::gray).rgb());
 }
 
 TEST_F(SmallControlsTest, RatingQuarters)

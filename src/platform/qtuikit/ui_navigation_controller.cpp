@@ -377,13 +377,16 @@ void UINavigationController::layout()
         top = safe.top + barHeight;
         m_bar->setFrame(QRectF(0, 0, size.width(), top));
     }
+    const auto topController = topViewController();
     if (!m_toolbarHidden) {
         const qreal h = barHeight + safe.bottom;
         m_toolbar->setFrame(QRectF(0, size.height() - h, size.width(), h));
-        bottom -= h;
+        // The toolbar stays over a screen that runs on under it.
+        if (!topController || !topController->extendsUnderBottomBar())
+            bottom -= h;
     }
     m_content->setFrame(QRectF(0, top, size.width(), std::max(0.0, bottom - top)));
-    if (auto topController = topViewController(); topController && topController->isViewLoaded())
+    if (topController && topController->isViewLoaded())
         topController->view()->setFrame(m_content->bounds());
 }
 
@@ -405,6 +408,8 @@ void UINavigationController::showTop()
             child->view()->setHidden(true);
     }
     refreshBars();
+    // A tab bar around this stack hides its bar while a screen on it asks so.
+    relayoutParent();
 }
 
 void UINavigationController::refreshBars()

@@ -63,6 +63,7 @@ UISegmentedControl::UISegmentedControl(const QStringList &items, QWidget *parent
     : UIControl({}, parent)
     , m_titles(items)
     , m_enabled(items.size(), true)
+    , m_images(items.size())
     , m_font(UIFont::systemFont(13))
 {
     setFrame(QRectF(QPointF(0, 0), intrinsicContentSize()));
@@ -86,8 +87,28 @@ void UISegmentedControl::insertSegment(const QString &title, int index)
     index = std::clamp(index, 0, static_cast<int>(m_titles.size()));
     m_titles.insert(index, title);
     m_enabled.insert(m_enabled.begin() + index, true);
+    m_images.insert(m_images.begin() + index, std::nullopt);
     if (m_selected >= index)
         ++m_selected;
+    update();
+}
+
+void UISegmentedControl::insertSegment(const UIImage &image, int index)
+{
+    index = std::clamp(index, 0, static_cast<int>(m_titles.size()));
+    insertSegment(QString(), index);
+    setImage(image, index);
+}
+
+std::optional<UIImage> UISegmentedControl::imageForSegment(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_images.size()) ? m_images[index] : std::nullopt;
+}
+
+void UISegmentedControl::setImage(std::optional<UIImage> image, int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_images.size()))
+        m_images[index] = image && !image->isNull() ? std::move(image) : std::nullopt;
     update();
 }
 
@@ -95,6 +116,7 @@ void UISegmentedControl::removeAllSegments()
 {
     m_titles.clear();
     m_enabled.clear();
+    m_images.clear();
     m_selected = noSegment;
     update();
 }
@@ -142,8 +164,10 @@ QSizeF UISegmentedControl::intrinsicContentSize() const
 {
     const QFontMetricsF metrics(m_font.qfont());
     qreal widest = 0;
-    for (const QString &title : m_titles)
-        widest = std::max(widest, metrics.horizontalAdvance(title));
+    for (int i = 0; i < m_titles.size(); ++i) {
+        const auto &image = m_images[i];
+        widest = std::max(widest, image ? image->size().width() : metrics.horizontalAdvance(m_titles[i]));
+    }
     return {(widest + 24) * std::max<qsizetype>(1, m_titles.size()), 29};
 }
 
@@ -207,9 +231,37 @@ void UISegmentedControl::paintEvent(QPaintEvent *)
         QColor color = titleColor(selected);
         if (!isEnabledForSegment(i) || !isEnabled())
             color.setAlphaF(color.alphaF() * 0.4);
-        painter.setPen(color);
-        painter.drawText(seg, Qt::AlignCenter, m_titles[i]);
+        drawSegmentContent(painter, i, color);
     }
+}
+
+void UISegmentedControl::drawSegmentContent(QPainter &painter, int index, const QColor &color) const
+{
+    const QRectF seg = segmentRect(index);
+    const auto &image = imageForSegment(index);
+    if (!image) {
+        painter.setPen(color);
+        painter.drawText(seg, Qt::AlignCenter, titleForSegment(index));
+        return;
+    }
+    // The picture at its own size, shrunk to fit the segment less a small margin, in the middle.
+    QSizeF size = image->size();
+    const QSizeF room = seg.size().shrunkBy(QMarginsF(4, 4, 4, 4));
+    if (!size.isEmpty() && (size.width() > room.width() || size.height() > room.height()))
+        size.scale(room.expandedTo(QSizeF(0, 0)), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), size);
+    target.moveCenter(seg.center());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool original = image->renderingMode() == UIImage::RenderingMode::alwaysOriginal;
+    // A picture that keeps its colours still fades with a disabled segment.
+    if (original)
+        painter.setOpacity(painter.opacity() * color.alphaF());
+    image
+        ->withRenderingMode(original ? UIImage::RenderingMode::alwaysOriginal
+                                     : UIImage::RenderingMode::alwaysTemplate)
+        .draw(painter, target, color);
+    painter.restore();
 }
 
 UIActivityIndicatorView::UIActivityIndicatorView(Style style, QWidget *parent)

@@ -25,7 +25,8 @@ private:
     QColor m_onTint;
 };
 
-/// Segments of titles, one selected (or none: -1); a tap on a segment selects it and sends valueChanged.
+/// Segments of titles or images, one selected (or none: -1); a tap on a segment selects it and sends
+/// valueChanged. An image is drawn in the segment's title colour unless it is meant to keep its own.
 class UISegmentedControl : public UIControl
 {
     Q_OBJECT
@@ -38,6 +39,10 @@ public:
     QString titleForSegment(int index) const;
     void setTitle(const QString &title, int index);
     void insertSegment(const QString &title, int index);
+    void insertSegment(const UIImage &image, int index);
+    /// A segment with an image shows it instead of its title.
+    std::optional<UIImage> imageForSegment(int index) const;
+    void setImage(std::optional<UIImage> image, int index);
     void removeAllSegments();
     int selectedSegmentIndex() const { return m_selected; }
     virtual void setSelectedSegmentIndex(int index);
@@ -60,10 +65,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void tapped() override { }
+    /// Draws the segment's image, or else its title, in the colour.
+    void drawSegmentContent(QPainter &painter, int index, const QColor &color) const;
 
 private:
     QStringList m_titles;
     std::vector<bool> m_enabled;
+    std::vector<std::optional<UIImage>> m_images;
     int m_selected = noSegment;
     QColor m_selectedTint;
     UIFont m_font;

@@ -148,10 +148,19 @@ UITabBar *UITabBarController::tabBar()
 void UITabBarController::setTabBarHidden(bool hidden)
 {
     m_tabBarHidden = hidden;
-    if (m_bar) {
-        m_bar->setHidden(hidden);
-        layout();
-    }
+    layout();
+}
+
+bool UITabBarController::isTabBarShown() const
+{
+    if (m_tabBarHidden)
+        return false;
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
+    if (!navigation)
+        return true;
+    const auto stack = navigation->viewControllers();
+    return std::none_of(stack.begin(), stack.end(),
+                        [](const auto &screen) { return screen->hidesBottomBarWhenPushed(); });
 }
 
 void UITabBarController::layout()
@@ -160,14 +169,19 @@ void UITabBarController::layout()
         return;
     const QSizeF size = view()->frame().size();
     const EdgeInsets safe = view()->safeAreaInsets();
+    const auto selected = selectedViewController();
+    const bool shown = isTabBarShown();
+    m_bar->setHidden(!shown);
     qreal bottom = size.height();
-    if (!m_tabBarHidden) {
+    if (shown) {
         const qreal h = tabBarHeight + safe.bottom;
         m_bar->setFrame(QRectF(0, size.height() - h, size.width(), h));
-        bottom -= h;
+        // The bar stays over a screen that runs on under it.
+        if (!selected || !selected->extendsUnderBottomBar())
+            bottom -= h;
     }
     m_content->setFrame(QRectF(0, 0, size.width(), bottom));
-    if (auto selected = selectedViewController(); selected && selected->isViewLoaded())
+    if (selected && selected->isViewLoaded())
         selected->view()->setFrame(m_content->bounds());
 }
 
@@ -292,6 +306,8 @@ void UITabBarController::select(int index, bool animated)
     if (from && from != to && from->isViewLoaded() && from->view()->parentWidget() == m_content)
         from->view()->setHidden(true);
     refreshBar();
+    // The new tab may hide the bar or run on under it.
+    layout();
 }
 
 void UITabBarController::tapTab(int index)

@@ -64,8 +64,11 @@ public:
 
     void setDelegate(std::weak_ptr<UITabBarControllerDelegate> delegate) { m_delegate = std::move(delegate); }
     UITabBar *tabBar();
+    /// Whether the bar was hidden in code; a pushed screen may hide it besides (hidesBottomBarWhenPushed).
     bool isTabBarHidden() const { return m_tabBarHidden; }
     void setTabBarHidden(bool hidden);
+    /// Whether the bar is on view: not hidden in code nor by a screen on the selected tab's stack.
+    bool isTabBarShown() const;
 
     std::vector<std::shared_ptr<UIViewController>> childrenForAppearanceForwarding() const override;
 

@@ -1,6 +1,8 @@
 #include "ui_view.h"
 
+#include "ca_layer.h"
 #include "platform/dispatch/scheduler.h"
+#include "sublayer_overflow.h"
 #include "trace.h"
 #include "ui_gesture_recognizer.h"
 #include "ui_screen.h"
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <array>
 #include <cmath>
 
 namespace velmorant::platform::uik {
@@ -41,6 +44,7 @@ UIView::~UIView()
 {
     for (const auto &recognizer : m_recognizers)
         recognizer->attach(nullptr);
+    delete m_sublayerOverflow;
 }
 
 QRect UIView::toPixels(const QRectF &frame)
@@ -60,9 +64,11 @@ void UIView::setFrame(const QRectF &frame)
 {
     assertMainThread();
     const bool resized = frame.size() != m_frame.size();
+    const QSizeF oldSize = m_frame.size();
     m_frame = frame;
     setGeometry(toPixels(frame));
     if (resized) {
+        autoresizeSubviews(oldSize);
         m_needsLayout = true;
         updateMask();
         layoutIfNeeded();
@@ -340,13 +346,14 @@ void UIView::paintBackground(QPainter &painter)
     const QRectF r = QRectF(rect());
     const qreal radius = std::min({m_layer.cornerRadius, r.width() / 2, r.height() / 2});
     const bool border = m_layer.borderWidth > 0 && m_layer.borderColor.isValid();
-    if (!m_backgroundColor.isValid() && !border)
+    const QBrush fill = backgroundBrush();
+    if (fill.style() == Qt::NoBrush && !border)
         return;
     painter.setRenderHint(QPainter::Antialiasing, radius > 0);
     const qreal inset = border ? m_layer.borderWidth / 2 : 0;
     const QRectF shape = r.adjusted(inset, inset, -inset, -inset);
     painter.setPen(border ? QPen(m_layer.borderColor, m_layer.borderWidth) : Qt::NoPen);
-    painter.setBrush(m_backgroundColor.isValid() ? QBrush(m_backgroundColor) : Qt::NoBrush);
+    painter.setBrush(fill);
     if (radius > 0)
         painter.drawRoundedRect(shape, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
     else
@@ -371,10 +378,134 @@ void UIView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A window resized by the user: keep the frame in step with Qt's geometry.
     if (event->size() != toPixels(m_frame).size()) {
+        const QSizeF oldSize = m_frame.size();
         m_frame.setSize(QSizeF(event->size()));
+        autoresizeSubviews(oldSize);
         m_needsLayout = true;
         updateMask();
         layoutIfNeeded();
+    }
+}
+
+// Looks.
+
+bool UIView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Qt paints a widget whole before its children: right after the view's own drawing is where sublayers
+    // go, over its content and under its subviews.
+    if (event->type() == QEvent::Paint && !m_sublayers.empty()) {
+        QPainter painter(this);
+        paintSublayers(painter);
+    }
+    return handled;
+}
+
+void UIView::addSublayer(std::shared_ptr<CALayer> layer)
+{
+    insertSublayer(std::move(layer), static_cast<int>(m_sublayers.size()));
+}
+
+void UIView::insertSublayer(std::shared_ptr<CALayer> layer, int index)
+{
+    assertMainThread();
+    if (!layer)
+        return;
+    // Keep the layer alive while it leaves the view it was in, which may be this one.
+    const std::shared_ptr<CALayer> keep = layer;
+    if (UIView *previous = layer->m_view)
+        previous->removeSublayer(layer.get());
+    index = std::clamp(index, 0, static_cast<int>(m_sublayers.size()));
+    m_sublayers.insert(m_sublayers.begin() + index, layer);
+    layer->m_view = this;
+    sublayersChanged();
+}
+
+void UIView::removeSublayer(const CALayer *layer)
+{
+    const auto it = std::find_if(m_sublayers.begin(), m_sublayers.end(),
+                                 [layer](const auto &held) { return held.get() == layer; });
+    if (it == m_sublayers.end())
+        return;
+    const std::shared_ptr<CALayer> removed = *it;
+    m_sublayers.erase(it);
+    removed->m_view = nullptr;
+    sublayersChanged();
+}
+
+void UIView::sublayersChanged()
+{
+    update();
+    if (!m_sublayerOverflow && m_sublayers.empty())
+        return;
+    if (!m_sublayerOverflow)
+        m_sublayerOverflow = new SublayerOverflow(*this);
+    m_sublayerOverflow->refresh();
+}
+
+void UIView::paintSublayers(QPainter &painter) const
+{
+    for (const auto &layer : m_sublayers) {
+        painter.save();
+        painter.translate(layer->frame().topLeft());
+        layer->renderInContext(painter);
+        painter.restore();
+    }
+}
+
+void UIView::setBackgroundPatternImage(std::optional<UIImage> image)
+{
+    m_backgroundPattern = image && !image->isNull() ? std::move(image) : std::nullopt;
+    update();
+}
+
+QBrush UIView::backgroundBrush() const
+{
+    if (m_backgroundPattern) {
+        // The tile is the picture's size in points, whatever its pixel scale.
+        const Image &picture = m_backgroundPattern->image();
+        QBrush brush(QPixmap::fromImage(picture.uprightBitmap()));
+        const qreal scale = picture.scale() > 0 ? picture.scale() : 1.0;
+        brush.setTransform(QTransform::fromScale(1 / scale, 1 / scale));
+        return brush;
+    }
+    return m_backgroundColor.isValid() ? QBrush(m_backgroundColor) : QBrush();
+}
+
+void UIView::autoresizeSubviews(const QSizeF &oldSize)
+{
+    if (!m_autoresizesSubviews)
+        return;
+    // One axis: the flexible parts among (leading margin, length, trailing margin) share the change in
+    // proportion to their lengths, or evenly while they all have none.
+    auto share = [](qreal delta, std::array<qreal, 3> parts, std::array<bool, 3> flexible) {
+        qreal weights = 0;
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (flexible[i]) {
+                weights += std::max(0.0, parts[i]);
+                ++count;
+            }
+        }
+        for (int i = 0; i < 3 && count > 0; ++i) {
+            if (flexible[i])
+                parts[i] += weights > 0 ? delta * std::max(0.0, parts[i]) / weights : delta / count;
+        }
+        return parts;
+    };
+    const QSizeF newSize = m_frame.size();
+    for (UIView *view : subviews()) {
+        const unsigned mask = view->m_autoresizingMask;
+        if (mask == flexibleNone)
+            continue;
+        const QRectF f = view->m_frame;
+        const auto x = share(
+            newSize.width() - oldSize.width(), {f.left(), f.width(), oldSize.width() - f.right()},
+            {bool(mask & flexibleLeftMargin), bool(mask & flexibleWidth), bool(mask & flexibleRightMargin)});
+        const auto y = share(
+            newSize.height() - oldSize.height(), {f.top(), f.height(), oldSize.height() - f.bottom()},
+            {bool(mask & flexibleTopMargin), bool(mask & flexibleHeight), bool(mask & flexibleBottomMargin)});
+        view->setFrame(QRectF(x[0], y[0], std::max(0.0, x[1]), std::max(0.0, y[1])));
     }
 }
 

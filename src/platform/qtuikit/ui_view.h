@@ -1,12 +1,15 @@
 #pragma once
 
 #include "geometry.h"
+#include "ui_image.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmorant::platform::uik {
@@ -14,6 +17,8 @@ namespace velmorant::platform::uik {
 class UIViewController;
 class UIView;
 class UIGestureRecognizer;
+class CALayer;
+class SublayerOverflow;
 
 /// Objects kept alive as long as their holder, each under a key (UIKit's associated objects): closure
 /// holders attach themselves to the control or item that triggers them this way.
@@ -156,12 +161,41 @@ public:
     /// Qt geometry from a frame in points.
     static QRect toPixels(const QRectF &frame);
 
+    // Looks: sublayers, a tiled background picture, and how subviews follow a change of size.
+    /// Sublayers are drawn in order over the view's own content and under its subviews; beyond the bounds
+    /// too unless the view clips. A layer moves here from the view it was in.
+    void addSublayer(std::shared_ptr<CALayer> layer);
+    void insertSublayer(std::shared_ptr<CALayer> layer, int index);
+    std::vector<std::shared_ptr<CALayer>> sublayers() const { return m_sublayers; }
+    /// Draws the sublayers in the view's coordinates.
+    void paintSublayers(QPainter &painter) const;
+    /// A picture tiled from the view's top-left corner, drawn instead of the background colour while set.
+    std::optional<UIImage> backgroundPatternImage() const { return m_backgroundPattern; }
+    void setBackgroundPatternImage(std::optional<UIImage> image);
+    /// What follows the superview's size: the margins, width and height named here share a change of its
+    /// size in proportion to their lengths; the others keep theirs.
+    enum AutoresizingMask : unsigned {
+        flexibleNone = 0,
+        flexibleLeftMargin = 1u << 0,
+        flexibleWidth = 1u << 1,
+        flexibleRightMargin = 1u << 2,
+        flexibleTopMargin = 1u << 3,
+        flexibleHeight = 1u << 4,
+        flexibleBottomMargin = 1u << 5,
+    };
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     /// Fills the background and draws the border, honouring the corner radius.
     void paintBackground(QPainter &painter);
+    /// Draws the sublayers after whatever the view's own paintEvent drew.
+    bool event(QEvent *event) override;
 
 private:
     void applyAlpha();
@@ -181,6 +215,18 @@ private:
     std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     std::weak_ptr<UIViewController> m_controller;
+
+    // Looks.
+    friend class CALayer;
+    void removeSublayer(const CALayer *layer);
+    void sublayersChanged();
+    QBrush backgroundBrush() const;
+    void autoresizeSubviews(const QSizeF &oldSize);
+    std::vector<std::shared_ptr<CALayer>> m_sublayers;
+    QPointer<SublayerOverflow> m_sublayerOverflow;
+    std::optional<UIImage> m_backgroundPattern;
+    unsigned m_autoresizingMask = flexibleNone;
+    bool m_autoresizesSubviews = true;
 };
 
 } // namespace velmorant::platform::uik

@@ -395,6 +395,26 @@ std::shared_ptr<UITabBarController> UIViewController::tabBarController() const
     return nullptr;
 }
 
+void UIViewController::setEdgesForExtendedLayout(unsigned edges)
+{
+    m_extendedEdges = edges & UIRectEdge::all;
+    relayoutParent();
+}
+
+void UIViewController::setExtendedLayoutIncludesOpaqueBars(bool includes)
+{
+    m_extendsUnderOpaqueBars = includes;
+    relayoutParent();
+}
+
+void UIViewController::relayoutParent()
+{
+    if (auto container = parent(); container && container->isViewLoaded()) {
+        container->view()->setNeedsLayout();
+        container->view()->layoutIfNeeded();
+    }
+}
+
 void UIViewController::setStoryboard(const std::shared_ptr<UIStoryboard> &storyboard,
                                      const QString &identifier)
 {

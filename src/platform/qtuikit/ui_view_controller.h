@@ -28,6 +28,12 @@ class UIWindow;
 
 enum class ModalPresentationStyle { fullScreen, overFullScreen, popover, custom };
 
+/// Edges of a screen, as flags.
+struct UIRectEdge
+{
+    enum : unsigned { none = 0, top = 1u << 0, left = 1u << 1, bottom = 1u << 2, right = 1u << 3, all = 15 };
+};
+
 /// Where a popover points, on the pad idiom.
 struct PopoverAnchor
 {
@@ -110,8 +116,19 @@ public:
     UITabBarItem &tabBarItem() { return m_tabBarItem; }
     std::shared_ptr<UINavigationController> navigationController() const;
     std::shared_ptr<UITabBarController> tabBarController() const;
+    /// Pushed on a tab's navigation stack, the screen hides the tab bar until it is popped.
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBar = hides; }
+    /// Which edges of the view may run on under the container's bars, and whether that holds for opaque
+    /// bars too. Every bar here is opaque, so a view runs on under a shown bar only with both.
+    unsigned edgesForExtendedLayout() const { return m_extendedEdges; }
+    void setEdgesForExtendedLayout(unsigned edges);
+    bool extendedLayoutIncludesOpaqueBars() const { return m_extendsUnderOpaqueBars; }
+    void setExtendedLayoutIncludesOpaqueBars(bool includes);
+    bool extendsUnderBottomBar() const
+    {
+        return (m_extendedEdges & UIRectEdge::bottom) && m_extendsUnderOpaqueBars;
+    }
     QList<std::shared_ptr<UIBarButtonItem>> toolbarItems() const { return m_toolbarItems; }
     void setToolbarItems(QList<std::shared_ptr<UIBarButtonItem>> items) { m_toolbarItems = std::move(items); }
 
@@ -153,6 +170,8 @@ protected:
     {
         m_children = std::move(children);
     }
+    /// Lays the container around this screen out again, now.
+    void relayoutParent();
 
 private:
     friend class UIWindow;
@@ -178,6 +197,8 @@ private:
     UINavigationItem m_navigationItem;
     UITabBarItem m_tabBarItem;
     bool m_hidesBottomBar = false;
+    unsigned m_extendedEdges = UIRectEdge::all;
+    bool m_extendsUnderOpaqueBars = false;
     QList<std::shared_ptr<UIBarButtonItem>> m_toolbarItems;
     std::weak_ptr<UIStoryboard> m_storyboard;
     QString m_storyboardIdentifier;

@@ -136,8 +136,7 @@ void UISegmentedControlUnselectable::paintEvent(QPaintEvent *)
         QColor color = selected ? titleColor(true) : segmentTint;
         if (!isEnabledForSegment(i) && !appliedTintForSegment(i).isValid())
             color.setAlphaF(color.alphaF() * 0.4f);
-        painter.setPen(color);
-        painter.drawText(seg, Qt::AlignCenter, titleForSegment(i));
+        drawSegmentContent(painter, i, color);
     }
 }
 
