@@ -200,6 +200,13 @@ TEST_F(TextViews, ALongTextScrollsAndTypingKeepsTheCaretOnView)
     view->setContentOffset({0, 0});
     view->setSelectedRange({0, 0});
     EXPECT_EQ(view->caretRect().top(), view->textContainerInset().top);
+
+    // A keyboard covers the lower half: typing at the end keeps the caret above it.
+    view->setContentInset({0, 0, 60, 0});
+    view->setSelectedRange({view->text().size(), 0});
+    drive::typeText(*view, "!");
+    EXPECT_LE(view->caretRect().bottom(), view->bounds().height() - 60);
+    EXPECT_GE(view->caretRect().top(), 0);
 }
 
 TEST_F(TextViews, WithoutScrollingTheViewIsAsTallAsItsText)

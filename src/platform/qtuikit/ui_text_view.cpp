@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace velmorant::platform::uik {
@@ -52,6 +53,9 @@ protected:
         if (m_view)
             m_view->focusChanged(false, event->reason());
     }
+
+    // The editor never scrolls: the wheel goes on to the view around it.
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 
 private:
     QPointer<UITextView> m_view;
@@ -268,7 +272,7 @@ void UITextView::contentsChanged()
         removed = m_text.size() - position - suffix;
         added = now.size() - position - suffix;
     }
-    if (!offerEdit(position, removed, added)) {
+    if (!offerEdit(position, removed, now.mid(position, added))) {
         revert(position, added, m_text.mid(position, removed));
         return;
     }
@@ -279,12 +283,9 @@ void UITextView::contentsChanged()
         didChange(*this);
 }
 
-bool UITextView::offerEdit(qsizetype position, qsizetype removed, qsizetype added)
+bool UITextView::offerEdit(qsizetype position, qsizetype removed, const QString &replacement)
 {
-    if (!shouldChangeTextInRange)
-        return true;
-    const QString replacement = textOf(*m_editor->document()).mid(position, added);
-    return shouldChangeTextInRange(*this, TextRange {position, removed}, replacement);
+    return !shouldChangeTextInRange || shouldChangeTextInRange(*this, TextRange {position, removed}, replacement);
 }
 
 void UITextView::revert(qsizetype position, qsizetype added, const QString &removedText)
@@ -346,8 +347,16 @@ void UITextView::scrollCaretToVisible()
 {
     if (!isScrollEnabled())
         return;
+    // The content inset is what covers the view (a keyboard, a bar): the caret stays clear of it too.
     const QRectF caret = QRectF(m_editor->cursorRect()).translated(m_editor->pos());
-    scrollRectToVisible(caret.adjusted(0, 0, 0, m_textInset.bottom), false);
+    const EdgeInsets covered = contentInset();
+    const qreal height = bounds().height();
+    qreal y = contentOffset().y();
+    if (caret.bottom() + m_textInset.bottom > y + height - covered.bottom)
+        y = caret.bottom() + m_textInset.bottom - height + covered.bottom;
+    if (caret.top() < y + covered.top)
+        y = caret.top() - covered.top;
+    setContentOffset(QPointF(contentOffset().x(), y));
 }
 
 QSizeF UITextView::sizeThatFits(const QSizeF &size) const

@@ -82,7 +82,7 @@ private:
     friend class Editor;
 
     void contentsChanged();
-    bool offerEdit(qsizetype position, qsizetype removed, qsizetype added);
+    bool offerEdit(qsizetype position, qsizetype removed, const QString &replacement);
     void revert(qsizetype position, qsizetype added, const QString &removedText);
     void focusChanged(bool in, Qt::FocusReason reason);
     void updateInteraction();
