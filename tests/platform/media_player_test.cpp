@@ -1,5 +1,7 @@
 #include "platform/media/qt_media_player.h"
+#include "support/fake_media_player.h"
 #include "support/http_test_server.h"
+#include "support/virtual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmorant;
+using namespace std::chrono_literals;
 using Status = platform::MediaPlayer::TimeControlStatus;
 
 namespace {
@@ -52,9 +55,16 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     player.onPlayedToEnd = [&] {
         ++ends;
     };
+    std::optional<qint64> heardDuration;
+    player.onDurationChanged = [&](std::optional<qint64> duration) {
+        heardDuration = duration;
+    };
+    QList<qint64> observed;
+    player.addPeriodicTimeObserverForInterval(500ms, [&](qint64 time) { observed << time; });
     std::unique_ptr<QWidget> view(player.videoView(nullptr));
     view->resize(64, 48);
     player.replaceCurrentItem(QUrl::fromLocalFile(path));
+    EXPECT_FALSE(player.duration());
     player.play();
     // Real playback takes its two seconds; the bound only stops a broken backend from hanging the run.
     ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
@@ -66,9 +76,95 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     EXPECT_EQ(statuses.back(), Status::paused);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
     EXPECT_GE(player.qtPlayer()->duration(), 1900);
+    ASSERT_TRUE(heardDuration);
+    EXPECT_NEAR(double(*heardDuration), 2000, 100);
+    EXPECT_EQ(player.duration(), heardDuration);
+    // However many periods passed, the start and the end of playback were heard.
+    EXPECT_GE(observed.size(), 2);
     // The view shows the last frame: the bars' white on the left, not the black it starts with.
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
+}
+
+/// The player's time on the virtual clock, through the fake player that shares the real one's observers.
+class PlayerTime : public ::testing::Test
+{
+protected:
+    PlayerTime()
+    {
+        player->replaceCurrentItem(QUrl(QStringLiteral("file:///videos/clip.mp4")));
+        player->setActionAtItemEnd(platform::MediaPlayer::ActionAtItemEnd::pause);
+        player->onPlayedToEnd = [this] {
+            ++ends;
+        };
+    }
+
+    test::ScopedVirtualClock clock;
+    std::unique_ptr<test::FakeMediaPlayer> player = std::make_unique<test::FakeMediaPlayer>();
+    QList<qint64> times;
+    int ends = 0;
+};
+
+TEST_F(PlayerTime, APeriodicObserverStepsWhilePlayingAndHearsStartsStopsAndSeeks)
+{
+    QList<std::optional<qint64>> durations;
+    player->onDurationChanged = [&](std::optional<qint64> duration) {
+        durations << duration;
+    };
+    EXPECT_FALSE(player->duration());
+    // The publication's video: 2:05.
+    player->setDuration(125000);
+    EXPECT_EQ(player->duration(), 125000);
+    player->addPeriodicTimeObserverForInterval(500ms, [this](qint64 time) { times << time; });
+
+    clock->advance(2s); // paused: the time stands
+    EXPECT_TRUE(times.isEmpty());
+    player->play();
+    clock->advance(2s);
+    player->pause();
+    clock->advance(2s);
+    EXPECT_EQ(times, QList<qint64>({0, 500, 1000, 1500, 2000, 2000}));
+
+    // A seek is heard at once; the item ends at its duration and the observer stops with it.
+    times.clear();
+    player->seekToTime(124000);
+    player->play();
+    clock->advance(3s);
+    EXPECT_EQ(times, QList<qint64>({124000, 124000, 124500, 125000}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(player->timeControlStatus(), Status::paused);
+
+    // A new item has no known duration until it is loaded.
+    player->replaceCurrentItem(QUrl(QStringLiteral("file:///videos/next.mp4")));
+    EXPECT_EQ(durations, QList<std::optional<qint64>>({125000, std::nullopt}));
+}
+
+TEST_F(PlayerTime, RemovedObserversAndObserversOfAGonePlayerHearNothing)
+{
+    int a = 0, b = 0;
+    const auto first = player->addPeriodicTimeObserverForInterval(1s, [&](qint64) { ++a; });
+    // An observer may remove itself while it is told.
+    platform::MediaPlayer::TimeObserverId second = 0;
+    second = player->addPeriodicTimeObserverForInterval(1s, [&](qint64) {
+        ++b;
+        player->removeTimeObserver(second);
+    });
+    player->play();
+    clock->advance(2s);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 1);
+
+    player->removeTimeObserver(first);
+    clock->advance(2s);
+    EXPECT_EQ(a, 3);
+
+    // An observer that lets the player go ends the telling (clean under ASan), and nothing stays scheduled.
+    player->addPeriodicTimeObserverForInterval(1s, [&](qint64) { player.reset(); });
+    player->addPeriodicTimeObserverForInterval(1s, [&](qint64) { ++a; });
+    clock->advance(1s);
+    EXPECT_FALSE(player);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(clock->pendingCount(), 0u);
 }
 
 /// Run by the test below in a child on a virtual X display; skipped anywhere else.

@@ -9,7 +9,9 @@
 
 namespace velmorant::test {
 
-/// A player that decodes nothing: it records what it was asked and lets the test end the item.
+/// A player that decodes nothing: it records what it was asked, and its time runs on the Scheduler while
+/// it plays (so on a test's virtual clock). The test gives the item its duration, as loading would, and
+/// then the item ends when its time is up; or the test ends it.
 class FakeMediaPlayer final : public platform::MediaPlayer
 {
 public:
@@ -17,25 +19,46 @@ public:
     {
         m_item = url;
         m_time = 0;
+        m_since = now();
+        m_end.invalidate();
         calls << QStringLiteral("replace %1").arg(url ? url->toString() : QStringLiteral("none"));
+        if (m_duration) {
+            m_duration.reset();
+            if (onDurationChanged)
+                onDurationChanged(std::nullopt);
+        }
     }
     std::optional<QUrl> currentItem() const override { return m_item; }
     void play() override
     {
         calls << QStringLiteral("play");
+        if (m_status != TimeControlStatus::playing)
+            m_since = now();
         setStatus(TimeControlStatus::playing);
+        scheduleEnd();
     }
     void pause() override
     {
         calls << QStringLiteral("pause");
+        holdTime();
         setStatus(TimeControlStatus::paused);
     }
     void seekToTime(qint64 milliseconds) override
     {
         calls << QStringLiteral("seek %1").arg(milliseconds);
         m_time = milliseconds;
+        m_since = now();
+        scheduleEnd();
+        reportTimeJump();
     }
-    qint64 currentTime() const override { return m_time; }
+    qint64 currentTime() const override
+    {
+        qint64 time = m_time;
+        if (m_status == TimeControlStatus::playing)
+            time += (now() - m_since).count();
+        return m_duration ? std::min(time, *m_duration) : time;
+    }
+    std::optional<qint64> duration() const override { return m_duration; }
     bool isMuted() const override { return m_muted; }
     void setMuted(bool muted) override { m_muted = muted; }
     TimeControlStatus timeControlStatus() const override { return m_status; }
@@ -47,11 +70,23 @@ public:
         return m_view;
     }
 
-    /// Plays on for a while.
+    /// Plays on for a while, whatever the clock says.
     void advance(qint64 milliseconds) { m_time += milliseconds; }
+    /// The item's duration is known (or, with none, not any more).
+    void setDuration(std::optional<qint64> milliseconds)
+    {
+        m_duration = milliseconds;
+        if (onDurationChanged)
+            onDurationChanged(milliseconds);
+        scheduleEnd();
+    }
     /// The item plays to its end: the end action, then the notice.
     void finishItem()
     {
+        m_end.invalidate();
+        if (m_duration)
+            m_time = *m_duration;
+        m_since = now();
         if (actionAtItemEnd == ActionAtItemEnd::pause)
             setStatus(TimeControlStatus::paused);
         if (onPlayedToEnd)
@@ -62,17 +97,35 @@ public:
     ActionAtItemEnd actionAtItemEnd = ActionAtItemEnd::none;
 
 private:
+    static platform::Duration now() { return platform::Scheduler::shared().monotonicNow(); }
+    void holdTime()
+    {
+        m_time = currentTime();
+        m_since = now();
+        m_end.invalidate();
+    }
+    /// While playing an item of known length, its end comes when the time reaches it.
+    void scheduleEnd()
+    {
+        m_end.invalidate();
+        if (m_status != TimeControlStatus::playing || !m_duration)
+            return;
+        const qint64 left = std::max<qint64>(0, *m_duration - currentTime());
+        m_end.start(platform::Duration(left), [this] { finishItem(); });
+    }
     void setStatus(TimeControlStatus status)
     {
         if (status == m_status)
             return;
         m_status = status;
-        if (onTimeControlStatusChanged)
-            onTimeControlStatusChanged(status);
+        reportTimeControlStatus(status);
     }
 
     std::optional<QUrl> m_item;
     qint64 m_time = 0;
+    platform::Duration m_since {0};
+    std::optional<qint64> m_duration;
+    platform::Timer m_end;
     bool m_muted = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
     QWidget *m_view = nullptr;

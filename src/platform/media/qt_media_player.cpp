@@ -107,12 +107,18 @@ QtMediaPlayer::QtMediaPlayer()
                          }
                          updateStatus();
                      });
+    // Qt reports 0 while it does not know the length yet, and again when the source goes.
+    QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this] {
+        if (onDurationChanged)
+            onDurationChanged(duration());
+    });
 }
 
 QtMediaPlayer::~QtMediaPlayer()
 {
     onTimeControlStatusChanged = nullptr;
     onPlayedToEnd = nullptr;
+    onDurationChanged = nullptr;
     m_player->disconnect();
     m_player->stop();
     delete m_player;
@@ -151,11 +157,20 @@ void QtMediaPlayer::pause()
 void QtMediaPlayer::seekToTime(qint64 milliseconds)
 {
     m_player->setPosition(milliseconds);
+    reportTimeJump();
 }
 
 qint64 QtMediaPlayer::currentTime() const
 {
     return m_player->position();
+}
+
+std::optional<qint64> QtMediaPlayer::duration() const
+{
+    const qint64 length = m_player->duration();
+    if (!m_item || length <= 0)
+        return std::nullopt;
+    return length;
 }
 
 bool QtMediaPlayer::isMuted() const
@@ -201,8 +216,7 @@ void QtMediaPlayer::setStatus(TimeControlStatus status)
     if (status == m_status)
         return;
     m_status = status;
-    if (onTimeControlStatusChanged)
-        onTimeControlStatusChanged(status);
+    reportTimeControlStatus(status);
 }
 
 } // namespace velmorant::platform

@@ -24,6 +24,7 @@ public:
     void pause() override;
     void seekToTime(qint64 milliseconds) override;
     qint64 currentTime() const override;
+    std::optional<qint64> duration() const override;
     bool isMuted() const override;
     void setMuted(bool muted) override;
     TimeControlStatus timeControlStatus() const override { return m_status; }

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -323,6 +326,86 @@ bool swipe(UIView &view, SwipeDirection direction, std::source_location where)
         : direction == SwipeDirection::up                    ? QPointF(0, -view.height() / 2.0)
                                                              : QPointF(0, view.height() / 2.0);
     return drag(view, travel, std::nullopt, 4, where);
+    return true;
+}
+
+// Typing.
+
+namespace {
+
+/// The window that takes the keys when the view can be typed into; none after a refusal.
+QWindow *keyboardWindow(UITextView &view, const std::source_location &where)
+{
+    const QString name = describe(&view);
+    QWidget *window = view.window();
+    if (!window->isVisible() || !window->windowHandle()) {
+        refuse(QStringLiteral("%1 is not on screen: its window is not shown").arg(name), where);
+        return nullptr;
+    }
+    if (!view.isVisible()) {
+        refuse(name + QStringLiteral(" is hidden"), where);
+        return nullptr;
+    }
+    if (!view.isFirstResponder() || window->focusWidget() != view.editor()) {
+        refuse(QStringLiteral("%1 is not editing: keys typed now reach %2")
+                   .arg(name, describe(window->focusWidget())),
+               where);
+        return nullptr;
+    }
+    return window->windowHandle();
+}
+
+void sendKey(QWindow *window, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QPointer<QWindow> alive(window);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &press);
+    if (!alive)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+int keyFor(char32_t c)
+{
+    if (c >= U'a' && c <= U'z')
+        return Qt::Key_A + int(c - U'a');
+    if ((c >= U'A' && c <= U'Z') || (c >= U' ' && c <= U'@'))
+        return int(c); // Qt's key codes for these are their ASCII codes
+    return Qt::Key_unknown;
+}
+
+} // namespace
+
+bool typeText(UITextView &view, const QString &text, std::source_location where)
+{
+    QWindow *window = keyboardWindow(view, where);
+    if (!window)
+        return false;
+    QPointer<UITextView> alive(&view);
+    for (const char32_t c : text.toUcs4()) {
+        if (!alive || !view.editor())
+            break;
+        if (c == U'\n') {
+            sendKey(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        } else if (QChar::requiresSurrogates(c)) {
+            // What an input method sends to the widget it types into.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUcs4(&c, 1));
+            QCoreApplication::sendEvent(view.window()->focusWidget(), &commit);
+        } else {
+            sendKey(window, keyFor(c), Qt::NoModifier, QString::fromUcs4(&c, 1));
+        }
+    }
+    return true;
+}
+
+bool pressKey(UITextView &view, Qt::Key key, Qt::KeyboardModifiers modifiers, std::source_location where)
+{
+    QWindow *window = keyboardWindow(view, where);
+    if (!window)
+        return false;
+    sendKey(window, key, modifiers, QString());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "ui_tab_bar_controller.h"
 #include "ui_table_view.h"
 #include "ui_text_field.h"
+#include "ui_text_view.h"
 
 #include <functional>
 #include <optional>
@@ -65,5 +66,15 @@ enum class SwipeDirection { left, right, up, down };
 /// Flicks from the middle of the view across half its width (or height) in the direction: a short drag.
 bool swipe(UIView &view, SwipeDirection direction,
            std::source_location where = std::source_location::current());
+
+// Typing on a keyboard: key presses and releases sent to the text view's window, which hands them to the
+// widget that has its keyboard focus, as a keyboard would; characters no key makes (outside the Basic
+// Multilingual Plane) come as an input method's committed text. Refused, sending nothing, unless the view is
+// on view and editing.
+bool typeText(UITextView &view, const QString &text,
+              std::source_location where = std::source_location::current());
+/// One key with modifiers, such as Backspace, or Ctrl+V for a paste.
+bool pressKey(UITextView &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              std::source_location where = std::source_location::current());
 
 } // namespace velmorant::platform::uik::drive

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace velmorant::platform::uik {
 
@@ -127,6 +128,7 @@ UILabel::UILabel(const QRectF &frame, QWidget *parent)
 void UILabel::setText(const QString &text)
 {
     m_text = text;
+    m_attributed.reset();
     update();
 }
 
@@ -166,6 +168,8 @@ QSizeF UILabel::intrinsicContentSize() const
 
 QSizeF UILabel::sizeThatFits(const QSizeF &size) const
 {
+    if (m_attributed)
+        return attributedSizeThatFits(size);
     const QFontMetricsF metrics(m_font.qfont());
     if (m_text.isEmpty())
         return {0, 0};
@@ -184,6 +188,10 @@ void UILabel::paintEvent(QPaintEvent *)
     paintBackground(painter);
     if (m_text.isEmpty())
         return;
+    if (m_attributed) {
+        paintAttributed(painter);
+        return;
+    }
     QFont font = m_font.qfont();
     const QRectF r(rect());
     if (m_adjusts && m_lines == 1) {
@@ -201,6 +209,36 @@ void UILabel::paintEvent(QPaintEvent *)
         painter.setClipRect(r);
         painter.drawText(r, textFlags(), m_text);
     }
+}
+
+void UILabel::setAttributedText(std::optional<AttributedText> text)
+{
+    m_text = text ? text->string() : QString();
+    m_attributed = std::move(text);
+    update();
+}
+
+QSizeF UILabel::attributedSizeThatFits(const QSizeF &size) const
+{
+    if (m_text.isEmpty())
+        return {0, 0};
+    const bool wraps = m_lines != 1;
+    const auto document = m_attributed->document(m_font, m_color, m_alignment,
+                                                 wraps ? std::optional<qreal>(size.width()) : std::nullopt, wraps);
+    return {std::ceil(document->idealWidth()), std::ceil(heightOfLines(*document, m_lines))};
+}
+
+void UILabel::paintAttributed(QPainter &painter) const
+{
+    const QRectF r(rect());
+    const auto document = m_attributed->document(m_font, m_color, m_alignment, r.width(), m_lines != 1);
+    // Centred vertically as the plain text is; lines past the line count are cut off.
+    const qreal height = heightOfLines(*document, m_lines);
+    const qreal top = std::round((r.height() - height) / 2);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setClipRect(r.intersected(QRectF(0, top, r.width(), height)));
+    painter.translate(0, top);
+    document->drawContents(&painter);
 }
 
 UIImageView::UIImageView(const QRectF &frame, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "attributed_text.h"
 #include "ui_font.h"
 #include "ui_image.h"
 #include "ui_view.h"
@@ -73,14 +74,17 @@ private:
     bool m_highlighted = false;
 };
 
-/// A label: plain text only (never rich text), with font, colour, alignment and line count.
+/// A label: plain text (never read as markup), or attributed text whose runs set their own font, colour and
+/// weight over the label's; with font, colour, alignment and line count.
 class UILabel : public UIView
 {
     Q_OBJECT
 public:
     explicit UILabel(const QRectF &frame = {}, QWidget *parent = nullptr);
 
+    /// The text shown, also when it came as attributed text.
     QString text() const { return m_text; }
+    /// Shows the text in the label's font and colour; replaces attributed text.
     void setText(const QString &text);
     UIFont font() const { return m_font; }
     void setFont(const UIFont &font);
@@ -100,6 +104,11 @@ public:
     QSizeF intrinsicContentSize() const override;
     QSizeF sizeThatFits(const QSizeF &size) const override;
 
+    /// Attributed text: none while the label shows plain text.
+    const std::optional<AttributedText> &attributedText() const { return m_attributed; }
+    /// Shows the runs; what they leave unset takes the label's font and colour. None empties the label.
+    void setAttributedText(std::optional<AttributedText> text);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -111,6 +120,9 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_lines = 1;
     bool m_adjusts = false;
+    std::optional<AttributedText> m_attributed;
+    QSizeF attributedSizeThatFits(const QSizeF &size) const;
+    void paintAttributed(QPainter &painter) const;
 };
 
 enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };

@@ -3,16 +3,16 @@
 #include "trace.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 
 namespace velmorant::platform::uik {
 
-namespace {
-class FocusWatcher final : public QObject
+class FieldFocusWatcher final : public QObject
 {
 public:
-    FocusWatcher(UITextField *field, QObject *parent)
+    FieldFocusWatcher(UITextField *field, QObject *parent)
         : QObject(parent)
         , m_field(field)
     {
@@ -21,16 +21,48 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            m_field->sendActions(UIControl::editingDidBegin);
-        else if (event->type() == QEvent::FocusOut)
-            m_field->sendActions(UIControl::editingDidEnd);
+        if (event->type() == QEvent::FocusIn) {
+            m_field->editingBegan();
+        } else if (event->type() == QEvent::FocusOut) {
+            // Another window or a menu taking the keys for a while ends no editing.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_field->editingEnded();
+        }
         return false;
     }
 
 private:
     UITextField *m_field;
 };
+
+namespace {
+
+/// The grey round button with a white cross that empties a field.
+class ClearButton final : public UIControl
+{
+public:
+    using UIControl::UIControl;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF circle(0, 0, 15, 15);
+        circle.moveCenter(QRectF(rect()).center());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isHighlighted() ? QColor(120, 120, 125) : QColor(178, 178, 184));
+        painter.drawEllipse(circle);
+        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const QRectF cross = circle.adjusted(4.5, 4.5, -4.5, -4.5);
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+};
+
+constexpr qreal ClearButtonWidth = 22;
+
 } // namespace
 
 UITextField::UITextField(const QRectF &frame, QWidget *parent)
@@ -41,13 +73,17 @@ UITextField::UITextField(const QRectF &frame, QWidget *parent)
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setFont(m_font.qfont());
-    m_edit->installEventFilter(new FocusWatcher(this, this));
+    m_edit->installEventFilter(new FieldFocusWatcher(this, this));
     applyColors();
     QObject::connect(m_edit, &QLineEdit::textEdited, this, [this] { sendActions(editingChanged); });
     QObject::connect(m_edit, &QLineEdit::returnPressed, this, [this] {
         if (!shouldReturn || shouldReturn(*this))
             sendActions(editingDidEndOnExit);
     });
+    m_clearButton = new ClearButton(QRectF(), this);
+    m_clearButton->addAction(touchUpInside, [this](UIControl &) { clearButtonTapped(); });
+    QObject::connect(m_edit, &QLineEdit::textChanged, this, [this] { updateClearButton(); });
+    updateClearButton();
     layoutSubviews();
 }
 
@@ -127,18 +163,23 @@ void UITextField::setSecureTextEntry(bool secure)
 
 bool UITextField::isEditing() const
 {
-    return m_edit->hasFocus();
+    return m_editing;
 }
 
 bool UITextField::becomeFirstResponder()
 {
     m_edit->setFocus();
+    // In a window that is not active the field takes the window's focus, so that what is typed there
+    // reaches it, but hears of it only when the window becomes active: the editing starts now.
+    if (!m_editing && window()->focusWidget() == m_edit)
+        editingBegan();
     return true;
 }
 
 void UITextField::resignFirstResponder()
 {
     m_edit->clearFocus();
+    editingEnded();
 }
 
 void UITextField::typeText(const QString &text)
@@ -151,7 +192,79 @@ void UITextField::typeText(const QString &text)
 void UITextField::layoutSubviews()
 {
     const qreal inset = m_border == BorderStyle::none ? 0 : 7;
-    m_edit->setGeometry(toPixels(bounds().adjusted(inset, 0, -inset, 0)));
+    QRectF text = bounds().adjusted(inset, 0, -inset, 0);
+    if (m_clearButton && !m_clearButton->isHidden()) {
+        text.setRight(text.right() - ClearButtonWidth);
+        m_clearButton->setFrame(QRectF(text.right(), 0, ClearButtonWidth, bounds().height()));
+    }
+    m_edit->setGeometry(toPixels(text));
+}
+
+void UITextField::setClearButtonMode(ViewMode mode)
+{
+    m_clearButtonMode = mode;
+    updateClearButton();
+}
+
+void UITextField::updateClearButton()
+{
+    const bool editing = isEditing();
+    bool shown = false;
+    switch (m_clearButtonMode) {
+    case ViewMode::never:
+        break;
+    case ViewMode::whileEditing:
+        shown = editing;
+        break;
+    case ViewMode::unlessEditing:
+        shown = !editing;
+        break;
+    case ViewMode::always:
+        shown = true;
+        break;
+    }
+    shown = shown && !text().isEmpty();
+    if (shown == !m_clearButton->isHidden())
+        return;
+    m_clearButton->setHidden(!shown);
+    layoutSubviews();
+}
+
+void UITextField::editingBegan()
+{
+    if (m_editing)
+        return;
+    m_editing = true;
+    updateClearButton();
+    sendActions(editingDidBegin);
+    if (didBeginEditing)
+        didBeginEditing(*this);
+}
+
+void UITextField::editingEnded()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    updateClearButton();
+    sendActions(editingDidEnd);
+    if (didEndEditing)
+        didEndEditing(*this);
+}
+
+void UITextField::clearButtonTapped()
+{
+    trace(QStringLiteral("action"), QStringLiteral("clear text field"));
+    // The tap lands in the field: it starts editing, as a tap anywhere in it would.
+    QPointer<UITextField> alive(this);
+    if (!isEditing())
+        becomeFirstResponder();
+    if (!alive || (shouldClear && !shouldClear(*this)))
+        return;
+    if (!alive || text().isEmpty())
+        return;
+    m_edit->clear();
+    sendActions(editingChanged);
 }
 
 void UITextField::paintEvent(QPaintEvent *)

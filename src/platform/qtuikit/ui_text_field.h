@@ -7,12 +7,15 @@ class QLineEdit;
 namespace velmorant::platform::uik {
 
 /// A one-line text field over QLineEdit. Typing sends editingChanged; Return sends editingDidEndOnExit;
-/// setting the text in code sends nothing, as on the phone.
+/// setting the text in code sends nothing, as on the phone. Its clear button shows as its mode says while
+/// the field has text; a tap on it starts editing and, unless `shouldClear` says no, empties the field and
+/// sends editingChanged.
 class UITextField : public UIControl
 {
     Q_OBJECT
 public:
     enum class BorderStyle { none, line, roundedRect };
+    enum class ViewMode { never, whileEditing, unlessEditing, always };
 
     explicit UITextField(const QRectF &frame = {}, QWidget *parent = nullptr);
 
@@ -43,6 +46,16 @@ public:
     QSizeF intrinsicContentSize() const override { return {-1, 34}; }
     void layoutSubviews() override;
 
+    ViewMode clearButtonMode() const { return m_clearButtonMode; }
+    void setClearButtonMode(ViewMode mode);
+    /// The clear button; hidden while its mode or an empty text says so.
+    UIControl *clearButton() const { return m_clearButton; }
+    // The delegate's other part, asked or told after the control events of the same moment.
+    std::function<void(UITextField &)> didBeginEditing;
+    std::function<void(UITextField &)> didEndEditing;
+    /// Asked when the clear button is tapped; false keeps the text (the field may have cleared itself).
+    std::function<bool(UITextField &)> shouldClear;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -53,6 +66,14 @@ private:
     QColor m_textColor = Qt::black;
     QColor m_placeholderColor = QColor(199, 199, 205);
     BorderStyle m_border = BorderStyle::none;
+    friend class FieldFocusWatcher;
+    void editingBegan();
+    void editingEnded();
+    void clearButtonTapped();
+    void updateClearButton();
+    ViewMode m_clearButtonMode = ViewMode::never;
+    UIControl *m_clearButton = nullptr;
+    bool m_editing = false;
 };
 
 } // namespace velmorant::platform::uik
