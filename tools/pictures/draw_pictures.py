@@ -100,8 +100,7 @@ ICONS = {
     "posts": '<path d="M4,4 h16 a1.5,1.5 0 0 1 1.5,1.5 v10 a1.5,1.5 0 0 1 -1.5,1.5 h-9 l-4.5,4 v-4 h-2.5 '
              'a1.5,1.5 0 0 1 -1.5,-1.5 v-10 a1.5,1.5 0 0 1 1.5,-1.5 z"/><path d="M7,8.5 h10 M7,12.5 h6"/>',
     "clock": '<circle cx="12" cy="12" r="9"/><path d="M12,6.5 v5.5 l3.8,2.4"/>',
-    "cloud": '<path d="M7,19 h10.5 a4,4 0 0 0 0.6,-7.95 a6,6 0 0 0 -11.5,-1 a4.5,4.5 0 0 0 0.4,8.95 z"/>'
-             '<path d="M8.5,15 h3 M13,15 h2.5" stroke-width="1.6"/>',
+    "cloud": '<path d="M6,18 H18 A3.5,3.5 0 0 0 18.6,11.05 A5.5,5.5 0 0 0 8.1,9.6 A4.2,4.2 0 0 0 6,18 Z"/>',
     "matrix": ''.join(f'<circle cx="{x}" cy="{y}" r="{r}"/>' for x, y, r in
                       [(5, 5, 1.6), (12, 5, 2.2), (19, 5, 1.2), (5, 12, 2.2), (12, 12, 3), (19, 12, 1.6),
                        (5, 19, 1.2), (12, 19, 1.6), (19, 19, 2.2)]),
@@ -288,10 +287,13 @@ def draw_backgrounds():
 # ---- The app's icon and the catalogue's pictures.
 
 def app_mark(colour="#FFFFFF"):
-    # Three rising bars under an arc of followers: the app's mark, on a 100-unit square.
-    return (f'<g fill="{colour}"><rect x="24" y="56" width="13" height="22" rx="4"/>'
-            '<rect x="43.5" y="44" width="13" height="34" rx="4"/><rect x="63" y="32" width="13" height="46" rx="4"/>'
-            '<circle cx="30.5" cy="44" r="6"/><circle cx="50" cy="32" r="6"/><circle cx="69.5" cy="20" r="6"/></g>')
+    # Three rising bars and the line of followers climbing over them: the app's mark, on a 100-unit square.
+    return (f'<g fill="{colour}"><rect x="24" y="58" width="13" height="22" rx="4"/>'
+            '<rect x="43.5" y="47" width="13" height="33" rx="4"/><rect x="63" y="36" width="13" height="44" rx="4"/>'
+            '<circle cx="30.5" cy="45" r="5.5"/><circle cx="50" cy="34" r="5.5"/><circle cx="69.5" cy="23" r="5.5"/>'
+            '</g>'
+            f'<path d="M30.5,45 L50,34 L69.5,23" fill="none" stroke="{colour}" stroke-width="4" '
+            'stroke-linecap="round"/>')
 
 
 def app_icon(size=512, pro=False):
