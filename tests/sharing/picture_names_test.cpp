@@ -1,15 +1,12 @@
-// Every picture the app asks for by name must be in its resources: a missing one leaves an empty space on
-// a screen (or a black word cloud) that no other test notices. The names come from the code itself: the
-// literals handed to the image look-ups in src/, the catalogue's and the features' names, the names the
-// theme tables form, and, for the screens that are still to come, the names their designs fix.
+// Every picture the app asks for by name must be in its asset catalogue: a missing one leaves an empty
+// space on a screen that no other test notices. The names come from the code itself: the literals handed
+// to the image look-ups in src/, the catalogue's and the features' names, the names other tables form, and,
+// for the screens that are still to come, the names their designs fix. The themes' pictures are checked
+// the same way, from the theme tables, beside their artwork (theme_artwork_test.cpp).
 
 #include "platform/app/asset_catalog.h"
 #include "platform/qtuikit/ui_image.h"
 #include "sharing/publication/publish_media_properties.h"
-#include "sharing/themes/group_presets.h"
-#include "sharing/themes/shareable_content.h"
-#include "sharing/themes/theme_images.h"
-#include "sharing/themes/word_cloud_groups.h"
 #include "shell/catalogue/app_catalogue.h"
 #include "shell/catalogue/app_feature.h"
 #include "shell/catalogue/app_manager.h"
@@ -63,7 +60,7 @@ const char *const kNamedByScreens[] = {
 QStringList literalNamesInSources()
 {
     static const QRegularExpression call(
-        QStringLiteral(R"re((?:UIImage::named|AssetCatalog::image|AssetCatalog::imageIfPresent|imageNamed)\(\s*)re"
+        QStringLiteral(R"re((?:UIImage::named|AssetCatalog::image|AssetCatalog::imageIfPresent)\(\s*)re"
                        R"re(QStringLiteral\("([^"]+)"\)\s*[,)])re"));
     static const QRegularExpression field(
         QStringLiteral(R"re(imageName\s*=\s*QStringLiteral\("([^"]+)"\))re"));
@@ -112,55 +109,6 @@ QList<std::pair<QString, QString>> assetNames()
     return names;
 }
 
-void addTheme(QStringList &names, const std::optional<QString> &name)
-{
-    if (name && !name->isEmpty() && !names.contains(*name))
-        names.append(*name);
-}
-
-void addTheme(QStringList &names, const std::optional<RawBackground> &background)
-{
-    if (background)
-        addTheme(names, background->image);
-}
-
-/// The pictures that the built-in themes name, as their own tables form them.
-QStringList themeNames()
-{
-    QStringList names;
-    for (ButtonIcon icon : {ButtonIcon::zodIzevod, ButtonIcon::zodIzevodVariant, ButtonIcon::wordCloud,
-                            ButtonIcon::halloween, ButtonIcon::gift, ButtonIcon::USA})
-        addTheme(names, imageName(icon));
-    for (WordCloudItemPreset preset :
-         {WordCloudItemPreset::heart, WordCloudItemPreset::full, WordCloudItemPreset::cloud})
-        addTheme(names, word_cloud::shapeImageName(preset));
-    for (GroupPreset preset : group_presets::allCases()) {
-        const QString presetName = group_presets::rawValue(preset);
-        if (const auto record = group_presets::makeGroupRecord(presetName)) {
-            addTheme(names, record->photoBackground);
-            addTheme(names, record->videoBackground);
-            if (record->particleLayerStyle)
-                addTheme(names, record->particleLayerStyle->image);
-            if (record->button)
-                addTheme(names, record->button->icon);
-            if (record->popup)
-                addTheme(names, record->popup->background);
-        }
-        const WordCloudRawGroup group = word_cloud::defaultRawGroup(presetName);
-        for (const WordCloudRawItem &item : group.items.value_or(QList<WordCloudRawItem> {})) {
-            for (const auto &variant : {item.photo, item.video}) {
-                if (variant) {
-                    addTheme(names, variant->backgroundShape);
-                    addTheme(names, variant->background);
-                }
-            }
-            if (item.particleLayerStyle)
-                addTheme(names, item.particleLayerStyle->image);
-        }
-    }
-    return names;
-}
-
 QStringList missingAssets()
 {
     QStringList missing;
@@ -174,7 +122,7 @@ QStringList missingAssets()
 
 } // namespace
 
-TEST(PictureNames, TheSourcesAreReadAndNameTheLook_upsPictures)
+TEST(PictureNames, TheSourcesAreScannedForTheNamesTheyAskFor)
 {
     // Guards the collection itself: a scan that found nothing would let every other check pass.
     const QStringList literals = literalNamesInSources();
@@ -237,17 +185,4 @@ TEST(PictureNames, ACatalogueWithoutOnePictureIsCaught)
     const QStringList missing = missingAssets();
     platform::AssetCatalog::setRootForTesting({});
     EXPECT_EQ(missing.join(u'\n').toStdString(), "Velmorant/App-Twitter/BorderedIcon (the catalogue)");
-}
-
-TEST(PictureNames, EveryPictureTheThemesNameIsInTheirResources)
-{
-    QStringList missing;
-    const QStringList names = themeNames();
-    for (const QString &name : names) {
-        const auto image = ThemeImages::imageNamed(name);
-        if (!image || !image->hasBitmap() || image->size().isEmpty())
-            missing.append(name);
-    }
-    EXPECT_GT(names.size(), 10);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral("\n")).toStdString();
 }

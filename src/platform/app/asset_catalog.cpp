@@ -47,14 +47,9 @@ QImage readBitmap(const QString &path, qreal scale)
     return reader.read();
 }
 
-std::optional<Image> findImage(const QString &name, qreal scale)
+// "<base>.png", else "<base>.svg".
+std::optional<Image> readFile(const QString &base, qreal scale)
 {
-    if (name.isEmpty() || scale <= 0)
-        return std::nullopt;
-    // Names may carry the ".png" of the file they were first drawn as.
-    QString base = root() + u'/' + name;
-    if (base.endsWith(QLatin1String(".png")))
-        base.chop(4);
     for (const char *extension : {".png", ".svg"}) {
         const QString path = base + QLatin1String(extension);
         if (!QFile::exists(path))
@@ -65,6 +60,17 @@ std::optional<Image> findImage(const QString &name, qreal scale)
             return Image(std::move(bitmap), vector ? scale : 1.0);
     }
     return std::nullopt;
+}
+
+std::optional<Image> findImage(const QString &name, qreal scale)
+{
+    if (name.isEmpty() || scale <= 0)
+        return std::nullopt;
+    // Names may carry the ".png" of the file they were first drawn as.
+    QString base = root() + u'/' + name;
+    if (base.endsWith(QLatin1String(".png")))
+        base.chop(4);
+    return readFile(base, scale);
 }
 } // namespace
 
@@ -100,6 +106,11 @@ void AssetCatalog::setRootForTesting(const QString &path)
 {
     std::lock_guard lock(g_mutex);
     g_testRoot = path;
+}
+
+std::optional<Image> AssetCatalog::imageFile(const QString &base)
+{
+    return readFile(base, 1.0);
 }
 
 } // namespace velmorant::platform

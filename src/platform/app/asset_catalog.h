@@ -25,6 +25,9 @@ public:
 
     /// Reads the assets from another folder with the same layout; an empty path goes back to the bundle's.
     static void setRootForTesting(const QString &path);
+
+    /// The picture "<base>.png", else "<base>.svg", or none: the one way bundle pictures are read.
+    static std::optional<Image> imageFile(const QString &base);
 };
 
 } // namespace velmorant::platform

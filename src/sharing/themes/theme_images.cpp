@@ -1,6 +1,7 @@
 #include "theme_images.h"
 
-#include <QImage>
+#include "platform/app/asset_catalog.h"
+
 #include <mutex>
 
 namespace velmorant {
@@ -21,10 +22,9 @@ std::optional<platform::Image> ThemeImages::imageNamed(const QString &name)
         return lookup(name);
     if (name.isEmpty())
         return std::nullopt;
-    const QImage bitmap(QStringLiteral(":/themes/images/") + name + QStringLiteral(".png"));
-    if (bitmap.isNull())
-        return std::nullopt;
-    return platform::Image(bitmap);
+    // The theme pictures are SVG drawings made at the size they are shown at, so reading one gives a bitmap
+    // of that size.
+    return platform::AssetCatalog::imageFile(QStringLiteral(":/themes/images/") + name);
 }
 
 void ThemeImages::setLookupForTesting(Lookup lookup)

@@ -15,7 +15,7 @@ class ThemeImages
 public:
     using Lookup = std::function<std::optional<platform::Image>(const QString &name)>;
 
-    /// The picture "<name>.png" of the resource folder ":/themes/images", or none.
+    /// The picture "<name>.png", else "<name>.svg", of the resource folder ":/themes/images", or none.
     static std::optional<platform::Image> imageNamed(const QString &name);
     /// Replaces the lookup (tests); an empty function goes back to the resources.
     static void setLookupForTesting(Lookup lookup);
