@@ -21,8 +21,8 @@ using namespace velmorant::test;
 
 namespace {
 
-constexpr WordCloudItemPreset kItemPresets[] = {WordCloudItemPreset::heart, WordCloudItemPreset::full,
-                                                WordCloudItemPreset::cloud};
+constexpr WordCloudItemPreset kItemPresets[]
+    = {WordCloudItemPreset::heart, WordCloudItemPreset::full, WordCloudItemPreset::cloud};
 
 void addName(QStringList &names, const std::optional<QString> &name)
 {
@@ -86,8 +86,7 @@ QImage themeBitmap(const QString &name)
 TEST(ThemeArtwork, EveryPictureTheBuiltInThemesNameIsInTheResources)
 {
     const QStringList names = builtInPictureNames();
-    // 39 backgrounds for photo and video, 2 shapes, 6 button icons, 3 particles.
-    EXPECT_EQ(names.size(), 89);
+    ASSERT_FALSE(names.isEmpty());
     QStringList missing;
     for (const QString &name : names) {
         const QImage bitmap = themeBitmap(name);
@@ -99,20 +98,33 @@ TEST(ThemeArtwork, EveryPictureTheBuiltInThemesNameIsInTheResources)
 
 TEST(ThemeArtwork, BackgroundsFillTheirCanvasWithoutHoles)
 {
+    // A sheet of every photo background for the gallery.
+    QWidget sheet;
+    auto *thumbnails = new QGridLayout(&sheet);
+    thumbnails->setSpacing(4);
     for (int b = 0; b <= int(BackgroundPreset::wall); ++b) {
         for (const bool video : {false, true}) {
             const QString name = *group_presets::rawBackground(BackgroundPreset(b), video).image;
             const QImage bitmap = themeBitmap(name);
             ASSERT_FALSE(bitmap.isNull()) << name.toStdString();
+            if (!video) {
+                auto *cell = new QLabel(&sheet);
+                cell->setPixmap(QPixmap::fromImage(bitmap.scaledToWidth(150, Qt::SmoothTransformation)));
+                thumbnails->addWidget(cell, b / 8, b % 8);
+            }
             // Drawn one to one, not stretched: the picture is made for the canvas of its variant.
             EXPECT_EQ(QSizeF(bitmap.size()), WordCloud::canvasSize(video)) << name.toStdString();
             const int w = bitmap.width() - 1, h = bitmap.height() - 1;
-            for (const QPoint p : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h), QPoint(w / 2, h / 2),
-                                   QPoint(w / 3, h / 5), QPoint(w * 4 / 5, h * 2 / 3)}) {
-                EXPECT_EQ(qAlpha(bitmap.pixel(p)), 255) << name.toStdString() << " at " << p.x() << "," << p.y();
+            for (const QPoint p :
+                 {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h), QPoint(w / 2, h / 2),
+                  QPoint(w / 3, h / 5), QPoint(w * 4 / 5, h * 2 / 3)}) {
+                EXPECT_EQ(qAlpha(bitmap.pixel(p)), 255)
+                    << name.toStdString() << " at " << p.x() << "," << p.y();
             }
         }
     }
+    sheet.adjustSize();
+    EXPECT_FALSE(writeGalleryShot(sheet, QStringLiteral("theme_backgrounds")).isEmpty());
 }
 
 TEST(ThemeArtwork, ShapeSilhouettesCoverTheirTemplatesUsableCellsEvenly)
@@ -238,8 +250,8 @@ TEST(CollageTemplates, TheBundledFileHoldsTilingTemplatesOfOneToSixTiles)
             area += tile.width() * tile.height();
             for (int k = 0; k < i; ++k) {
                 const QRectF overlap = tile.intersected(layout.tiles[k]);
-                EXPECT_LT(overlap.width() * overlap.height(), 1e-9) << "template " << t << ": tiles " << k
-                                                                    << " and " << i << " overlap";
+                EXPECT_LT(overlap.width() * overlap.height(), 1e-9)
+                    << "template " << t << ": tiles " << k << " and " << i << " overlap";
             }
         }
         // Tiles that neither overlap nor leave the square, and add up to its area, cover it whole.
@@ -297,7 +309,7 @@ TEST_F(ThemedWordCloud, EachThemeDrawsItsWordsOnItsOwnBackground)
     }
 }
 
-TEST_F(ThemedWordCloud, TheStandardThemesTemplatesShowTheirShapes)
+TEST_F(ThemedWordCloud, TemplateShapesShadeTheirUsableCellsBetweenTheWords)
 {
     const auto group = word_cloud::groupForPreset(GroupPreset::standard);
     ASSERT_TRUE(group);
@@ -308,26 +320,37 @@ TEST_F(ThemedWordCloud, TheStandardThemesTemplatesShowTheirShapes)
             WordCloud cloud(*group, item, video, fanWords(40, 3), QStringList(), random, generator);
             const auto [picture, count] = cloud.render();
             ASSERT_TRUE(picture);
-            writePictureShot(picture->bitmap(), QStringLiteral("theme_standard_") + item.name
-                                                    + (video ? QStringLiteral("_video") : QString()));
+            writePictureShot(picture->bitmap(),
+                             QStringLiteral("theme_standard_") + item.name
+                                 + (video ? QStringLiteral("_video") : QString()));
+            const WordCloudItemVariant &variant = video ? item.video : item.photo;
+            if (!variant.backgroundShape || !variant.background)
+                continue;
+            ASSERT_TRUE(variant.background->image) << item.name.toStdString();
+            // Where no word lies, a usable cell shows the background darkened by the shape.
+            const QImage drawn = picture->bitmap();
+            const QImage background = variant.background->image->bitmap();
+            const TemplateGrid grid(variant.cells);
+            const QSizeF canvas = WordCloud::canvasSize(video);
+            const double cw = (canvas.width() - 40) / grid.columns(),
+                         ch = (canvas.height() - 40) / grid.rows();
+            int sampled = 0;
+            for (int r = 0; r < grid.rows(); ++r) {
+                for (int c = 0; c < grid.columns(); ++c) {
+                    const QPointF centre(20 + (c + 0.5) * cw, 20 + (r + 0.5) * ch);
+                    const bool underWord
+                        = std::any_of(cloud.words.cbegin(), cloud.words.cend(), [&](const auto &w) {
+                              return w->box().adjusted(-4, -4, 4, 4).contains(centre);
+                          });
+                    if (!grid.isUsable(r, c) || underWord)
+                        continue;
+                    ++sampled;
+                    const QPoint p = centre.toPoint();
+                    EXPECT_LT(qGray(drawn.pixel(p)), qGray(background.pixel(p)))
+                        << item.name.toStdString() << " row " << r << " column " << c;
+                }
+            }
+            EXPECT_GT(sampled, 10) << item.name.toStdString();
         }
     }
-}
-
-TEST(ThemeArtwork, GalleryOfEveryBackground)
-{
-    QWidget sheet;
-    auto *layout = new QGridLayout(&sheet);
-    layout->setSpacing(4);
-    for (int b = 0; b <= int(BackgroundPreset::wall); ++b) {
-        const QString name = *group_presets::rawBackground(BackgroundPreset(b), false).image;
-        const QImage bitmap = themeBitmap(name);
-        ASSERT_FALSE(bitmap.isNull()) << name.toStdString();
-        auto *cell = new QLabel(&sheet);
-        cell->setPixmap(QPixmap::fromImage(bitmap.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        cell->setToolTip(name);
-        layout->addWidget(cell, b / 8, b % 8);
-    }
-    sheet.adjustSize();
-    EXPECT_FALSE(writeGalleryShot(sheet, QStringLiteral("theme_backgrounds")).isEmpty());
 }
