@@ -2,6 +2,7 @@
 #include "core/app/app_life_manager.h"
 #include "core/statistics/statistics_launch.h"
 #include "platform/app/application.h"
+#include "platform/app/asset_catalog.h"
 #include "platform/app/application_main.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
@@ -18,6 +19,10 @@
 #include "ui_kit/dialogs/dialog_scenes.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tracking/screen_tracker_receiver.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -53,6 +58,9 @@ std::shared_ptr<QWidget> makeMainWindow()
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
+    // Desktops that do not take the icon from the installed .desktop file take it from the window.
+    if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
     // The first screen is made on the first turn of the event loop, once launching has set the bars' look.
     platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window), storyboard] {
         if (auto w = weak.lock()) {

@@ -1,5 +1,6 @@
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_stack_view.h"
 #include "platform/qtuikit/ui_switch.h"
 #include "support/uikit_fixture.h"
@@ -242,6 +243,52 @@ TEST_F(Containers, BackButtonPopsAndTheBarShowsTheTopTitle)
     EXPECT_EQ(navigation->topViewController(), a);
     EXPECT_EQ(navigation->navigationBar()->displayedTitle(), "Followers");
     EXPECT_EQ(b->parent(), nullptr);
+}
+
+TEST_F(Containers, ABarItemShowsItsPictureAndItsTitleOnlyWhenThePictureDidNotLoad)
+{
+    QImage red(22, 22, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    auto pictured = UIBarButtonItem::withImage(UIImage(red).withRenderingMode(UIImage::RenderingMode::alwaysOriginal));
+    pictured->setTitle("Settings");
+    auto failed = UIBarButtonItem::withImage(UIImage());
+    failed->setTitle("Rate");
+    placeOnBar({pictured, failed});
+
+    const auto viewOf = [this](const std::shared_ptr<UIBarButtonItem> &item) -> UIBarItemView * {
+        for (auto *view : window->findChildren<UIBarItemView *>()) {
+            if (view->item() == item)
+                return view;
+        }
+        return nullptr;
+    };
+    const auto hasRed = [](const QImage &shot) {
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y) == QColor(Qt::red))
+                    return true;
+            }
+        }
+        return false;
+    };
+    UIBarItemView *withPicture = viewOf(pictured);
+    UIBarItemView *withTitle = viewOf(failed);
+    ASSERT_TRUE(withPicture && withTitle);
+    EXPECT_TRUE(hasRed(withPicture->grab().toImage()));
+    const QImage titleShot = withTitle->grab().toImage();
+    EXPECT_FALSE(hasRed(titleShot));
+    EXPECT_GT(titleShot.width(), 30) << "room for the text, more than a picture takes";
+    // The title is drawn, and the item can be tapped like any other.
+    QSet<QRgb> colours;
+    for (int y = 0; y < titleShot.height(); ++y) {
+        for (int x = 0; x < titleShot.width(); ++x)
+            colours.insert(titleShot.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2);
+    bool tapped = false;
+    failed->setAction([&](UIBarButtonItem &) { tapped = true; });
+    EXPECT_TRUE(drive::tap(*failed));
+    EXPECT_TRUE(tapped);
 }
 
 TEST_F(Containers, StoryboardInstantiatesRegisteredScenesAndRunsSegues)

@@ -1,15 +1,21 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
+#include "platform/app/asset_catalog.h"
 #include "growth_fixture.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/rate_app_view_controller.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
+#include "shell/settings/settings_view_controller.h"
 #include "shell/prompts/fan_page_modal_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
+#include "ui_kit/style/app_ui.h"
 
+#include "support/gallery.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -142,6 +148,30 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
 
     StatisticsHelper::setAppRatingEligibility(false);
     EXPECT_FALSE(RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans")));
+}
+
+TEST_F(RateAppTest, TheSettingsAndRatingButtonsShowTheirPicturesOrElseTheirTitles)
+{
+    auto settings = SettingsViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans"), {});
+    auto rate = RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans"));
+    ASSERT_TRUE(settings && rate);
+    EXPECT_TRUE(settings->showsImage());
+    EXPECT_TRUE(rate->showsImage());
+    AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture
+    placeOnBar({rate, settings});
+    test::writeGalleryShot(*window, QStringLiteral("settings_and_rating_buttons"));
+
+    // Without their pictures they still say what they do.
+    QTemporaryDir empty;
+    platform::AssetCatalog::setRootForTesting(empty.path());
+    auto bareSettings = SettingsViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans"), {});
+    auto bareRate = RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans"));
+    platform::AssetCatalog::setRootForTesting({});
+    ASSERT_TRUE(bareRate);
+    EXPECT_FALSE(bareRate->showsImage());
+    EXPECT_EQ(bareRate->displayTitle(), QStringLiteral("Rate"));
+    EXPECT_FALSE(bareSettings->showsImage());
+    EXPECT_EQ(bareSettings->displayTitle(), QStringLiteral("Settings"));
 }
 
 TEST_F(RateAppTest, CancelLogsAndCloses)

@@ -3,6 +3,7 @@
 #include "shell/launch/splash_screen_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell_fixture.h"
+#include "support/gallery.h"
 
 using namespace velmorant;
 using namespace std::chrono_literals;
@@ -105,6 +106,16 @@ TEST_F(SplashChainTest, AFirstLaunchWaitsForTheConsentThenFadesTheTabBarIn)
                     .lines(QStringLiteral("root"))
                     .last()
                     .contains(QStringLiteral("crossDissolve")));
+}
+
+TEST_F(SplashChainTest, TheSplashShowsTheAppsIcon)
+{
+    consentGiven = false;
+    auto splash = launch();
+    ASSERT_TRUE(splash->iconImageView()->image());
+    EXPECT_FALSE(splash->iconImageView()->image()->isNull());
+    EXPECT_FALSE(splash->iconImageView()->isHidden());
+    test::writeGalleryShot(*splash->view(), QStringLiteral("splash"));
 }
 
 TEST_F(SplashChainTest, ALaterLaunchWithConsentGivenGoesStraightThrough)

@@ -5,6 +5,7 @@
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell_fixture.h"
+#include "support/gallery.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
@@ -111,6 +112,26 @@ TEST_F(TabBarTest, TheMenuGivesTheTabsAndUnknownEntriesNone)
                       tabBar->features()[i].tabBarItemTitle().value_or(QString()));
         }
     }
+}
+
+TEST_F(TabBarTest, EveryTabShowsAPictureOfItsOwn)
+{
+    AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture
+    auto tabBar = makeTabBar(
+        {{QStringLiteral("menu"),
+          QStringLiteral(R"(["Velmorant","Followers","Following","Dashboard","WordCloud","BestTimeToPost"])")},
+         {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("1")}});
+    ASSERT_EQ(tabBar->viewControllers().size(), 7) << "six features and the platforms chooser";
+    QSet<QByteArray> pictures;
+    for (const auto &tab : tabBar->viewControllers()) {
+        const auto image = tab->tabBarItem().image();
+        ASSERT_TRUE(image && !image->isNull()) << tab->tabBarItem().title().toStdString();
+        EXPECT_EQ(image->size(), QSizeF(25, 25));
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(image->image().bitmap().constBits()),
+                                   image->image().bitmap().sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), 7) << "no two tabs look alike";
+    test::writeGalleryShot(*tabBar->tabBar(), QStringLiteral("tab_bar"));
 }
 
 TEST_F(TabBarTest, AFeatureScreenGetsTheRunningAppsPlatformAndTheFeaturesName)

@@ -2,26 +2,91 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QSet>
 #include <mutex>
 
 namespace velmorant::platform {
 
 namespace {
+Q_LOGGING_CATEGORY(lcAssets, "velmorant.assets")
+
 std::mutex g_mutex;
 QString g_testRoot;
+QSet<QString> g_reportedMissing;
 
 QString root()
 {
     std::lock_guard lock(g_mutex);
     return g_testRoot.isEmpty() ? QStringLiteral(":/assets") : g_testRoot;
 }
+
+// A picture that should be there and is not would otherwise leave an empty space without a trace: the log
+// names it, once per name so that a list redrawing its rows does not flood it.
+void reportMissing(const QString &name)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_reportedMissing.contains(name))
+            return;
+        g_reportedMissing.insert(name);
+    }
+    qCWarning(lcAssets).noquote() << "no picture named" << name << "in the asset catalogue";
+}
+
+// Vector pictures are drawn at the screen's scale, so that they stay crisp on dense screens.
+QImage readBitmap(const QString &path, qreal scale)
+{
+    QImageReader reader(path);
+    if (scale != 1.0 && path.endsWith(QLatin1String(".svg"))) {
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize((QSizeF(size) * scale).toSize());
+    }
+    return reader.read();
+}
+
+// "<base>.png", else "<base>.svg".
+std::optional<Image> readFile(const QString &base, qreal scale)
+{
+    for (const char *extension : {".png", ".svg"}) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFile::exists(path))
+            continue;
+        const bool vector = path.endsWith(QLatin1String(".svg"));
+        QImage bitmap = readBitmap(path, scale);
+        if (!bitmap.isNull())
+            return Image(std::move(bitmap), vector ? scale : 1.0);
+    }
+    return std::nullopt;
+}
+
+std::optional<Image> findImage(const QString &name, qreal scale)
+{
+    if (name.isEmpty() || scale <= 0)
+        return std::nullopt;
+    // Names may carry the ".png" of the file they were first drawn as.
+    QString base = root() + u'/' + name;
+    if (base.endsWith(QLatin1String(".png")))
+        base.chop(4);
+    return readFile(base, scale);
+}
 } // namespace
 
-std::optional<Image> AssetCatalog::image(const QString &name)
+std::optional<Image> AssetCatalog::image(const QString &name, qreal scale)
 {
     if (name.isEmpty())
         return std::nullopt;
-    return imageFile(root() + u'/' + name);
+    if (auto found = findImage(name, scale))
+        return found;
+    reportMissing(name);
+    return std::nullopt;
+}
+
+std::optional<Image> AssetCatalog::imageIfPresent(const QString &name, qreal scale)
+{
+    return findImage(name, scale);
 }
 
 std::optional<QColor> AssetCatalog::color(const QString &name)
@@ -45,15 +110,7 @@ void AssetCatalog::setRootForTesting(const QString &path)
 
 std::optional<Image> AssetCatalog::imageFile(const QString &base)
 {
-    for (const char *extension : {".png", ".svg"}) {
-        const QString path = base + QLatin1String(extension);
-        if (!QFile::exists(path))
-            continue;
-        QImage bitmap(path);
-        if (!bitmap.isNull())
-            return Image(std::move(bitmap));
-    }
-    return std::nullopt;
+    return readFile(base, 1.0);
 }
 
 } // namespace velmorant::platform

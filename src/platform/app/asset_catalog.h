@@ -10,12 +10,16 @@ namespace velmorant::platform {
 
 /// The app's named images and colours, kept as bundle resources under ":/assets": an image is
 /// "<name>.png" (or ".svg"), a colour "<name>.color" holding "#RRGGBB" or "#AARRGGBB". Names may contain
-/// "/" to reach into folders ("Velmorant/App-Twitter/BorderedIcon"). Safe from any thread.
+/// "/" to reach into folders ("Velmorant/App-Twitter/BorderedIcon") and may end in ".png". Safe from any
+/// thread.
 class AssetCatalog
 {
 public:
-    /// The image of that name, or none when the catalogue lacks it.
-    static std::optional<Image> image(const QString &name);
+    /// The image of that name, or none when the catalogue lacks it; a vector image is drawn for the scale
+    /// (pixels per point). The first miss of each name is logged with the name.
+    static std::optional<Image> image(const QString &name, qreal scale = 1.0);
+    /// The same, for a name that may well be missing (a fallback follows): a miss is not logged.
+    static std::optional<Image> imageIfPresent(const QString &name, qreal scale = 1.0);
     /// The colour of that name, or none when the catalogue lacks it or it does not read as a colour.
     static std::optional<QColor> color(const QString &name);
 

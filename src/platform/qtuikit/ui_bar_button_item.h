@@ -80,6 +80,9 @@ public:
     void sendAction();
     /// The text a bar shows: the title, or the system item's label.
     QString displayTitle() const;
+    /// Bars show the picture when the item has one that loaded; otherwise the title, so that an item
+    /// whose picture is missing still shows what it does.
+    bool showsImage() const { return m_image && !m_image->isNull(); }
 
     /// Bars showing the item redraw through this.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }

@@ -1,6 +1,7 @@
 #include "ui_image.h"
 
 #include "platform/app/asset_catalog.h"
+#include "ui_screen.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
@@ -19,7 +20,7 @@ UIImage::UIImage(QImage bitmap, qreal scale)
 
 std::optional<UIImage> UIImage::named(const QString &name)
 {
-    auto image = AssetCatalog::image(name);
+    auto image = AssetCatalog::image(name, UIScreen::scale());
     if (!image)
         return std::nullopt;
     return UIImage(std::move(*image));

@@ -22,7 +22,8 @@ public:
     explicit UIImage(Image image);
     explicit UIImage(QImage bitmap, qreal scale = 1.0);
 
-    /// The image of the app's asset catalogue with that name; none when it has none.
+    /// The image of the app's asset catalogue with that name, drawn for the screen's scale; none (and a line
+    /// in the log naming it) when it has none.
     static std::optional<UIImage> named(const QString &name);
 
     bool isNull() const { return !m_image.hasBitmap(); }

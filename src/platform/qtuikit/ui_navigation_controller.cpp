@@ -36,7 +36,7 @@ QSizeF UIBarItemView::intrinsicContentSize() const
 {
     if (m_item && m_item->width() > 0)
         return {m_item->width(), barHeight};
-    if (m_item && m_item->image() && m_item->title().isEmpty())
+    if (m_item && m_item->showsImage())
         return {std::max<qreal>(m_item->image()->size().width(), 22) + 8, barHeight};
     QFont font = m_font.qfont();
     if (m_item && m_item->style() == UIBarButtonItem::Style::done)
@@ -69,7 +69,7 @@ void UIBarItemView::paintEvent(QPaintEvent *)
         painter.drawPath(chevron);
         x = 18;
     }
-    if (m_item->image() && m_item->title().isEmpty()) {
+    if (m_item->showsImage()) {
         const QSizeF size = m_item->image()->size();
         const QRectF target(QPointF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2),
                             size);

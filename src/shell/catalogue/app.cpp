@@ -5,6 +5,7 @@
 #include "core/utils/deployment.h"
 #include "core/utils/utils_swift.h"
 #include "platform/app/asset_catalog.h"
+#include "platform/qtuikit/ui_screen.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/url_opener.h"
 
@@ -95,17 +96,20 @@ QString App::resourcePath() const
 
 std::optional<platform::Image> App::icon() const
 {
-    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("BorderedIcon"));
+    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("BorderedIcon"),
+                                         platform::uik::UIScreen::scale());
 }
 
 std::optional<platform::Image> App::tabBarIcon() const
 {
-    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("TabIcon"));
+    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("TabIcon"),
+                                         platform::uik::UIScreen::scale());
 }
 
 std::optional<platform::Image> App::image() const
 {
-    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("Image"));
+    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("Image"),
+                                         platform::uik::UIScreen::scale());
 }
 
 std::optional<QColor> App::color() const

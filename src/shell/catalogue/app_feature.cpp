@@ -2,6 +2,7 @@
 
 #include "app_manager.h"
 #include "platform/app/asset_catalog.h"
+#include "platform/qtuikit/ui_screen.h"
 #include "platform/foundation/string_format.h"
 
 namespace velmorant {
@@ -99,12 +100,13 @@ std::optional<QString> AppFeature::tabBarItemTitle() const
 
 std::optional<platform::Image> AppFeature::icon() const
 {
-    return platform::AssetCatalog::image(rawValue() + QStringLiteral("-Icon"));
+    return platform::AssetCatalog::image(rawValue() + QStringLiteral("-Icon"), platform::uik::UIScreen::scale());
 }
 
 std::optional<platform::Image> AppFeature::tabBarIcon() const
 {
-    if (auto image = platform::AssetCatalog::image(rawValue() + QStringLiteral("-TabIcon")))
+    if (auto image = platform::AssetCatalog::imageIfPresent(rawValue() + QStringLiteral("-TabIcon"),
+                                                            platform::uik::UIScreen::scale()))
         return image;
     return icon();
 }

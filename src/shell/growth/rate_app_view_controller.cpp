@@ -117,15 +117,16 @@ RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler
 {
     if (!isRateAppEligible())
         return nullptr;
-    return initWithImageClosure(uik::UIImage::named(QStringLiteral("RateAppButton")).value_or(uik::UIImage()),
-                                uik::UIBarButtonItem::Style::plain,
-                                [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
-                                    if (handler)
-                                        handler();
-                                    logAction(QStringLiteral("a_") + eventName
-                                              + QStringLiteral("RateAppButton"));
-                                    presentNew();
-                                });
+    auto item = initWithImageClosure(
+        uik::UIImage::named(QStringLiteral("RateAppButton")).value_or(uik::UIImage()),
+        uik::UIBarButtonItem::Style::plain, [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
+            if (handler)
+                handler();
+            logAction(QStringLiteral("a_") + eventName + QStringLiteral("RateAppButton"));
+            presentNew();
+        });
+    item->setTitle(getLocalizedString(QStringLiteral("RateApp.BarButton")));
+    return item;
 }
 
 void RateAppViewController::rateApp()

@@ -100,11 +100,11 @@ SettingsViewController::getBarButtonItemWithHandler(std::function<void(uik::UIBa
         settings->setDismissionHandler(dismissionHandler);
         settings->present(true, std::nullopt, std::nullopt);
     };
-    if (const auto image = uik::UIImage::named(QStringLiteral("SettingsButton")))
-        return uik::UIBarButtonItem::withImage(*image, uik::UIBarButtonItem::Style::plain, open);
-    // Until the catalogue has the gear picture, the gear character stands in for it.
-    return uik::UIBarButtonItem::withTitle(QStringLiteral("\u2699"), uik::UIBarButtonItem::Style::plain,
-                                           open);
+    auto item = uik::UIBarButtonItem::withImage(
+        uik::UIImage::named(QStringLiteral("SettingsButton")).value_or(uik::UIImage()),
+        uik::UIBarButtonItem::Style::plain, open);
+    item->setTitle(getLocalizedString(QStringLiteral("Settings.BarButton")));
+    return item;
 }
 
 void SettingsViewController::buildPanel(PromptPanelView &panel)
