@@ -1,6 +1,8 @@
 #include "ui_view.h"
 
+#include "animator.h"
 #include "platform/dispatch/scheduler.h"
+#include "presentation_effect.h"
 #include "trace.h"
 #include "ui_gesture_recognizer.h"
 #include "ui_screen.h"
@@ -39,6 +41,7 @@ UIView::UIView(const QRectF &frame, QWidget *parent)
 
 UIView::~UIView()
 {
+    Animator::shared().forget(this);
     for (const auto &recognizer : m_recognizers)
         recognizer->attach(nullptr);
 }
@@ -60,8 +63,10 @@ void UIView::setFrame(const QRectF &frame)
 {
     assertMainThread();
     const bool resized = frame.size() != m_frame.size();
+    const QRectF before = m_frame;
     m_frame = frame;
-    setGeometry(toPixels(frame));
+    Animator::shared().viewChanged(*this, ViewProperty::frame, before, frame);
+    setGeometry(toPixels(presentationFrame()));
     if (resized) {
         m_needsLayout = true;
         updateMask();
@@ -78,20 +83,28 @@ void UIView::setCenter(const QPointF &center)
 
 void UIView::setAlpha(qreal alpha)
 {
+    const qreal before = m_alpha;
     m_alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    Animator::shared().viewChanged(*this, ViewProperty::alpha, before, m_alpha);
     applyAlpha();
 }
 
 void UIView::applyAlpha()
 {
-    // One graphics effect per widget: opacity while translucent, otherwise the layer's shadow.
-    if (m_alpha < 1.0) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    // One graphics effect per widget: the presentation's while translucent, turned or fading from earlier
+    // contents, otherwise the layer's shadow.
+    const qreal alpha = presentationAlpha();
+    const ViewTransform transform = presentationTransform();
+    const auto fading = Animator::shared().fadingContents(*this);
+    if (alpha < 1.0 || !transform.isIdentity() || fading) {
+        auto *effect = qobject_cast<PresentationEffect *>(graphicsEffect());
         if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
+            effect = new PresentationEffect(this);
             setGraphicsEffect(effect);
         }
-        effect->setOpacity(m_alpha);
+        effect->setOpacity(alpha);
+        effect->setTransform(transform);
+        effect->setFadingContents(fading ? fading->first : QPixmap(), fading ? fading->second : 0.0);
     } else if (m_layer.shadowOpacity > 0 && m_layer.shadowColor.isValid()) {
         auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
         if (!effect) {
@@ -127,7 +140,9 @@ UIView *UIView::viewWithTag(int tag)
 
 void UIView::setBackgroundColor(const QColor &color)
 {
+    const QColor before = m_backgroundColor;
     m_backgroundColor = color;
+    Animator::shared().viewChanged(*this, ViewProperty::backgroundColor, before, color);
     update();
 }
 
@@ -340,13 +355,14 @@ void UIView::paintBackground(QPainter &painter)
     const QRectF r = QRectF(rect());
     const qreal radius = std::min({m_layer.cornerRadius, r.width() / 2, r.height() / 2});
     const bool border = m_layer.borderWidth > 0 && m_layer.borderColor.isValid();
-    if (!m_backgroundColor.isValid() && !border)
+    const QColor background = presentationBackgroundColor();
+    if (!background.isValid() && !border)
         return;
     painter.setRenderHint(QPainter::Antialiasing, radius > 0);
     const qreal inset = border ? m_layer.borderWidth / 2 : 0;
     const QRectF shape = r.adjusted(inset, inset, -inset, -inset);
     painter.setPen(border ? QPen(m_layer.borderColor, m_layer.borderWidth) : Qt::NoPen);
-    painter.setBrush(m_backgroundColor.isValid() ? QBrush(m_backgroundColor) : Qt::NoBrush);
+    painter.setBrush(background.isValid() ? QBrush(background) : Qt::NoBrush);
     if (radius > 0)
         painter.drawRoundedRect(shape, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
     else
@@ -370,11 +386,58 @@ void UIView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // A window resized by the user: keep the frame in step with Qt's geometry.
-    if (event->size() != toPixels(m_frame).size()) {
+    if (event->size() != toPixels(presentationFrame()).size()) {
         m_frame.setSize(QSizeF(event->size()));
         m_needsLayout = true;
         updateMask();
         layoutIfNeeded();
+    }
+}
+
+void UIView::setTransform(const ViewTransform &transform)
+{
+    const ViewTransform before = m_transform;
+    m_transform = transform;
+    Animator::shared().viewChanged(*this, ViewProperty::transform, before, transform);
+    applyAlpha();
+}
+
+QRectF UIView::presentationFrame() const
+{
+    return std::get<QRectF>(Animator::shared().presented(*this, ViewProperty::frame, m_frame));
+}
+
+qreal UIView::presentationAlpha() const
+{
+    return std::clamp(std::get<qreal>(Animator::shared().presented(*this, ViewProperty::alpha, m_alpha)), 0.0,
+                      1.0);
+}
+
+QColor UIView::presentationBackgroundColor() const
+{
+    return std::get<QColor>(
+        Animator::shared().presented(*this, ViewProperty::backgroundColor, m_backgroundColor));
+}
+
+ViewTransform UIView::presentationTransform() const
+{
+    return std::get<ViewTransform>(Animator::shared().presented(*this, ViewProperty::transform, m_transform));
+}
+
+void UIView::showPresentation(ViewProperty property)
+{
+    switch (property) {
+    case ViewProperty::frame:
+        setGeometry(toPixels(presentationFrame()));
+        updateMask();
+        break;
+    case ViewProperty::alpha:
+    case ViewProperty::transform:
+        applyAlpha();
+        break;
+    case ViewProperty::backgroundColor:
+        update();
+        break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "view_transform.h"
 
 #include <QColor>
 #include <QPointer>
@@ -14,6 +15,7 @@ namespace velmorant::platform::uik {
 class UIViewController;
 class UIView;
 class UIGestureRecognizer;
+enum class ViewProperty : quint8;
 
 /// Objects kept alive as long as their holder, each under a key (UIKit's associated objects): closure
 /// holders attach themselves to the control or item that triggers them this way.
@@ -156,6 +158,19 @@ public:
     /// Qt geometry from a frame in points.
     static QRect toPixels(const QRectF &frame);
 
+    // Animation. The getters above answer the model, the value last set; while the Animator moves a value,
+    // the screen shows the presentation, on its way from the earlier value to the model.
+    ViewTransform transform() const { return m_transform; }
+    /// Turns and scales what the view draws (subviews included) about its centre; the frame stays the
+    /// untransformed box.
+    void setTransform(const ViewTransform &transform);
+    QRectF presentationFrame() const;
+    qreal presentationAlpha() const;
+    QColor presentationBackgroundColor() const;
+    ViewTransform presentationTransform() const;
+    /// Puts the property's presented value on screen (the Animator calls it on every frame).
+    void showPresentation(ViewProperty property);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -181,6 +196,7 @@ private:
     std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_recognizers;
     std::weak_ptr<UIViewController> m_controller;
+    ViewTransform m_transform;
 };
 
 } // namespace velmorant::platform::uik
