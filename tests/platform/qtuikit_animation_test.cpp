@@ -372,7 +372,7 @@ TEST_F(Animation, AGalleryNeedleTurnsItsDrawingMidWayAndStaysWhereItEnded)
     const QPointF left(85, 130), right(255, 130);
     UIView *turning = needle(*dial, right);
     UIView *midWay = needle(*dial, left);
-    for (auto [x, text] : {std::pair {0.0, "mid-way (45°)"}, {170.0, "ended (90° on)"}}) {
+    for (auto [x, text] : {std::pair {0.0, "mid-way (45°)"}, {170.0, "ended (90°)"}}) {
         auto *label = new UILabel(QRectF(x, 10, 170, 24));
         label->setTextAlignment(Qt::AlignCenter);
         label->setText(QString::fromUtf8(text));
