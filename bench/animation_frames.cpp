@@ -28,7 +28,10 @@ public:
         m_due.emplace(std::pair(m_now + delay, ++m_id), Call {m_id, std::move(task)});
         return m_id;
     }
-    TimerId repeatEvery(Duration interval, Task task) override { return postAfter(interval, std::move(task)); }
+    TimerId repeatEvery(Duration interval, Task task) override
+    {
+        return postAfter(interval, std::move(task));
+    }
     void cancel(TimerId id) override
     {
         std::erase_if(m_due, [id](const auto &entry) { return entry.second.id == id; });

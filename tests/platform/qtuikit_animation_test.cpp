@@ -60,12 +60,15 @@ TEST_F(Animation, EveryPropertyMovesAlongTheCurveWhileTheModelTakesItsValueAtOnc
         view->setBackgroundColor(QColor(255, 0, 0));
         view->setTransform({});
         std::optional<bool> finished;
-        animator.animate(400ms, with(c.curve), [&] {
-            view->setFrame(QRectF(200, 300, 300, 80));
-            view->setAlpha(0);
-            view->setBackgroundColor(QColor(0, 0, 255));
-            view->setTransform({pi, 3, 1});
-        }, [&](bool done) { finished = done; });
+        animator.animate(
+            400ms, with(c.curve),
+            [&] {
+                view->setFrame(QRectF(200, 300, 300, 80));
+                view->setAlpha(0);
+                view->setBackgroundColor(QColor(0, 0, 255));
+                view->setTransform({pi, 3, 1});
+            },
+            [&](bool done) { finished = done; });
         EXPECT_EQ(view->frame(), QRectF(200, 300, 300, 80));
         EXPECT_EQ(view->alpha(), 0);
         EXPECT_EQ(view->backgroundColor(), QColor(0, 0, 255));
@@ -98,13 +101,19 @@ TEST_F(Animation, EveryPropertyMovesAlongTheCurveWhileTheModelTakesItsValueAtOnc
 TEST_F(Animation, ANewerAnimationTakesOverFromWhatIsShownAndEndsTheOlder)
 {
     QList<std::pair<char, bool>> finished;
-    animator.animate(400ms, with(AnimationCurve::linear()), [&] { view->setFrame(QRectF(100, 100, 100, 40)); },
-                     [&](bool done) { finished.append({'a', done}); });
+    animator.animate(
+        400ms, with(AnimationCurve::linear()), [&] { view->setFrame(QRectF(100, 100, 100, 40)); },
+        [&](bool done) {
+            finished.append({'a', done});
+        });
     clock->advance(200ms);
     EXPECT_EQ(view->presentationFrame().x(), 50);
 
-    animator.animate(400ms, with(AnimationCurve::linear()), [&] { view->setFrame(QRectF(0, 100, 100, 40)); },
-                     [&](bool done) { finished.append({'b', done}); });
+    animator.animate(
+        400ms, with(AnimationCurve::linear()), [&] { view->setFrame(QRectF(0, 100, 100, 40)); },
+        [&](bool done) {
+            finished.append({'b', done});
+        });
     EXPECT_EQ(view->presentationFrame().x(), 50) << "no jump";
     clock->runPending();
     EXPECT_EQ(finished, (QList<std::pair<char, bool>> {{'a', false}}));
@@ -130,7 +139,8 @@ TEST_F(Animation, ANewerAnimationTakesOverFromWhatIsShownAndEndsTheOlder)
 TEST_F(Animation, NoTimeNoViewOnScreenOrADirectSetShowTheValueAtOnce)
 {
     bool done = false;
-    animator.animate(0ms, [&] { view->setAlpha(0.2); }, [&](bool finished) { done = finished; });
+    animator.animate(
+        0ms, [&] { view->setAlpha(0.2); }, [&](bool finished) { done = finished; });
     EXPECT_EQ(view->presentationAlpha(), 0.2);
     EXPECT_FALSE(animator.isTicking());
     clock->runPending();
@@ -150,8 +160,9 @@ TEST_F(Animation, NoTimeNoViewOnScreenOrADirectSetShowTheValueAtOnce)
 TEST_F(Animation, ADelayedAnimationHoldsTheEarlierValueUntilItStarts)
 {
     std::optional<bool> finished;
-    animator.animate(200ms, with(AnimationCurve::linear(), 300ms), [&] { view->setAlpha(0); },
-                     [&](bool done) { finished = done; });
+    animator.animate(
+        200ms, with(AnimationCurve::linear(), 300ms), [&] { view->setAlpha(0); },
+        [&](bool done) { finished = done; });
     clock->advance(300ms);
     EXPECT_EQ(view->presentationAlpha(), 1);
     clock->advance(100ms);
@@ -189,10 +200,12 @@ TEST_F(Animation, ASpringOvershootsOnlyWhenUnderdampedAndRestsAtTheTargetWhenItE
     }
     // The initial velocity starts it faster.
     view->setFrame(QRectF(0, 100, 100, 40));
-    animator.animate(1000ms, with(AnimationCurve::spring(1, 0)), [&] { view->setFrame(QRectF(100, 100, 100, 40)); });
+    animator.animate(1000ms, with(AnimationCurve::spring(1, 0)),
+                     [&] { view->setFrame(QRectF(100, 100, 100, 40)); });
     UIView *other = new UIView();
     place(*other, QRectF(0, 200, 100, 40));
-    animator.animate(1000ms, with(AnimationCurve::spring(1, 10)), [&] { other->setFrame(QRectF(100, 200, 100, 40)); });
+    animator.animate(1000ms, with(AnimationCurve::spring(1, 10)),
+                     [&] { other->setFrame(QRectF(100, 200, 100, 40)); });
     clock->advance(30ms);
     EXPECT_GT(other->presentationFrame().x(), view->presentationFrame().x());
 }
@@ -270,9 +283,9 @@ TEST_F(Animation, AFadeTransitionDissolvesTheEarlierContentsIntoTheNew)
         return window->grab().toImage().pixelColor(view->geometry().center());
     };
     std::optional<bool> finished;
-    animator.transition(view, 400ms, with(AnimationCurve::linear()),
-                        [&] { view->setBackgroundColor(QColor(0, 0, 255)); },
-                        [&](bool done) { finished = done; });
+    animator.transition(
+        view, 400ms, with(AnimationCurve::linear()), [&] { view->setBackgroundColor(QColor(0, 0, 255)); },
+        [&](bool done) { finished = done; });
     EXPECT_EQ(view->presentationBackgroundColor(), QColor(0, 0, 255)) << "no colour motion under a dissolve";
     EXPECT_EQ(colourAtCentre(), QColor(255, 0, 0));
     clock->advance(200ms);
@@ -307,7 +320,8 @@ TEST_F(Animation, FramesRunOnlyWhileSomethingMovesAndNeverTouchAViewThatWent)
     auto *leaving = new UIView();
     place(*leaving, QRectF(0, 200, 10, 10));
     bool done = false;
-    animator.animate(400ms, [&] { leaving->setAlpha(0); }, [&](bool finished) { done = finished; });
+    animator.animate(
+        400ms, [&] { leaving->setAlpha(0); }, [&](bool finished) { done = finished; });
     std::vector<double> progress;
     animator.animateProgress(400ms, with(AnimationCurve::linear()), [&](double p) { progress.push_back(p); });
     EXPECT_TRUE(animator.isTicking());
@@ -328,9 +342,11 @@ TEST_F(Animation, FramesRunOnlyWhileSomethingMovesAndNeverTouchAViewThatWent)
 TEST_F(Animation, FinishingAllEndsEveryKindAtItsEndState)
 {
     QList<bool> finished;
-    animator.animate(400ms, [&] { view->setAlpha(0.25); }, [&](bool done) { finished << done; });
+    animator.animate(
+        400ms, [&] { view->setAlpha(0.25); }, [&](bool done) { finished << done; });
     double reached = 0;
-    animator.animateProgress(400ms, {}, [&](double p) { reached = p; }, [&](bool done) { finished << done; });
+    animator.animateProgress(
+        400ms, {}, [&](double p) { reached = p; }, [&](bool done) { finished << done; });
     LayerAnimation rotate;
     rotate.keyPath = QStringLiteral("transform.rotation.z");
     rotate.toValue = 1;

@@ -51,9 +51,7 @@ double springProgress(double damping, double velocity, double t)
         const double omega = 7 / zeta;
         const double damped = omega * std::sqrt(1 - zeta * zeta);
         const double decay = std::exp(-zeta * omega * t);
-        return 1
-               - decay
-                     * (std::cos(damped * t) + (zeta * omega - velocity) / damped * std::sin(damped * t));
+        return 1 - decay * (std::cos(damped * t) + (zeta * omega - velocity) / damped * std::sin(damped * t));
     }
     if (zeta == 1) {
         const double omega = 7;

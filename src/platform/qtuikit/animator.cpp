@@ -51,9 +51,7 @@ AnimatableValue interpolate(const AnimatableValue &from, const AnimatableValue &
     if (p == 1 || from.index() != to.index())
         return to;
     return std::visit(
-        [&](const auto &a) -> AnimatableValue {
-            return mix(a, std::get<std::decay_t<decltype(a)>>(to), p);
-        },
+        [&](const auto &a) -> AnimatableValue { return mix(a, std::get<std::decay_t<decltype(a)>>(to), p); },
         from);
 }
 
@@ -248,19 +246,22 @@ void Animator::animateProgress(Duration duration, const AnimationOptions &option
 {
     assertMainThread();
     if (duration <= Duration::zero() || !step) {
-        animate(Duration::zero(), options, [&] {
-            if (step)
-                step(1.0);
-        }, std::move(completion));
+        animate(
+            Duration::zero(), options,
+            [&] {
+                if (step)
+                    step(1.0);
+            },
+            std::move(completion));
         return;
     }
     const quint64 id = startBlock(duration, options, {}, std::move(completion));
     step(0.0);
     if (!m_groups.count(id))
         return; // the first step started a newer one on the same key
-    m_steppers.push_back(
-        {std::move(step), Timing {now() + std::max(options.delay, Duration::zero()), duration, options.curve},
-         id});
+    m_steppers.push_back({std::move(step),
+                          Timing {now() + std::max(options.delay, Duration::zero()), duration, options.curve},
+                          id});
     scheduleFrame();
 }
 
@@ -280,10 +281,11 @@ void Animator::transition(UIView *view, Duration duration, const AnimationOption
     const quint64 id = beginGroup(duration, options, std::move(completion));
     auto &animations = m_views[view];
     animations.view = view;
-    const std::optional<quint64> older = animations.fade ? std::optional(animations.fade->group) : std::nullopt;
-    animations.fade = Fade {QStringLiteral("transition"), std::move(contents),
-                            Timing {now() + std::max(options.delay, Duration::zero()), duration, options.curve},
-                            id};
+    const std::optional<quint64> older
+        = animations.fade ? std::optional(animations.fade->group) : std::nullopt;
+    animations.fade
+        = Fade {QStringLiteral("transition"), std::move(contents),
+                Timing {now() + std::max(options.delay, Duration::zero()), duration, options.curve}, id};
     if (older)
         interrupt(*older, QStringLiteral("transition"));
     // The changes under a dissolve are not animated one by one.
@@ -303,7 +305,8 @@ void Animator::addFadeTransition(UIView *view, const QString &key, Duration dura
     QPixmap contents = contentsOf(*view);
     auto &animations = m_views[view];
     animations.view = view;
-    const std::optional<quint64> older = animations.fade ? std::optional(animations.fade->group) : std::nullopt;
+    const std::optional<quint64> older
+        = animations.fade ? std::optional(animations.fade->group) : std::nullopt;
     animations.fade = Fade {key, std::move(contents), Timing {now(), duration, curve}, 0};
     if (older)
         interrupt(*older, key);
@@ -348,8 +351,8 @@ bool Animator::hasAnimation(const UIView *view, const QString &key) const
 {
     auto it = m_views.find(view);
     return it != m_views.end()
-           && std::any_of(it->second.layer.begin(), it->second.layer.end(),
-                          [&](const KeyedLayerAnimation &entry) { return entry.key == key; });
+        && std::any_of(it->second.layer.begin(), it->second.layer.end(),
+                       [&](const KeyedLayerAnimation &entry) { return entry.key == key; });
 }
 
 void Animator::viewChanged(UIView &view, ViewProperty property, const AnimatableValue &before,
