@@ -246,6 +246,7 @@ TEST_F(PickerTest, ClearButtonEmptiesTheChoice)
     makePicker();
     open();
     choose(0);
+    settle(); // the panel covers the button until it has slid away
     uik::drive::tap(*picker->clearButton());
     EXPECT_TRUE(picker->selectedItems().isEmpty());
     EXPECT_EQ(field->text(), QString());

@@ -1,7 +1,9 @@
 #include "ui_view.h"
 
+#include "animator.h"
 #include "ca_layer.h"
 #include "platform/dispatch/scheduler.h"
+#include "presentation_effect.h"
 #include "sublayer_overflow.h"
 #include "trace.h"
 #include "ui_gesture_recognizer.h"
@@ -42,6 +44,7 @@ UIView::UIView(const QRectF &frame, QWidget *parent)
 
 UIView::~UIView()
 {
+    Animator::shared().forget(this);
     for (const auto &recognizer : m_recognizers)
         recognizer->attach(nullptr);
     delete m_sublayerOverflow;
@@ -64,9 +67,11 @@ void UIView::setFrame(const QRectF &frame)
 {
     assertMainThread();
     const bool resized = frame.size() != m_frame.size();
-    const QSizeF oldSize = m_frame.size();
+    const QRectF before = m_frame;
+    const QSizeF oldSize = before.size();
     m_frame = frame;
-    setGeometry(toPixels(frame));
+    Animator::shared().viewChanged(*this, ViewProperty::frame, before, frame);
+    setGeometry(toPixels(presentationFrame()));
     if (resized) {
         autoresizeSubviews(oldSize);
         m_needsLayout = true;
@@ -84,20 +89,28 @@ void UIView::setCenter(const QPointF &center)
 
 void UIView::setAlpha(qreal alpha)
 {
+    const qreal before = m_alpha;
     m_alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    Animator::shared().viewChanged(*this, ViewProperty::alpha, before, m_alpha);
     applyAlpha();
 }
 
 void UIView::applyAlpha()
 {
-    // One graphics effect per widget: opacity while translucent, otherwise the layer's shadow.
-    if (m_alpha < 1.0) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    // One graphics effect per widget: the presentation's while translucent, turned or fading from earlier
+    // contents, otherwise the layer's shadow.
+    const qreal alpha = presentationAlpha();
+    const ViewTransform transform = presentationTransform();
+    const auto fading = Animator::shared().fadingContents(*this);
+    if (alpha < 1.0 || !transform.isIdentity() || fading) {
+        auto *effect = qobject_cast<PresentationEffect *>(graphicsEffect());
         if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
+            effect = new PresentationEffect(this);
             setGraphicsEffect(effect);
         }
-        effect->setOpacity(m_alpha);
+        effect->setOpacity(alpha);
+        effect->setTransform(transform);
+        effect->setFadingContents(fading ? fading->first : QPixmap(), fading ? fading->second : 0.0);
     } else if (m_layer.shadowOpacity > 0 && m_layer.shadowColor.isValid()) {
         auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
         if (!effect) {
@@ -133,7 +146,9 @@ UIView *UIView::viewWithTag(int tag)
 
 void UIView::setBackgroundColor(const QColor &color)
 {
+    const QColor before = m_backgroundColor;
     m_backgroundColor = color;
+    Animator::shared().viewChanged(*this, ViewProperty::backgroundColor, before, color);
     update();
 }
 
@@ -377,7 +392,7 @@ void UIView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // A window resized by the user: keep the frame in step with Qt's geometry.
-    if (event->size() != toPixels(m_frame).size()) {
+    if (event->size() != toPixels(presentationFrame()).size()) {
         const QSizeF oldSize = m_frame.size();
         m_frame.setSize(QSizeF(event->size()));
         autoresizeSubviews(oldSize);
@@ -469,7 +484,8 @@ QBrush UIView::backgroundBrush() const
         brush.setTransform(QTransform::fromScale(1 / scale, 1 / scale));
         return brush;
     }
-    return m_backgroundColor.isValid() ? QBrush(m_backgroundColor) : QBrush();
+    const QColor background = presentationBackgroundColor();
+    return background.isValid() ? QBrush(background) : QBrush();
 }
 
 void UIView::autoresizeSubviews(const QSizeF &oldSize)
@@ -506,6 +522,53 @@ void UIView::autoresizeSubviews(const QSizeF &oldSize)
             newSize.height() - oldSize.height(), {f.top(), f.height(), oldSize.height() - f.bottom()},
             {bool(mask & flexibleTopMargin), bool(mask & flexibleHeight), bool(mask & flexibleBottomMargin)});
         view->setFrame(QRectF(x[0], y[0], std::max(0.0, x[1]), std::max(0.0, y[1])));
+    }
+}
+
+void UIView::setTransform(const ViewTransform &transform)
+{
+    const ViewTransform before = m_transform;
+    m_transform = transform;
+    Animator::shared().viewChanged(*this, ViewProperty::transform, before, transform);
+    applyAlpha();
+}
+
+QRectF UIView::presentationFrame() const
+{
+    return std::get<QRectF>(Animator::shared().presented(*this, ViewProperty::frame, m_frame));
+}
+
+qreal UIView::presentationAlpha() const
+{
+    return std::clamp(std::get<qreal>(Animator::shared().presented(*this, ViewProperty::alpha, m_alpha)), 0.0,
+                      1.0);
+}
+
+QColor UIView::presentationBackgroundColor() const
+{
+    return std::get<QColor>(
+        Animator::shared().presented(*this, ViewProperty::backgroundColor, m_backgroundColor));
+}
+
+ViewTransform UIView::presentationTransform() const
+{
+    return std::get<ViewTransform>(Animator::shared().presented(*this, ViewProperty::transform, m_transform));
+}
+
+void UIView::showPresentation(ViewProperty property)
+{
+    switch (property) {
+    case ViewProperty::frame:
+        setGeometry(toPixels(presentationFrame()));
+        updateMask();
+        break;
+    case ViewProperty::alpha:
+    case ViewProperty::transform:
+        applyAlpha();
+        break;
+    case ViewProperty::backgroundColor:
+        update();
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 #include "ui_image.h"
+#include "view_transform.h"
 
 #include <QBrush>
 #include <QColor>
@@ -19,6 +20,7 @@ class UIView;
 class UIGestureRecognizer;
 class CALayer;
 class SublayerOverflow;
+enum class ViewProperty : quint8;
 
 /// Objects kept alive as long as their holder, each under a key (UIKit's associated objects): closure
 /// holders attach themselves to the control or item that triggers them this way.
@@ -188,6 +190,19 @@ public:
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
     void setAutoresizesSubviews(bool autoresizes) { m_autoresizesSubviews = autoresizes; }
 
+    // Animation. The getters above answer the model, the value last set; while the Animator moves a value,
+    // the screen shows the presentation, on its way from the earlier value to the model.
+    ViewTransform transform() const { return m_transform; }
+    /// Turns and scales what the view draws (subviews included) about its centre; the frame stays the
+    /// untransformed box.
+    void setTransform(const ViewTransform &transform);
+    QRectF presentationFrame() const;
+    qreal presentationAlpha() const;
+    QColor presentationBackgroundColor() const;
+    ViewTransform presentationTransform() const;
+    /// Puts the property's presented value on screen (the Animator calls it on every frame).
+    void showPresentation(ViewProperty property);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -227,6 +242,7 @@ private:
     std::optional<UIImage> m_backgroundPattern;
     unsigned m_autoresizingMask = flexibleNone;
     bool m_autoresizesSubviews = true;
+    ViewTransform m_transform;
 };
 
 } // namespace velmorant::platform::uik
