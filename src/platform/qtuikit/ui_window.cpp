@@ -134,12 +134,19 @@ void UIWindow::makeKeyAndVisible()
 void UIWindow::resizeEvent(QResizeEvent *event)
 {
     UIView::resizeEvent(event);
+    // The first size a window takes is no transition; a later change is, with completions once it ends.
+    const bool transition = event->oldSize().isValid() && event->oldSize() != event->size();
+    auto coordinator = std::make_shared<UIViewControllerTransitionCoordinator>(
+        UIViewController::transitionDuration(true));
     for (auto c = m_root; c; c = c->m_presented) {
         if (c->isViewLoaded() && c->m_shownStyle != ModalPresentationStyle::popover) {
-            c->viewWillTransitionToSize(frame().size());
+            if (transition)
+                c->viewWillTransitionToSize(frame().size(), *coordinator);
             c->view()->setFrame(bounds());
         }
     }
+    if (transition)
+        UIViewControllerTransitionCoordinator::run(coordinator);
 }
 
 } // namespace velmorant::platform::uik
