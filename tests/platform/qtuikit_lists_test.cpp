@@ -19,6 +19,7 @@ struct Rows final : UITableViewDataSource, UITableViewDelegate
     qint64 count = 0;
     std::vector<qint64> sections;
     std::function<std::optional<qreal>(const IndexPath &)> height;
+    std::function<UIView *(qint64 section)> header;
     QList<IndexPath> selected;
 
     qint64 numberOfSections(UITableView &) override { return sections.empty() ? 1 : qint64(sections.size()); }
@@ -44,6 +45,7 @@ struct Rows final : UITableViewDataSource, UITableViewDelegate
     {
         return height ? height(path) : std::nullopt;
     }
+    UIView *viewForHeader(UITableView &, qint64 section) override { return header ? header(section) : nullptr; }
     void didSelectRow(UITableView &, const IndexPath &path) override { selected << path; }
 };
 
@@ -553,6 +555,214 @@ TEST_F(Collections, GalleryStripWithASelectedItem)
     EXPECT_EQ(shot.pixelColor(QPointF(selected.left() + 1, selected.center().y()).toPoint()),
               QColor(36, 147, 207));
     EXPECT_EQ(shot.pixelColor(QPointF(plain.left() + 1, plain.center().y()).toPoint()), QColor(230, 230, 230));
+}
+
+
+/// Sections of three rows whose headers come from the table's pool, each showing its section.
+struct Sections final : UITableViewDataSource, UITableViewDelegate
+{
+    qint64 sections = 300;
+    int headersMade = 0;
+    QStringList heard;
+
+    qint64 numberOfSections(UITableView &) override { return sections; }
+    qint64 numberOfRows(UITableView &, qint64) override { return 3; }
+    UITableViewCell *cellForRow(UITableView &table, const IndexPath &path) override
+    {
+        UITableViewCell *cell = table.dequeueReusableCell("row");
+        cell->textLabel()->setText(QStringLiteral("Follower %1.%2").arg(path.section).arg(path.row));
+        return cell;
+    }
+    std::optional<qreal> heightForHeader(UITableView &, qint64) override { return 32; }
+    UIView *viewForHeader(UITableView &table, qint64 section) override
+    {
+        UITableViewHeaderFooterView *header = table.dequeueReusableHeaderFooterView("header");
+        EXPECT_TRUE(header->textLabel()->text().isEmpty()) << "a reused header keeps an earlier text";
+        header->textLabel()->setText(QStringLiteral("SECTION %1").arg(section));
+        return header;
+    }
+    void didSelectRow(UITableView &, const IndexPath &path) override
+    {
+        heard << QStringLiteral("select %1.%2").arg(path.section).arg(path.row);
+    }
+    void didDeselectRow(UITableView &, const IndexPath &path) override
+    {
+        heard << QStringLiteral("deselect %1.%2").arg(path.section).arg(path.row);
+    }
+};
+
+class Tables : public test::UIKitTest
+{
+protected:
+    std::shared_ptr<Sections> source = std::make_shared<Sections>();
+
+    std::unique_ptr<UITableView> makeTable()
+    {
+        auto table = std::make_unique<UITableView>(QRectF(0, 0, 375, 600));
+        table->registerCell("row", [](const QString &id) { return new UITableViewCell(UITableViewCell::Style::basic, id); });
+        table->registerHeaderFooterView("header", [this](const QString &id) {
+            ++source->headersMade;
+            auto *header = new UITableViewHeaderFooterView(id);
+            auto *band = new UIView();
+            band->setBackgroundColor(QColor(36, 147, 207));
+            header->setBackgroundView(band);
+            header->textLabel()->setTextColor(Qt::white);
+            return header;
+        });
+        table->setDataSource(source);
+        table->setDelegate(source);
+        table->reloadData();
+        place(*table, QRectF(0, 20, 375, 600));
+        return table;
+    }
+};
+
+TEST_F(Tables, SectionHeadersComeFromThePoolAndShowTheirOwnSection)
+{
+    auto table = makeTable();
+    const qreal sectionHeight = 32 + 3 * 44;
+    const int mostOnView = int(600 / sectionHeight) + 2;
+    for (qreal y = 0; y < table->maximumContentOffset().y(); y += 600 * 0.7) {
+        table->setContentOffset(QPointF(0, y));
+        for (qint64 s = 0; s < source->sections; ++s) {
+            UIView *header = table->headerViewForSection(s);
+            const QRectF rect = table->rectForHeader(s).translated(0, -y);
+            ASSERT_EQ(header != nullptr, rect.bottom() > 0 && rect.top() < 600) << "section " << s;
+            if (!header)
+                continue;
+            auto *view = qobject_cast<UITableViewHeaderFooterView *>(header);
+            ASSERT_TRUE(view);
+            ASSERT_EQ(view->textLabel()->text(), QStringLiteral("SECTION %1").arg(s));
+            ASSERT_EQ(view->frame(), rect);
+            ASSERT_TRUE(view->isVisible());
+        }
+    }
+    EXPECT_LE(source->headersMade, mostOnView + 1);
+    EXPECT_EQ(table->contentView()->findChildren<UITableViewHeaderFooterView *>(Qt::FindDirectChildrenOnly).size(),
+              source->headersMade);
+    EXPECT_TRUE(HasFailure() || source->headersMade > 1);
+}
+
+TEST_F(Tables, TitleHeadersAreReusedAndOtherHeaderViewsDeleted)
+{
+    auto rows = std::make_shared<Rows>();
+    rows->sections = std::vector<qint64>(500, 2);
+    QList<QPointer<UIView>> plainHeaders;
+    rows->header = [&](qint64 section) -> UIView * {
+        if (section % 50 != 0)
+            return nullptr;
+        plainHeaders << new UIView();
+        return plainHeaders.back();
+    };
+    UITableView table(QRectF(0, 0, 375, 667));
+    table.registerCell("row", [](const QString &id) {
+        return new UITableViewCell(UITableViewCell::Style::subtitle, id);
+    });
+    table.setDataSource(rows);
+    table.setDelegate(rows);
+    table.reloadData();
+    for (qreal y = 0; y < table.maximumContentOffset().y(); y += 400) {
+        table.setContentOffset(QPointF(0, y));
+        for (qint64 s = 0; s < 500; ++s) {
+            UIView *header = table.headerViewForSection(s);
+            if (!header)
+                continue;
+            auto *titled = qobject_cast<UITableViewHeaderFooterView *>(header);
+            ASSERT_EQ(titled == nullptr, s % 50 == 0) << "section " << s;
+            if (titled) {
+                ASSERT_EQ(titled->textLabel()->text(), QStringLiteral("Section %1").arg(s));
+            }
+        }
+    }
+    const auto titled
+        = table.contentView()->findChildren<UITableViewHeaderFooterView *>(Qt::FindDirectChildrenOnly);
+    EXPECT_LE(titled.size(), 667 / (28 + 88) + 3);
+    EXPECT_EQ(plainHeaders.size(), 10);
+    EXPECT_EQ(std::count_if(plainHeaders.begin(), plainHeaders.end(), [](const auto &view) { return view; }), 0);
+}
+
+TEST_F(Tables, MultipleSelectionAddsAndTakesOutRowsByTaps)
+{
+    auto table = makeTable();
+    table->setAllowsMultipleSelection(true);
+    ASSERT_TRUE(drive::select(*table, {0, 1}));
+    ASSERT_TRUE(drive::select(*table, {1, 0}));
+    ASSERT_TRUE(drive::select(*table, {2, 2}));
+    ASSERT_TRUE(drive::select(*table, {0, 1})); // taken out
+    EXPECT_EQ(source->heard, QStringList({"select 0.1", "select 1.0", "select 2.2", "deselect 0.1"}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>({{1, 0}, {2, 2}}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath {1, 0}));
+
+    // The selection follows the rows, not the reused cells.
+    table->setContentOffset(QPointF(0, 176 * 100));
+    for (UITableViewCell *cell : table->visibleCells())
+        EXPECT_FALSE(cell->isSelected());
+    table->setContentOffset(QPointF(0, 0));
+    EXPECT_FALSE(table->cellForRow({0, 1})->isSelected());
+    EXPECT_TRUE(table->cellForRow({1, 0})->isSelected());
+    EXPECT_TRUE(table->cellForRow({2, 2})->isSelected());
+
+    // A single choice again keeps one row; a tap then replaces it.
+    table->setAllowsMultipleSelection(false);
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>({{1, 0}}));
+    EXPECT_FALSE(table->cellForRow({2, 2})->isSelected());
+    source->heard.clear();
+    ASSERT_TRUE(drive::select(*table, {0, 0}));
+    EXPECT_EQ(source->heard, QStringList({"deselect 1.0", "select 0.0"}));
+    table->selectRow(std::nullopt, false, UITableView::ScrollPosition::none);
+    EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
+}
+
+TEST_F(Tables, CellBackgroundViewsLieUnderTheAccessoryAndSeparator)
+{
+    UITableViewCell cell(UITableViewCell::Style::basic, "row");
+    cell.setFrame(QRectF(0, 0, 200, 44));
+    auto *plain = new UIView();
+    plain->setBackgroundColor(Qt::red);
+    cell.setBackgroundView(plain);
+    auto *chosen = new UIView();
+    chosen->setBackgroundColor(Qt::green);
+    cell.setSelectedBackgroundView(chosen);
+    cell.setAccessoryType(UITableViewCell::AccessoryType::disclosureIndicator);
+    cell.show();
+    const auto shot = [&] {
+        QImage image(200, 44, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        cell.render(&image);
+        return image;
+    };
+    const QPoint middle(60, 20), separator(100, 43), chevronTip(186, 22);
+
+    QImage image = shot();
+    EXPECT_EQ(image.pixelColor(middle), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(separator), QColor(Qt::red)); // half a point of gray over the red
+    EXPECT_NE(image.pixelColor(chevronTip), QColor(Qt::red));
+    EXPECT_TRUE(chosen->isHidden());
+
+    cell.setSelected(true);
+    image = shot();
+    EXPECT_EQ(image.pixelColor(middle), QColor(Qt::green)); // not the gray of a plain selection
+    EXPECT_NE(image.pixelColor(chevronTip), QColor(Qt::green));
+
+    // No selection style, no selected background; a reused cell shows itself unselected.
+    cell.setSelectionStyle(UITableViewCell::SelectionStyle::none);
+    EXPECT_TRUE(chosen->isHidden());
+    cell.setSelectionStyle(UITableViewCell::SelectionStyle::gray);
+    EXPECT_FALSE(chosen->isHidden());
+    cell.prepareForReuse();
+    EXPECT_TRUE(chosen->isHidden());
+    EXPECT_EQ(cell.backgroundView(), plain);
+}
+
+TEST_F(Tables, GalleryTableWithSectionHeaders)
+{
+    auto table = makeTable();
+    table->selectRow(IndexPath {1, 1}, false, UITableView::ScrollPosition::none);
+    const QString path = test::writeGalleryShot(*table, QStringLiteral("lists_table_section_headers"));
+    ASSERT_FALSE(path.isEmpty());
+    const QImage shot(path);
+    const QRectF header = table->rectForHeader(1);
+    EXPECT_EQ(shot.pixelColor(QPointF(3, header.center().y()).toPoint()), QColor(36, 147, 207));
 }
 
 } // namespace

@@ -463,7 +463,7 @@ void UICollectionView::setAllowsMultipleSelection(bool allows)
     m_allowsMultipleSelection = allows;
     // One selected item is what is left of a multiple selection in a view that allows one.
     while (!allows && m_selected.size() > 1)
-        deselectItem(*std::prev(m_selected.end()), false);
+        deselectItem(IndexPath(*std::prev(m_selected.end())), false);
 }
 
 void UICollectionView::selectItem(const std::optional<IndexPath> &indexPath, bool animated,

@@ -262,7 +262,7 @@ void UITableView::setAllowsMultipleSelection(bool allows)
     m_allowsMultipleSelection = allows;
     // One selected row is what is left of a multiple selection in a table that allows one.
     while (!allows && m_selected.size() > 1)
-        deselectRow(*std::prev(m_selected.end()), false);
+        deselectRow(IndexPath(*std::prev(m_selected.end())), false);
 }
 
 void UITableView::setShowsSeparators(bool shows)
