@@ -1,4 +1,5 @@
 #include "platform/qtuikit/ui_collection_view.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_table_view.h"
 #include "support/gallery.h"
 #include "support/uikit_fixture.h"
@@ -763,6 +764,47 @@ TEST_F(Tables, GalleryTableWithSectionHeaders)
     const QImage shot(path);
     const QRectF header = table->rectForHeader(1);
     EXPECT_EQ(shot.pixelColor(QPointF(3, header.center().y()).toPoint()), QColor(36, 147, 207));
+}
+
+
+/// A screen in a navigation controller that notes its size transitions, as a screen that lays its list out
+/// anew once a rotation has ended would.
+class RotatingScreen final : public UIViewController
+{
+public:
+    UIK_CLASS_NAME("RotatingScreen")
+    QStringList events;
+
+    void viewWillTransitionToSize(const QSizeF &size, UIViewControllerTransitionCoordinator &coordinator) override
+    {
+        UIViewController::viewWillTransitionToSize(size, coordinator);
+        events << QStringLiteral("will %1x%2").arg(size.width()).arg(size.height());
+        coordinator.animateAlongsideTransition(
+            [this] { events << QStringLiteral("along, %1 wide").arg(view()->frame().width()); },
+            [this] { events << QStringLiteral("ended"); });
+    }
+};
+
+TEST_F(Lists, SizeTransitionCompletesOnceTheTransitionHasEnded)
+{
+    auto screen = std::make_shared<RotatingScreen>();
+    show(UINavigationController::withRoot(screen));
+    clock->settle();
+    EXPECT_TRUE(screen->events.isEmpty()); // taking the first size is no transition
+
+    window->setFrame(QRectF(0, 0, 667, 375));
+    EXPECT_EQ(screen->events, QStringList({"will 667x375", "along, 667 wide"}));
+    clock->advance(UIViewController::transitionDuration(true) - std::chrono::milliseconds(1));
+    EXPECT_EQ(screen->events.size(), 2);
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(screen->events.last(), QStringLiteral("ended"));
+    clock->settle();
+    EXPECT_EQ(screen->events.size(), 3);
+
+    // The same size again is no transition.
+    window->setFrame(QRectF(0, 0, 667, 375));
+    clock->settle();
+    EXPECT_EQ(screen->events.size(), 3);
 }
 
 } // namespace
