@@ -46,7 +46,10 @@ struct Rows final : UITableViewDataSource, UITableViewDelegate
     {
         return height ? height(path) : std::nullopt;
     }
-    UIView *viewForHeader(UITableView &, qint64 section) override { return header ? header(section) : nullptr; }
+    UIView *viewForHeader(UITableView &, qint64 section) override
+    {
+        return header ? header(section) : nullptr;
+    }
     void didSelectRow(UITableView &, const IndexPath &path) override { selected << path; }
 };
 
@@ -197,7 +200,6 @@ TEST_F(Lists, CollectionViewReusesItsCellsAcrossAGrid)
     // Three to a row; the spare width goes between them: (355 - 300) / 2.
     EXPECT_EQ(grid.frameForItem({0, 4}), QRectF(10 + 100 + 27.5, 10 + 110, 100, 100));
 }
-
 
 /// A picture in a frame: the selected background shows as a border round the picture while selected.
 class PictureCell final : public UICollectionViewCell
@@ -555,9 +557,9 @@ TEST_F(Collections, GalleryStripWithASelectedItem)
     const QRectF selected = view->frameForItem({0, 3}), plain = view->frameForItem({0, 2});
     EXPECT_EQ(shot.pixelColor(QPointF(selected.left() + 1, selected.center().y()).toPoint()),
               QColor(36, 147, 207));
-    EXPECT_EQ(shot.pixelColor(QPointF(plain.left() + 1, plain.center().y()).toPoint()), QColor(230, 230, 230));
+    EXPECT_EQ(shot.pixelColor(QPointF(plain.left() + 1, plain.center().y()).toPoint()),
+              QColor(230, 230, 230));
 }
-
 
 /// Sections of three rows whose headers come from the table's pool, each showing its section.
 struct Sections final : UITableViewDataSource, UITableViewDelegate
@@ -600,7 +602,8 @@ protected:
     std::unique_ptr<UITableView> makeTable()
     {
         auto table = std::make_unique<UITableView>(QRectF(0, 0, 375, 600));
-        table->registerCell("row", [](const QString &id) { return new UITableViewCell(UITableViewCell::Style::basic, id); });
+        table->registerCell(
+            "row", [](const QString &id) { return new UITableViewCell(UITableViewCell::Style::basic, id); });
         table->registerHeaderFooterView("header", [this](const QString &id) {
             ++source->headersMade;
             auto *header = new UITableViewHeaderFooterView(id);
@@ -639,8 +642,9 @@ TEST_F(Tables, SectionHeadersComeFromThePoolAndShowTheirOwnSection)
         }
     }
     EXPECT_LE(source->headersMade, mostOnView + 1);
-    EXPECT_EQ(table->contentView()->findChildren<UITableViewHeaderFooterView *>(Qt::FindDirectChildrenOnly).size(),
-              source->headersMade);
+    EXPECT_EQ(
+        table->contentView()->findChildren<UITableViewHeaderFooterView *>(Qt::FindDirectChildrenOnly).size(),
+        source->headersMade);
     EXPECT_TRUE(HasFailure() || source->headersMade > 1);
 }
 
@@ -656,9 +660,8 @@ TEST_F(Tables, TitleHeadersAreReusedAndOtherHeaderViewsDeleted)
         return plainHeaders.back();
     };
     UITableView table(QRectF(0, 0, 375, 667));
-    table.registerCell("row", [](const QString &id) {
-        return new UITableViewCell(UITableViewCell::Style::subtitle, id);
-    });
+    table.registerCell(
+        "row", [](const QString &id) { return new UITableViewCell(UITableViewCell::Style::subtitle, id); });
     table.setDataSource(rows);
     table.setDelegate(rows);
     table.reloadData();
@@ -679,7 +682,8 @@ TEST_F(Tables, TitleHeadersAreReusedAndOtherHeaderViewsDeleted)
         = table.contentView()->findChildren<UITableViewHeaderFooterView *>(Qt::FindDirectChildrenOnly);
     EXPECT_LE(titled.size(), 667 / (28 + 88) + 3);
     EXPECT_EQ(plainHeaders.size(), 10);
-    EXPECT_EQ(std::count_if(plainHeaders.begin(), plainHeaders.end(), [](const auto &view) { return view; }), 0);
+    EXPECT_EQ(std::count_if(plainHeaders.begin(), plainHeaders.end(), [](const auto &view) { return view; }),
+              0);
 }
 
 TEST_F(Tables, MultipleSelectionAddsAndTakesOutRowsByTaps)
@@ -766,7 +770,6 @@ TEST_F(Tables, GalleryTableWithSectionHeaders)
     EXPECT_EQ(shot.pixelColor(QPointF(3, header.center().y()).toPoint()), QColor(36, 147, 207));
 }
 
-
 /// A screen in a navigation controller that notes its size transitions, as a screen that lays its list out
 /// anew once a rotation has ended would.
 class RotatingScreen final : public UIViewController
@@ -775,7 +778,8 @@ public:
     UIK_CLASS_NAME("RotatingScreen")
     QStringList events;
 
-    void viewWillTransitionToSize(const QSizeF &size, UIViewControllerTransitionCoordinator &coordinator) override
+    void viewWillTransitionToSize(const QSizeF &size,
+                                  UIViewControllerTransitionCoordinator &coordinator) override
     {
         UIViewController::viewWillTransitionToSize(size, coordinator);
         events << QStringLiteral("will %1x%2").arg(size.width()).arg(size.height());

@@ -157,7 +157,8 @@ void UICollectionView::layOutSizedItems(Section &section, qint64 index, UICollec
     qreal used = 0;
     for (qint64 i = 0; i < section.items; ++i) {
         const QSizeF given = delegate.sizeForItem(*this, IndexPath {index, i}).value_or(m_layout.itemSize);
-        const QSizeF size = flow(QSizeF(std::max<qreal>(0, given.width()), std::max<qreal>(0, given.height())));
+        const QSizeF size
+            = flow(QSizeF(std::max<qreal>(0, given.width()), std::max<qreal>(0, given.height())));
         if (section.lines.empty() || used + spacing + size.width() > available) {
             section.lines.push_back(Line {0, 0, i});
             used = size.width();
@@ -550,8 +551,8 @@ void UICollectionView::performBatchUpdates(const std::function<void()> &updates,
     if (m_batchDepth == 0)
         applyUpdates();
     if (completion) {
-        Animator::shared().animate(seconds(batchUpdateSeconds), this, QStringLiteral("batchUpdates"), [] { },
-                                   std::move(completion));
+        Animator::shared().animate(
+            seconds(batchUpdateSeconds), this, QStringLiteral("batchUpdates"), [] {}, std::move(completion));
     }
 }
 

@@ -135,7 +135,10 @@ public:
     bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
     void setAllowsMultipleSelection(bool allows);
     /// The selected items in order.
-    std::vector<IndexPath> indexPathsForSelectedItems() const { return {m_selected.begin(), m_selected.end()}; }
+    std::vector<IndexPath> indexPathsForSelectedItems() const
+    {
+        return {m_selected.begin(), m_selected.end()};
+    }
     /// Selects the item (in addition to the others with multiple selection, else instead of them) and
     /// scrolls it to the position; none deselects every item. The delegate hears nothing of it.
     void selectItem(const std::optional<IndexPath> &indexPath, bool animated, ScrollPosition position);

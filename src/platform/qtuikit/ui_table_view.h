@@ -141,7 +141,8 @@ public:
     /// A waiting cell of the identifier, else a new one from its factory; none without a factory.
     UITableViewCell *dequeueReusableCell(const QString &reuseIdentifier);
     /// The same for section header views.
-    using HeaderFooterViewFactory = std::function<UITableViewHeaderFooterView *(const QString &reuseIdentifier)>;
+    using HeaderFooterViewFactory
+        = std::function<UITableViewHeaderFooterView *(const QString &reuseIdentifier)>;
     void registerHeaderFooterView(const QString &reuseIdentifier, HeaderFooterViewFactory factory);
     UITableViewHeaderFooterView *dequeueReusableHeaderFooterView(const QString &reuseIdentifier);
 
@@ -167,7 +168,10 @@ public:
     /// The first selected row, if any.
     std::optional<IndexPath> indexPathForSelectedRow() const;
     /// The selected rows in order.
-    std::vector<IndexPath> indexPathsForSelectedRows() const { return {m_selected.begin(), m_selected.end()}; }
+    std::vector<IndexPath> indexPathsForSelectedRows() const
+    {
+        return {m_selected.begin(), m_selected.end()};
+    }
     /// Selects the row: in addition to the others with multiple selection, else instead of them; none
     /// deselects every row. The delegate hears nothing of selections made in code.
     void selectRow(const std::optional<IndexPath> &indexPath, bool animated, ScrollPosition position);

@@ -15,7 +15,8 @@ bool UIViewControllerTransitionCoordinator::animateAlongsideTransition(Block ani
     return true;
 }
 
-void UIViewControllerTransitionCoordinator::run(const std::shared_ptr<UIViewControllerTransitionCoordinator> &coordinator)
+void UIViewControllerTransitionCoordinator::run(
+    const std::shared_ptr<UIViewControllerTransitionCoordinator> &coordinator)
 {
     coordinator->m_running = true;
     Animator::shared().animate(

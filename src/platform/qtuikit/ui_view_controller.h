@@ -70,7 +70,8 @@ public:
     virtual void viewDidLayoutSubviews() { }
     /// The window is about to take a new size: the screen may hand the coordinator blocks to run with the
     /// change and after it. The base passes the call on to the children; overrides call the base.
-    virtual void viewWillTransitionToSize(const QSizeF &size, UIViewControllerTransitionCoordinator &coordinator);
+    virtual void viewWillTransitionToSize(const QSizeF &size,
+                                          UIViewControllerTransitionCoordinator &coordinator);
     virtual void willMoveToParentViewController(UIViewController *parent);
     virtual void didMoveToParentViewController(UIViewController *parent);
 

@@ -138,8 +138,8 @@ void UIWindow::layoutSubviews()
     const QSizeF size = frame().size();
     const bool transition = m_laidOutSize.isValid() && m_laidOutSize != size;
     m_laidOutSize = size;
-    auto coordinator = std::make_shared<UIViewControllerTransitionCoordinator>(
-        UIViewController::transitionDuration(true));
+    auto coordinator
+        = std::make_shared<UIViewControllerTransitionCoordinator>(UIViewController::transitionDuration(true));
     for (auto c = m_root; c; c = c->m_presented) {
         if (c->isViewLoaded() && c->m_shownStyle != ModalPresentationStyle::popover) {
             if (transition)
