@@ -11,26 +11,30 @@ namespace velmorant::platform::uik {
 
 namespace {
 constexpr qreal separatorInset = 15;
+/// The pool of the headers the table makes for sections that only have a title.
+const QString titleHeaderIdentifier = QStringLiteral("UITableView.titleHeader");
 
-class HeaderView final : public UIView
+/// What a cell draws over its background views and under its content: the gray of a selection, the
+/// accessory and the separator.
+class CellDecoration final : public UIView
 {
 public:
-    explicit HeaderView(const QString &title)
+    CellDecoration(std::function<void(QPainter &)> paint, QWidget *parent)
+        : UIView({}, parent)
+        , m_paint(std::move(paint))
     {
-        setBackgroundColor(QColor(247, 247, 247));
-        m_label = new UILabel({}, this);
-        m_label->setFont(UIFont::boldSystemFont(15));
-        m_label->setTextColor(QColor(109, 109, 114));
-        m_label->setText(title);
-        m_label->show();
+        setUserInteractionEnabled(false);
     }
-    void layoutSubviews() override
+
+protected:
+    void paintEvent(QPaintEvent *) override
     {
-        m_label->setFrame(bounds().adjusted(separatorInset, 0, -separatorInset, 0));
+        QPainter painter(this);
+        m_paint(painter);
     }
 
 private:
-    UILabel *m_label;
+    std::function<void(QPainter &)> m_paint;
 };
 } // namespace
 
@@ -43,6 +47,9 @@ UITableViewCell::UITableViewCell(Style style, QString reuseIdentifier, QWidget *
     setBackgroundColor(Qt::white);
     m_content->show();
     m_content->setUserInteractionEnabled(false);
+    m_decoration = new CellDecoration([this](QPainter &painter) { paintDecorations(painter); }, this);
+    m_decoration->show();
+    m_decoration->stackUnder(m_content);
 }
 
 UILabel *UITableViewCell::textLabel()
@@ -92,13 +99,26 @@ void UITableViewCell::setAccessoryType(AccessoryType type)
 void UITableViewCell::setSelected(bool selected, bool)
 {
     m_selected = selected;
-    update();
+    m_backgrounds.setSelected(selected && m_selectionStyle != SelectionStyle::none);
+    m_decoration->update();
+}
+
+void UITableViewCell::setSelectionStyle(SelectionStyle style)
+{
+    m_selectionStyle = style;
+    setSelected(m_selected);
+}
+
+void UITableViewCell::setSelectedBackgroundView(UIView *view)
+{
+    m_backgrounds.setSelectedBackground(*this, view);
+    setSelected(m_selected);
 }
 
 void UITableViewCell::setSeparatorVisible(bool visible)
 {
     m_separator = visible;
-    update();
+    m_decoration->update();
 }
 
 void UITableViewCell::prepareForReuse()
@@ -111,13 +131,15 @@ void UITableViewCell::prepareForReuse()
     if (m_image)
         m_image->setImage(std::nullopt);
     m_accessory = AccessoryType::none;
-    m_selected = false;
+    setSelected(false);
     setAlpha(1);
 }
 
 void UITableViewCell::layoutSubviews()
 {
     const qreal accessory = m_accessory == AccessoryType::none ? 0 : 30;
+    m_backgrounds.layout(bounds());
+    m_decoration->setFrame(bounds());
     m_content->setFrame(QRectF(0, 0, frame().width() - accessory, frame().height()));
     const qreal h = frame().height();
     qreal x = separatorInset;
@@ -140,12 +162,10 @@ void UITableViewCell::layoutSubviews()
     }
 }
 
-void UITableViewCell::paintEvent(QPaintEvent *)
+void UITableViewCell::paintDecorations(QPainter &painter) const
 {
-    QPainter painter(this);
-    paintBackground(painter);
-    const QRectF r(rect());
-    if (m_selected && m_selectionStyle != SelectionStyle::none)
+    const QRectF r(m_decoration->rect());
+    if (m_selected && m_selectionStyle != SelectionStyle::none && !selectedBackgroundView())
         painter.fillRect(r, QColor(217, 217, 217));
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor gray(199, 199, 204);
@@ -237,6 +257,14 @@ void UITableView::setRowHeight(qreal height)
         reloadData();
 }
 
+void UITableView::setAllowsMultipleSelection(bool allows)
+{
+    m_allowsMultipleSelection = allows;
+    // One selected row is what is left of a multiple selection in a table that allows one.
+    while (!allows && m_selected.size() > 1)
+        deselectRow(IndexPath(*std::prev(m_selected.end())), false);
+}
+
 void UITableView::setShowsSeparators(bool shows)
 {
     m_separators = shows;
@@ -285,6 +313,26 @@ UITableViewCell *UITableView::dequeueReusableCell(const QString &reuseIdentifier
     if (cell)
         ++m_created;
     return cell;
+}
+
+void UITableView::registerHeaderFooterView(const QString &reuseIdentifier, HeaderFooterViewFactory factory)
+{
+    m_headerFactories.insert(reuseIdentifier, std::move(factory));
+}
+
+UITableViewHeaderFooterView *UITableView::dequeueReusableHeaderFooterView(const QString &reuseIdentifier)
+{
+    auto &pool = m_headerPool[reuseIdentifier];
+    if (!pool.empty()) {
+        UITableViewHeaderFooterView *header = pool.back();
+        pool.pop_back();
+        header->prepareForReuse();
+        return header;
+    }
+    auto factory = m_headerFactories.constFind(reuseIdentifier);
+    if (factory == m_headerFactories.constEnd() || !*factory)
+        return nullptr;
+    return (*factory)(reuseIdentifier);
 }
 
 std::size_t UITableView::pooledCellCount() const
@@ -354,10 +402,9 @@ void UITableView::reloadData()
         enqueue(cell);
     m_visible.clear();
     for (auto &[section, header] : m_headers)
-        delete header.data();
+        retireHeader(header);
     m_headers.clear();
-    if (m_selected)
-        m_selected.reset();
+    m_selected.clear();
     computeLayout();
     tile();
 }
@@ -446,16 +493,46 @@ void UITableView::contentOffsetChanged()
     tile();
 }
 
+UIView *UITableView::headerViewForSection(qint64 section) const
+{
+    auto it = m_headers.find(section);
+    return it == m_headers.end() ? nullptr : it->second.data();
+}
+
 UIView *UITableView::makeHeader(qint64 section)
 {
     auto delegate = m_delegate.lock();
-    if (delegate) {
-        if (UIView *view = delegate->viewForHeader(*this, section))
-            return view;
+    UIView *view = delegate ? delegate->viewForHeader(*this, section) : nullptr;
+    if (!view) {
+        auto source = m_dataSource.lock();
+        const QString title = source ? source->titleForHeader(*this, section) : QString();
+        if (title.isEmpty())
+            return nullptr;
+        auto *header = dequeueReusableHeaderFooterView(titleHeaderIdentifier);
+        if (!header)
+            header = new UITableViewHeaderFooterView(titleHeaderIdentifier);
+        header->textLabel()->setText(title);
+        view = header;
     }
-    auto source = m_dataSource.lock();
-    const QString title = source ? source->titleForHeader(*this, section) : QString();
-    return title.isEmpty() ? nullptr : new HeaderView(title);
+    // A header the delegate took from the pool itself is no longer waiting there.
+    if (auto *reusable = qobject_cast<UITableViewHeaderFooterView *>(view)) {
+        auto &pool = m_headerPool[reusable->reuseIdentifier()];
+        pool.erase(std::remove(pool.begin(), pool.end(), reusable), pool.end());
+    }
+    return view;
+}
+
+void UITableView::retireHeader(UIView *header)
+{
+    if (!header)
+        return;
+    auto *reusable = qobject_cast<UITableViewHeaderFooterView *>(header);
+    if (!reusable || reusable->reuseIdentifier().isEmpty()) {
+        delete header;
+        return;
+    }
+    reusable->hide();
+    m_headerPool[reusable->reuseIdentifier()].push_back(reusable);
 }
 
 void UITableView::tile()
@@ -507,7 +584,7 @@ void UITableView::tile()
     }
     for (auto it = m_headers.begin(); it != m_headers.end();) {
         if (std::find(wantedHeaders.begin(), wantedHeaders.end(), it->first) == wantedHeaders.end()) {
-            delete it->second.data();
+            retireHeader(it->second.data());
             it = m_headers.erase(it);
         } else {
             ++it;
@@ -528,7 +605,7 @@ void UITableView::tile()
             // A cell the data source took from the pool itself is no longer waiting there.
             auto &pool = m_pool[cell->reuseIdentifier()];
             pool.erase(std::remove(pool.begin(), pool.end(), cell), pool.end());
-            cell->setSelected(m_selected && *m_selected == path);
+            cell->setSelected(m_selected.contains(path));
             cell->setSeparatorVisible(m_separators);
             m_visible.emplace(path, cell);
         }
@@ -548,6 +625,7 @@ void UITableView::tile()
             if (!header)
                 continue;
             contentView()->addSubview(header);
+            header->show();
         }
         header->setFrame(rectForHeader(s).translated(0, -top));
         header->raise();
@@ -591,15 +669,24 @@ void UITableView::scrollToRow(const IndexPath &indexPath, ScrollPosition positio
     setContentOffset(QPointF(contentOffset().x(), std::clamp(y, -contentInset().top, max)), animated);
 }
 
+std::optional<IndexPath> UITableView::indexPathForSelectedRow() const
+{
+    if (m_selected.empty())
+        return std::nullopt;
+    return *m_selected.begin();
+}
+
 void UITableView::selectRow(const std::optional<IndexPath> &indexPath, bool animated, ScrollPosition position)
 {
-    if (m_selected) {
-        if (auto *cell = cellForRow(*m_selected))
-            cell->setSelected(false, animated);
+    if (!indexPath || !m_allowsMultipleSelection) {
+        for (const IndexPath &selected : indexPathsForSelectedRows()) {
+            if (selected != indexPath)
+                deselectRow(selected, animated);
+        }
     }
-    m_selected = indexPath;
     if (!indexPath)
         return;
+    m_selected.insert(*indexPath);
     if (position != ScrollPosition::none)
         scrollToRow(*indexPath, position, animated);
     if (auto *cell = cellForRow(*indexPath))
@@ -608,11 +695,10 @@ void UITableView::selectRow(const std::optional<IndexPath> &indexPath, bool anim
 
 void UITableView::deselectRow(const IndexPath &indexPath, bool animated)
 {
-    if (!m_selected || *m_selected != indexPath)
+    if (!m_selected.erase(indexPath))
         return;
     if (auto *cell = cellForRow(indexPath))
         cell->setSelected(false, animated);
-    m_selected.reset();
 }
 
 void UITableView::tapRow(const IndexPath &indexPath)
@@ -621,11 +707,20 @@ void UITableView::tapRow(const IndexPath &indexPath)
         return;
     trace(QStringLiteral("action"), QStringLiteral("select %1.%2").arg(indexPath.section).arg(indexPath.row));
     auto delegate = m_delegate.lock();
-    if (m_selected && *m_selected != indexPath) {
-        const IndexPath previous = *m_selected;
-        deselectRow(previous, false);
+    if (m_allowsMultipleSelection && m_selected.contains(indexPath)) {
+        deselectRow(indexPath, false);
         if (delegate)
-            delegate->didDeselectRow(*this, previous);
+            delegate->didDeselectRow(*this, indexPath);
+        return;
+    }
+    if (!m_allowsMultipleSelection) {
+        for (const IndexPath &previous : indexPathsForSelectedRows()) {
+            if (previous == indexPath)
+                continue;
+            deselectRow(previous, false);
+            if (delegate)
+                delegate->didDeselectRow(*this, previous);
+        }
     }
     selectRow(indexPath, false, ScrollPosition::none);
     if (delegate)

@@ -2,12 +2,16 @@
 
 #include "ui_control.h"
 #include "ui_scroll_view.h"
+#include "ui_table_view_header_footer_view.h"
 
 #include <QHash>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
+
+class QPainter;
 
 namespace velmorant::platform::uik {
 
@@ -35,23 +39,30 @@ public:
     AccessoryType accessoryType() const { return m_accessory; }
     void setAccessoryType(AccessoryType type);
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
+    void setSelectionStyle(SelectionStyle style);
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
     /// Whether a line is drawn under the cell (the table decides).
     void setSeparatorVisible(bool visible);
+    /// Views behind the content, owned by the cell; none removes one. The selected background shows
+    /// while the cell is selected, in place of the gray of its selection style (none shows neither).
+    UIView *backgroundView() const { return m_backgrounds.background(); }
+    void setBackgroundView(UIView *view) { m_backgrounds.setBackground(*this, view); }
+    UIView *selectedBackgroundView() const { return m_backgrounds.selectedBackground(); }
+    void setSelectedBackgroundView(UIView *view);
 
     /// Clears the row-specific state before the cell shows another row; subclasses call the base.
     virtual void prepareForReuse();
     void layoutSubviews() override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
+    void paintDecorations(QPainter &painter) const;
+
     Style m_style;
     QString m_reuseIdentifier;
     UIView *m_content;
+    UIView *m_decoration;
+    CellBackgroundViews m_backgrounds;
     UILabel *m_text = nullptr;
     UILabel *m_detail = nullptr;
     UIImageView *m_image = nullptr;
@@ -79,7 +90,9 @@ public:
     /// None: the table's row height for every row (asked once, for the first row).
     virtual std::optional<qreal> heightForRow(UITableView &, const IndexPath &) { return std::nullopt; }
     virtual std::optional<qreal> heightForHeader(UITableView &, qint64) { return std::nullopt; }
-    /// A view for the section header, owned by the table from then on; none: the title, if any.
+    /// A view for the section header, normally from `table.dequeueReusableHeaderFooterView`; none: the
+    /// title, if any. A header view with a reuse identifier goes back to the table's pool when its section
+    /// leaves the view; any other view is the table's from then on and is deleted then.
     virtual UIView *viewForHeader(UITableView &, qint64) { return nullptr; }
     virtual void willDisplayCell(UITableView &, UITableViewCell &, const IndexPath &) { }
     virtual void didEndDisplayingCell(UITableView &, UITableViewCell &, const IndexPath &) { }
@@ -113,6 +126,10 @@ public:
     void setShowsSeparators(bool shows);
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    /// Whether a tap adds its row to the selection (and a tap on a selected row takes it out) instead of
+    /// replacing the selection.
+    bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
+    void setAllowsMultipleSelection(bool allows);
     /// A view above the first section, owned by the table.
     void setTableHeaderView(UIView *view);
     UIView *tableHeaderView() const { return m_tableHeader; }
@@ -123,6 +140,11 @@ public:
     void registerCell(const QString &reuseIdentifier, CellFactory factory);
     /// A waiting cell of the identifier, else a new one from its factory; none without a factory.
     UITableViewCell *dequeueReusableCell(const QString &reuseIdentifier);
+    /// The same for section header views.
+    using HeaderFooterViewFactory
+        = std::function<UITableViewHeaderFooterView *(const QString &reuseIdentifier)>;
+    void registerHeaderFooterView(const QString &reuseIdentifier, HeaderFooterViewFactory factory);
+    UITableViewHeaderFooterView *dequeueReusableHeaderFooterView(const QString &reuseIdentifier);
 
     /// Forgets every row and asks the data source again.
     void reloadData();
@@ -139,12 +161,23 @@ public:
     UITableViewCell *cellForRow(const IndexPath &indexPath) const;
     std::vector<UITableViewCell *> visibleCells() const;
     std::vector<IndexPath> indexPathsForVisibleRows() const;
+    /// The header view of a section on view; none when its header is off view or it has none.
+    UIView *headerViewForSection(qint64 section) const;
     void scrollToRow(const IndexPath &indexPath, ScrollPosition position, bool animated);
 
-    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    /// The first selected row, if any.
+    std::optional<IndexPath> indexPathForSelectedRow() const;
+    /// The selected rows in order.
+    std::vector<IndexPath> indexPathsForSelectedRows() const
+    {
+        return {m_selected.begin(), m_selected.end()};
+    }
+    /// Selects the row: in addition to the others with multiple selection, else instead of them; none
+    /// deselects every row. The delegate hears nothing of selections made in code.
     void selectRow(const std::optional<IndexPath> &indexPath, bool animated, ScrollPosition position);
     void deselectRow(const IndexPath &indexPath, bool animated);
-    /// What a tap on the row does: selects it and tells the delegate.
+    /// What a tap on the row does: selects it (or, with multiple selection, takes a selected row out) and
+    /// tells the delegate.
     void tapRow(const IndexPath &indexPath);
 
     /// Cells made so far and cells waiting in the pools (for tests and benchmarks).
@@ -175,6 +208,8 @@ private:
     void tile();
     void enqueue(UITableViewCell *cell);
     UIView *makeHeader(qint64 section);
+    /// Puts a header that left the view back in its pool, or deletes it when it has no identifier.
+    void retireHeader(UIView *header);
 
     Style m_style;
     std::weak_ptr<UITableViewDataSource> m_dataSource;
@@ -183,6 +218,7 @@ private:
     qreal m_headerHeight = 28;
     bool m_separators = true;
     bool m_allowsSelection = true;
+    bool m_allowsMultipleSelection = false;
     QPointer<UIView> m_tableHeader;
     QPointer<UIView> m_tableFooter;
     std::vector<Section> m_sections;
@@ -191,7 +227,9 @@ private:
     std::map<qint64, QPointer<UIView>> m_headers;
     QHash<QString, std::vector<UITableViewCell *>> m_pool;
     QHash<QString, CellFactory> m_factories;
-    std::optional<IndexPath> m_selected;
+    QHash<QString, std::vector<UITableViewHeaderFooterView *>> m_headerPool;
+    QHash<QString, HeaderFooterViewFactory> m_headerFactories;
+    std::set<IndexPath> m_selected;
     std::size_t m_created = 0;
     bool m_loaded = false;
     bool m_tiling = false;

@@ -92,8 +92,11 @@ void UIViewController::viewWillDisappear(bool)
 void UIViewController::viewDidDisappear(bool)
 {
 }
-void UIViewController::viewWillTransitionToSize(const QSizeF &)
+void UIViewController::viewWillTransitionToSize(const QSizeF &size,
+                                                UIViewControllerTransitionCoordinator &coordinator)
 {
+    for (const auto &child : m_children)
+        child->viewWillTransitionToSize(size, coordinator);
 }
 void UIViewController::willMoveToParentViewController(UIViewController *)
 {

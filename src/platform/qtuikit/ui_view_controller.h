@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/clock.h"
 #include "ui_bar_button_item.h"
+#include "ui_transition_coordinator.h"
 #include "ui_view.h"
 
 #include <QPointer>
@@ -73,7 +74,10 @@ public:
     virtual void viewDidDisappear(bool animated);
     virtual void viewWillLayoutSubviews() { }
     virtual void viewDidLayoutSubviews() { }
-    virtual void viewWillTransitionToSize(const QSizeF &size);
+    /// The window is about to take a new size: the screen may hand the coordinator blocks to run with the
+    /// change and after it. The base passes the call on to the children; overrides call the base.
+    virtual void viewWillTransitionToSize(const QSizeF &size,
+                                          UIViewControllerTransitionCoordinator &coordinator);
     virtual void willMoveToParentViewController(UIViewController *parent);
     virtual void didMoveToParentViewController(UIViewController *parent);
 

@@ -5,7 +5,6 @@
 #include "trace.h"
 #include "ui_application.h"
 
-#include <QResizeEvent>
 
 namespace velmorant::platform::uik {
 
@@ -131,15 +130,25 @@ void UIWindow::makeKeyAndVisible()
     }
 }
 
-void UIWindow::resizeEvent(QResizeEvent *event)
+void UIWindow::layoutSubviews()
 {
-    UIView::resizeEvent(event);
+    UIView::layoutSubviews();
+    // Every change of size passes here, from code and from the user alike. The first size a window takes
+    // is no transition; a later change is, with completions once it has ended.
+    const QSizeF size = frame().size();
+    const bool transition = m_laidOutSize.isValid() && m_laidOutSize != size;
+    m_laidOutSize = size;
+    auto coordinator
+        = std::make_shared<UIViewControllerTransitionCoordinator>(UIViewController::transitionDuration(true));
     for (auto c = m_root; c; c = c->m_presented) {
         if (c->isViewLoaded() && c->m_shownStyle != ModalPresentationStyle::popover) {
-            c->viewWillTransitionToSize(frame().size());
+            if (transition)
+                c->viewWillTransitionToSize(size, *coordinator);
             c->view()->setFrame(bounds());
         }
     }
+    if (transition)
+        UIViewControllerTransitionCoordinator::run(coordinator);
 }
 
 } // namespace velmorant::platform::uik

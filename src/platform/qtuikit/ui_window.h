@@ -37,11 +37,12 @@ public:
     static void addRootChangeObserver(std::function<void(UIWindow &window)> observer);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void layoutSubviews() override;
 
 private:
     std::shared_ptr<UIViewController> m_root;
     bool m_key = false;
+    QSizeF m_laidOutSize;
 };
 
 } // namespace velmorant::platform::uik

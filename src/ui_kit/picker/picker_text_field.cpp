@@ -75,9 +75,7 @@ public:
     }
     void didDeselectRow(uik::UITableView &, const uik::IndexPath &indexPath) override
     {
-        // The table keeps one selected row: with a multiple choice its letting go of the previous row is
-        // no choice of the user's (a second tap on a chosen row takes it out instead).
-        if (m_picker && !m_picker->m_allowMultipleSelection)
+        if (m_picker)
             m_picker->didDeselectRow(indexPath.row);
     }
 
@@ -354,6 +352,7 @@ void PickerTextField::showPicker()
     const qreal tableTop = top + kBarHeight;
     m_tableView = new uik::UITableView(QRectF(0, tableTop, width, height - tableTop));
     m_tableView->setRowHeight(rowHeight);
+    m_tableView->setAllowsMultipleSelection(m_allowMultipleSelection);
     m_tableView->registerCell(cellIdentifier, [self](const QString &identifier) -> uik::UITableViewCell * {
         auto *cell = new PickerTableViewCell(identifier);
         if (self && self->m_imageUrlPropertyName) {
@@ -573,7 +572,8 @@ uik::UITableViewCell *PickerTextField::cellForRow(uik::UITableView &table, qint6
         }
     }
     const bool chosen = m_editedItems.contains(item);
-    cell->setSelected(chosen);
+    if (chosen)
+        table.selectRow(uik::IndexPath {0, row}, false, uik::UITableView::ScrollPosition::none);
     cell->setAccessoryType(chosen ? uik::UITableViewCell::AccessoryType::checkmark
                                   : uik::UITableViewCell::AccessoryType::none);
     return cell;
@@ -588,7 +588,6 @@ void PickerTextField::updateCheckmarks()
         if (!cell || path.row >= m_filteredItems.size())
             continue;
         const bool chosen = m_editedItems.contains(m_filteredItems.at(path.row));
-        cell->setSelected(chosen);
         cell->setAccessoryType(chosen ? uik::UITableViewCell::AccessoryType::checkmark
                                       : uik::UITableViewCell::AccessoryType::none);
     }
@@ -599,11 +598,6 @@ void PickerTextField::didSelectRow(qint64 row)
     if (row < 0 || row >= m_filteredItems.size())
         return;
     const QVariant item = m_filteredItems.at(row);
-    if (m_allowMultipleSelection && m_editedItems.contains(item)) {
-        // A tap on a chosen row of a multiple choice takes it back out.
-        didDeselectRow(row);
-        return;
-    }
     // In a single choice the row chosen before is let go first.
     if (!m_allowMultipleSelection)
         m_editedItems.clear();
