@@ -1,12 +1,6 @@
 #include "feature_view_controller_swift.h"
 
 #include "core/statistics/statistics_helper_swift.h"
-#include "platform/images/image_manager.h"
-#include "platform/images/image_prefetcher.h"
-#include "platform/qtuikit/ui_navigation_controller.h"
-#include "platform/qtuikit/ui_screen.h"
-#include "platform/qtuikit/ui_tab_bar_controller.h"
-#include "social/model/database_helper.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
@@ -18,13 +12,6 @@ namespace velmorant {
 namespace uik = platform::uik;
 
 namespace {
-// Kept for the life of the process: it must not outlive the shared image manager at exit.
-platform::ImagePrefetcher *&sharedPrefetcher()
-{
-    static platform::ImagePrefetcher *prefetcher = nullptr;
-    return prefetcher;
-}
-
 Platform currentAppPlatform()
 {
     const ShellHooks &hooks = ShellHooks::shared();
@@ -42,33 +29,16 @@ std::weak_ptr<FeatureViewControllerSwift> FeatureViewControllerSwift::weakSelf()
 
 platform::ImagePrefetcher &FeatureViewControllerSwift::imagePrefetcher()
 {
-    auto &prefetcher = sharedPrefetcher();
-    if (!prefetcher)
-        prefetcher = new platform::ImagePrefetcher(platform::ImageManager::shared());
-    return *prefetcher;
+    return feature_screen::imagePrefetcher();
 }
 
 void FeatureViewControllerSwift::setFeature(const std::optional<QString> &feature)
 {
     m_feature = feature;
-    const Platform platform = feature ? currentAppPlatform() : Platform::none;
+    const Platform platform = feature_screen::platformOfFeature(feature);
     if (m_topElementManager)
         m_topElementManager->setPlatform(qint32(platform));
-    std::optional<QString> title;
-    if (feature && ShellHooks::shared().localizedAppString)
-        title = ShellHooks::shared().localizedAppString(QStringLiteral("AppFeature"), *feature, platform,
-                                                        QStringLiteral("Name"));
-    setTitle(title.value_or(QString()));
-}
-
-std::vector<uik::UIButton *> FeatureViewControllerSwift::overlayButtons() const
-{
-    std::vector<uik::UIButton *> buttons;
-    for (const OverlayButton &entry : m_overlayButtons) {
-        if (entry.button)
-            buttons.push_back(entry.button);
-    }
-    return buttons;
+    setTitle(feature_screen::titleOfFeature(feature, platform));
 }
 
 // The refresh flow.
@@ -158,17 +128,11 @@ void FeatureViewControllerSwift::showLoginCheckError(const platform::Error &erro
 
 void FeatureViewControllerSwift::loadProfile()
 {
-    if (!m_profile && m_topElementManager) {
-        if (const std::optional<QString> userID = m_topElementManager->loggedInUserID()) {
-            std::optional<Profile> found;
-            DatabaseHelper::readWithBlock(
-                [&](StoreContext &context) { found = Profile::find(context, *userID); });
-            m_profile = std::move(found);
-        }
-    }
+    if (!m_profile && m_topElementManager)
+        m_profile = feature_screen::findOwnProfile(*m_topElementManager);
     auto keep = shared_from_this();
     profileLoaded();
-    if (isInAppTabBar())
+    if (feature_screen::isInAppTabBar(*this))
         ShellHooks::shared().tabBar->preloadFeaturesIfNeeded();
 }
 
@@ -199,8 +163,7 @@ void FeatureViewControllerSwift::openModalViewAfterDelay(double seconds)
 void FeatureViewControllerSwift::cancelPendingPrompts()
 {
     m_openModalViewTimer.invalidate();
-    if (platform::ImagePrefetcher *prefetcher = sharedPrefetcher())
-        prefetcher->cancelPrefetching();
+    feature_screen::cancelImagePrefetching();
 }
 
 // Overlay buttons.
@@ -209,54 +172,20 @@ void FeatureViewControllerSwift::addOverlayButton(uik::UIButton *button)
 {
     if (!button)
         return;
-    uik::UIView *root = view();
-    root->addSubview(button);
-    auto trailing = std::make_shared<uik::LayoutConstraint>();
-    trailing->firstItem = button;
-    trailing->firstAttribute = uik::LayoutConstraint::Attribute::trailing;
-    trailing->secondItem = root;
-    trailing->secondAttribute = uik::LayoutConstraint::Attribute::trailing;
-    trailing->constant = -overlayButtonMargin;
-    auto bottom = std::make_shared<uik::LayoutConstraint>();
-    bottom->firstItem = button;
-    bottom->firstAttribute = uik::LayoutConstraint::Attribute::bottom;
-    bottom->secondItem = root;
-    bottom->secondAttribute = uik::LayoutConstraint::Attribute::bottom;
-    bottom->constant = -overlayButtonMargin;
-    root->addConstraint(trailing);
-    root->addConstraint(bottom);
-    m_overlayButtons.push_back({button, trailing, bottom});
-    m_overlayButtonBottomAnchorConstraint = bottom;
+    m_overlayButtons.add(*view(), button);
     layoutOverlayButtons();
 }
 
 void FeatureViewControllerSwift::setOverlayButtonBottomOffset(qreal offset)
 {
-    if (!m_overlayButtonBottomAnchorConstraint)
-        return;
-    m_overlayButtonBottomAnchorConstraint->constant = offset - overlayButtonMargin;
+    m_overlayButtons.setBottomOffset(offset);
     layoutOverlayButtons();
 }
 
 void FeatureViewControllerSwift::layoutOverlayButtons()
 {
-    if (!isViewLoaded())
-        return;
-    // The constraints hold against the safe area: right and bottom edges inset by it, then the constants.
-    uik::UIView *root = view();
-    const uik::EdgeInsets safe = root->safeAreaInsets();
-    const QRectF bounds = root->bounds();
-    for (const OverlayButton &entry : m_overlayButtons) {
-        if (!entry.button)
-            continue;
-        QSizeF size = entry.button->frame().size();
-        if (size.isEmpty())
-            size = entry.button->intrinsicContentSize();
-        const qreal right = bounds.right() - safe.right + entry.trailing->constant;
-        const qreal bottom = bounds.bottom() - safe.bottom + entry.bottom->constant;
-        entry.button->setFrame(
-            QRectF(right - size.width(), bottom - size.height(), size.width(), size.height()));
-    }
+    if (isViewLoaded())
+        m_overlayButtons.layout(*view());
 }
 
 void FeatureViewControllerSwift::viewDidLayoutSubviews()
@@ -269,9 +198,7 @@ void FeatureViewControllerSwift::viewDidLayoutSubviews()
 
 int FeatureViewControllerSwift::supportedInterfaceOrientations() const
 {
-    if (uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad)
-        return portrait | landscapeLeft | landscapeRight | portraitUpsideDown;
-    return portrait;
+    return feature_screen::supportedInterfaceOrientations();
 }
 
 std::optional<QString> FeatureViewControllerSwift::getViewEventName()
@@ -292,54 +219,26 @@ void FeatureViewControllerSwift::viewDidDisappearExtendedWithStatus(qint64 statu
     if (status != ScreenStatus::real && status != ScreenStatus::application)
         return;
     cancelPendingPrompts();
-    if (isInAppTabBar())
+    if (feature_screen::isInAppTabBar(*this))
         ShellHooks::shared().tabBar->hideTip();
-}
-
-bool FeatureViewControllerSwift::isInAppTabBar() const
-{
-    const auto &tabBar = ShellHooks::shared().tabBar;
-    return tabBar && tabBar->isInAppTabBar(*this);
 }
 
 void FeatureViewControllerSwift::viewDidLoad()
 {
     BaseViewControllerSwift::viewDidLoad();
-    const ShellHooks &hooks = ShellHooks::shared();
-    auto extraHandler = [weak = weakSelf()] {
+    const auto buttons = feature_screen::installBarButtons(*this, name(), [weak = weakSelf()] {
         if (auto self = weak.lock())
             self->cancelPendingPrompts();
-    };
-    const QString eventName = name();
-    m_settingsButton
-        = hooks.settingsBarAction ? hooks.settingsBarAction(extraHandler, eventName, {}) : nullptr;
-    m_shareButton = hooks.shareAppBarAction ? hooks.shareAppBarAction(extraHandler, eventName) : nullptr;
-    const bool rateEligible = hooks.isRateAppEligible && hooks.isRateAppEligible();
-    m_rateAppButton
-        = rateEligible && hooks.rateAppBarAction ? hooks.rateAppBarAction(extraHandler, eventName) : nullptr;
-    uik::BarButtonItems items;
-    for (const auto &item : {m_settingsButton, m_shareButton, m_rateAppButton}) {
-        if (item)
-            items.push_back(item);
-    }
-    navigationItem().setRightBarButtonItems(std::move(items));
+    });
+    m_settingsButton = buttons.settings;
+    m_shareButton = buttons.share;
+    m_rateAppButton = buttons.rateApp;
 }
 
 void FeatureViewControllerSwift::viewWillAppear(bool animated)
 {
     BaseViewControllerSwift::viewWillAppear(animated);
-    if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, animated);
-        navigation->setToolbarHidden(true, animated);
-    }
-    if (!isInAppTabBar())
-        return;
-    const auto &tabBar = ShellHooks::shared().tabBar;
-    tabBar->enableTabBar(true);
-    if (tabBar->tabCount() == 1) {
-        if (auto tabs = tabBarController())
-            tabs->setTabBarHidden(true);
-    }
+    feature_screen::prepareBarsForAppearance(*this, animated);
 }
 
 } // namespace velmorant

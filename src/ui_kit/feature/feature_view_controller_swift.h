@@ -8,18 +8,14 @@
 #include "social/engine/top_element_manager.h"
 #include "social/model/profile.h"
 #include "ui_kit/base/base_view_controller_swift.h"
+#include "ui_kit/feature/feature_screen_parts.h"
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmorant {
-
-namespace platform {
-class ImagePrefetcher;
-}
 
 class LoadingViewController;
 
@@ -42,7 +38,7 @@ public:
     UIK_CLASS_NAME("FeatureViewControllerSwift")
 
     /// Distance of an overlay button from the right and bottom edges of the safe area.
-    static constexpr qreal overlayButtonMargin = 20;
+    static constexpr qreal overlayButtonMargin = feature_screen::OverlayButtons::margin;
 
     FeatureViewControllerSwift();
     ~FeatureViewControllerSwift() override;
@@ -80,11 +76,11 @@ public:
     std::shared_ptr<platform::uik::UIBarButtonItem> rateAppButton() const { return m_rateAppButton; }
     std::shared_ptr<platform::uik::UIBarButtonItem> shareButton() const { return m_shareButton; }
     /// The floating buttons added so far (those the view still holds).
-    std::vector<platform::uik::UIButton *> overlayButtons() const;
+    std::vector<platform::uik::UIButton *> overlayButtons() const { return m_overlayButtons.buttons(); }
     /// The bottom constraint of the last overlay button added.
     std::shared_ptr<platform::uik::LayoutConstraint> overlayButtonBottomAnchorConstraint() const
     {
-        return m_overlayButtonBottomAnchorConstraint;
+        return m_overlayButtons.bottomAnchorConstraint();
     }
 
     // The refresh flow.
@@ -142,7 +138,6 @@ public:
 
 private:
     std::weak_ptr<FeatureViewControllerSwift> weakSelf();
-    bool isInAppTabBar() const;
     /// Hides this screen's overlay, marked hidden first, and runs `then` once it has gone.
     void hideLoadingScreenThen(std::function<void()> then);
     void layoutOverlayButtons();
@@ -158,14 +153,7 @@ private:
     std::shared_ptr<platform::uik::UIBarButtonItem> m_rateAppButton;
     std::shared_ptr<platform::uik::UIBarButtonItem> m_shareButton;
     std::shared_ptr<platform::uik::UIBarButtonItem> m_settingsButton;
-    struct OverlayButton
-    {
-        QPointer<platform::uik::UIButton> button;
-        std::shared_ptr<platform::uik::LayoutConstraint> trailing;
-        std::shared_ptr<platform::uik::LayoutConstraint> bottom;
-    };
-    std::vector<OverlayButton> m_overlayButtons;
-    std::shared_ptr<platform::uik::LayoutConstraint> m_overlayButtonBottomAnchorConstraint;
+    feature_screen::OverlayButtons m_overlayButtons;
     platform::Timer m_openModalViewTimer;
 };
 
