@@ -6,6 +6,7 @@
 #include "rate_app_view_controller.h"
 #include "share_app_view_controller.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/prompts/fan_page_modal_view_controller.h"
 #include "twitter_fan_page_view_controller.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 
@@ -39,6 +40,12 @@ void installGrowthHooks(ShellHooks &hooks)
     };
     hooks.showFollowPageAutomatically = [](bool forced) {
         return TwitterFanPageViewController::showAutomatically(forced);
+    };
+    hooks.showFanPageModalAutomatically = [] {
+        return FanPageModalViewController::showAutomatically();
+    };
+    hooks.showShareAppAutomatically = [](const std::shared_ptr<uik::UIBarButtonItem> &anchor) {
+        return ShareAppViewController::showAutomaticallyWithBarButtonItem(anchor);
     };
 }
 

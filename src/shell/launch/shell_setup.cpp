@@ -185,6 +185,14 @@ void installShellHooks()
               if (const auto &show = AppUserAccess::shared().showLogin)
                   show(platform, permissions, std::move(completion));
           };
+    hooks.ensureLogin = [](int platform, const QSet<QString> &permissions,
+                           ShellHooks::LoginCompletion completion) {
+        AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
+            Platform(platform), permissions,
+            [completion = std::move(completion)](std::shared_ptr<AppUser>, platform::OptionalError error) {
+                completion(std::move(error));
+            });
+    };
     hooks.settingsBarAction = [](std::function<void()> handler, const QString &eventName,
                                  std::function<void()> dismissionHandler) {
         return SettingsViewController::getBarButtonItemWithHandler(

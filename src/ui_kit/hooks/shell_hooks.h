@@ -56,6 +56,13 @@ struct ShellHooks
     std::function<bool()> isRateAppEligible;
     std::function<bool()> showRateAppIfNeeded;
     std::function<bool(bool forced)> showFollowPageAutomatically;
+    /// The older screens' social-page prompt and share-the-app prompt, each answering whether it showed.
+    std::function<bool()> showFanPageModalAutomatically;
+    std::function<bool(const std::shared_ptr<platform::uik::UIBarButtonItem> &anchor)>
+        showShareAppAutomatically;
+    /// Makes sure the user is signed in to the platform (and to the backend) with the permissions.
+    std::function<void(int platform, const QSet<QString> &permissions, LoginCompletion completion)>
+        ensureLogin;
     /// The social network of the app the catalogue names as the current one.
     std::function<Platform()> currentAppPlatform;
     /// The catalogue's text for (type, name, platform, key), the most specific key first; none without one.
