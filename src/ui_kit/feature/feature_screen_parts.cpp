@@ -132,12 +132,15 @@ void OverlayButtons::add(uik::UIView &root, uik::UIButton *button)
     auto bottom = pin(uik::LayoutConstraint::Attribute::bottom);
     m_entries.push_back({button, trailing, bottom});
     m_lastBottom = bottom;
+    layout(root);
 }
 
-void OverlayButtons::setBottomOffset(qreal offset)
+void OverlayButtons::setBottomOffset(const uik::UIView &root, qreal offset)
 {
-    if (m_lastBottom)
-        m_lastBottom->constant = offset - margin;
+    if (!m_lastBottom)
+        return;
+    m_lastBottom->constant = offset - margin;
+    layout(root);
 }
 
 void OverlayButtons::layout(const uik::UIView &root) const

@@ -65,9 +65,10 @@ class OverlayButtons
 public:
     static constexpr qreal margin = 20;
 
+    /// Adds the button to the view and lays the buttons out.
     void add(platform::uik::UIView &root, platform::uik::UIButton *button);
-    /// The last button's bottom constant becomes offset - 20.
-    void setBottomOffset(qreal offset);
+    /// The last button's bottom constant becomes offset - 20; the buttons are laid out at once.
+    void setBottomOffset(const platform::uik::UIView &root, qreal offset);
     /// Places the buttons by their constraints against the view's safe area.
     void layout(const platform::uik::UIView &root) const;
 

@@ -193,28 +193,13 @@ void FeatureViewController::stopScheduledActions()
 
 void FeatureViewController::addOverlayButton(uik::UIButton *button)
 {
-    if (!button)
-        return;
     m_overlayButtons.add(*view(), button);
-    layoutOverlayButtons();
 }
 
 void FeatureViewController::setOverlayButtonBottomOffset(qreal offset)
 {
-    m_overlayButtons.setBottomOffset(offset);
-    layoutOverlayButtons();
-}
-
-void FeatureViewController::layoutOverlayButtons()
-{
     if (isViewLoaded())
-        m_overlayButtons.layout(*view());
-}
-
-void FeatureViewController::viewDidLayoutSubviews()
-{
-    BaseViewController::viewDidLayoutSubviews();
-    layoutOverlayButtons();
+        m_overlayButtons.setBottomOffset(*view(), offset);
 }
 
 // Screen events.

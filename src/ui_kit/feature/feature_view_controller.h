@@ -122,13 +122,11 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
 
 private:
     std::weak_ptr<FeatureViewController> weakSelf();
     void loginCheckCompleted(bool needsLogin, platform::OptionalError error);
     void showLogin();
-    void layoutOverlayButtons();
 
     struct PendingCall
     {

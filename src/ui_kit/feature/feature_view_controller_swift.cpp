@@ -170,28 +170,20 @@ void FeatureViewControllerSwift::cancelPendingPrompts()
 
 void FeatureViewControllerSwift::addOverlayButton(uik::UIButton *button)
 {
-    if (!button)
-        return;
     m_overlayButtons.add(*view(), button);
-    layoutOverlayButtons();
 }
 
 void FeatureViewControllerSwift::setOverlayButtonBottomOffset(qreal offset)
 {
-    m_overlayButtons.setBottomOffset(offset);
-    layoutOverlayButtons();
-}
-
-void FeatureViewControllerSwift::layoutOverlayButtons()
-{
     if (isViewLoaded())
-        m_overlayButtons.layout(*view());
+        m_overlayButtons.setBottomOffset(*view(), offset);
 }
 
 void FeatureViewControllerSwift::viewDidLayoutSubviews()
 {
     BaseViewControllerSwift::viewDidLayoutSubviews();
-    layoutOverlayButtons();
+    if (isViewLoaded())
+        m_overlayButtons.layout(*view());
 }
 
 // Screen events.

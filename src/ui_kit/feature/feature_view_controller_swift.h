@@ -140,7 +140,6 @@ private:
     std::weak_ptr<FeatureViewControllerSwift> weakSelf();
     /// Hides this screen's overlay, marked hidden first, and runs `then` once it has gone.
     void hideLoadingScreenThen(std::function<void()> then);
-    void layoutOverlayButtons();
 
     std::optional<QString> m_feature;
     std::shared_ptr<TopElementManager> m_topElementManager;
