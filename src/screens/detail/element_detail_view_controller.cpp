@@ -63,6 +63,8 @@ uik::UITextView *makeReadOnlyTextView(const uik::UIFont &font)
     view->setEditable(false);
     view->setScrollEnabled(false);
     view->setFont(font);
+    // Flush with the labels above and below.
+    view->setTextContainerInset(uik::EdgeInsets {8, 0, 8, 0});
     view->setHidden(true);
     return view;
 }
