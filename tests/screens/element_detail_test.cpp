@@ -306,6 +306,11 @@ TEST_F(ElementDetailTest, LinkBringsTheToolbarWhoseButtonOpensIt)
     auto navigation = plain->navigationController();
     EXPECT_TRUE(navigation->isToolbarHidden());
     EXPECT_TRUE(plain->attachmentTitleLabel()->isHidden());
+    EXPECT_EQ(plain->toolbarItems().size(), 1);
+    // The pad drops the items of a toolbar it will not show.
+    EXPECT_TRUE(open(save({.text = QStringLiteral("No link here")}), uik::DeviceProfile::pad())
+                    ->toolbarItems()
+                    .isEmpty());
 
     auto screen = open(save({.text = QStringLiteral("Worth a read"),
                              .link = linkTo(QStringLiteral("https://books.example.com/winter"))}));
@@ -351,16 +356,23 @@ TEST_F(ElementDetailTest, VideoPlaysBelowTheLastTextShown)
     {
         QString text;
         bool belowMessage;
+        bool still; // without a still picture the video still takes the screen's width
     };
-    for (const Row &row : {Row {"", false}, Row {"Our first dive", true}}) {
-        SCOPED_TRACE(row.text.toStdString());
+    for (const Row &row :
+         {Row {"", false, true}, Row {"Our first dive", true, true}, Row {"", false, false}}) {
+        SCOPED_TRACE(row.text.toStdString() + (row.still ? " with still" : " without still"));
         loads.clear();
-        auto screen = open(save({.text = row.text,
-                                 .story = QStringLiteral("Ada Lindqvist shared a video"),
-                                 .media = mediaOfType(2, QStringLiteral("https://video.test/dive.mp4")),
-                                 .still = mediaOfType(1, QStringLiteral("https://pictures.test/dive.jpg"))}));
-        EXPECT_FALSE(screen->player()); // the still comes first
-        deliver(QStringLiteral("https://pictures.test/dive.jpg"), pictureOfSize(300, 200));
+        auto screen
+            = open(save({.text = row.text,
+                         .story = QStringLiteral("Ada Lindqvist shared a video"),
+                         .media = mediaOfType(2, QStringLiteral("https://video.test/dive.mp4")),
+                         .still = row.still
+                             ? std::optional(mediaOfType(1, QStringLiteral("https://pictures.test/dive.jpg")))
+                             : std::nullopt}));
+        if (row.still) {
+            EXPECT_FALSE(screen->player()); // the still comes first
+            deliver(QStringLiteral("https://pictures.test/dive.jpg"), pictureOfSize(300, 200));
+        }
 
         const uik::UIView *above = row.belowMessage ? static_cast<uik::UIView *>(screen->messageTextView())
                                                     : screen->descriptionLabel();

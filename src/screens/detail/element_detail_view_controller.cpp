@@ -218,6 +218,9 @@ void ElementDetailViewController::viewDidLoad()
     }
     fillMessage(tagNames);
     fillLink(link);
+    // The picture area spans the screen until a picture says otherwise, so that a video without a still
+    // picture still gets its square.
+    m_imageViewWidth->constant = view()->bounds().width();
     layOutContent();
     loadMedia(media, still);
 }
