@@ -120,6 +120,7 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
     ASSERT_TRUE(RateAppViewController::showRateAppIfNeeded());
     ASSERT_TRUE(prompt());
     EXPECT_TRUE(prompt()->closeButton());
+    waitForPopUpEntrance();
     uik::drive::tap(*prompt()->rateAppButton());
     clock->settle();
     EXPECT_FALSE(displayed());
@@ -140,6 +141,7 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
     EXPECT_TRUE(handled);
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_fansRateAppButton")).size(), 1);
     ASSERT_TRUE(prompt());
+    waitForPopUpEntrance();
     uik::drive::tap(*prompt()->rateAppButton());
     clock->settle();
     EXPECT_EQ(reviews->count, 1);
@@ -177,6 +179,7 @@ TEST_F(RateAppTest, TheSettingsAndRatingButtonsShowTheirPicturesOrElseTheirTitle
 TEST_F(RateAppTest, CancelLogsAndCloses)
 {
     ASSERT_TRUE(RateAppViewController::showRateAppIfNeeded());
+    waitForPopUpEntrance();
     uik::drive::tap(*prompt()->cancelButton());
     clock->settle();
     EXPECT_FALSE(displayed());
@@ -287,6 +290,7 @@ TEST_F(FanPageTest, NamesTheAccountAndFollowsItsId)
     ASSERT_TRUE(prompt());
     EXPECT_TRUE(prompt()->textLabel()->text().contains(QStringLiteral("@corvanthe\nfans")))
         << prompt()->textLabel()->text().toStdString();
+    waitForPopUpEntrance();
     uik::drive::tap(*prompt()->followButton());
     EXPECT_EQ(followed, (QStringList {"778899"}));
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_twitterFanPageButton")).size(), 1);

@@ -15,6 +15,7 @@
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/dialogs/revoked_login.h"
+#include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 
 #include <QTcpServer>
@@ -164,6 +165,7 @@ TEST_F(LoginSandboxTest, CancellingThePinInThePopupFailsTheAttemptWithTheAuthent
     clock->settle();
     tapLoginAndConfirm(login);
     ASSERT_TRUE(spin([&] { return login->isAskingForPin(); }));
+    test::waitForPopUpEntrance(clock.clock());
     uik::drive::tap(*login->pinCancelButton());
     ASSERT_TRUE(spin([&] {
         return bool(

@@ -6,6 +6,9 @@
 #include "shell_fixture.h"
 #include "support/http_test_server.h"
 
+#include <atomic>
+#include <memory>
+
 using namespace velmorant;
 using Prompt = NotificationAuthRequestViewController;
 namespace Status = platform::NotificationAuthorizationStatus;
@@ -31,11 +34,16 @@ protected:
     }
     bool promptShown() const { return displayedAs<Prompt>() != nullptr; }
 
-    /// Waits for the notification centre's answer to reach the recorded status.
-    static bool recorded(int status)
+    /// Waits until the centre has handled every request made so far, then answers whether the status
+    /// recorded is `status`. The answers come on the centre's serial queue, and recording one goes on after
+    /// the status is set (the change is logged): a block queued behind them is done only once they are, so
+    /// nothing of theirs is still running when the test ends and the user defaults go.
+    static bool recorded(platform::StoredChoiceNotificationCenter &centre, int status)
     {
-        return test::processEventsUntil(
-            [status] { return AppLifeManager::shared().notificationAuthStatus() == status; });
+        auto handled = std::make_shared<std::atomic<bool>>(false);
+        centre.getNotificationSettings([handled](int) { *handled = true; });
+        return test::processEventsUntil([handled] { return handled->load(); })
+            && AppLifeManager::shared().notificationAuthStatus() == status;
     }
     /// Shows the prompt of the fourth session and taps its enable button.
     void tapEnable()
@@ -229,7 +237,7 @@ TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
 
         platform::uik::drive::tap(row.allow ? *question->button() : *question->closeButton());
         clock->settle();
-        EXPECT_TRUE(recorded(row.status));
+        EXPECT_TRUE(recorded(*stored, row.status));
         EXPECT_EQ(stored->storedStatus(), row.status);
         EXPECT_EQ(displayed(), nullptr);
     }
@@ -258,13 +266,13 @@ TEST_F(NotificationPromptTest, ADenialIsUndoneWithTheSwitchInTheAppsOwnSettings)
     EXPECT_FALSE(settings->notificationsSwitch()->isOn());
 
     platform::uik::drive::tap(*settings->notificationsSwitch());
-    EXPECT_TRUE(recorded(Status::authorized));
+    EXPECT_TRUE(recorded(*stored, Status::authorized));
     EXPECT_EQ(stored->storedStatus(), Status::authorized);
     clock->settle();
     EXPECT_EQ(displayed(), settings) << "the switch is the answer: no question in its place";
 
     platform::uik::drive::tap(*settings->notificationsSwitch());
-    EXPECT_TRUE(recorded(Status::denied));
+    EXPECT_TRUE(recorded(*stored, Status::denied));
     EXPECT_EQ(stored->storedStatus(), Status::denied);
 
     // Every other address still goes to the system.

@@ -136,6 +136,7 @@ TEST_F(AlertTest, TheErrorAlertShowsTitleTextAndButtonAndKeepsItsEventParameters
         EXPECT_EQ(views.front().parameters.value(key), alert->viewEventParameters()->value(key))
             << key.toStdString();
 
+    waitForPopUpEntrance();
     uik::drive::tap(*alert->button());
     clock->settle();
     EXPECT_EQ(dismissed, 1);
@@ -153,6 +154,7 @@ TEST_F(AlertTest, AButtonHandlerRunsInsteadOfClosingAndDropsTheDismissionHandler
     ASSERT_TRUE(alert);
     ASSERT_TRUE(alert->closeButton()) << "the button will not close it";
     EXPECT_EQ(alert->viewEventName(), "alert");
+    waitForPopUpEntrance();
     uik::drive::tap(*alert->button());
     clock->settle();
     EXPECT_EQ(pressed, 1);
@@ -183,6 +185,7 @@ TEST_F(AlertTest, TheTitleAndTheButtonTakeTheStylesACallerGivesThem)
     EXPECT_EQ(title->textColor(), QColor(Qt::white));
     EXPECT_EQ(button->backgroundColor(),
               StyledButton::styleBackgroundColor(AppUI::ButtonStyle::imageOverlay));
+    waitForPopUpEntrance();
     uik::drive::tap(*button);
     clock->settle();
     EXPECT_EQ(displayed(), nullptr) << "the restyled button still closes the alert";
@@ -218,6 +221,7 @@ TEST_F(AlertTest, ARevokedLoginSignsOutOnceAndStartsAgainFromTheFirstScreen)
         int callerHandler = 0;
         AlertViewControllerSwift::showError(twitterError(code), QStringLiteral("dashboard"), std::nullopt,
                                             std::nullopt, [&] { ++callerHandler; });
+        waitForPopUpEntrance();
         uik::drive::tap(*shownAlert()->button());
         clock->settle();
         EXPECT_EQ(signOuts() - before, 1);
@@ -264,6 +268,7 @@ TEST_F(AlertTest, OtherCodesNeverSignOut)
         AlertViewControllerSwift::showError(
             Error {QStringLiteral("backend"), code, QStringLiteral("No."), {}}, QStringLiteral("s"),
             std::nullopt, std::nullopt, [&] { ++handled; });
+        waitForPopUpEntrance();
         uik::drive::tap(*shownAlert()->button());
         clock->settle();
         EXPECT_EQ(handled, 1) << code;

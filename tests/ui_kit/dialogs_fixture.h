@@ -44,6 +44,13 @@ inline std::shared_ptr<NamedPopup> popup(const QString &className)
     return std::make_shared<NamedPopup>(className);
 }
 
+/// Lets the pop-up on display finish moving in: until then it is not where a user could tap it.
+inline void waitForPopUpEntrance(VirtualScheduler &clock)
+{
+    if (const auto attributes = PopupPresenter::shared().displayedAttributes())
+        clock.advance(platform::seconds(attributes->entranceSeconds));
+}
+
 /// The dialogs' test set-up on the screen layer's: the dialog scenes in "MainStoryboard", fakes of the
 /// shell's hooks that count their calls, recorded analytics, English texts, and nothing left over from
 /// another test (registry, current pop-up, presenter, pending sign-out).
@@ -102,6 +109,8 @@ protected:
     {
         return PopupPresenter::shared().displayedContent();
     }
+
+    void waitForPopUpEntrance() { test::waitForPopUpEntrance(clock.clock()); }
 
     int signOuts() const { return m_signOut->count; }
     QStringList settingsEvents;

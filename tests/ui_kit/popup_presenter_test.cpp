@@ -1,4 +1,5 @@
 #include "dialogs_fixture.h"
+#include "support/gallery.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,50 @@ TEST_F(PopupTest, TheCloseButtonDismissesOnceAndClearsTheCurrentPopUp)
     EXPECT_EQ(displayed(), nullptr);
     EXPECT_EQ(PopupPresenter::shared().window(), nullptr) << "the presenter's window closes when idle";
     EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(PopupTest, ThePanelMovesInFromBelowTakesTapsOnceInPlaceAndMovesOutAgain)
+{
+    showRoot();
+    auto p = test::popup("RateAppViewController");
+    int gone = 0;
+    p->addCloseButton();
+    ASSERT_TRUE(p->present(false, std::nullopt, std::nullopt, [&] { ++gone; }));
+    QPointer<uik::UIView> panel = static_cast<uik::UIView *>(p->view()->parentWidget());
+    ASSERT_TRUE(panel);
+    const QRectF place(47.5, 233.5, 280, 200);
+    const qreal screenBottom = uik::UIScreen::bounds().bottom();
+    EXPECT_EQ(panel->frame(), place) << "the model is in place at once";
+    EXPECT_EQ(panel->presentationFrame().top(), screenBottom) << "on screen it starts just below";
+
+    QStringList refusals;
+    const auto previous = uik::drive::setRefusalHandler(
+        [&](const QString &message, const std::source_location &) { refusals << message; });
+    EXPECT_FALSE(uik::drive::tap(*p->closeButton()));
+    uik::drive::setRefusalHandler(previous);
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.front().contains("outside its window")) << refusals.front().toStdString();
+
+    clock->advance(seconds(0.15));
+    const QRectF midway = panel->presentationFrame();
+    EXPECT_EQ(midway.size(), place.size());
+    EXPECT_GT(midway.top(), place.top());
+    EXPECT_LT(midway.top(), screenBottom);
+
+    clock->advance(seconds(0.15));
+    EXPECT_EQ(panel->presentationFrame(), place);
+    test::writeGalleryShot(*PopupPresenter::shared().window(), QStringLiteral("popup_in_place"));
+    ASSERT_TRUE(uik::drive::tap(*p->closeButton()));
+
+    // Dismissed, it goes the way it came while its handler waits.
+    clock->advance(seconds(0.15));
+    ASSERT_TRUE(panel);
+    EXPECT_GT(panel->presentationFrame().top(), place.top());
+    EXPECT_LT(panel->presentationFrame().top(), screenBottom);
+    EXPECT_EQ(gone, 0);
+    clock->advance(seconds(0.15));
+    EXPECT_EQ(gone, 1);
+    EXPECT_FALSE(panel);
 }
 
 TEST_F(PopupTest, AStaleDismissNeverClosesANewerPopUp)

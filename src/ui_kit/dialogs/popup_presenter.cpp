@@ -209,16 +209,21 @@ bool PopupPresenter::display(const std::shared_ptr<uik::UIViewController> &conte
     QRectF frame(QPointF(), size);
     frame.moveCenter(root->bounds().center());
     auto *panel = new PopupPanelView(attributes.panelBackground);
-    panel->setFrame(frame);
+    // It enters from just below the screen; the content is laid out at its final size from the start.
+    panel->setFrame(frame.translated(0, root->bounds().bottom() - frame.top()));
     entry->panel = panel;
     m_container->addChild(content);
     panel->addSubview(content->view());
     content->view()->setFrame(panel->bounds());
     root->addSubview(panel);
     content->beginAppearanceTransition(true, true);
-    // The panel moves in from below: the model takes its place at once, the motion is the animator's.
-    uik::Animator::shared().animate(platform::seconds(attributes.entranceSeconds), panel,
-                                    QStringLiteral("frame"), [panel, frame] { panel->setFrame(frame); });
+    // The model takes its place at once; what is on screen slows down into it.
+    uik::AnimationOptions entrance;
+    entrance.curve = uik::AnimationCurve::easeOut();
+    entrance.target = panel;
+    entrance.property = QStringLiteral("frame");
+    uik::Animator::shared().animate(platform::seconds(attributes.entranceSeconds), entrance,
+                                    [panel, frame] { panel->setFrame(frame); });
     content->endAppearanceTransition();
     content->didMoveToParentViewController(m_container.get());
     return true;
@@ -257,7 +262,11 @@ void PopupPresenter::leave(std::shared_ptr<Entry> entry, PopupDisappearReason re
             panel->setFrame(frame);
         }
     };
-    uik::Animator::shared().animate(platform::seconds(duration), apply, [this, entry, reason](bool) {
+    // A dismissed panel speeds up out of sight; a replaced one fades as it shrinks.
+    uik::AnimationOptions exit;
+    exit.curve = reason == PopupDisappearReason::dismissed ? uik::AnimationCurve::easeIn()
+                                                           : uik::AnimationCurve::easeInOut();
+    uik::Animator::shared().animate(platform::seconds(duration), exit, apply, [this, entry, reason](bool) {
         if (std::erase(m_leaving, entry) == 0)
             return; // ended by a reset
         entry->content->endAppearanceTransition();
