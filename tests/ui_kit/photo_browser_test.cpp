@@ -234,6 +234,8 @@ TEST_F(PhotoBrowserTest, TheActionButtonSharesTheFullPhotoUnlessTheDelegateDoes)
     photos->photos = {PhotoBrowserPhoto::withImage(platform::Image(full), QStringLiteral("Sunset")),
                       PhotoBrowserPhoto::withImage(platform::Image(full))};
     auto browser = push([](PhotoBrowserViewController &b) { b.enableGrid = false; });
+    // Each page is scaled in the background: the test waits for it, so none outlives the test's clock.
+    ASSERT_TRUE(pageShows(*browser, Qt::cyan));
     EXPECT_EQ(browser->navigationItem().rightBarButtonItems().size(), 1U) << "the action button alone";
 
     uik::drive::tap(*browser->actionButton());
@@ -249,6 +251,7 @@ TEST_F(PhotoBrowserTest, TheActionButtonSharesTheFullPhotoUnlessTheDelegateDoes)
     uik::drive::tap(*browser->actionButton());
     EXPECT_EQ(photos->actions, (QList<qint64> {0, 1}));
     EXPECT_EQ(sheet->requests.size(), 1) << "the delegate shared it";
+    EXPECT_TRUE(pageShows(*browser, Qt::cyan));
     ShareActivitySheet::install(previous);
 }
 

@@ -50,8 +50,11 @@ struct QtScheduler::State
 namespace {
 void runOnMainThread(Task task)
 {
+    // Background work may end after the application has gone at exit: there is no main queue left to
+    // run its completion on, so it is dropped.
     QCoreApplication *app = QCoreApplication::instance();
-    Q_ASSERT_X(app, "Scheduler", "the main queue needs a QCoreApplication");
+    if (!app)
+        return;
     QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
 }
 } // namespace

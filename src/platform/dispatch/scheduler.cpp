@@ -75,14 +75,16 @@ bool Timer::isActive() const
 }
 
 namespace MainQueue {
+// Background threads post here: the pointer keeps the scheduler alive while it takes the task, even if
+// another is installed meanwhile.
 void async(Task task)
 {
-    Scheduler::shared().post(std::move(task));
+    Scheduler::sharedPointer()->post(std::move(task));
 }
 
 void asyncAfter(Duration delay, Task task)
 {
-    Scheduler::shared().postAfter(delay, std::move(task));
+    Scheduler::sharedPointer()->postAfter(delay, std::move(task));
 }
 
 bool isCurrent()
