@@ -83,6 +83,12 @@ protected:
         window = std::make_unique<uik::UIWindow>();
 
         me = QString::number(sandbox->demoUserId());
+        // Accounts not refreshed yet have no picture address: the fallback picture comes from the simulated
+        // picture host, never from the real one.
+        config->set(QStringLiteral("profileDefaultPictureUrl"),
+                    QStringLiteral("%1/profile_images/%2/%3_400x400.jpg")
+                        .arg(sandbox->baseUrl(sandbox::Host::Images).toString(), me,
+                             sandbox->world().user(sandbox->demoUserId())->pictureStem));
         const auto friends = sandbox->world().graph().list(sandbox->demoUserId(),
                                                            sandbox::FollowGraph::Direction::Friends);
         for (const qint64 id : *friends) {
