@@ -265,6 +265,8 @@ TEST_F(UserDetailTest, APrivateAccountShowsItsNamesAndTheNoticeWithoutAskingTwit
     EXPECT_TRUE(detail->profileDataView()->isHidden());
     EXPECT_TRUE(detail->relationshipButtonView()->isHidden());
     EXPECT_FALSE(detail->listElements());
+    EXPECT_TRUE(spin([&] { return detail->profilePictureImageView()->image().has_value(); }));
+    EXPECT_EQ(restRequests(UserShow) + restRequests(FriendshipShow), 0);
     const QString shot = test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "user_detail_private");
     EXPECT_FALSE(shot.isEmpty());
 }
