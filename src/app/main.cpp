@@ -9,6 +9,7 @@
 #include "platform/foundation/font_registry.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
+#include "screens/detail/detail_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
@@ -53,6 +54,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
     registerDialogScenes(storyboard);
     registerShellScenes(storyboard);
+    registerDetailScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));

@@ -307,6 +307,15 @@ TEST_F(Containers, StoryboardInstantiatesRegisteredScenesAndRunsSegues)
     EXPECT_TRUE(list->performSegue("showDetail"));
     EXPECT_EQ(navigation->topViewController()->className(), "Detail");
     EXPECT_FALSE(list->performSegue("unknown"));
+
+    // A segue of any source serves every class, and a class's own segue of that name comes first.
+    board->registerScene("Other", [] { return screen("Other"); });
+    board->registerSegue(UIStoryboard::AnySource, "showDetail", "Other", UIStoryboard::SegueKind::push);
+    board->registerSegue(UIStoryboard::AnySource, "showOther", "Other", UIStoryboard::SegueKind::push);
+    EXPECT_TRUE(list->performSegue("showDetail"));
+    EXPECT_EQ(navigation->topViewController()->className(), "Detail");
+    EXPECT_TRUE(navigation->topViewController()->performSegue("showOther"));
+    EXPECT_EQ(navigation->topViewController()->className(), "Other");
 }
 
 TEST_F(Containers, AWindowOnlyOnViewRunsAppearanceAndReleasesItsScreensWithIt)

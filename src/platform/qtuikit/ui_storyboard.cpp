@@ -70,6 +70,8 @@ bool UIStoryboard::performSegue(const std::shared_ptr<UIViewController> &source,
         return false;
     auto it = m_segues.constFind(source->className() + QLatin1Char('\n') + identifier);
     if (it == m_segues.constEnd())
+        it = m_segues.constFind(AnySource + QLatin1Char('\n') + identifier);
+    if (it == m_segues.constEnd())
         return false;
     if (!source->shouldPerformSegue(identifier, sender))
         return false;

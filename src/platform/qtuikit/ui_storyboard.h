@@ -53,6 +53,8 @@ public:
     void setInitialScene(const QString &identifier) { m_initial = identifier; }
     std::shared_ptr<UIViewController> instantiateInitial();
 
+    /// A segue of every source class that has none of its own under that identifier.
+    static inline const QString AnySource = QStringLiteral("*");
     void registerSegue(const QString &sourceClass, const QString &identifier, const QString &sceneIdentifier,
                        SegueKind kind);
     /// Instantiates the segue's scene, lets the source prepare it, then pushes, presents or embeds it.

@@ -1,0 +1,495 @@
+#include "core/statistics/statistics_helper.h"
+#include "core/statistics/statistics_helper_swift.h"
+#include "core/utils/file_helper.h"
+#include "core/utils/utils.h"
+#include "platform/qtuikit/appearance.h"
+#include "platform/qtuikit/test_driver.h"
+#include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_window.h"
+#include "platform/settings/user_defaults.h"
+#include "sandbox/fault_injector.h"
+#include "screens/detail/detail_scenes.h"
+#include "screens/detail/user_detail_view_controller.h"
+#include "social/model/attachment.h"
+#include "social/profiles/profile_operations.h"
+#include "social/twitter_client_fixture.h"
+#include "support/gallery.h"
+#include "support/recording_analytics.h"
+#include "support/scoped_localization.h"
+#include "support/uikit_fixture.h"
+#include "ui_kit/controls/styled_button.h"
+#include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/dialogs/dialog_scenes.h"
+#include "ui_kit/dialogs/modal_view_controller_swift.h"
+#include "ui_kit/dialogs/popup_presenter.h"
+#include "ui_kit/dialogs/revoked_login.h"
+#include "ui_kit/tracking/view_controller_manager.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace velmorant;
+namespace uik = velmorant::platform::uik;
+using sandbox::Fault;
+using sandbox::FaultRule;
+
+namespace {
+
+const QString UserShow = QStringLiteral("/1.1/users/show.json");
+const QString FriendshipShow = QStringLiteral("/1.1/friendships/show.json");
+
+/// A list that opens the details as the later lists will: it sets the inputs in `prepareForSegue`.
+class ListScreen final : public uik::UIViewController
+{
+public:
+    QString className() const override { return QStringLiteral("ListScreen"); }
+    void prepareForSegue(uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &) override
+    {
+        if (auto detail = std::dynamic_pointer_cast<UserDetailViewController>(segue.destination())) {
+            detail->platform = 3;
+            detail->referenceProfile = reference;
+            detail->profile = shown;
+        }
+    }
+    Profile reference;
+    Profile shown;
+};
+
+/// The profile detail against the simulated Twitter service, pushed from a list in the main window, with
+/// recorded analytics and the English texts.
+class UserDetailTest : public test::TwitterClientTest
+{
+protected:
+    void SetUp() override
+    {
+        FileHelper::resetSharedForTesting();
+        TwitterClientTest::SetUp();
+        signInDemo();
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        uik::Appearance::reset();
+        uik::UIStoryboard::resetAll();
+        uik::Trace::shared().clear();
+        StatisticsHelper::resetSharedInstanceForTesting();
+        StatisticsHelperSwift::resetSharedInstanceForTesting();
+        platform::UserDefaults::resetStandardForTesting();
+        ViewControllerManager::shared().reset();
+        cleanDialogs();
+        storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        registerDialogScenes(storyboard);
+        registerDetailScenes(storyboard);
+        // The lists come from the storyboard, as the tab bar makes them.
+        storyboard->registerScene(QStringLiteral("ListScreen"), [] { return std::make_shared<ListScreen>(); });
+        window = std::make_unique<uik::UIWindow>();
+
+        me = QString::number(sandbox->demoUserId());
+        // Accounts not refreshed yet have no picture address: the fallback picture comes from the simulated
+        // picture host, never from the real one.
+        config->set(QStringLiteral("profileDefaultPictureUrl"),
+                    QStringLiteral("%1/profile_images/%2/%3_400x400.jpg")
+                        .arg(sandbox->baseUrl(sandbox::Host::Images).toString(), me,
+                             sandbox->world().user(sandbox->demoUserId())->pictureStem));
+        const auto friends = sandbox->world().graph().list(sandbox->demoUserId(),
+                                                           sandbox::FollowGraph::Direction::Friends);
+        for (const qint64 id : *friends) {
+            if (!sandbox->world().follows(id, sandbox->demoUserId())) {
+                followed = QString::number(id);
+                break;
+            }
+        }
+        const auto followers = sandbox->world().graph().list(sandbox->demoUserId(),
+                                                             sandbox::FollowGraph::Direction::Followers);
+        fan = QString::number(followers->front());
+        qint64 pick = 0;
+        for (quint64 n = 0; !pick || sandbox->world().follows(sandbox->demoUserId(), pick)
+                            || sandbox->world().follows(pick, sandbox->demoUserId());
+             ++n)
+            pick = sandbox->world().strangerId(n);
+        stranger = QString::number(pick);
+        ASSERT_FALSE(followed.isEmpty());
+        write([this](StoreContext &context) {
+            for (const QString &id : {me, followed, fan, stranger})
+                Profile::findOrCreateEntityInContext(context, id);
+        });
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        detail.reset();
+        navigation.reset();
+        window.reset();
+        clock->settle();
+        uik::drive::flushDeferredDeletes();
+        cleanDialogs();
+        uik::UIStoryboard::resetAll();
+        ViewControllerManager::shared().reset();
+        platform::UserDefaults::resetStandardForTesting();
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        TwitterClientTest::TearDown();
+        FileHelper::resetSharedForTesting();
+    }
+
+    static void cleanDialogs()
+    {
+        PopupPresenter::shared().reset();
+        ModalViewControllerManager::sharedInstance().setControllers({});
+        ModalViewControllerSwift::resetCurrentModalForTesting();
+        error_alert::resetSignOutForTesting();
+    }
+
+    Profile stored(const QString &id)
+    {
+        Profile found;
+        read([&](StoreContext &context) { found = *Profile::find(context, id); });
+        return found;
+    }
+
+    /// Shows the list in a navigation controller and opens the account's detail through its segue, then
+    /// lets every request of the appearance finish.
+    void open(const QString &id, bool isPrivate = false)
+    {
+        list = std::static_pointer_cast<ListScreen>(storyboard->instantiate(QStringLiteral("ListScreen")));
+        list->reference = stored(me);
+        list->shown = stored(id);
+        list->shown.isPrivate = isPrivate;
+        navigation = uik::UINavigationController::withRoot(list);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(list->performSegue(QStringLiteral("showProfileDetail")));
+        clock->settle(std::chrono::seconds(1));
+        detail = std::dynamic_pointer_cast<UserDetailViewController>(navigation->topViewController());
+        ASSERT_TRUE(detail);
+        settle();
+    }
+
+    /// Runs the network, the store and the clock until the screen's spinner has stopped.
+    void settle()
+    {
+        spin([&] {
+            DatabaseHelper::store()->waitUntilIdle();
+            clock->runPending();
+            return !detail->activityIndicator()->isAnimating();
+        });
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    /// Covers the detail with another screen and comes back to it.
+    void appearAgain()
+    {
+        navigation->pushViewController(std::make_shared<test::NamedScreen>(QStringLiteral("Other")), false);
+        clock->settle(std::chrono::seconds(1));
+        navigation->popViewController(false);
+        clock->settle(std::chrono::seconds(1));
+        settle();
+    }
+
+    int restRequests(const QString &path) const
+    {
+        int count = 0;
+        for (const sandbox::LogEntry &entry : sandbox->log().entries())
+            count += entry.host == sandbox::Host::Rest && entry.path == path;
+        return count;
+    }
+
+    std::shared_ptr<AlertViewController> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+    }
+
+    /// The error events of the screen's own requests (the account's picture has its own, managed).
+    QList<test::AnalyticsCall> errorsFrom(const QString &source)
+    {
+        QList<test::AnalyticsCall> found;
+        for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error")))
+            if (call.parameters.value(QStringLiteral("Source")) == source
+                && call.parameters.value(QStringLiteral("Notes")) != QStringLiteral("Profile picture download"))
+                found.append(call);
+        return found;
+    }
+
+    static QString text(const char *key) { return Utils::getLocalizedString(QString::fromLatin1(key)); }
+
+    /// Tweets the account took part in: the user's own, liked by the account, newest last.
+    void addTweetsInCommon(const QList<std::pair<QString, std::optional<QSize>>> &tweets)
+    {
+        write([&](StoreContext &context) {
+            const Profile mine = *Profile::find(context, me);
+            const Profile theirs = *Profile::find(context, followed);
+            for (const auto &[id, photo] : tweets) {
+                ContentItem tweet = ContentItem::findOrCreateEntityInContext(context, id);
+                tweet.actor = mine.rowId;
+                tweet.createdDate = 1'700'000'000'000 + id.toLongLong() * 60'000;
+                tweet.text = QStringLiteral("A tweet liked by both of us, number %1").arg(id);
+                if (photo) {
+                    Attachment media;
+                    media.type = 1;
+                    media.url = sandbox->baseUrl(sandbox::Host::Images).toString()
+                                + QStringLiteral("/missing/%1.jpg").arg(id);
+                    media.width = photo->width();
+                    media.height = photo->height();
+                    media.save(context);
+                    tweet.media = media.rowId;
+                }
+                tweet.save(context);
+                context.execute("INSERT INTO content_item_like(content_item, profile, position) VALUES (?, ?, 0)",
+                                tweet.rowId, theirs.rowId);
+            }
+        });
+    }
+
+    std::shared_ptr<uik::UIStoryboard> storyboard;
+    std::unique_ptr<uik::UIWindow> window;
+    std::shared_ptr<ListScreen> list;
+    std::shared_ptr<uik::UINavigationController> navigation;
+    std::shared_ptr<UserDetailViewController> detail;
+    QString me, followed, fan, stranger;
+    test::ScopedRecordingAnalytics analytics;
+    test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
+};
+
+TEST_F(UserDetailTest, APrivateAccountShowsItsNamesAndTheNoticeWithoutAskingTwitter)
+{
+    write([&](StoreContext &context) {
+        Profile profile = *Profile::find(context, followed);
+        profile.name = QStringLiteral("Quiet Person");
+        profile.username = QStringLiteral("quiet");
+        profile.save(context);
+    });
+    open(followed, true);
+    EXPECT_EQ(restRequests(UserShow) + restRequests(FriendshipShow), 0);
+    EXPECT_EQ(detail->nameLabel()->text(), "Quiet Person");
+    EXPECT_EQ(detail->usernameLabel()->text(), "@quiet");
+    EXPECT_EQ(detail->listTitleLabel()->text(), text("USERDETAIL_PRIVATE_ACCOUNT"));
+    EXPECT_FALSE(detail->listTitleLabel()->isHidden());
+    EXPECT_TRUE(detail->profileDataView()->isHidden());
+    EXPECT_TRUE(detail->relationshipButtonView()->isHidden());
+    EXPECT_FALSE(detail->listElements());
+    EXPECT_TRUE(spin([&] { return detail->profilePictureImageView()->image().has_value(); }));
+    EXPECT_EQ(restRequests(UserShow) + restRequests(FriendshipShow), 0);
+    const QString shot = test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "user_detail_private");
+    EXPECT_FALSE(shot.isEmpty());
+}
+
+TEST_F(UserDetailTest, EachFailedLookupEndsInItsLabelOrInOneAlertThatLeadsBackToTheList)
+{
+    const struct
+    {
+        const char *what;
+        Fault fault;
+        const char *label; // none: the alert
+    } cases[] = {
+        {"404", Fault::notFound(), "USERDETAIL_DELETED_USER"},
+        {"403 with code 63", Fault::suspended(), "USERDETAIL_SUSPENDED_USER"},
+        {"another 403", Fault::accountLocked(), nullptr},
+        {"500", Fault::internalError(), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox->faults().clear();
+        sandbox->faults().add(FaultRule::always(UserShow, c.fault));
+        analytics.usage().clear();
+        cleanDialogs();
+        open(followed);
+        EXPECT_TRUE(detail->profileDataView()->isHidden());
+        EXPECT_TRUE(detail->relationshipButtonView()->isHidden());
+        EXPECT_EQ(restRequests(FriendshipShow), 0);
+        if (c.label) {
+            EXPECT_TRUE(detail->nameLabel()->isHidden());
+            EXPECT_EQ(detail->usernameLabel()->text(), text(c.label));
+            EXPECT_FALSE(alert());
+            EXPECT_TRUE(analytics.usage().eventsNamed("e_userDetail").isEmpty());
+            EXPECT_TRUE(errorsFrom("userDetail").isEmpty());
+            if (QString(c.what) == "404") {
+                EXPECT_FALSE(test::writeGalleryShot(*window, "user_detail_deleted").isEmpty());
+            }
+            continue;
+        }
+        EXPECT_TRUE(detail->hasErrorOccurred());
+        // A later answer of the same screen is ignored: no second alert, no second event.
+        const int lookups = restRequests(UserShow);
+        detail->retrieveUserDataWitnContentNeeded(true);
+        spin([&] { return restRequests(UserShow) > lookups; });
+        // A lookup sent after the screen's has come back: the screen's answer has been handled by then.
+        bool probed = false;
+        ProfileOperations::getFullDataWithPlatform(stored(followed), 3, [&](platform::OptionalError) { probed = true; });
+        spin([&] { return probed; });
+        clock->settle(std::chrono::seconds(1));
+        EXPECT_EQ(ModalViewControllerManager::sharedInstance().controllers().size(), 1u);
+        EXPECT_EQ(analytics.usage().eventsNamed("e_userDetail").size(), 1);
+        const auto logged = errorsFrom("userDetail");
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_EQ(logged.first().parameters.value("Notes"), "User data retrieval");
+        ASSERT_TRUE(alert());
+        EXPECT_TRUE(uik::drive::tap(*alert()->alertButton()));
+        clock->settle(std::chrono::seconds(2));
+        EXPECT_EQ(navigation->topViewController(), list);
+    }
+}
+
+TEST_F(UserDetailTest, AFailedRelationshipRefreshShowsTheCountsWithoutButtonOrAlert)
+{
+    sandbox->faults().add(FaultRule::always(FriendshipShow, Fault::internalError()));
+    open(followed);
+    const Profile refreshed = stored(followed);
+    EXPECT_FALSE(detail->profileDataView()->isHidden());
+    EXPECT_EQ(detail->followersLabel()->text(), QString::number(refreshed.followerCount.value_or(-1)));
+    EXPECT_EQ(detail->followingLabel()->text(), QString::number(refreshed.followingCount.value_or(-1)));
+    EXPECT_EQ(detail->contentItemCountLabel()->text(), QString::number(refreshed.contentItemCount.value_or(-1)));
+    EXPECT_EQ(detail->followersTitleLabel()->text(), text("USERDETAIL_FOLLOWERS_COUNT"));
+    EXPECT_TRUE(detail->relationshipButtonView()->isHidden());
+    EXPECT_FALSE(alert());
+    EXPECT_FALSE(detail->hasErrorOccurred());
+}
+
+TEST_F(UserDetailTest, TheButtonFollowsAndUnfollowsAndShowsTheNewStateAfterTheRefresh)
+{
+    open(stranger);
+    EXPECT_FALSE(detail->outgoingRelationshipExists());
+    EXPECT_EQ(detail->relationshipButton()->currentTitle(), text("USERDETAIL_FOLLOW_BUTTON"));
+    EXPECT_EQ(detail->relationshipButton()->buttonStyle(), AppUI::ButtonStyle::standard);
+    const int lookups = restRequests(UserShow);
+
+    ASSERT_TRUE(uik::drive::tap(*detail->relationshipButton()));
+    spin([&] { return restRequests(UserShow) > lookups; }); // followed, then the account is refreshed
+    settle();
+    EXPECT_TRUE(sandbox->world().follows(sandbox->demoUserId(), stranger.toLongLong()));
+    EXPECT_EQ(restRequests(UserShow), lookups + 1);
+    EXPECT_TRUE(detail->outgoingRelationshipExists());
+    EXPECT_EQ(detail->relationshipButton()->currentTitle(), text("USERDETAIL_UNFOLLOW_BUTTON"));
+    EXPECT_EQ(detail->relationshipButton()->buttonStyle(), AppUI::ButtonStyle::variant);
+
+    ASSERT_TRUE(uik::drive::tap(*detail->relationshipButton()));
+    spin([&] { return restRequests(UserShow) > lookups + 1; });
+    settle();
+    EXPECT_FALSE(sandbox->world().follows(sandbox->demoUserId(), stranger.toLongLong()));
+    EXPECT_EQ(detail->relationshipButton()->currentTitle(), text("USERDETAIL_FOLLOW_BUTTON"));
+    EXPECT_EQ(detail->relationshipButton()->buttonStyle(), AppUI::ButtonStyle::standard);
+    EXPECT_FALSE(alert());
+}
+
+TEST_F(UserDetailTest, AFailedFollowOrUnfollowAlertsAndLeavesTheScreenAsItWas)
+{
+    const struct
+    {
+        const char *account;
+        const char *path;
+        const char *notes;
+        const char *source;
+        const char *title;
+    } cases[] = {
+        {"stranger", "/1.1/friendships/create.json", "Follow", "userDetail.follow", "USERDETAIL_FOLLOW_BUTTON"},
+        {"followed", "/1.1/friendships/destroy.json", "Unfollow", "userDetail.unfollow",
+         "USERDETAIL_UNFOLLOW_BUTTON"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.notes);
+        sandbox->faults().clear();
+        cleanDialogs();
+        open(QString(c.account) == "stranger" ? stranger : followed);
+        sandbox->faults().add(FaultRule::always(QString::fromLatin1(c.path), Fault::internalError()));
+        analytics.usage().clear();
+        const int lookups = restRequests(UserShow);
+        ASSERT_TRUE(uik::drive::tap(*detail->relationshipButton()));
+        spin([&] { return !errorsFrom("userDetail").isEmpty(); });
+        clock->settle(std::chrono::seconds(1));
+        const auto logged = errorsFrom("userDetail");
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged.first().parameters.value("Notes"), c.notes);
+        EXPECT_EQ(logged.first().parameters.value("Is managed"), "No");
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->viewEventParamters()->value("Source"), c.source);
+        EXPECT_EQ(restRequests(UserShow), lookups);
+        EXPECT_EQ(detail->relationshipButton()->currentTitle(), text(c.title));
+        EXPECT_FALSE(detail->relationshipButtonView()->isHidden());
+        EXPECT_FALSE(detail->hasErrorOccurred());
+        EXPECT_TRUE(analytics.usage().eventsNamed("e_userDetail").isEmpty());
+        EXPECT_TRUE(uik::drive::tap(*alert()->alertButton()));
+        clock->settle(std::chrono::seconds(2));
+        EXPECT_EQ(navigation->topViewController(), detail) << "the screen stays";
+    }
+}
+
+TEST_F(UserDetailTest, TheFollowsYouLineFollowsTheLatestRefresh)
+{
+    open(fan);
+    EXPECT_EQ(detail->relationshipLabel()->text(), text("USERDETAIL_INCOMING_RELATIONSHIP"));
+    // The account stopped following the user since.
+    const QJsonObject source {{"following", false}, {"followed_by", false}};
+    const QJsonObject answer {{"relationship", QJsonObject {{"source", source}, {"target", QJsonObject {}}}}};
+    sandbox->faults().add(
+        FaultRule::always(FriendshipShow, Fault::replacedBody(QJsonDocument(answer).toJson())));
+    appearAgain();
+    EXPECT_EQ(restRequests(FriendshipShow), 2);
+    EXPECT_TRUE(detail->relationshipLabel()->text().isEmpty());
+}
+
+TEST_F(UserDetailTest, TweetItemsAreAsHighAsTheirTextAndPictureAndTheListIsFetchedOnce)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::smallPhone());
+    window = std::make_unique<uik::UIWindow>();
+    addTweetsInCommon({{"3", QSize(600, 300)}, {"2", std::nullopt}, {"1", QSize(0, 300)}});
+    open(followed);
+    ASSERT_TRUE(detail->listElements());
+    ASSERT_EQ(detail->listElements()->size(), 3);
+    auto &collection = *detail->listCollectionView();
+    ASSERT_EQ(collection.bounds().width(), 320);
+    ASSERT_GE(detail->detailScrollView()->bounds().height(), 160);
+    EXPECT_EQ(collection.frameForItem({0, 0}).height(), 160 + 104); // 320 x 300 / 600 above the text
+    EXPECT_EQ(collection.frameForItem({0, 1}).height(), 104);
+    EXPECT_EQ(collection.frameForItem({0, 2}).height(), 104); // a picture of unknown width takes no room
+    EXPECT_FALSE(detail->listTitleLabel()->isHidden());
+    EXPECT_EQ(detail->listTitleLabel()->text(), text("USERDETAIL_COMMON_THINGS_TITLE"));
+
+    // Coming back refreshes the account but keeps the list it has.
+    addTweetsInCommon({{"4", std::nullopt}});
+    appearAgain();
+    EXPECT_EQ(restRequests(UserShow), 2);
+    EXPECT_EQ(detail->listElements()->size(), 3);
+    EXPECT_FALSE(detail->profileDataView()->isHidden());
+}
+
+TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)
+{
+    addTweetsInCommon({{"2", std::nullopt}, {"1", std::nullopt}});
+    open(followed);
+    EXPECT_FALSE(detail->nameLabel()->text().isEmpty());
+    EXPECT_TRUE(detail->usernameLabel()->text().startsWith('@'));
+    EXPECT_EQ(detail->relationshipButton()->currentTitle(), text("USERDETAIL_UNFOLLOW_BUTTON"));
+    EXPECT_TRUE(detail->relationshipLabel()->text().isEmpty());
+    EXPECT_EQ(detail->listElements()->size(), 2);
+    EXPECT_EQ(analytics.usage().eventsNamed("v_userDetailLoaded").size(), 1);
+    // A new appearance would refresh from the network again; the picture is of the screen as it is.
+    EXPECT_FALSE(test::writeGalleryShot(*window, "user_detail_normal").isEmpty());
+}
+
+TEST_F(UserDetailTest, BothDetailSeguesOpenFromAnyScreen)
+{
+    // The element detail registers its own scene; a stand-in takes its name here.
+    storyboard->registerScene(QStringLiteral("ElementDetailViewController"),
+                              [] { return std::make_shared<test::NamedScreen>(QStringLiteral("ElementDetailViewController")); });
+    list = std::static_pointer_cast<ListScreen>(storyboard->instantiate(QStringLiteral("ListScreen")));
+    navigation = uik::UINavigationController::withRoot(list);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(list->performSegue(QStringLiteral("showElementDetail")));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_EQ(navigation->topViewController()->className(), "ElementDetailViewController");
+    EXPECT_FALSE(list->performSegue(QStringLiteral("showNothing")));
+}
+
+TEST(UserDetailTexts, EveryKeyTheScreenShowsHasAnEnglishText)
+{
+    test::ScopedPreferredLanguages english {QStringList {QStringLiteral("en")}};
+    for (const char *key :
+         {"USERDETAIL_COMMON_THINGS_TITLE", "USERDETAIL_PRIVATE_ACCOUNT", "USERDETAIL_DELETED_USER",
+          "USERDETAIL_SUSPENDED_USER", "USERDETAIL_CONTENTITEM_COUNT_TWITTER", "USERDETAIL_FOLLOWING_COUNT",
+          "USERDETAIL_FOLLOWERS_COUNT", "USERDETAIL_INCOMING_RELATIONSHIP", "USERDETAIL_FOLLOW_BUTTON",
+          "USERDETAIL_UNFOLLOW_BUTTON"}) {
+        const QString text = Utils::getLocalizedString(QString::fromLatin1(key));
+        EXPECT_FALSE(text.isEmpty()) << key;
+        EXPECT_NE(text, QString::fromLatin1(key));
+    }
+}
+
+} // namespace
