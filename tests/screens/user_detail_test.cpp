@@ -10,6 +10,7 @@
 #include "platform/settings/user_defaults.h"
 #include "sandbox/fault_injector.h"
 #include "screens/detail/detail_scenes.h"
+#include "screens/detail/element_detail_view_controller.h"
 #include "screens/detail/user_detail_view_controller.h"
 #include "social/model/attachment.h"
 #include "social/profiles/profile_operations.h"
@@ -465,7 +466,9 @@ TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)
 
 TEST_F(UserDetailTest, BothDetailSeguesOpenFromAnyScreen)
 {
-    // The element detail registers its own scene; a stand-in takes its name here.
+    EXPECT_TRUE(std::dynamic_pointer_cast<ElementDetailViewController>(
+        storyboard->instantiate(QStringLiteral("ElementDetailViewController"))));
+    // A stand-in takes the element detail's place, as this list gives it no tweet to show.
     storyboard->registerScene(QStringLiteral("ElementDetailViewController"),
                               [] { return std::make_shared<test::NamedScreen>(QStringLiteral("ElementDetailViewController")); });
     list = std::static_pointer_cast<ListScreen>(storyboard->instantiate(QStringLiteral("ListScreen")));
