@@ -169,9 +169,9 @@ void UITextView::updateInteraction()
     if (m_editable)
         flags = Qt::TextEditorInteraction;
     else if (m_selectable)
-        flags = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+        flags = Qt::TextSelectableByMouse; // by keyboard would draw a caret in text nobody can edit
     m_editor->setTextInteractionFlags(flags);
-    m_editor->setFocusPolicy(flags == Qt::NoTextInteraction ? Qt::NoFocus : Qt::StrongFocus);
+    m_editor->setFocusPolicy(m_editable ? Qt::StrongFocus : m_selectable ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void UITextView::setTextContainerInset(const EdgeInsets &inset)
