@@ -3,6 +3,7 @@
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
+#include "ui_kit/feature/feature_view_controller.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
 
@@ -41,6 +42,10 @@ bool setFeature(uik::UIViewController &screen, AppFeature feature)
 {
     if (auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen)) {
         featureScreen->setFeature(feature.rawValue());
+        return true;
+    }
+    if (auto *olderScreen = dynamic_cast<FeatureViewController *>(&screen)) {
+        olderScreen->setFeature(feature.rawValue());
         return true;
     }
     if (auto *placeholder = dynamic_cast<FeaturePlaceholderViewController *>(&screen)) {
