@@ -1,0 +1,148 @@
+#include "collage_element_view.h"
+
+#include "core/statistics/statistics_helper_swift.h"
+#include "platform/qtuikit/ui_font.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
+#include "platform/qtuikit/ui_scroll_view.h"
+#include "platform/qtuikit/ui_switch.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace velmorant {
+
+namespace uik = platform::uik;
+
+namespace {
+constexpr unsigned followsTile = uik::UIView::flexibleWidth | uik::UIView::flexibleHeight;
+/// How far the user may enlarge a photo beyond filling the tile.
+constexpr qreal zoomRange = 3;
+} // namespace
+
+CollageElementView::CollageElementView(qint32 index, PhotoLoader loader)
+    : m_index(index)
+    , m_loader(std::move(loader))
+{
+    setBackgroundColor(QColor(0, 0, 0, 128));
+
+    m_scrollView = new uik::UIScrollView();
+    m_scrollView->setAutoresizingMask(followsTile);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->viewForZooming = [this](uik::UIScrollView &) -> uik::UIView * { return m_imageView; };
+    m_scrollView->onZoom = [this](uik::UIScrollView &) { centerContent(); };
+    auto tap = std::make_shared<uik::UIGestureRecognizer>();
+    tap->addTarget([this](uik::UIGestureRecognizer &) { sendActions(touchUpInside); }, this);
+    m_scrollView->addGestureRecognizer(tap);
+    addSubview(m_scrollView);
+
+    m_textLabel = new uik::UILabel();
+    m_textLabel->setTextColor(Qt::white);
+    m_textLabel->setFont(uik::UIFont::boldSystemFont(25));
+    m_textLabel->setText(QStringLiteral("+"));
+    m_textLabel->setTextAlignment(Qt::AlignCenter);
+    m_textLabel->setAutoresizingMask(followsTile);
+    m_textLabel->setUserInteractionEnabled(false);
+    addSubview(m_textLabel);
+
+    m_activityIndicatorView = new uik::UIActivityIndicatorView();
+    m_activityIndicatorView->setHidesWhenStopped(true);
+    m_activityIndicatorView->setAutoresizingMask(followsTile);
+    m_activityIndicatorView->setUserInteractionEnabled(false);
+    addSubview(m_activityIndicatorView);
+
+    m_imageView = new uik::UIImageView();
+    m_scrollView->addSubview(m_imageView);
+}
+
+void CollageElementView::setPhoto(const ContentItem &item)
+{
+    m_photo = item;
+    m_textLabel->setHidden(true);
+    m_activityIndicatorView->startAnimating();
+    if (!m_loader)
+        return;
+    const quint64 generation = ++m_generation;
+    QPointer<CollageElementView> self(this);
+    m_loader(item, [self, generation](std::optional<platform::Image> picture, platform::OptionalError error) {
+        if (self && self->m_generation == generation)
+            self->photoLoaded(picture, error);
+    });
+}
+
+void CollageElementView::photoLoaded(const std::optional<platform::Image> &picture,
+                                     const platform::OptionalError &error)
+{
+    m_activityIndicatorView->stopAnimating();
+    m_textLabel->setHidden(false);
+    if (error)
+        StatisticsHelperSwift::logError(error, QStringLiteral("collage"), QStringLiteral("Photo download"), true);
+    if (!picture || !picture->hasBitmap())
+        return;
+    m_picture = picture;
+    setBackgroundColor(Qt::white);
+    m_imageView->setImage(uik::UIImage(*picture));
+    m_textLabel->setHidden(true);
+    const QSizeF size = picture->size();
+    m_imageView->setFrame(QRectF(m_imageView->frame().topLeft(), size));
+    m_scrollView->setContentSize(size);
+    setMaxMinZoomScalesForCurrentBounds();
+    centerImage();
+}
+
+void CollageElementView::layoutSubviews()
+{
+    const QRectF tile = bounds();
+    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_scrollView, m_textLabel, m_activityIndicatorView})
+        view->setFrame(tile);
+    setMaxMinZoomScalesForCurrentBounds();
+}
+
+void CollageElementView::setMaxMinZoomScalesForCurrentBounds()
+{
+    if (!m_picture)
+        return;
+    m_scrollView->setMaximumZoomScale(1);
+    m_scrollView->setMinimumZoomScale(1);
+    m_scrollView->setZoomScale(1);
+    const QSizeF picture = m_picture->size();
+    if (picture.isEmpty())
+        return;
+    m_imageView->setFrame(QRectF(QPointF(0, 0), picture));
+    const QSizeF tile = m_scrollView->bounds().size();
+    const qreal fill = std::max(tile.width() / picture.width(), tile.height() / picture.height());
+    m_scrollView->setMaximumZoomScale(std::max<qreal>(zoomRange * fill, 1));
+    m_scrollView->setMinimumZoomScale(fill);
+    m_scrollView->setZoomScale(fill);
+}
+
+void CollageElementView::centerContent()
+{
+    const QSizeF tile = m_scrollView->bounds().size();
+    const QSizeF content = m_scrollView->contentSize();
+    const qreal horizontal = content.width() < tile.width() ? (tile.width() - content.width()) / 2 : 0;
+    const qreal vertical = content.height() < tile.height() ? (tile.height() - content.height()) / 2 : 0;
+    m_scrollView->setContentInset(uik::EdgeInsets {vertical, horizontal, vertical, horizontal});
+}
+
+void CollageElementView::centerImage()
+{
+    const QSizeF tile = m_scrollView->bounds().size();
+    const QSizeF content = m_scrollView->contentSize();
+    m_scrollView->setContentOffset(
+        QPointF((content.width() - tile.width()) / 2, (content.height() - tile.height()) / 2));
+}
+
+CollageTilePicture CollageElementView::tilePicture() const
+{
+    CollageTilePicture tile;
+    tile.frame = frame();
+    if (m_picture && m_imageView->image()) {
+        tile.photo = m_picture->uprightBitmap();
+        const QPointF offset = m_scrollView->contentOffset();
+        tile.photoRect = QRectF(-offset, m_imageView->frame().size());
+    }
+    return tile;
+}
+
+} // namespace velmorant

@@ -1,0 +1,25 @@
+#include "rect_string.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace velmorant {
+
+QRectF rectFromString(const QString &text)
+{
+    static const QString number = QStringLiteral(R"(\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*)");
+    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*\{%1,%1\}\s*,\s*\{%1,%1\}\s*\}\s*$)")
+                                             .arg(number));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return {};
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        values[i] = match.captured(i + 1).toDouble();
+        if (!std::isfinite(values[i]))
+            return {};
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
+
+} // namespace velmorant
