@@ -53,6 +53,24 @@ std::optional<QString> storedPhotoAddress(const ContentItem &item)
     });
     return url;
 }
+/// The screen's view, which lays the screen out whenever its size changes.
+class RootView final : public uik::UIView
+{
+public:
+    explicit RootView(std::weak_ptr<uik::UIViewController> screen)
+        : UIView(uik::UIScreen::bounds())
+        , m_screen(std::move(screen))
+    {
+    }
+    void layoutSubviews() override
+    {
+        if (auto screen = m_screen.lock())
+            screen->viewDidLayoutSubviews();
+    }
+
+private:
+    std::weak_ptr<uik::UIViewController> m_screen;
+};
 } // namespace
 
 /// The template strip's data source and delegate.
@@ -131,8 +149,8 @@ CollageViewController::~CollageViewController() = default;
 
 void CollageViewController::loadView()
 {
-    BaseViewController::loadView();
-    uik::UIView *root = view();
+    auto *root = new RootView(weak_from_this());
+    setView(root);
 
     m_collageContainerView = new uik::UIView();
     root->addSubview(m_collageContainerView);

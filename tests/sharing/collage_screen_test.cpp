@@ -1,0 +1,413 @@
+#include "core/utils/utils.h"
+#include "platform/qtuikit/ui_collection_view.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_scroll_view.h"
+#include "platform/qtuikit/ui_switch.h"
+#include "publication_fixture.h"
+#include "sharing/collage/collage_scenes.h"
+#include "sharing/collage/collage_view_controller.h"
+#include "sharing/publish_modal/publish_photo_modal_view_controller.h"
+#include "support/gallery.h"
+#include "support/uikit_fixture.h"
+#include "ui_kit/dialogs/modal_view_controller.h"
+#include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/share/share_activity_sheet.h"
+#include "ui_kit/share/share_activity_type.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace velmorant;
+namespace uik = platform::uik;
+namespace drive = uik::drive;
+
+namespace {
+
+/// The app's share sheet, kept from showing; the test ends it.
+class KeptShareSheet final : public ShareActivitySheet
+{
+public:
+    void share(const std::shared_ptr<uik::UIViewController> &presenter, const QRectF &,
+               const ShareSheetRequest &request, Completion completion) override
+    {
+        presenters.append(presenter);
+        requests.append(request);
+        pending = std::move(completion);
+    }
+    void answer(std::optional<QString> activityType, bool completed, platform::OptionalError error = {})
+    {
+        ASSERT_TRUE(pending) << "no share sheet is on screen";
+        std::exchange(pending, nullptr)(std::move(activityType), completed, std::move(error));
+    }
+    QList<std::shared_ptr<uik::UIViewController>> presenters;
+    QList<ShareSheetRequest> requests;
+    Completion pending;
+};
+
+const QList<QColor> photoColors {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+
+/// Tweets with photos, the photos generated: each of its own colour and, unless set, 200 x 100 points.
+class CollageScreenTest : public test::UIKitTest
+{
+protected:
+    CollageScreenTest() { m_previousSheet = ShareActivitySheet::install(sheet); }
+    ~CollageScreenTest() override
+    {
+        ShareActivitySheet::install(m_previousSheet);
+        ModalViewControllerManager::sharedInstance().setControllers({});
+    }
+
+    static ContentItem photoItem(int number)
+    {
+        ContentItem item;
+        item.contentItemID = QString::number(number);
+        item.type = 1;
+        return item;
+    }
+
+    std::shared_ptr<CollageViewController> makeScreen(int photoCount, Platform platform = Platform::twitter)
+    {
+        auto screen = std::make_shared<CollageViewController>();
+        QList<ContentItem> photos;
+        for (int i = 1; i <= photoCount; ++i)
+            photos.append(photoItem(i));
+        screen->setPhotos(photos);
+        screen->setPlatform(platform);
+        screen->setPhotoAddress(
+            [](const ContentItem &item) { return QStringLiteral("test-photo:") + item.contentItemID; });
+        screen->setPhotoLoader([this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
+            ++downloads;
+            const int number = item.contentItemID.toInt();
+            const QSize size = photoSizes.value(number, QSize(200, 100));
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(photoColors.at((number - 1) % photoColors.size()));
+            platform::Scheduler::shared().post([completion, image] {
+                completion(platform::Image(image), std::nullopt);
+            });
+        });
+        return screen;
+    }
+
+    /// Shows the screen pushed in a navigation controller, as the top-posts screen opens it.
+    std::shared_ptr<CollageViewController> showScreen(int photoCount, Platform platform = Platform::twitter)
+    {
+        auto screen = makeScreen(photoCount, platform);
+        placeOnBar(screen);
+        clock->settle();
+        return screen;
+    }
+
+    static QStringList shownPhotos(const CollageViewController &screen)
+    {
+        QStringList shown;
+        for (const CollageElementView *tile : screen.elementViews())
+            shown.append(tile->photo() ? tile->photo()->contentItemID : QStringLiteral("+"));
+        return shown;
+    }
+
+    static QStringList slotIds(const CollageViewController &screen)
+    {
+        QStringList ids;
+        for (const std::optional<ContentItem> &slot : screen.collagePhotos())
+            ids.append(slot ? slot->contentItemID : QStringLiteral("-"));
+        return ids;
+    }
+
+    QList<test::AnalyticsCall> events(const QString &name) { return env.analytics.usage().eventsNamed(name); }
+
+    test::PublicationEnvironment env;
+    std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
+    QHash<int, QSize> photoSizes;
+    int downloads = 0;
+
+private:
+    std::shared_ptr<ShareActivitySheet> m_previousSheet;
+};
+
+TEST_F(CollageScreenTest, TheFirstAppearanceFillsTheTilesAndPicksKeepTheOtherTiles)
+{
+    auto screen = showScreen(3);
+    ASSERT_EQ(screen->collages().size(), 11);
+    EXPECT_TRUE(screen->automaticCollageSwitch()->isOn());
+    EXPECT_EQ(screen->currentCollageIndex(), 0);
+    EXPECT_EQ(shownPhotos(*screen), QStringList {"1"});
+    EXPECT_EQ(screen->automaticCollageSwitchButton()->currentTitle(), "Fill the tiles with my photos");
+    EXPECT_EQ(screen->publishButton()->currentTitle(), "Tweet the collage");
+
+    // Three photos in four tiles: the fourth keeps its "+".
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    clock->settle();
+    EXPECT_EQ(shownPhotos(*screen), (QStringList {"1", "2", "3", "+"}));
+    EXPECT_EQ(slotIds(*screen), (QStringList {"1", "2", "3", "-", "-", "-"}));
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(tiles[i]->textLabel()->isHidden());
+        EXPECT_EQ(tiles[i]->backgroundColor(), QColor(Qt::white));
+        EXPECT_TRUE(tiles[i]->imageView()->image());
+    }
+    EXPECT_FALSE(tiles[3]->textLabel()->isHidden());
+    EXPECT_EQ(tiles[3]->textLabel()->text(), "+");
+    EXPECT_EQ(tiles[3]->backgroundColor(), QColor(0, 0, 0, 128));
+
+    // A tap on tile 2 opens the photo browser on its grid; choosing the first photo there brings it in.
+    ASSERT_TRUE(drive::tap(*tiles[2]));
+    clock->settle();
+    auto browser = std::dynamic_pointer_cast<PhotoBrowserViewController>(
+        screen->navigationController()->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->title(), "Pick a photo");
+    EXPECT_TRUE(browser->isShowingGrid());
+    EXPECT_TRUE(browser->displaySelectionButtons);
+    EXPECT_FALSE(browser->displayActionButton);
+    EXPECT_EQ(browser->numberOfPhotos(), 3);
+    browser->setPhotoSelected(0, true);
+    clock->settle();
+    EXPECT_EQ(screen->navigationController()->topViewController(), screen);
+    EXPECT_FALSE(screen->automaticCollageSwitch()->isOn());
+    EXPECT_EQ(slotIds(*screen), (QStringList {"1", "2", "1", "-", "-", "-"}));
+    EXPECT_EQ(shownPhotos(*screen), (QStringList {"1", "2", "1", "+"}));
+
+    // With the switch off, a template of fewer tiles shows what its slots hold.
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 1}));
+    EXPECT_EQ(shownPhotos(*screen), (QStringList {"1", "2"}));
+    EXPECT_EQ(slotIds(*screen), (QStringList {"1", "2", "1", "-", "-", "-"}));
+
+    // Back to four tiles, the switch on again refills them all from the first photos.
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    ASSERT_TRUE(drive::tap(*screen->automaticCollageSwitchButton()));
+    EXPECT_TRUE(screen->automaticCollageSwitch()->isOn());
+    EXPECT_EQ(shownPhotos(*screen), (QStringList {"1", "2", "3", "+"}));
+
+    // Reset empties every tile and turns the switch off.
+    ASSERT_TRUE(drive::tap(*screen->resetButton()));
+    EXPECT_FALSE(screen->automaticCollageSwitch()->isOn());
+    EXPECT_EQ(shownPhotos(*screen), (QStringList {"+", "+", "+", "+"}));
+    EXPECT_EQ(slotIds(*screen), (QStringList {"-", "-", "-", "-", "-", "-"}));
+}
+
+TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
+{
+    struct Case
+    {
+        const char *name;
+        QSize photo;
+    };
+    const QList<Case> cases {
+        {"wide and large", QSize(1600, 400)},
+        {"tall and large", QSize(300, 1200)},
+        {"smaller than the tile", QSize(60, 40)},
+        {"large, filling at a third", QSize(900, 900)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        photoSizes[1] = c.photo;
+        auto screen = showScreen(1);
+        const CollageElementView *tile = screen->elementViews().first();
+        const uik::UIScrollView *scroll = tile->scrollView();
+        const QSizeF bounds = scroll->bounds().size();
+        ASSERT_GT(bounds.width(), 100);
+        const qreal minimum
+            = std::max(bounds.width() / c.photo.width(), bounds.height() / c.photo.height());
+        EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), minimum);
+        EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), std::max<qreal>(3 * minimum, 1));
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), minimum);
+        // The photo covers the tile, and the tile shows its middle.
+        const QRectF shown = tile->tilePicture().photoRect;
+        EXPECT_LE(shown.left(), 1e-6);
+        EXPECT_LE(shown.top(), 1e-6);
+        EXPECT_GE(shown.right(), bounds.width() - 1e-6);
+        EXPECT_GE(shown.bottom(), bounds.height() - 1e-6);
+        EXPECT_NEAR(shown.center().x(), bounds.width() / 2, 0.5);
+        EXPECT_NEAR(shown.center().y(), bounds.height() / 2, 0.5);
+        window->setRootViewController(nullptr);
+    }
+}
+
+TEST_F(CollageScreenTest, TheCollagePictureShowsEachPhotoInItsTile)
+{
+    auto screen = showScreen(4);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    clock->settle();
+    const platform::Image picture = screen->getCollage();
+    const QSizeF size = screen->collageView()->bounds().size();
+    EXPECT_EQ(picture.size(), size);
+    const QImage bitmap = picture.bitmap();
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QPointF middle = tiles[i]->frame().center() * picture.scale();
+        EXPECT_EQ(bitmap.pixelColor(middle.toPoint()), photoColors[i]);
+    }
+    EXPECT_EQ(bitmap.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, bitmap.height() / 2), QColor(Qt::white));
+}
+
+TEST_F(CollageScreenTest, TheShareButtonSharesTheCollageWithItsMessage)
+{
+    auto screen = showScreen(2);
+    ASSERT_TRUE(drive::tap(*screen->actionButton()));
+    EXPECT_EQ(events("a_collageActionButton").size(), 1);
+    ASSERT_EQ(sheet->requests.size(), 1);
+    const ShareSheetRequest &request = sheet->requests.first();
+    EXPECT_EQ(request.text, screen->getMessage());
+    EXPECT_TRUE(request.text->startsWith("My photos in one collage via "));
+    ASSERT_TRUE(request.image);
+    EXPECT_EQ(request.image->size(), screen->collageView()->bounds().size());
+    EXPECT_TRUE(request.excludedActivityTypes.isEmpty());
+
+    sheet->answer(std::nullopt, false);
+    EXPECT_TRUE(events("a_collageActionCompleted").isEmpty());
+
+    ASSERT_TRUE(drive::tap(*screen->actionButton()));
+    sheet->answer(ShareActivityType::postToTwitter, true);
+    const auto completed = events("a_collageActionCompleted");
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed.first().parameters.value("Type"), ShareActivityType::postToTwitter);
+
+    // On Facebook the sheet leaves out Facebook itself.
+    auto facebook = showScreen(2, Platform::facebook);
+    ASSERT_TRUE(drive::tap(*facebook->actionButton()));
+    EXPECT_EQ(sheet->requests.last().excludedActivityTypes, QStringList {ShareActivityType::postToFacebook});
+}
+
+TEST_F(CollageScreenTest, PublishingOnTwitterPresentsTheModalWithTheCollage)
+{
+    auto screen = showScreen(2);
+    ASSERT_TRUE(drive::tap(*screen->publishButton()));
+    clock->settle();
+    EXPECT_EQ(events("a_collagePostToTwitterButton").size(), 1);
+    auto modal = std::dynamic_pointer_cast<PublishPhotoModalViewController>(
+        ModalViewControllerManager::sharedInstance().top());
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(modal->eventName, "collage");
+    EXPECT_EQ(modal->titleLabel()->text(), "Tweet your collage");
+    EXPECT_EQ(modal->message, screen->getMessage());
+    EXPECT_EQ(modal->messageTextView()->text(), screen->getMessage());
+    EXPECT_EQ(modal->allowedActivityTypes, QStringList {ShareActivityType::postToTwitter});
+    ASSERT_TRUE(modal->photo());
+    EXPECT_EQ(modal->photo()->size(), screen->collageView()->bounds().size());
+    EXPECT_TRUE(modal->pictureView()->image());
+    EXPECT_TRUE(modal->publishButton()->isControlEnabled());
+    EXPECT_EQ(modal->publishButton()->currentTitle(), "Tweet");
+    // One media type and no strip: neither is shown, nor is the tags switch.
+    EXPECT_TRUE(modal->typeSegmentedControl()->isHidden());
+    EXPECT_TRUE(modal->pictureCollectionView()->isHidden());
+    EXPECT_TRUE(modal->addTagsSwitch()->isHidden());
+    EXPECT_TRUE(sheet->requests.isEmpty());
+}
+
+TEST_F(CollageScreenTest, PublishingElsewhereGoesThroughTheModalWithoutShowingIt)
+{
+    // Facebook: the share sheet at once, over the root screen, with Facebook on offer.
+    auto screen = showScreen(2, Platform::facebook);
+    EXPECT_EQ(screen->publishButton()->currentTitle(), "Share on Facebook");
+    ASSERT_TRUE(drive::tap(*screen->publishButton()));
+    clock->settle();
+    EXPECT_EQ(events("a_collagePostToFacebookButton").size(), 1);
+    EXPECT_FALSE(ModalViewControllerManager::sharedInstance().top());
+    ASSERT_EQ(sheet->requests.size(), 1);
+    EXPECT_FALSE(sheet->requests.first().text);
+    EXPECT_TRUE(sheet->requests.first().image);
+    EXPECT_FALSE(sheet->requests.first().excludedActivityTypes.contains(ShareActivityType::postToFacebook));
+    EXPECT_EQ(sheet->presenters.first(), window->rootViewController());
+    const auto button = events("a_collagePublishButton");
+    ASSERT_EQ(button.size(), 1);
+    EXPECT_FALSE(button.first().parameters.contains("Type")); // the modal's views never loaded
+    sheet->answer(ShareActivityType::postToFacebook, true);
+    clock->settle();
+    const auto sent = events("a_collageSentToApplication");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().parameters.value("Type"), "Photo");
+    EXPECT_EQ(sent.first().parameters.value("Application"), ShareActivityType::postToFacebook);
+
+    // No network: the button is logged and nothing else happens.
+    auto none = showScreen(2, Platform::none);
+    EXPECT_EQ(none->publishButton()->currentTitle(), "Share the collage");
+    ASSERT_TRUE(drive::tap(*none->publishButton()));
+    clock->settle();
+    EXPECT_EQ(events("a_collagePostToNoneButton").size(), 1);
+    EXPECT_EQ(events("a_collagePublishButton").size(), 2);
+    EXPECT_EQ(sheet->requests.size(), 1);
+    EXPECT_FALSE(ModalViewControllerManager::sharedInstance().top());
+}
+
+TEST_F(CollageScreenTest, WithoutTemplatesTheScreenShowsAnEmptyCollageAndOffersNothing)
+{
+    QTemporaryDir folder;
+    const QString empty = folder.filePath("Collages.plist");
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
+    file.close();
+    for (const QString &path : {empty, folder.filePath("missing.plist")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto screen = makeScreen(3);
+        screen->setTemplatesPath(path);
+        placeOnBar(screen);
+        clock->settle();
+        EXPECT_TRUE(screen->collages().isEmpty());
+        EXPECT_FALSE(screen->currentCollageIndex());
+        EXPECT_TRUE(screen->elementViews().isEmpty());
+        EXPECT_TRUE(screen->collagePhotos().isEmpty());
+        EXPECT_EQ(screen->collagesCollectionViews()->numberOfItems(0), 0);
+        EXPECT_FALSE(screen->publishButton()->isControlEnabled());
+        EXPECT_FALSE(screen->actionButton()->isEnabled());
+        EXPECT_FALSE(screen->resetButton()->isEnabled());
+        EXPECT_EQ(downloads, 0);
+    }
+}
+
+TEST_F(CollageScreenTest, TheTopPostsScreensSegueOpensTheCollage)
+{
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    registerCollageScenes(storyboard);
+    auto collage = std::dynamic_pointer_cast<CollageInputs>(storyboard->instantiate(CollageInputs::sceneIdentifier));
+    ASSERT_TRUE(collage);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CollageViewController>(collage));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PublishPhotoModalViewController>(
+        storyboard->instantiate(PublishPhotoModalViewController::sceneIdentifier)));
+    EXPECT_TRUE(PublishPhotoModalViewController::instantiate());
+}
+
+TEST_F(CollageScreenTest, EveryTextOfTheCollageAndTheModalIsInTheTable)
+{
+    const QStringList keys {
+        "COLLAGE_AUTOMATIC_BUTTON",
+        "COLLAGE_PUBLISH_BUTTON_NONE",
+        "COLLAGE_PUBLISH_BUTTON_FACEBOOK",
+        "COLLAGE_PUBLISH_BUTTON_INSTAGRAM",
+        "COLLAGE_PUBLISH_BUTTON_TWITTER",
+        "COLLAGE_PHOTO_PICKER_TITLE",
+        "COLLAGE_PUBLISH_MESSAGE_TWITTER",
+        "COLLAGE_PREVIEW_PUBLISH_BUTTON_TWITTER",
+        "COLLAGE_PREVIEW_PUBLISH_BUTTON",
+        "PublishMedia.Message.Source",
+        "PublishMedia.Message.Placeholder",
+        "PublishMedia.Type.Photo",
+        "PublishMedia.Type.Video",
+        "PublishMedia.TagSwitch",
+        "PublishMedia.PublishBtutton.None",
+        "PublishMedia.PublishBtutton.Facebook",
+        "PublishMedia.PublishBtutton.Instagram",
+        "PublishMedia.PublishBtutton.Twitter",
+        "PublishMedia.Done",
+        "PublishMedia.Error",
+    };
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QString text = Utils::getLocalizedString(key);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_NE(text, key);
+    }
+}
+
+TEST_F(CollageScreenTest, Screenshot)
+{
+    auto screen = makeScreen(3);
+    screen->loadViewIfNeeded();
+    EXPECT_FALSE(test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone")).isEmpty());
+}
+
+} // namespace
