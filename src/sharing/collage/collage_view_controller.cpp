@@ -169,7 +169,7 @@ void CollageViewController::loadView()
     m_automaticCollageSwitch = new uik::UISwitch();
     root->addSubview(m_automaticCollageSwitch);
     m_automaticCollageSwitchButton = new uik::UIButton(uik::UIButton::ButtonType::system);
-    m_automaticCollageSwitchButton->setTitleColor(Qt::white);
+    m_automaticCollageSwitchButton->setTitleColor(AppUI::color(AppUI::PaletteColor::primary));
     root->addSubview(m_automaticCollageSwitchButton);
 
     m_publishButton = new uik::UIButton(uik::UIButton::ButtonType::custom);

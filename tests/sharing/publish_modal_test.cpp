@@ -1,0 +1,438 @@
+#include "core/statistics/statistics_helper.h"
+#include "platform/backend/embedded_remote_functions.h"
+#include "platform/qtuikit/test_driver.h"
+#include "platform/qtuikit/ui_collection_view.h"
+#include "platform/qtuikit/ui_text_view.h"
+#include "platform/qtuikit/ui_window.h"
+#include "publication_fixture.h"
+#include "sharing/publish_modal/publish_photo_modal_view_controller.h"
+#include "shell/growth/growth_scenes.h"
+#include "ui_kit/dialogs/dialog_scenes.h"
+#include "ui_kit/dialogs/modal_view_controller_swift.h"
+#include "shell/growth/share_app_view_controller.h"
+#include "social/twitter_client_fixture.h"
+#include "support/gallery.h"
+#include "support/uikit_fixture.h"
+#include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/share/share_activity_sheet.h"
+#include "ui_kit/share/share_activity_type.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <mutex>
+
+using namespace velmorant;
+namespace uik = platform::uik;
+namespace drive = uik::drive;
+
+namespace {
+
+TEST(PublishPhotoModal, MediaTimesAreMinutesWithinTheHourAndSeconds)
+{
+    const QList<std::pair<double, QString>> cases {
+        {3725.9, "2:05"}, {0, "0:00"}, {59.99, "0:59"}, {60, "1:00"}, {3599.5, "59:59"}, {3600, "0:00"},
+    };
+    for (const auto &[seconds, text] : cases)
+        EXPECT_EQ(PublishPhotoModalViewController::getFormatedTime(seconds), text) << seconds;
+}
+
+TEST(PublishPhotoModal, TheMessageStaysWithinATweetOfUtf16UnitsWithoutSplittingAPair)
+{
+    const QString emoji = QStringLiteral("\U0001F600"); // two UTF-16 units
+    PublishPhotoModalViewController modal;
+    modal.platform = Platform::twitter;
+    struct Edit
+    {
+        const char *name;
+        QString text;
+        qsizetype start;
+        qsizetype length;
+        QString replacement;
+        bool allowed;
+    };
+    const QString full(249, u'a');
+    const QList<Edit> edits {
+        {"one unit to 250", full, 249, 0, "b", true},
+        {"two units past 250", full, 249, 0, emoji, false},
+        {"a pair to exactly 250", QString(248, u'a'), 248, 0, emoji, true},
+        {"replacing a selection", QString(250, u'a'), 10, 5, "bbbbb", true},
+        {"deleting from a full text", QString(250, u'a'), 0, 1, "", true},
+        {"a range past the end", full, 249, 2, "", false},
+        {"a negative start", full, -1, 0, "", false},
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        EXPECT_EQ(modal.shouldChangeText(edit.text, edit.start, edit.length, edit.replacement), edit.allowed);
+    }
+    modal.platform = Platform::facebook;
+    EXPECT_TRUE(modal.shouldChangeText(full, 249, 0, emoji + emoji));
+
+    // Tags switched on and off: a 300-unit word is cut to 250 units, a pair at the cut goes whole.
+    const QString word(300, u'w');
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags(word, "@ann @bob", true), word.left(250));
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags(word, "@ann @bob", false), word.left(250));
+    const QString paired = QString(249, u'w') + emoji + QString(10, u'w');
+    EXPECT_EQ(PublishPhotoModalViewController::cutToTweetLength(paired), QString(249, u'w'));
+    // A space within the first 251 units: cut before the last one.
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags(QString(240, u'm') + " hi", "@ann @bob", true),
+              QString(240, u'm') + " hi @ann");
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags("Look @ann at @bob", "@ann @bob", false),
+              "Look at");
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags("Look @ann", "@ann @bob", true), "Look @ann @bob");
+}
+
+/// A provider whose answers the test gives, one request at a time.
+class HeldProvider final : public PublishPhotoModalDelegate
+{
+public:
+    struct Request
+    {
+        int index;
+        bool isVideo;
+        QString message;
+        PreviewHandler preview;
+        CompletionHandler completion;
+    };
+
+    void getMediaForIndex(int index, bool isVideo, const QString &message, qreal, PreviewHandler preview,
+                          CompletionHandler completion) override
+    {
+        std::lock_guard lock(m_mutex);
+        // The strip's thumbnails ask without a message; only the item on view is asked with one.
+        if (!message.isEmpty())
+            m_requests.append({index, isVideo, message, std::move(preview), std::move(completion)});
+    }
+    QList<Request> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_requests, {});
+    }
+    qsizetype count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<Request> m_requests;
+};
+
+/// The share sheet, kept from showing; the test ends it.
+class KeptShareSheet final : public ShareActivitySheet
+{
+public:
+    void share(const std::shared_ptr<uik::UIViewController> &presenter, const QRectF &,
+               const ShareSheetRequest &request, Completion completion) override
+    {
+        presenters.append(presenter);
+        requests.append(request);
+        pending = std::move(completion);
+    }
+    void answer(std::optional<QString> activityType, bool completed)
+    {
+        ASSERT_TRUE(pending) << "no share sheet is on screen";
+        std::exchange(pending, nullptr)(std::move(activityType), completed, std::nullopt);
+    }
+    QList<std::shared_ptr<uik::UIViewController>> presenters;
+    QList<ShareSheetRequest> requests;
+    Completion pending;
+};
+
+/// The collage's modal against the simulated Twitter service, in a shown window, with the hosted check
+/// answered by the embedded remote functions and the share sheet by the test.
+class PublishModalTest : public test::TwitterClientTest
+{
+protected:
+    void SetUp() override
+    {
+        TwitterClientTest::SetUp();
+        signInDemo();
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        m_previousFunctions = platform::RemoteFunctions::install(functions);
+        m_previousSheet = ShareActivitySheet::install(sheet);
+        env = std::make_unique<test::PublicationEnvironment>();
+        registerDialogScenes(uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
+        root = std::make_shared<test::NamedScreen>(QStringLiteral("Root"));
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override
+    {
+        ModalViewControllerManager::sharedInstance().setControllers({});
+        modal.reset();
+        window.reset();
+        clock->settle(std::chrono::seconds(30));
+        env.reset();
+        ShareActivitySheet::install(m_previousSheet);
+        platform::RemoteFunctions::install(m_previousFunctions);
+        uik::UIStoryboard::resetAll();
+        TwitterClientTest::TearDown();
+    }
+
+    /// The modal as the collage presents it on Twitter.
+    void present(Platform platform = Platform::twitter)
+    {
+        modal = std::make_shared<PublishPhotoModalViewController>();
+        modal->setConfiguration(&env->config);
+        modal->platform = platform;
+        modal->titleText = QStringLiteral("Tweet your collage");
+        modal->eventName = QStringLiteral("collage");
+        modal->setPhoto(test::PublicationEnvironment::picture());
+        modal->message = QStringLiteral("My photos in one collage");
+        modal->allowedActivityTypes = QStringList {ShareActivityType::postToTwitter};
+        ASSERT_TRUE(modal->presentViewControllerAnimated(true));
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    std::shared_ptr<AlertViewController> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+    }
+    bool isPresented() const { return ModalViewControllerManager::sharedInstance().top() == modal; }
+
+    QList<test::AnalyticsCall> events(const QString &name) { return env->analytics.usage().eventsNamed(name); }
+
+    void expectReadyAgain()
+    {
+        EXPECT_TRUE(modal->publishButton()->isControlEnabled());
+        EXPECT_TRUE(modal->messageTextView()->isEditable());
+        EXPECT_TRUE(modal->publishButtonLoading()->isHidden());
+        EXPECT_FALSE(modal->publishButtonActivityIndicatorView()->isAnimating());
+        EXPECT_EQ(modal->publishProgressPercentage(), 0);
+    }
+
+    std::shared_ptr<platform::EmbeddedRemoteFunctions> functions
+        = std::make_shared<platform::EmbeddedRemoteFunctions>();
+    std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
+    std::unique_ptr<test::PublicationEnvironment> env;
+    std::unique_ptr<uik::UIWindow> window = std::make_unique<uik::UIWindow>();
+    std::shared_ptr<test::NamedScreen> root;
+    std::shared_ptr<PublishPhotoModalViewController> modal;
+
+private:
+    std::shared_ptr<platform::RemoteFunctions> m_previousFunctions;
+    std::shared_ptr<ShareActivitySheet> m_previousSheet;
+};
+
+TEST_F(PublishModalTest, ADirectTweetShowsTheDoneAlertOnlyOnceTheBarHasFilled)
+{
+    functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
+    present();
+    ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    EXPECT_FALSE(modal->publishButton()->isControlEnabled());
+    EXPECT_FALSE(modal->publishButtonLoading()->isHidden());
+    EXPECT_EQ(events("a_collagePublishButton").size(), 1);
+    EXPECT_EQ(events("a_collagePublishButton").first().parameters.value("Type"), "Photo");
+    // The registered 24 s to 80 %, four times faster for a photo.
+    EXPECT_DOUBLE_EQ(modal->publishProgressInterval(), 24.0 / 80 / 4);
+
+    ASSERT_TRUE(spin([&] { return !events("a_collagePublished").isEmpty(); }));
+    EXPECT_EQ(sandbox->log().count("/1.1/statuses/update.json"), 1);
+    EXPECT_EQ(sandbox->log().last().field("status"), "My photos in one collage");
+    const auto published = events("a_collagePublished");
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.first().parameters.value("Direct"), "Yes");
+    EXPECT_EQ(published.first().parameters.value("Type"), "Photo");
+    EXPECT_TRUE(sheet->requests.isEmpty());
+
+    // The bar moves to 100 over the rest of its way; until that move ends the modal stays.
+    EXPECT_EQ(modal->publishProgressPercentage(), 100);
+    EXPECT_TRUE(isPresented());
+    EXPECT_FALSE(alert());
+    clock->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(isPresented());
+    clock->settle(std::chrono::seconds(2));
+    EXPECT_FALSE(isPresented());
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->alertMessageLabel()->text(), "Your picture is published!");
+    EXPECT_EQ(modal->publishProgressPercentage(), 0);
+}
+
+TEST_F(PublishModalTest, AFailedOrFalseCheckOpensTheShareSheetWhichCanBeCancelledOrCompleted)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QVariant> answer; // none: the check fails
+    };
+    const QList<Case> cases {{"the check fails", std::nullopt},
+                             {"the check says false", QVariant(false)},
+                             {"the check says a text", QVariant(QStringLiteral("true"))}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        functions = std::make_shared<platform::EmbeddedRemoteFunctions>();
+        platform::RemoteFunctions::install(functions);
+        if (c.answer)
+            functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), *c.answer);
+        present();
+        sheet->requests.clear();
+        ASSERT_TRUE(drive::tap(*modal->publishButton()));
+        ASSERT_TRUE(spin([&] { return bool(sheet->pending); }));
+        const ShareSheetRequest &request = sheet->requests.first();
+        EXPECT_EQ(request.text, "My photos in one collage");
+        EXPECT_TRUE(request.image);
+        EXPECT_FALSE(request.excludedActivityTypes.contains(ShareActivityType::postToTwitter));
+        EXPECT_TRUE(request.excludedActivityTypes.contains("com.apple.reminders.RemindersEditorExtension"));
+        EXPECT_FALSE(request.excludedActivityTypes.contains("com.apple.reminders.sharingextension"));
+        EXPECT_EQ(sheet->presenters.first(), root);
+        EXPECT_EQ(sandbox->log().count("/1.1/statuses/update.json"), 0);
+
+        // Cancelled: the modal is usable again.
+        sheet->answer(std::nullopt, false);
+        clock->settle(std::chrono::seconds(30));
+        expectReadyAgain();
+        EXPECT_TRUE(isPresented());
+
+        // Completed on Twitter: a publication that is not direct, then the share with its application.
+        ASSERT_TRUE(drive::tap(*modal->publishButton()));
+        ASSERT_TRUE(spin([&] { return bool(sheet->pending); }));
+        const qsizetype before = events("a_collageSentToApplication").size();
+        sheet->answer(ShareActivityType::postToTwitter, true);
+        clock->settle(std::chrono::seconds(30));
+        const auto sent = events("a_collageSentToApplication");
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.last().parameters.value("Type"), "Photo");
+        EXPECT_EQ(sent.last().parameters.value("Application"), ShareActivityType::postToTwitter);
+        EXPECT_EQ(events("a_collagePublished").last().parameters.value("Direct"), "No");
+        EXPECT_FALSE(isPresented());
+        ModalViewControllerManager::sharedInstance().setControllers({});
+    }
+}
+
+TEST_F(PublishModalTest, TheEditLimitHoldsForTypedText)
+{
+    present();
+    uik::UITextView &message = *modal->messageTextView();
+    message.setText(QString(249, u'a'));
+    ASSERT_TRUE(message.becomeFirstResponder());
+    message.setSelectedRange(uik::TextRange {249, 0});
+    EXPECT_TRUE(drive::typeText(message, QStringLiteral("\U0001F600")));
+    EXPECT_EQ(message.text().size(), 249);
+    EXPECT_TRUE(drive::typeText(message, QStringLiteral("b")));
+    EXPECT_EQ(message.text().size(), 250);
+}
+
+TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)
+{
+    auto provider = std::make_shared<HeldProvider>();
+    modal = std::make_shared<PublishPhotoModalViewController>();
+    modal->setConfiguration(&env->config);
+    modal->platform = Platform::twitter;
+    modal->eventName = QStringLiteral("fanMedia");
+    modal->itemCount = 3;
+    modal->delegate = provider;
+    ASSERT_TRUE(modal->presentViewControllerAnimated(false));
+    ASSERT_TRUE(spin([&] { return provider->count() >= 1; }));
+    QList<HeldProvider::Request> first = provider->take();
+    EXPECT_FALSE(modal->publishButton()->isControlEnabled());
+
+    ASSERT_TRUE(drive::select(*modal->pictureCollectionView(), uik::IndexPath {0, 1}));
+    EXPECT_EQ(events("a_fanMediaSelect").last().parameters.value("Index"), 1);
+    ASSERT_TRUE(spin([&] { return provider->count() >= 1; }));
+    QList<HeldProvider::Request> second = provider->take();
+
+    // The answers for item 0 come late: nothing of them shows.
+    QImage stale(40, 40, QImage::Format_RGB32);
+    stale.fill(Qt::red);
+    const auto &itemZero = first.last();
+    ASSERT_EQ(itemZero.index, 0);
+    itemZero.preview({platform::Image(stale), {}, QStringLiteral("stale message"), {}, {}, true, {}});
+    itemZero.completion(platform::Image(stale), std::nullopt, std::nullopt);
+    clock->runPending();
+    clock->runPending();
+    EXPECT_FALSE(modal->pictureView()->image());
+    EXPECT_FALSE(modal->photo());
+    EXPECT_NE(modal->messageTextView()->text(), "stale message");
+    EXPECT_FALSE(modal->publishButton()->isControlEnabled());
+
+    // Item 1's answers show.
+    QImage fresh(40, 40, QImage::Format_RGB32);
+    fresh.fill(Qt::green);
+    ASSERT_EQ(second.last().index, 1);
+    second.last().preview({platform::Image(fresh), {}, QStringLiteral("fresh message"), {}, {}, false, {}});
+    second.last().completion(platform::Image(fresh), std::nullopt, std::nullopt);
+    ASSERT_TRUE(spin([&] { return modal->photo().has_value(); }));
+    EXPECT_EQ(modal->messageTextView()->text(), "fresh message");
+    EXPECT_FALSE(modal->isPublicationAllowed);
+    EXPECT_TRUE(modal->publishButton()->isControlEnabled());
+    EXPECT_EQ(modal->photo()->bitmap().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(PublishModalTest, TheShareTheAppPromptIsDueInTheDeclaredSessionsOnly)
+{
+    registerGrowthScenes(uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
+    struct Case
+    {
+        const char *name;
+        int sessions;
+        bool linkSharedToday;
+        bool shown;
+    };
+    const QList<Case> cases {
+        {"session 1, default configuration", 1, false, true},
+        {"session 2", 2, false, false},
+        {"session 5, a link shared today", 5, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.reset();
+        env = std::make_unique<test::PublicationEnvironment>();
+        ASSERT_EQ(env->config.remoteParameterJSON(AppConfigSwift::Parameter::shareAppModalAfterFanMediaPublishedSessions),
+                  QJsonValue(QJsonArray {1, 5}));
+        while (StatisticsHelper::sessionCount() < c.sessions)
+            StatisticsHelper::logActionEvent(QStringLiteral("sessionStart"));
+        ASSERT_EQ(StatisticsHelper::sessionCount(), c.sessions);
+        if (c.linkSharedToday)
+            StatisticsHelper::linkShared();
+        present();
+        modal->showShareAppModal();
+        clock->settle(std::chrono::seconds(1));
+        const auto prompt = std::dynamic_pointer_cast<ShareAppViewController>(ModalViewControllerSwift::currentModal());
+        EXPECT_EQ(bool(prompt), c.shown);
+        if (prompt) {
+            prompt->dismiss();
+            clock->settle(std::chrono::seconds(1));
+        }
+        // Once per modal.
+        modal->showShareAppModal();
+        clock->settle(std::chrono::seconds(1));
+        EXPECT_FALSE(ModalViewControllerSwift::currentModal());
+        ModalViewControllerManager::sharedInstance().setControllers({});
+    }
+}
+
+TEST_F(PublishModalTest, WithoutAPictureThePublishButtonReportsAnError)
+{
+    present();
+    modal->setPhoto(std::nullopt);
+    modal->tweetWithPhoto(std::nullopt, std::nullopt);
+    clock->settle(std::chrono::seconds(1));
+    ASSERT_TRUE(alert());
+    expectReadyAgain();
+    EXPECT_TRUE(sheet->requests.isEmpty());
+}
+
+TEST_F(PublishModalTest, Screenshot)
+{
+    modal = std::make_shared<PublishPhotoModalViewController>();
+    modal->setConfiguration(&env->config);
+    modal->platform = Platform::twitter;
+    modal->titleText = QStringLiteral("Tweet your collage");
+    modal->eventName = QStringLiteral("collage");
+    QImage picture(600, 600, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    const QList<QColor> colors {QColor(220, 80, 60), QColor(70, 160, 90), QColor(60, 110, 200), QColor(230, 190, 50)};
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(QRectF(12 + (i % 2) * 294, 12 + (i / 2) * 294, 282, 282), colors[i]);
+    painter.end();
+    modal->setPhoto(platform::Image(picture, 2));
+    modal->message = QStringLiteral("My photos in one collage via https://example.org/velmorant");
+    ASSERT_TRUE(modal->presentViewControllerAnimated(false));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("publish_modal_phone")).isEmpty());
+}
+
+} // namespace
