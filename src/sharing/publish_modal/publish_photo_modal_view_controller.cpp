@@ -157,7 +157,7 @@ protected:
         }
         if (!message->isHidden()) {
             messageBackground->setFrame(QRectF(kSide, y, inner, kMessageHeight));
-            message->setFrame(QRectF(kSide + 6, y + 4, inner - 12, kMessageHeight - 8));
+            message->setFrame(QRectF(kSide + 14, y + 4, inner - 22, kMessageHeight - 8));
             y += kMessageHeight + kGap;
         }
         if (!tagsSwitch->isHidden()) {
@@ -331,7 +331,8 @@ void PublishPhotoModalViewController::viewDidLoad()
     m_videoToPublish = -1;
     m_titleLabel->setText(titleText);
 
-    m_messageBackgroundImageView->setImage(uik::UIImage::named(QStringLiteral("TextViewBg")));
+    if (const std::optional<uik::UIImage> background = uik::UIImage::named(QStringLiteral("TextViewBg")))
+        m_messageBackgroundImageView->setImage(background->resizableImage(uik::EdgeInsets {0, 30, 0, 20}));
     m_messageTextView->setText(message.value_or(messagePlaceholder()));
     const std::weak_ptr<PublishPhotoModalViewController> weak = self();
     auto tap = std::make_shared<uik::UIGestureRecognizer>();
