@@ -149,6 +149,7 @@ TEST_F(CollageScreenTest, TheFirstAppearanceFillsTheTilesAndPicksKeepTheOtherTil
     EXPECT_FALSE(tiles[3]->textLabel()->isHidden());
     EXPECT_EQ(tiles[3]->textLabel()->text(), "+");
     EXPECT_EQ(tiles[3]->backgroundColor(), QColor(0, 0, 0, 128));
+    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("collage_three_photos_in_four_tiles")).isEmpty());
 
     // A tap on tile 2 opens the photo browser on its grid; choosing the first photo there brings it in.
     ASSERT_TRUE(drive::tap(*tiles[2]));
