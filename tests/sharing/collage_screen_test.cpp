@@ -15,6 +15,7 @@
 #include "ui_kit/share/share_activity_type.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace velmorant;
@@ -81,6 +82,12 @@ protected:
             const QSize size = photoSizes.value(number, QSize(200, 100));
             QImage image(size, QImage::Format_RGB32);
             image.fill(photoColors.at((number - 1) % photoColors.size()));
+            if (failingPhotos.contains(number)) {
+                platform::Scheduler::shared().post([completion] {
+                    completion(std::nullopt, platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
+                });
+                return;
+            }
             platform::Scheduler::shared().post([completion, image] {
                 completion(platform::Image(image), std::nullopt);
             });
@@ -118,6 +125,7 @@ protected:
     test::PublicationEnvironment env;
     std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
     QHash<int, QSize> photoSizes;
+    QSet<int> failingPhotos;
     int downloads = 0;
 
 private:
@@ -223,6 +231,24 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
         EXPECT_NEAR(shown.center().y(), bounds.height() / 2, 0.5);
         window->setRootViewController(nullptr);
     }
+}
+
+TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
+{
+    failingPhotos = {2};
+    auto screen = showScreen(2);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 1}));
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_TRUE(tiles[1]->activityIndicatorView()->isAnimating());
+    EXPECT_TRUE(tiles[1]->textLabel()->isHidden());
+    clock->settle();
+    EXPECT_FALSE(tiles[1]->activityIndicatorView()->isAnimating());
+    EXPECT_FALSE(tiles[1]->textLabel()->isHidden());
+    EXPECT_FALSE(tiles[1]->imageView()->image());
+    EXPECT_EQ(tiles[1]->backgroundColor(), QColor(0, 0, 0, 128));
+    EXPECT_TRUE(tiles[0]->textLabel()->isHidden());
+    EXPECT_FALSE(tiles[1]->tilePicture().photo);
 }
 
 TEST_F(CollageScreenTest, TheCollagePictureShowsEachPhotoInItsTile)
