@@ -6,6 +6,7 @@
 #include "platform/qtuikit/ui_window.h"
 #include "publication_fixture.h"
 #include "sharing/publish_modal/publish_photo_modal_view_controller.h"
+#include "shell/deeplinks/deep_link_manager.h"
 #include "shell/growth/growth_scenes.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
@@ -358,6 +359,50 @@ TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)
     EXPECT_FALSE(modal->isPublicationAllowed);
     EXPECT_TRUE(modal->publishButton()->isControlEnabled());
     EXPECT_EQ(modal->photo()->bitmap().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(PublishModalTest, ADeepLinkChoosesTheTypeAndTheItem)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList components;
+        int segment;
+        int row;
+    };
+    const QList<Case> cases {
+        {"video and 2", {"video", "2"}, 1, 2},
+        {"any letter case", {"Video", "2"}, 1, 2},
+        {"a number without a type is not taken", {"1"}, 0, 0},
+        {"an unknown type", {"gif", "2"}, 0, 0},
+        {"no link", {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeepLinkManager::shared().clear();
+        DeepLinkManager::shared().addPathComponents(c.components);
+        auto provider = std::make_shared<HeldProvider>();
+        modal = std::make_shared<PublishPhotoModalViewController>();
+        modal->setConfiguration(&env->config);
+        modal->platform = Platform::twitter;
+        modal->eventName = QStringLiteral("fanMedia");
+        modal->mediaTypes = {MediaType::photo, MediaType::video};
+        modal->itemCount = 3;
+        modal->delegate = provider;
+        ASSERT_TRUE(modal->presentViewControllerAnimated(false));
+        ASSERT_TRUE(spin([&] { return provider->count() >= 1; }));
+        const HeldProvider::Request request = provider->take().last();
+        EXPECT_EQ(modal->typeSegmentedControl()->selectedSegmentIndex(), c.segment);
+        EXPECT_FALSE(modal->typeSegmentedControl()->isHidden());
+        EXPECT_EQ(request.index, c.row);
+        EXPECT_EQ(request.isVideo, c.segment == 1);
+        const auto selected = modal->pictureCollectionView()->indexPathsForSelectedItems();
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected.front().row, c.row);
+        modal->dismissViewControllerAnimated(false);
+        ModalViewControllerManager::sharedInstance().setControllers({});
+    }
+    DeepLinkManager::shared().clear();
 }
 
 TEST_F(PublishModalTest, TheShareTheAppPromptIsDueInTheDeclaredSessionsOnly)

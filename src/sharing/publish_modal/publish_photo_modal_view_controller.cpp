@@ -15,6 +15,7 @@
 #include "platform/qtuikit/ui_text_view.h"
 #include "platform/qtuikit/ui_window.h"
 #include "sharing/publication/share_activities.h"
+#include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "social/twitter/twitter_manager_swift.h"
@@ -26,6 +27,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace velmorant {
@@ -416,9 +418,21 @@ void PublishPhotoModalViewController::viewDidAppear(bool animated)
 {
     ModalViewController::viewDidAppear(animated);
     m_willShowError = false;
+    // A link may name the media type and then the item: ".../video/2".
+    DeepLinkManager &links = DeepLinkManager::shared();
+    std::optional<QString> component
+        = links.getNextPathComponentWithAllowedElements({QStringLiteral("photo"), QStringLiteral("video")});
+    for (qsizetype i = 0; component && i < mediaTypes.size(); ++i) {
+        if (*component == media_type::displayName(mediaTypes.at(i)).toLower()) {
+            m_typeSegmentedControl->setSelectedSegmentIndex(int(i));
+            component = links.getNextPathComponent();
+            break;
+        }
+    }
     if (itemCount > 0) {
+        const qint64 row = std::clamp<qint64>(component ? component->toLongLong() : 0, 0, itemCount - 1);
         m_pictureCollectionView->reloadData();
-        m_pictureCollectionView->selectItem(uik::IndexPath {0, 0}, animated,
+        m_pictureCollectionView->selectItem(uik::IndexPath {0, row}, animated,
                                             uik::UICollectionView::centeredHorizontally);
         enablePublishButton(false);
         showMedia();
