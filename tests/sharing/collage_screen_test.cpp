@@ -381,8 +381,11 @@ TEST_F(CollageScreenTest, WithoutTemplatesTheScreenShowsAnEmptyCollageAndOffersN
         EXPECT_EQ(screen->collagesCollectionViews()->numberOfItems(0), 0);
         EXPECT_FALSE(screen->publishButton()->isControlEnabled());
         EXPECT_FALSE(screen->actionButton()->isEnabled());
-        EXPECT_FALSE(screen->resetButton()->isEnabled());
         EXPECT_EQ(downloads, 0);
+        // The switch still turns, with nothing to fill.
+        ASSERT_TRUE(drive::tap(*screen->automaticCollageSwitchButton()));
+        ASSERT_TRUE(drive::tap(*screen->resetButton()));
+        EXPECT_TRUE(screen->elementViews().isEmpty());
     }
 }
 

@@ -230,9 +230,6 @@ void CollageViewController::viewDidLoad()
     m_collagesCollectionViews->setUserInteractionEnabled(hasTemplates);
     m_publishButton->setEnabled(hasTemplates);
     m_actionButton->setEnabled(hasTemplates);
-    m_resetButton->setEnabled(hasTemplates);
-    m_automaticCollageSwitch->setEnabled(hasTemplates);
-    m_automaticCollageSwitchButton->setEnabled(hasTemplates);
 }
 
 void CollageViewController::viewWillAppear(bool animated)
