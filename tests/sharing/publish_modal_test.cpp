@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_text_view.h"
 #include "platform/qtuikit/ui_window.h"
 #include "publication_fixture.h"
+#include "sandbox/fault_injector.h"
 #include "sharing/publish_modal/publish_photo_modal_view_controller.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/growth/growth_scenes.h"
@@ -249,6 +250,29 @@ TEST_F(PublishModalTest, ADirectTweetShowsTheDoneAlertOnlyOnceTheBarHasFilled)
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->alertMessageLabel()->text(), "Your picture is published!");
     EXPECT_EQ(modal->publishProgressPercentage(), 0);
+}
+
+TEST_F(PublishModalTest, AFailedTweetIsReportedAndFallsBackToTheShareSheet)
+{
+    functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
+    sandbox->faults().add(sandbox::FaultRule::always(
+        "^/1.1/statuses/update.json$", sandbox::Fault::error(403, 187, "Status is a duplicate.")));
+    present();
+    ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    ASSERT_TRUE(spin([&] { return bool(sheet->pending); }));
+    sandbox->faults().clear();
+    const auto failed = events("e_collagePublished");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().parameters.contains("Code"));
+    EXPECT_TRUE(failed.first().parameters.contains("Description"));
+    EXPECT_TRUE(failed.first().parameters.contains("Failure reason"));
+    EXPECT_TRUE(events("a_collagePublished").isEmpty());
+    EXPECT_EQ(sheet->requests.first().text, "My photos in one collage");
+    EXPECT_TRUE(sheet->requests.first().image);
+    sheet->answer(std::nullopt, false);
+    clock->settle(std::chrono::seconds(30));
+    expectReadyAgain();
+    EXPECT_FALSE(alert());
 }
 
 TEST_F(PublishModalTest, AFailedOrFalseCheckOpensTheShareSheetWhichCanBeCancelledOrCompleted)
