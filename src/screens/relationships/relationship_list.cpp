@@ -2,7 +2,6 @@
 
 #include "core/images/image_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
-#include "core/utils/utils.h"
 #include "platform/qtuikit/ui_image.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_storyboard.h"
@@ -276,7 +275,7 @@ void RelationshipViewController::openProfileDetail(qint64 row)
     const std::optional<Profile> account = accountOfRow(row);
     closeProfileDetail();
     auto detail = std::dynamic_pointer_cast<UserDetailViewController>(
-        Utils::mainStoryboard()->instantiate(UserDetailViewController::SceneIdentifier));
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(UserDetailViewController::SceneIdentifier));
     if (!detail || !account || !profile())
         return;
     detail->platform = qint32(feature_screen::platformOfFeature(feature()));

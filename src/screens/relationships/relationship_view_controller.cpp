@@ -314,7 +314,11 @@ void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
     updateTimeFrames();
     const QString loadedEvent = QStringLiteral("v_") + name() + QStringLiteral("Loaded");
     const qint32 timesLoaded = StatisticsHelperSwift::getCountOfEvent(Event::custom(loadedEvent));
-    setIsFirstTime(timesLoaded == 0);
+    if (isFirstTime() != (timesLoaded == 0)) {
+        setIsFirstTime(timesLoaded == 0);
+        // The empty list's text depends on it.
+        m_tableView->reloadData();
+    }
     const auto [total, started, recovered, lost] = updateCounts(timesLoaded != 0);
     if (!isContentLoaded()) {
         setIsContentLoaded(true);
@@ -438,10 +442,12 @@ void RelationshipViewController::showAfterLoadPopups()
                                            auto self = weak.lock();
                                            if (!self)
                                                return;
+                                           const AppConfigSwift &config = self->m_configuration
+                                               ? *self->m_configuration
+                                               : AppConfigSwift::shared();
                                            const double delay
-                                               = AppConfigSwift::shared()
-                                                     .remoteParameterValue(
-                                                         AppConfigSwift::Parameter::automaticPopupDelay)
+                                               = config.remoteParameterValue(
+                                                           AppConfigSwift::Parameter::automaticPopupDelay)
                                                      .numberValue();
                                            if (delay > 0)
                                                self->m_promotionTimer.start(platform::seconds(delay), [self = weak] {

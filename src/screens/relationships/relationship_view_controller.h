@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 namespace velmorant {
 
+class AppConfigSwift;
 class RelationshipManager;
 class RelationshipTableViewCell;
 class RelationshipTileView;
@@ -83,6 +85,10 @@ public:
 
     /// How the screen opens the word-cloud tab; the app's tab bar unless replaced (tests).
     void setOpenWordCloud(std::function<void()> open) { m_openWordCloud = std::move(open); }
+    /// Where "automaticPopupDelay" is read; the app's configuration unless replaced (tests).
+    void setConfiguration(const AppConfigSwift *configuration) { m_configuration = configuration; }
+    /// The number of the latest list request, which the answer to it carries.
+    quint64 latestListRequest() const { return m_listRequest; }
 
     // The load (first appearance and pull to refresh).
     void profileLoaded() override;
@@ -160,7 +166,8 @@ private:
     platform::uik::UIView *m_footerView = nullptr;
     platform::uik::UIActivityIndicatorView *m_paginationIndicator = nullptr;
     platform::uik::UIView *m_detailView = nullptr;
-    platform::uik::UIRefreshControl *m_refreshControl = nullptr;
+    /// The screen's until the table takes it.
+    QPointer<platform::uik::UIRefreshControl> m_refreshControl;
     std::shared_ptr<platform::uik::CAGradientLayer> m_listFooterGradientLayer;
     std::shared_ptr<UserDetailViewController> m_profileDetailViewController;
     platform::uik::UIButton *m_wordCloudButton = nullptr;
@@ -179,6 +186,7 @@ private:
     bool m_pagePosted = false;
     QList<WordCloudGroup> m_wordCloudGroups;
     std::function<void()> m_openWordCloud;
+    const AppConfigSwift *m_configuration = nullptr;
     platform::Timer m_promotionTimer;
     platform::Timer m_refreshTimer;
 };
