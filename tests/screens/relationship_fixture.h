@@ -105,6 +105,12 @@ protected:
         registerDetailScenes(platform::uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
         registerRelationshipScenes(platform::uik::UIStoryboard::named(QStringLiteral("MainStoryboard")));
         configService->setValue(QStringLiteral("remoteConfigAppVersion"), QStringLiteral("99"));
+        // One word-cloud group, with a button and a pop-up.
+        configService->setValue(QStringLiteral("isShareableContentAutomatic"), QStringLiteral("false"));
+        configService->setValue(QStringLiteral("customWordCloud"),
+                                QStringLiteral(R"({"name":"promo","preset":"standard",)"
+                                               R"("button":{"title":"Word cloud"},)"
+                                               R"("popup":{"title":"A new theme","text":"Try it"}})"));
         configuration->fetchAndActivate([](platform::OptionalError) { });
         manager->setManagerPlatform(half);
         me = storeProfile(QStringLiteral("1"), QStringLiteral("Me"), 1234567);
@@ -187,6 +193,7 @@ protected:
         ASSERT_TRUE(screen);
         screen->setTopElementManager(manager);
         screen->setConfiguration(&config);
+        screen->setThemeContext(ThemeContext {&clock.clock(), QTimeZone::utc(), std::nullopt, &config});
         screen->setOpenWordCloud([this] { ++wordCloudOpenings; });
         screen->setFeature(feature);
         manager->setPlatformForceRefresh(forcedDownloadPending);

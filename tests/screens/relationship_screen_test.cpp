@@ -175,15 +175,16 @@ TEST_F(LaterVisit, TheGroupPopUpShowsUntilTheWordCloudMarksTheGroupViewed)
     open();
     ASSERT_FALSE(screen->wordCloudGroups().isEmpty());
     const WordCloudGroup &group = screen->wordCloudGroups().first();
-    if (!group.rawPopup)
-        GTEST_SKIP() << "the first group has no pop-up";
+    ASSERT_EQ(group.name, QStringLiteral("promo"));
     auto alert = shownAlert();
     ASSERT_TRUE(std::dynamic_pointer_cast<AlertImageViewController>(alert));
-    EXPECT_EQ(alert->titleLabel()->text(), group.rawPopup->title);
+    EXPECT_EQ(alert->titleLabel()->text(), QStringLiteral("A new theme"));
+    EXPECT_EQ(alert->textLabel()->text(), QStringLiteral("Try it"));
     dismissAlert();
     EXPECT_EQ(wordCloudOpenings, 1);
 
-    viewed_groups::updateViewedGroups(QStringList {group.name}, ThemeContext::system());
+    viewed_groups::updateViewedGroups(QStringList {group.name},
+                                      ThemeContext {&clock.clock(), QTimeZone::utc(), std::nullopt, &config});
     screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
     settle();
     EXPECT_FALSE(shownAlert());
@@ -261,8 +262,8 @@ TEST_F(RelationshipScreenTest, TheFollowingScreenForcesNoDownloadAndShowsNoPopUp
 TEST_F(RelationshipScreenTest, TheWordCloudButtonLogsAndOpensTheWordCloud)
 {
     open();
-    if (!screen->wordCloudButton())
-        GTEST_SKIP() << "the first group has no button";
+    ASSERT_TRUE(screen->wordCloudButton());
+    EXPECT_EQ(screen->wordCloudButton()->currentTitle(), QStringLiteral("Word cloud"));
     dismissAlert();
     analytics.usage().clear();
     ASSERT_TRUE(uik::drive::tap(*screen->wordCloudButton()));

@@ -10,9 +10,9 @@ namespace uik = platform::uik;
 namespace {
 
 constexpr qreal padding = 8;
-constexpr qreal titleHeight = 16;
+constexpr qreal titleHeight = 18;
 constexpr qreal valueHeight = 26;
-constexpr qreal variationHeight = 14;
+constexpr qreal variationHeight = 16;
 constexpr qreal buttonHeight = 22;
 constexpr qreal backgroundCap = 8;
 

@@ -33,7 +33,7 @@ constexpr qreal margin = 12;
 constexpr qreal segmentTop = 8;
 constexpr qreal segmentHeight = 30;
 constexpr qreal tileGap = 8;
-constexpr qreal tileHeight = 84;
+constexpr qreal tileHeight = 100;
 constexpr qreal titleHeight = 24;
 constexpr qreal footerHeight = 44;
 constexpr qreal padListWidthFraction = 0.45;
@@ -210,7 +210,7 @@ void RelationshipViewController::viewDidLoad()
     m_tableView->setDataSource(std::shared_ptr<uik::UITableViewDataSource>(self, this));
     m_tableView->setDelegate(std::shared_ptr<uik::UITableViewDelegate>(self, this));
 
-    m_wordCloudGroups = WordCloud::loadGroups();
+    m_wordCloudGroups = WordCloud::loadGroups(m_themeContext.value_or(ThemeContext::system()));
     installWordCloudButton();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_refresh_control.h"
 #include "platform/qtuikit/ui_switch.h"
 #include "platform/qtuikit/ui_table_view.h"
+#include "sharing/themes/theme_context.h"
 #include "sharing/themes/word_cloud_groups.h"
 #include "social/relationships/relationship.h"
 #include "social/relationships/relationship_direction.h"
@@ -87,6 +88,8 @@ public:
     void setOpenWordCloud(std::function<void()> open) { m_openWordCloud = std::move(open); }
     /// Where "automaticPopupDelay" is read; the app's configuration unless replaced (tests).
     void setConfiguration(const AppConfigSwift *configuration) { m_configuration = configuration; }
+    /// What the word-cloud groups are chosen by; the app's own unless replaced (tests).
+    void setThemeContext(ThemeContext context) { m_themeContext = std::move(context); }
     /// The number of the latest list request, which the answer to it carries.
     quint64 latestListRequest() const { return m_listRequest; }
 
@@ -187,6 +190,7 @@ private:
     QList<WordCloudGroup> m_wordCloudGroups;
     std::function<void()> m_openWordCloud;
     const AppConfigSwift *m_configuration = nullptr;
+    std::optional<ThemeContext> m_themeContext;
     platform::Timer m_promotionTimer;
     platform::Timer m_refreshTimer;
 };
