@@ -189,11 +189,13 @@ uik::UITableViewCell *RelationshipViewController::makeCell(uik::UITableView &tab
     fillCell(*cell, row);
     if (row == pagingRow && m_relationships->size() == pageSize && !m_pagePosted) {
         // Not from inside the table's own request for a cell: the answer may come at once and reload it.
+        // The page is for this list only: a list asked for afresh in the meantime pages by its own row 99.
         m_pagePosted = true;
-        platform::MainQueue::async([weak = weakSelf()] {
+        platform::MainQueue::async([weak = weakSelf(), list = m_listRequest] {
             if (auto self = weak.lock()) {
                 self->m_pagePosted = false;
-                self->loadList(true);
+                if (self->m_listRequest == list)
+                    self->loadList(true);
             }
         });
     }
