@@ -77,7 +77,10 @@ class BenchManager final : public RelationshipManager
 public:
     void setPlatform(qint32 platform) override { TopElementManager::setPlatform(platform); }
     std::optional<QString> loggedInUserID() const override { return QStringLiteral("1"); }
-    void checkLoginWithCompletionHandler(LoginCompletion completion) override { completion(false, std::nullopt); }
+    void checkLoginWithCompletionHandler(LoginCompletion completion) override
+    {
+        completion(false, std::nullopt);
+    }
 };
 
 /// The store of the account, its downloads three, two and one days ago, and the scenes.
@@ -99,9 +102,10 @@ struct Fixture
         const DateMs shift = start - T0;
         const platform::OptionalError error = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &c) {
             c.executeScript(BuildFixture);
-            c.execute("UPDATE relationship SET created_date = created_date + ?1, start_date = start_date + ?1,"
-                      " value_changed_date = value_changed_date + ?1, checked_date = checked_date + ?1",
-                      shift);
+            c.execute(
+                "UPDATE relationship SET created_date = created_date + ?1, start_date = start_date + ?1,"
+                " value_changed_date = value_changed_date + ?1, checked_date = checked_date + ?1",
+                shift);
             me = *Profile::find(c, QStringLiteral("1"));
             me.followerCount = qint64(QByteArray(VELMORANT_BENCH_FOLLOWERS).toLongLong());
             me.save(c);
@@ -144,7 +148,7 @@ struct OpenScreen
                 ->instantiate(QStringLiteral("RelationshipsNavigationController")));
         screen = std::dynamic_pointer_cast<RelationshipViewController>(navigation->topViewController());
         screen->setTopElementManager(f.manager);
-        screen->setOpenWordCloud([] { });
+        screen->setOpenWordCloud([] {});
         screen->setFeature(QStringLiteral("Followers"));
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
@@ -217,7 +221,9 @@ void SwitchTile(benchmark::State &state)
     bool lost = false;
     for (auto _ : state) {
         lost = !lost;
-        open.screen->tile(lost ? Kind::lost : Kind::started)->button()->sendActions(uik::UIControl::touchUpInside);
+        open.screen->tile(lost ? Kind::lost : Kind::started)
+            ->button()
+            ->sendActions(uik::UIControl::touchUpInside);
         open.paint();
     }
     state.counters["rows"] = double(open.screen->relationships() ? open.screen->relationships()->size() : 0);
@@ -229,8 +235,9 @@ void ListQueryAlone(benchmark::State &state)
     bool lost = false;
     for (auto _ : state) {
         lost = !lost;
-        DatabaseHelper::readWithBlock(
-            [&](StoreContext &context) { benchmark::DoNotOptimize(listQuery(context, lost ? Kind::lost : Kind::started)); });
+        DatabaseHelper::readWithBlock([&](StoreContext &context) {
+            benchmark::DoNotOptimize(listQuery(context, lost ? Kind::lost : Kind::started));
+        });
     }
 }
 
@@ -266,7 +273,8 @@ struct ListOf200 : OpenScreen
     ListOf200()
     {
         screen->tile(Kind::all)->button()->sendActions(uik::UIControl::touchUpInside);
-        screen->relationshipTableView()->scrollToRow({0, 99}, uik::UITableView::ScrollPosition::bottom, false);
+        screen->relationshipTableView()->scrollToRow({0, 99}, uik::UITableView::ScrollPosition::bottom,
+                                                     false);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         if (!screen->relationships() || screen->relationships()->size() != 200)
@@ -313,7 +321,8 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The screen keeps its counters in the user defaults: a home of the run's own keeps them out of the user's.
+    // The screen keeps its counters in the user defaults: a home of the run's own keeps them out of the
+    // user's.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velmorant-bench-home-XXXXXX"));
     for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toUtf8());

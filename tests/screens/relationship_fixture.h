@@ -35,13 +35,16 @@ public:
     void downloadDataWithProfile(const Profile &, ProgressHandler, CompletionHandler completion) override
     {
         ++downloads;
-        auto answer = [completion = std::move(completion), error = downloadError] { completion(error, bool(error)); };
+        auto answer = [completion = std::move(completion), error = downloadError] {
+            completion(error, bool(error));
+        };
         if (deferDownloads)
             pendingDownloads.push_back(std::move(answer));
         else
             platform::MainQueue::async(std::move(answer));
     }
-    void downloadUserDetails(const QList<Relationship> &relationships, UserDetailsCompletion completion) override
+    void downloadUserDetails(const QList<Relationship> &relationships,
+                             UserDetailsCompletion completion) override
     {
         auto answer = [relationships, completion = std::move(completion)] {
             completion(relationships, std::nullopt, false);
@@ -111,7 +114,7 @@ protected:
                                 QStringLiteral(R"({"name":"promo","preset":"standard",)"
                                                R"("button":{"title":"Word cloud"},)"
                                                R"("popup":{"title":"A new theme","text":"Try it"}})"));
-        configuration->fetchAndActivate([](platform::OptionalError) { });
+        configuration->fetchAndActivate([](platform::OptionalError) {});
         manager->setManagerPlatform(half);
         me = storeProfile(QStringLiteral("1"), QStringLiteral("Me"), 1234567);
     }
@@ -140,15 +143,13 @@ protected:
         return profile;
     }
 
-    DateMs daysAgo(double days)
-    {
-        return clock->now().toMSecsSinceEpoch() - qint64(days * 86400000);
-    }
+    DateMs daysAgo(double days) { return clock->now().toMSecsSinceEpoch() - qint64(days * 86400000); }
 
     /// A follow edge towards the user (or from the user for `following`): created `createdDaysAgo`, its last
     /// change `changedDaysAgo` (its creation when none), begun `startedDaysAgo` when given.
-    void edge(const QString &account, qint16 value, double createdDaysAgo, std::optional<double> changedDaysAgo = {},
-              std::optional<double> startedDaysAgo = {}, bool following = false)
+    void edge(const QString &account, qint16 value, double createdDaysAgo,
+              std::optional<double> changedDaysAgo = {}, std::optional<double> startedDaysAgo = {},
+              bool following = false)
     {
         const Profile other = storeProfile(account, QStringLiteral("Account ") + account);
         const DateMs created = daysAgo(createdDaysAgo);
@@ -156,10 +157,11 @@ protected:
         const std::optional<DateMs> started
             = startedDaysAgo ? std::optional<DateMs>(daysAgo(*startedDaysAgo)) : std::nullopt;
         EXPECT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
-            context.execute("INSERT INTO relationship(actor, recipient, value, created_date, start_date,"
-                            " value_changed_date, checked_date, created_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                            following ? me.rowId : other.rowId, following ? other.rowId : me.rowId, value, created,
-                            started, changed, changed, value);
+            context.execute(
+                "INSERT INTO relationship(actor, recipient, value, created_date, start_date,"
+                " value_changed_date, checked_date, created_value) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                following ? me.rowId : other.rowId, following ? other.rowId : me.rowId, value, created,
+                started, changed, changed, value);
         }));
     }
 
@@ -176,7 +178,8 @@ protected:
     /// A visit after the first: the screen's content was reported before.
     void seenBefore(const QString &name = QStringLiteral("followers"))
     {
-        StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(QStringLiteral("v_") + name + QStringLiteral("Loaded")));
+        StatisticsHelperSwift::log(
+            StatisticsHelperSwift::Event::custom(QStringLiteral("v_") + name + QStringLiteral("Loaded")));
         analytics.usage().clear();
     }
 
@@ -226,7 +229,8 @@ protected:
     qsizetype rowCount() const { return screen->relationships() ? screen->relationships()->size() : -1; }
     bool overlayUp() const
     {
-        return std::dynamic_pointer_cast<LoadingViewController>(navigation->presentedViewController()) != nullptr;
+        return std::dynamic_pointer_cast<LoadingViewController>(navigation->presentedViewController())
+            != nullptr;
     }
     std::shared_ptr<AlertViewControllerSwift> shownAlert() const
     {

@@ -22,11 +22,14 @@ protected:
     /// Shows the row, as a user scrolling to it would, and lets a posted page request run.
     void showRow(qint64 row)
     {
-        screen->relationshipTableView()->scrollToRow(uik::IndexPath {0, row}, uik::UITableView::ScrollPosition::bottom,
-                                                     false);
+        screen->relationshipTableView()->scrollToRow(uik::IndexPath {0, row},
+                                                     uik::UITableView::ScrollPosition::bottom, false);
         clock->runPending();
     }
-    void scrollBackToTop() { screen->relationshipTableView()->scrollToRow({0, 0}, uik::UITableView::ScrollPosition::top, false); }
+    void scrollBackToTop()
+    {
+        screen->relationshipTableView()->scrollToRow({0, 0}, uik::UITableView::ScrollPosition::top, false);
+    }
 };
 
 TEST_F(LongList, GrowsByOnePageToTwoHundredRowsAndNoFurther)

@@ -61,8 +61,10 @@ TEST_F(LaterVisit, CountsTheChangesSinceTheFrameAndListsTheLostFollowers)
     // One content report per instance, with four whole numbers.
     const auto loaded = lastEvent(QStringLiteral("v_followersLoaded"));
     ASSERT_TRUE(loaded);
-    const QVariantMap counts {{QStringLiteral("Total"), 1234567}, {QStringLiteral("New"), 0},
-                              {QStringLiteral("Lost"), 2}, {QStringLiteral("Recovered"), 1}};
+    const QVariantMap counts {{QStringLiteral("Total"), 1234567},
+                              {QStringLiteral("New"), 0},
+                              {QStringLiteral("Lost"), 2},
+                              {QStringLiteral("Recovered"), 1}};
     for (const QString &key : counts.keys()) {
         const QVariant value = loaded->parameters.value(key);
         EXPECT_EQ(value, counts.value(key)) << key.toStdString();
@@ -72,7 +74,8 @@ TEST_F(LaterVisit, CountsTheChangesSinceTheFrameAndListsTheLostFollowers)
     screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
     settle();
     EXPECT_EQ(eventNames().count(QStringLiteral("v_followersLoaded")), 1);
-    writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("relationships_followers_later_visit"));
+    writeScreenShot(navigation, uik::DeviceProfile::phone(),
+                    QStringLiteral("relationships_followers_later_visit"));
 }
 
 TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
@@ -106,7 +109,8 @@ TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)
     clock->advance(platform::seconds(0.4));
     EXPECT_FALSE(eventNames().contains(QStringLiteral("a_followersRefresh")));
     EXPECT_EQ(half->downloads, 1);
-    half->downloadError = platform::Error {QStringLiteral("com.kelvor"), -1009, QStringLiteral("offline"), {}};
+    half->downloadError
+        = platform::Error {QStringLiteral("com.kelvor"), -1009, QStringLiteral("offline"), {}};
     clock->advance(platform::seconds(0.1));
     EXPECT_TRUE(eventNames().contains(QStringLiteral("a_followersRefresh")));
     // Deselected at once, with the rows kept, while the download runs without the overlay.
@@ -222,13 +226,14 @@ TEST_F(RelationshipScreenTest, AFirstVisitWithChangesKeepsTheChangeTilesAtZeroAn
     EXPECT_EQ(alert->titleLabel()->text(), QStringLiteral("Meet your top fans"));
     dismissAlert();
     EXPECT_EQ(wordCloudOpenings, 1);
-    writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("relationships_followers_first_visit"));
+    writeScreenShot(navigation, uik::DeviceProfile::phone(),
+                    QStringLiteral("relationships_followers_first_visit"));
 }
 
 TEST_F(RelationshipScreenTest, WithoutADelayTheFirstVisitPromotesNothing)
 {
     configService->setValue(QStringLiteral("automaticPopupDelay"), QStringLiteral("0"));
-    configuration->fetchAndActivate([](platform::OptionalError) { });
+    configuration->fetchAndActivate([](platform::OptionalError) {});
     open();
     ASSERT_TRUE(shownAlert());
     dismissAlert();
@@ -307,8 +312,8 @@ TEST(RelationshipTexts, EveryKeyHasAnEnglishText)
     for (const QString &direction : {QStringLiteral("Followers"), QStringLiteral("Following")}) {
         keys << QStringLiteral("Relationships.Total.Title.") + direction
              << QStringLiteral("Relationships.NoResults.FirstTime.") + direction;
-        for (const QString &filter : {QStringLiteral("All"), QStringLiteral("New"), QStringLiteral("Recovered"),
-                                      QStringLiteral("Lost")})
+        for (const QString &filter : {QStringLiteral("All"), QStringLiteral("New"),
+                                      QStringLiteral("Recovered"), QStringLiteral("Lost")})
             keys << QStringLiteral("Relationships.Title.%1.%2").arg(filter, direction);
     }
     for (const QString &key : keys) {

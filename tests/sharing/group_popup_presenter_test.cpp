@@ -29,7 +29,8 @@ protected:
     ~GroupPopupDisplay() override { ThemeImages::setLookupForTesting({}); }
 
     static ShareableContentGroupFields groupWith(std::optional<RawBackground> background,
-                                                 std::optional<QString> text = QStringLiteral("Try the new theme"))
+                                                 std::optional<QString> text
+                                                 = QStringLiteral("Try the new theme"))
     {
         ShareableContentGroupFields group;
         group.name = QStringLiteral("g");

@@ -44,9 +44,11 @@ std::optional<ChangeNote> changeNote(RelationshipFilter::Kind filter, qint16 val
 {
     using Kind = RelationshipFilter::Kind;
     if (filter == Kind::lost && value == 1)
-        return ChangeNote {QStringLiteral("Relationships.Change.LostToRecovered"), AppUI::PaletteColor::textGreen};
+        return ChangeNote {QStringLiteral("Relationships.Change.LostToRecovered"),
+                           AppUI::PaletteColor::textGreen};
     if (filter == Kind::recovered && value == 0)
-        return ChangeNote {QStringLiteral("Relationships.Change.RecoveredToLost"), AppUI::PaletteColor::textRed};
+        return ChangeNote {QStringLiteral("Relationships.Change.RecoveredToLost"),
+                           AppUI::PaletteColor::textRed};
     if (filter == Kind::started && value == 0)
         return ChangeNote {QStringLiteral("Relationships.Change.NewToLost"), AppUI::PaletteColor::textRed};
     return std::nullopt;
@@ -93,13 +95,14 @@ void RelationshipViewController::loadList(bool more)
     setListRequestRunning(true);
     m_titleLabel->setText(titleText(m_mainFilter));
     const quint64 request = ++m_listRequest;
-    manager->getRelationships(
-        direction(), *profile(), false, {makeRelationshipFilterValue(selectedStart(), m_mainFilter)},
-        std::nullopt, m_currentVisibleRelationshipCount,
-        [weak = weakSelf(), request](std::optional<QList<Relationship>> rows, qint64 total, OptionalError error) {
-            if (auto self = weak.lock())
-                self->listLoaded(std::move(rows), total, error, request);
-        });
+    manager->getRelationships(direction(), *profile(), false,
+                              {makeRelationshipFilterValue(selectedStart(), m_mainFilter)}, std::nullopt,
+                              m_currentVisibleRelationshipCount,
+                              [weak = weakSelf(), request](std::optional<QList<Relationship>> rows,
+                                                           qint64 total, OptionalError error) {
+                                  if (auto self = weak.lock())
+                                      self->listLoaded(std::move(rows), total, error, request);
+                              });
 }
 
 void RelationshipViewController::listLoaded(std::optional<QList<Relationship>> rows, qint64 total,
@@ -180,7 +183,8 @@ uik::UITableViewCell *RelationshipViewController::makeCell(uik::UITableView &tab
         if (isFirstTime())
             key += QStringLiteral(".FirstTime.") + texts::directionSuffix(direction());
         const qreal height = m_relationships ? emptyRowHeight : rowHeight;
-        cell->noResultsLabel()->setFrame(QRectF(16, 0, std::max<qreal>(0, table.bounds().width() - 32), height));
+        cell->noResultsLabel()->setFrame(
+            QRectF(16, 0, std::max<qreal>(0, table.bounds().width() - 32), height));
         cell->noResultsLabel()->setText(texts::localized(key));
         return cell;
     }
@@ -219,8 +223,8 @@ void RelationshipViewController::fillCell(RelationshipTableViewCell &cell, qint6
         [picture = QPointer<RelationshipTableViewCell>(&cell), row, size,
          source = name()](std::optional<platform::Image> image, OptionalError error) {
             if (error)
-                StatisticsHelperSwift::logError(error, source, QStringLiteral("User profile picture download"),
-                                                true);
+                StatisticsHelperSwift::logError(error, source,
+                                                QStringLiteral("User profile picture download"), true);
             if (!picture || picture->index != row || !image)
                 return;
             picture->pictureImage()->setImage(uik::UIImage(ImageHelper::scaleAndCrop(*image, size, true)));
@@ -277,7 +281,8 @@ void RelationshipViewController::openProfileDetail(qint64 row)
     const std::optional<Profile> account = accountOfRow(row);
     closeProfileDetail();
     auto detail = std::dynamic_pointer_cast<UserDetailViewController>(
-        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(UserDetailViewController::SceneIdentifier));
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))
+            ->instantiate(UserDetailViewController::SceneIdentifier));
     if (!detail || !account || !profile())
         return;
     detail->platform = qint32(feature_screen::platformOfFeature(feature()));

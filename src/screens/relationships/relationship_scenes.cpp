@@ -16,7 +16,8 @@ void registerRelationshipScenes(const std::shared_ptr<uik::UIStoryboard> &storyb
         const std::optional<QString> screenIdentifier = feature.viewControllerIdentifier();
         if (!screenIdentifier)
             continue;
-        storyboard->registerScene(*screenIdentifier, [] { return std::make_shared<RelationshipViewController>(); });
+        storyboard->registerScene(*screenIdentifier,
+                                  [] { return std::make_shared<RelationshipViewController>(); });
         if (const std::optional<QString> tab = TabBarController::tabIdentifier(feature))
             storyboard->registerScene(*tab, [board = std::weak_ptr(storyboard), screenIdentifier] {
                 // The screen comes from the storyboard too, so that its segues find their scenes.

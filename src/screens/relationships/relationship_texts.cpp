@@ -46,8 +46,8 @@ QString timeFrameTitle(int days, bool isFirst)
 
 QString listTitle(RelationshipFilter::Kind filter, RelationshipDirection direction)
 {
-    return localized(QStringLiteral("Relationships.Title.") + relationshipFilterRawValue(filter) + QLatin1Char('.')
-                     + directionSuffix(direction));
+    return localized(QStringLiteral("Relationships.Title.") + relationshipFilterRawValue(filter)
+                     + QLatin1Char('.') + directionSuffix(direction));
 }
 
 } // namespace velmorant::relationship_texts

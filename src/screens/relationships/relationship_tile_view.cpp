@@ -52,9 +52,9 @@ void RelationshipTileView::setSelectedLook(bool selected)
 {
     m_backgroundName = selected ? selectedBackgroundName : unselectedBackgroundName;
     const std::optional<uik::UIImage> image = uik::UIImage::named(m_backgroundName);
-    m_background->setImage(
-        image ? std::optional(image->resizableImage({backgroundCap, backgroundCap, backgroundCap, backgroundCap}))
-              : std::nullopt);
+    m_background->setImage(image ? std::optional(image->resizableImage(
+                               {backgroundCap, backgroundCap, backgroundCap, backgroundCap}))
+                                 : std::nullopt);
     m_button->setEnabled(!selected);
 }
 

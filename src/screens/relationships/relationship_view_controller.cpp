@@ -10,8 +10,8 @@
 #include "relationship_texts.h"
 #include "relationship_tile_view.h"
 #include "screens/detail/user_detail_view_controller.h"
-#include "shell/tabbar/tab_bar_controller.h"
 #include "sharing/wordcloud/word_cloud.h"
+#include "shell/tabbar/tab_bar_controller.h"
 #include "social/relationships/relationship_filter_value.h"
 #include "social/relationships/relationship_manager.h"
 #include "ui_kit/controls/no_results_table_view_cell.h"
@@ -81,7 +81,7 @@ bool isPad()
 RelationshipViewController::RelationshipViewController()
     : m_refreshControl(new uik::UIRefreshControl())
 {
-    setTopElementManager(std::shared_ptr<TopElementManager>(&RelationshipManager::shared(), [](auto *) { }));
+    setTopElementManager(std::shared_ptr<TopElementManager>(&RelationshipManager::shared(), [](auto *) {}));
 }
 
 RelationshipViewController::~RelationshipViewController()
@@ -104,7 +104,7 @@ RelationshipManager *RelationshipViewController::relationshipManager() const
 RelationshipDirection RelationshipViewController::direction() const
 {
     return feature() == AppFeature(AppFeature::followers).rawValue() ? RelationshipDirection::followers
-                                                                      : RelationshipDirection::following;
+                                                                     : RelationshipDirection::following;
 }
 
 QString RelationshipViewController::name() const
@@ -256,9 +256,8 @@ void RelationshipViewController::viewDidLayoutSubviews()
     m_tableView->setFrame(table);
     m_footerView->setFrame(QRectF(0, table.bottom() - footerHeight, listWidth, footerHeight));
     const QSizeF spinner = m_paginationIndicator->intrinsicContentSize();
-    m_paginationIndicator->setFrame(QRectF(QPointF((listWidth - spinner.width()) / 2,
-                                                   (footerHeight - spinner.height()) / 2),
-                                           spinner));
+    m_paginationIndicator->setFrame(
+        QRectF(QPointF((listWidth - spinner.width()) / 2, (footerHeight - spinner.height()) / 2), spinner));
     m_listFooterGradientLayer->setFrame(m_footerView->bounds());
     m_detailView->setFrame(QRectF(listWidth, 0, box.width() - listWidth, box.height()));
     FeatureViewControllerSwift::viewDidLayoutSubviews();
@@ -289,15 +288,17 @@ void RelationshipViewController::profileLoaded()
         });
         return;
     }
-    m_download = direction() == RelationshipDirection::followers || (m_relationships && !m_relationships->isEmpty());
+    m_download
+        = direction() == RelationshipDirection::followers || (m_relationships && !m_relationships->isEmpty());
     if (m_download)
         StatisticsHelper::logTimeEventStart(name() + QStringLiteral("Loading"), true);
     m_currentVisibleRelationshipCount = pageSize;
-    manager->getRelationships(direction(), *profile(), m_download, {}, std::nullopt, 0,
-                              [weak = weakSelf()](std::optional<QList<Relationship>>, qint64, OptionalError error) {
-                                  if (auto self = weak.lock())
-                                      self->relationshipsLoaded(error);
-                              });
+    manager->getRelationships(
+        direction(), *profile(), m_download, {}, std::nullopt, 0,
+        [weak = weakSelf()](std::optional<QList<Relationship>>, qint64, OptionalError error) {
+            if (auto self = weak.lock())
+                self->relationshipsLoaded(error);
+        });
 }
 
 void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
@@ -342,7 +343,8 @@ void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
 
 QDateTime RelationshipViewController::selectedStart() const
 {
-    const int index = m_timeFrameSegmentControl ? std::max(0, m_timeFrameSegmentControl->selectedSegmentIndex()) : 0;
+    const int index
+        = m_timeFrameSegmentControl ? std::max(0, m_timeFrameSegmentControl->selectedSegmentIndex()) : 0;
     if (index < m_timeFrames.size())
         return m_timeFrames.at(index).date;
     return platform::Scheduler::shared().now();
@@ -355,7 +357,7 @@ std::tuple<qint64, qint64, qint64, qint64> RelationshipViewController::updateCou
     qint64 total = 0;
     if (profile()) {
         total = (direction() == RelationshipDirection::followers ? profile()->followerCount
-                                                                  : profile()->followingCount)
+                                                                 : profile()->followingCount)
                     .value_or(0);
     }
     qint64 started = 0;
@@ -436,25 +438,24 @@ void RelationshipViewController::showAfterLoadPopups()
     if (direction() != RelationshipDirection::followers)
         return;
     if (isFirstTime()) {
-        AlertViewControllerSwift::show(texts::localized(QStringLiteral("Relationships.FirstTimePopup.Text")),
-                                       texts::localized(QStringLiteral("Relationships.FirstTimePopup.Title")),
-                                       std::nullopt, std::nullopt, std::nullopt, {}, [weak = weakSelf()] {
-                                           auto self = weak.lock();
-                                           if (!self)
-                                               return;
-                                           const AppConfigSwift &config = self->m_configuration
-                                               ? *self->m_configuration
-                                               : AppConfigSwift::shared();
-                                           const double delay
-                                               = config.remoteParameterValue(
-                                                           AppConfigSwift::Parameter::automaticPopupDelay)
-                                                     .numberValue();
-                                           if (delay > 0)
-                                               self->m_promotionTimer.start(platform::seconds(delay), [self = weak] {
-                                                   if (auto screen = self.lock())
-                                                       screen->showWordCloudPromotion();
-                                               });
-                                       });
+        AlertViewControllerSwift::show(
+            texts::localized(QStringLiteral("Relationships.FirstTimePopup.Text")),
+            texts::localized(QStringLiteral("Relationships.FirstTimePopup.Title")), std::nullopt,
+            std::nullopt, std::nullopt, {}, [weak = weakSelf()] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                const AppConfigSwift &config
+                    = self->m_configuration ? *self->m_configuration : AppConfigSwift::shared();
+                const double delay
+                    = config.remoteParameterValue(AppConfigSwift::Parameter::automaticPopupDelay)
+                          .numberValue();
+                if (delay > 0)
+                    self->m_promotionTimer.start(platform::seconds(delay), [self = weak] {
+                        if (auto screen = self.lock())
+                            screen->showWordCloudPromotion();
+                    });
+            });
         return;
     }
     if (m_wordCloudGroups.isEmpty())
@@ -470,8 +471,8 @@ void RelationshipViewController::showAfterLoadPopups()
 void RelationshipViewController::showWordCloudPromotion()
 {
     AlertViewControllerSwift::show(texts::localized(QStringLiteral("WordCloud.PromoPopup.Text")),
-                                   texts::localized(QStringLiteral("WordCloud.PromoPopup.Title")), std::nullopt,
-                                   std::nullopt, std::nullopt, {}, [weak = weakSelf()] {
+                                   texts::localized(QStringLiteral("WordCloud.PromoPopup.Title")),
+                                   std::nullopt, std::nullopt, std::nullopt, {}, [weak = weakSelf()] {
                                        if (auto self = weak.lock())
                                            self->openWordCloud();
                                    });

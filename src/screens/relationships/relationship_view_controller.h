@@ -57,7 +57,10 @@ public:
     QString name() const override;
 
     // Outlets.
-    platform::uik::UISegmentedControl *timeFrameSegmentControl() { return loaded().m_timeFrameSegmentControl; }
+    platform::uik::UISegmentedControl *timeFrameSegmentControl()
+    {
+        return loaded().m_timeFrameSegmentControl;
+    }
     RelationshipTileView *tile(Filter filter);
     platform::uik::UILabel *titleLabel() { return loaded().m_titleLabel; }
     platform::uik::UITableView *relationshipTableView() { return loaded().m_tableView; }
@@ -116,8 +119,8 @@ public:
     /// Loads the selected tile's list afresh, or with `more` one further page.
     void loadList(bool more);
     /// A list answer; only the answer to the latest request is used.
-    void listLoaded(std::optional<QList<Relationship>> rows, qint64 total, const platform::OptionalError &error,
-                    quint64 request);
+    void listLoaded(std::optional<QList<Relationship>> rows, qint64 total,
+                    const platform::OptionalError &error, quint64 request);
     QString titleText(Filter filter) const;
     platform::uik::UITableViewCell *makeCell(platform::uik::UITableView &table, qint64 row);
     void openProfileDetail(qint64 row);
@@ -130,7 +133,8 @@ public:
     std::optional<qreal> heightForRow(platform::uik::UITableView &table,
                                       const platform::uik::IndexPath &indexPath) override;
     void didSelectRow(platform::uik::UITableView &table, const platform::uik::IndexPath &indexPath) override;
-    void prepareForSegue(platform::uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &sender) override;
+    void prepareForSegue(platform::uik::UIStoryboardSegue &segue,
+                         const std::shared_ptr<void> &sender) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -29,7 +29,8 @@ bool showPopup(const ShareableContentGroupFields &group, std::function<void()> c
     const std::optional<GroupPopupContent> shown = content(group);
     if (!shown)
         return false;
-    const std::optional<uik::UIImage> image = shown->image ? std::optional(uik::UIImage(*shown->image)) : std::nullopt;
+    const std::optional<uik::UIImage> image
+        = shown->image ? std::optional(uik::UIImage(*shown->image)) : std::nullopt;
     const std::shared_ptr<AlertViewControllerSwift> alert = AlertViewControllerSwift::show(
         shown->text, shown->title, image, std::nullopt, std::nullopt, {}, std::move(completion),
         AlertViewControllerSwift::AlertClass::alertImage);
@@ -51,10 +52,11 @@ bool showPopup(const ShareableContentGroupFields &group, std::function<void()> c
         text->setTextColor(shown->textColor);
     if (alert->imageView()) {
         // After this turn of the main loop, once the alert is laid out and the picture view has its size.
-        platform::MainQueue::async([popup = *group.rawPopup, view = QPointer<uik::UIImageView>(alert->imageView())] {
-            if (view)
-                addPopupImageShade(popup, *view);
-        });
+        platform::MainQueue::async(
+            [popup = *group.rawPopup, view = QPointer<uik::UIImageView>(alert->imageView())] {
+                if (view)
+                    addPopupImageShade(popup, *view);
+            });
     }
     return true;
 }
