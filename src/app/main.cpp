@@ -11,6 +11,7 @@
 #include "platform/qtuikit/ui_window.h"
 #include "screens/detail/detail_scenes.h"
 #include "sharing/collage/collage_scenes.h"
+#include "screens/relationships/relationship_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
@@ -57,6 +58,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerShellScenes(storyboard);
     registerDetailScenes(storyboard);
     registerCollageScenes(storyboard);
+    registerRelationshipScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));

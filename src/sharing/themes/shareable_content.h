@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace velmorant {
@@ -90,6 +91,12 @@ struct ShareableContentGroupFields
     std::optional<ShareableContentBackground> background;
     std::optional<ContentButton> button;
     std::optional<RawPopup> rawPopup;
+
+    /// Whether the word-cloud screen has marked the group viewed (group_popup.h).
+    bool isViewed() const;
+    /// Shows the group's pop-up; false, showing nothing and never running the completion, when the group
+    /// has none. The completion runs when the pop-up goes (group_popup_presenter.h).
+    bool showPopup(std::function<void()> completion) const;
 };
 
 template<typename Item> struct BasicShareableContentGroup : ShareableContentGroupFields

@@ -29,7 +29,7 @@ class LoadingViewController;
 ///                             login needed: overlay down, then checkLogin (login pop-up), then loadData
 ///                             signed in: loadProfile -> profileLoaded (the subclass asks for its data)
 ///
-/// The overlay stays up after profileLoaded: the subclass clears `isLoadingScreenVisible` and hides it when
+/// The overlay stays up after profileLoaded: the subclass takes it down through hideLoadingScreenThen when
 /// its data is shown or has failed. Upward calls (login, bar items, prompts, tab bar) go through
 /// ShellHooks. Main thread only.
 class FeatureViewControllerSwift : public BaseViewControllerSwift
@@ -136,10 +136,13 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
+protected:
+    /// Hides this screen's overlay, marked hidden first, and runs `then` once it has gone (at once when it
+    /// is not up). The one way a screen takes its overlay down, so that the next load can show it again.
+    void hideLoadingScreenThen(std::function<void()> then);
+
 private:
     std::weak_ptr<FeatureViewControllerSwift> weakSelf();
-    /// Hides this screen's overlay, marked hidden first, and runs `then` once it has gone.
-    void hideLoadingScreenThen(std::function<void()> then);
 
     std::optional<QString> m_feature;
     std::shared_ptr<TopElementManager> m_topElementManager;

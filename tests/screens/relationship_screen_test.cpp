@@ -1,0 +1,327 @@
+#include "relationship_fixture.h"
+#include "screens/relationships/relationship_texts.h"
+#include "screens/relationships/relationship_tile_view.h"
+#include "sharing/themes/group_popup.h"
+#include "support/gallery.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmorant::test {
+namespace {
+
+namespace uik = platform::uik;
+using Kind = RelationshipFilter::Kind;
+
+/// Downloads 25 and 6 days ago (and the one of this load): frames of 7 and 30 days. Since the 7-day start
+/// two followers left and one came back; a third left 20 days ago; two others follow as always.
+class LaterVisit : public RelationshipScreenTest
+{
+protected:
+    LaterVisit()
+    {
+        downloadsDaysAgo({0, 6, 25});
+        edge(QStringLiteral("10"), 1, 40);
+        edge(QStringLiteral("11"), 1, 40);
+        edge(QStringLiteral("20"), 0, 40, 1);
+        edge(QStringLiteral("21"), 0, 40, 2);
+        edge(QStringLiteral("22"), 0, 40, 20);
+        edge(QStringLiteral("30"), 1, 40, 1);
+        seenBefore();
+    }
+};
+
+TEST_F(LaterVisit, CountsTheChangesSinceTheFrameAndListsTheLostFollowers)
+{
+    open();
+    EXPECT_EQ(half->downloads, 1);
+    EXPECT_FALSE(overlayUp());
+    EXPECT_EQ(tileValue(Kind::all), QStringLiteral("1,234,567"));
+    EXPECT_EQ(tileValue(Kind::started), QStringLiteral("0"));
+    EXPECT_EQ(tileValue(Kind::lost), QStringLiteral("-2"));
+    EXPECT_EQ(tileValue(Kind::recovered), QStringLiteral("+1"));
+    EXPECT_EQ(screen->tile(Kind::all)->variationLabel()->text(), QStringLiteral("-1"));
+    EXPECT_FALSE(screen->timeFrameSegmentControl()->isHidden());
+    ASSERT_EQ(screen->timeFrameSegmentControl()->numberOfSegments(), 2);
+    EXPECT_EQ(screen->timeFrameSegmentControl()->titleForSegment(0), QStringLiteral("Last 7 days"));
+    EXPECT_EQ(screen->timeFrameSegmentControl()->titleForSegment(1), QStringLiteral("30 days"));
+
+    // Lost is selected: its picture and its disabled button; every other tile the other picture.
+    EXPECT_EQ(screen->mainFilter(), Kind::lost);
+    for (const Kind kind : {Kind::all, Kind::started, Kind::recovered, Kind::lost}) {
+        const bool selected = kind == Kind::lost;
+        EXPECT_EQ(screen->tile(kind)->backgroundName(),
+                  selected ? QStringLiteral("UserDetailTextBg") : QStringLiteral("UserDetailTextBgSelected"));
+        EXPECT_EQ(screen->tile(kind)->button()->isControlEnabled(), !selected);
+    }
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Followers who left"));
+    EXPECT_EQ(screen->relationshipTableView()->numberOfRows(0), 2);
+
+    // One content report per instance, with four whole numbers.
+    const auto loaded = lastEvent(QStringLiteral("v_followersLoaded"));
+    ASSERT_TRUE(loaded);
+    const QVariantMap counts {{QStringLiteral("Total"), 1234567},
+                              {QStringLiteral("New"), 0},
+                              {QStringLiteral("Lost"), 2},
+                              {QStringLiteral("Recovered"), 1}};
+    for (const QString &key : counts.keys()) {
+        const QVariant value = loaded->parameters.value(key);
+        EXPECT_EQ(value, counts.value(key)) << key.toStdString();
+        EXPECT_EQ(value.typeId(), QMetaType::LongLong) << key.toStdString();
+    }
+    // A later load of the same instance reports nothing more.
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    settle();
+    EXPECT_EQ(eventNames().count(QStringLiteral("v_followersLoaded")), 1);
+    writeScreenShot(navigation, uik::DeviceProfile::phone(),
+                    QStringLiteral("relationships_followers_later_visit"));
+}
+
+TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
+{
+    // Two of the recovered follows are gone again and one lost follower is back: the lists say so.
+    edge(QStringLiteral("31"), 0, 40, 1, std::nullopt);
+    open();
+    clearTrace();
+    analytics.usage().clear();
+    ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::recovered)->button()));
+    EXPECT_EQ(lastEvent(QStringLiteral("a_followersFilter"))->parameters.value(QStringLiteral("Type")),
+              QStringLiteral("Recovered"));
+    EXPECT_EQ(screen->mainFilter(), Kind::recovered);
+    ASSERT_EQ(rowCount(), 1);
+    auto *cell = static_cast<RelationshipTableViewCell *>(
+        screen->relationshipTableView()->cellForRow(uik::IndexPath {0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel()->text(), QStringLiteral("Account 30"));
+    EXPECT_TRUE(cell->notesLabel()->isHidden());
+
+    // The selected tile's button is disabled: a tap does nothing.
+    EXPECT_FALSE(screen->tile(Kind::recovered)->button()->isControlEnabled());
+}
+
+TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)
+{
+    open();
+    ASSERT_EQ(rowCount(), 2);
+    analytics.usage().clear();
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    clock->advance(platform::seconds(0.4));
+    EXPECT_FALSE(eventNames().contains(QStringLiteral("a_followersRefresh")));
+    EXPECT_EQ(half->downloads, 1);
+    half->downloadError
+        = platform::Error {QStringLiteral("com.kelvor"), -1009, QStringLiteral("offline"), {}};
+    clock->advance(platform::seconds(0.1));
+    EXPECT_TRUE(eventNames().contains(QStringLiteral("a_followersRefresh")));
+    // Deselected at once, with the rows kept, while the download runs without the overlay.
+    EXPECT_EQ(screen->mainFilter(), Kind::none);
+    EXPECT_EQ(screen->tile(Kind::lost)->backgroundName(), QStringLiteral("UserDetailTextBgSelected"));
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_FALSE(overlayUp());
+    settle();
+    EXPECT_EQ(half->downloads, 2);
+    // The failed refresh is alerted once; the tile stays deselected and the rows stay.
+    ASSERT_TRUE(shownAlert());
+    EXPECT_EQ(eventNames().count(QStringLiteral("e_error")), 1);
+    EXPECT_EQ(screen->mainFilter(), Kind::none);
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+}
+
+TEST_F(LaterVisit, ALoginOnTheRefreshPathShowsTheOverlayAgain)
+{
+    open();
+    ASSERT_FALSE(overlayUp());
+    manager->needsLogin = true;
+    half->deferDownloads = true;
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    clock->advance(platform::seconds(0.5));
+    clock->runPending();
+    EXPECT_EQ(logins, 1);
+    // After the login the flow starts again from the overlay, which the first load had taken down.
+    EXPECT_TRUE(screen->isLoadingScreenVisible());
+    EXPECT_TRUE(overlayUp());
+    ASSERT_EQ(half->pendingDownloads.size(), 1u);
+    half->pendingDownloads.front()();
+    settle();
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_FALSE(overlayUp());
+    EXPECT_EQ(half->downloads, 2);
+}
+
+TEST_F(LaterVisit, ATimeFrameRecountsAndARefreshSelectsTheFirstAgain)
+{
+    downloadsDaysAgo({2, 12, 33, 70});
+    open();
+    ASSERT_EQ(screen->timeFrames().size(), 3);
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), 2));
+    const auto change = lastEvent(QStringLiteral("a_followersTimeFrameChange"));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->parameters.value(QStringLiteral("Period")).toInt(), screen->timeFrames().at(2).days);
+    // The logger writes a Bool as "Yes" or "No".
+    EXPECT_EQ(change->parameters.value(QStringLiteral("Is default")).toString(), QStringLiteral("No"));
+    EXPECT_EQ(tileValue(Kind::lost), QStringLiteral("-3"));
+
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    settle();
+    EXPECT_EQ(screen->timeFrameSegmentControl()->selectedSegmentIndex(), 0);
+
+    for (int segment = 0; segment < 3; ++segment) {
+        open();
+        ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), segment));
+        writeScreenShot(navigation, uik::DeviceProfile::phone(),
+                        QStringLiteral("relationships_time_frame_segment_%1").arg(segment));
+    }
+}
+
+TEST_F(LaterVisit, TheGroupPopUpShowsUntilTheWordCloudMarksTheGroupViewed)
+{
+    open();
+    ASSERT_FALSE(screen->wordCloudGroups().isEmpty());
+    const WordCloudGroup &group = screen->wordCloudGroups().first();
+    ASSERT_EQ(group.name, QStringLiteral("promo"));
+    auto alert = shownAlert();
+    ASSERT_TRUE(std::dynamic_pointer_cast<AlertImageViewController>(alert));
+    EXPECT_EQ(alert->titleLabel()->text(), QStringLiteral("A new theme"));
+    EXPECT_EQ(alert->textLabel()->text(), QStringLiteral("Try it"));
+    dismissAlert();
+    EXPECT_EQ(wordCloudOpenings, 1);
+
+    viewed_groups::updateViewedGroups(QStringList {group.name},
+                                      ThemeContext {&clock.clock(), QTimeZone::utc(), std::nullopt, &config});
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    settle();
+    EXPECT_FALSE(shownAlert());
+}
+
+TEST_F(RelationshipScreenTest, AFirstVisitWithChangesKeepsTheChangeTilesAtZeroAndPromotesTheWordCloud)
+{
+    downloadsDaysAgo({0, 6, 25});
+    edge(QStringLiteral("20"), 0, 40, 1);
+    edge(QStringLiteral("30"), 1, 40, 1, 1);
+    open();
+    EXPECT_TRUE(screen->isFirstTime());
+    for (const Kind kind : {Kind::started, Kind::recovered, Kind::lost}) {
+        EXPECT_EQ(tileValue(kind), QStringLiteral("0"));
+        EXPECT_EQ(screen->tile(kind)->backgroundName(), QStringLiteral("UserDetailTextBgSelected"));
+    }
+    EXPECT_EQ(screen->tile(Kind::all)->variationLabel()->text(), QString());
+    EXPECT_FALSE(screen->relationships());
+    auto *empty = static_cast<NoResultsTableViewCell *>(
+        screen->relationshipTableView()->cellForRow(uik::IndexPath {0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->noResultsLabel()->text(),
+              relationship_texts::localized(QStringLiteral("Relationships.NoResults.FirstTime.Followers")));
+    EXPECT_EQ(screen->relationshipTableView()->rectForRow(uik::IndexPath {0, 0}).height(), 67);
+
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->titleLabel()->text(), QStringLiteral("Your followers are in"));
+    dismissAlert();
+    clock->advance(platform::seconds(3.5));
+    EXPECT_FALSE(shownAlert());
+    clock->advance(platform::seconds(1));
+    alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->titleLabel()->text(), QStringLiteral("Meet your top fans"));
+    dismissAlert();
+    EXPECT_EQ(wordCloudOpenings, 1);
+    writeScreenShot(navigation, uik::DeviceProfile::phone(),
+                    QStringLiteral("relationships_followers_first_visit"));
+}
+
+TEST_F(RelationshipScreenTest, WithoutADelayTheFirstVisitPromotesNothing)
+{
+    configService->setValue(QStringLiteral("automaticPopupDelay"), QStringLiteral("0"));
+    configuration->fetchAndActivate([](platform::OptionalError) {});
+    open();
+    ASSERT_TRUE(shownAlert());
+    dismissAlert();
+    clock->advance(platform::seconds(60));
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(wordCloudOpenings, 0);
+    // No change at all: the All tile is selected and lists every follower.
+    EXPECT_EQ(screen->mainFilter(), Kind::all);
+}
+
+TEST_F(RelationshipScreenTest, TheFollowingScreenForcesNoDownloadAndShowsNoPopUps)
+{
+    edge(QStringLiteral("40"), 1, 40, std::nullopt, std::nullopt, true);
+    // The followers screen has loaded before: the shared manager holds the user's profile.
+    manager->setProfile(me);
+    open(QStringLiteral("Following"), false);
+    EXPECT_EQ(screen->name(), QStringLiteral("following"));
+    EXPECT_EQ(half->downloads, 0);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_TRUE(eventNames().contains(QStringLiteral("v_followingLoaded")));
+    EXPECT_EQ(screen->tile(Kind::all)->titleLabel()->text(), QStringLiteral("Following"));
+    EXPECT_EQ(rowCount(), 1);
+
+    // With rows on view, a refresh downloads.
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    settle();
+    EXPECT_EQ(half->downloads, 1);
+    writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("relationships_following"));
+}
+
+TEST_F(RelationshipScreenTest, TheWordCloudButtonLogsAndOpensTheWordCloud)
+{
+    open();
+    ASSERT_TRUE(screen->wordCloudButton());
+    EXPECT_EQ(screen->wordCloudButton()->currentTitle(), QStringLiteral("Word cloud"));
+    dismissAlert();
+    analytics.usage().clear();
+    ASSERT_TRUE(uik::drive::tap(*screen->wordCloudButton()));
+    EXPECT_EQ(eventNames(), QStringList {QStringLiteral("a_followersWordCloudButton")});
+    EXPECT_EQ(wordCloudOpenings, 1);
+}
+
+TEST(RelationshipTexts, FormatTheTilesInTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(relationship_texts::totalText(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(relationship_texts::changeText(1500, QLatin1Char('+')), QStringLiteral("+1500"));
+    EXPECT_EQ(relationship_texts::changeText(0, QLatin1Char('-')), QStringLiteral("0"));
+    EXPECT_EQ(relationship_texts::variationText(-1), QStringLiteral("-1"));
+    EXPECT_EQ(relationship_texts::variationText(1500), QStringLiteral("+1,500"));
+    QLocale::setDefault(QLocale::c());
+}
+
+/// Every key the screens show has an English text.
+TEST(RelationshipTexts, EveryKeyHasAnEnglishText)
+{
+    ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
+    QStringList keys {QStringLiteral("Relationships.New.Title"),
+                      QStringLiteral("Relationships.Recovered.Title"),
+                      QStringLiteral("Relationships.Lost.Title"),
+                      QStringLiteral("Relationships.ShowButton.All"),
+                      QStringLiteral("Relationships.ShowButton"),
+                      QStringLiteral("Relationships.TimeFrameSegment.Text"),
+                      QStringLiteral("Relationships.TimeFrameSegment.Text.First"),
+                      QStringLiteral("Relationships.NoResults"),
+                      QStringLiteral("Relationships.SuspendedOrDeletedUser"),
+                      QStringLiteral("Relationships.Change.LostToRecovered"),
+                      QStringLiteral("Relationships.Change.RecoveredToLost"),
+                      QStringLiteral("Relationships.Change.NewToLost"),
+                      QStringLiteral("Relationships.Following.Text"),
+                      QStringLiteral("Relationships.Followers.Text"),
+                      QStringLiteral("Relationships.FirstTimePopup.Text"),
+                      QStringLiteral("Relationships.FirstTimePopup.Title"),
+                      QStringLiteral("WordCloud.PromoPopup.Text"),
+                      QStringLiteral("WordCloud.PromoPopup.Title")};
+    for (const QString &direction : {QStringLiteral("Followers"), QStringLiteral("Following")}) {
+        keys << QStringLiteral("Relationships.Total.Title.") + direction
+             << QStringLiteral("Relationships.NoResults.FirstTime.") + direction;
+        for (const QString &filter : {QStringLiteral("All"), QStringLiteral("New"),
+                                      QStringLiteral("Recovered"), QStringLiteral("Lost")})
+            keys << QStringLiteral("Relationships.Title.%1.%2").arg(filter, direction);
+    }
+    for (const QString &key : keys) {
+        const QString text = relationship_texts::localized(key);
+        EXPECT_FALSE(text.isEmpty()) << key.toStdString();
+        EXPECT_NE(text, key) << key.toStdString();
+    }
+}
+
+} // namespace
+} // namespace velmorant::test
