@@ -183,9 +183,9 @@ TEST_F(ChartViewTest, SettingsChangedAfterTheDataShowAtTheNextLayout)
     EXPECT_EQ(pixelsOf(chart, ChartView::paletteColor(3)), 0);
     EXPECT_GT(pixelsOf(chart, ChartView::paletteColor(1)), 20000);
 
-    // A value axis starts at 0 and keeps a tenth of its span free above the data unless its ends are set.
-    EXPECT_DOUBLE_EQ(chart.valueRange().first, 0);
-    EXPECT_DOUBLE_EQ(chart.valueRange().second, 2.2);
+    // A value axis starts at 0 and keeps a tenth of its span free above the data, rounded up to a round
+    // step, unless its ends are set.
+    EXPECT_EQ(chart.valueRange(), std::pair(0.0, 2.5));
     chart.leftAxis().minimum = 0;
     chart.leftAxis().maximum = 4;
     chart.notifyDataSetChanged();

@@ -69,6 +69,13 @@ QList<QPointF> linePoints(const QList<QPointF> &entries, bool cubic, float inten
     return points;
 }
 
+struct AxisRange
+{
+    double low = 0;
+    double high = 1;
+    double step = 0.2; // between labels and grid lines
+};
+
 /// Labels must differ for Qt's category axes; an empty or repeated label gets invisible padding.
 QString distinctLabel(QString label, QStringList &used)
 {
@@ -80,17 +87,20 @@ QString distinctLabel(QString label, QStringList &used)
 
 void styleAxis(QAbstractAxis *axis, const ChartAxis &settings)
 {
-    axis->setVisible(settings.enabled);
-    axis->setLineVisible(settings.drawAxisLine);
+    // Qt shows a part again when its own switch is set after the axis was hidden: each part is set from
+    // both, and the axis's visibility last.
+    const bool on = settings.enabled;
+    axis->setLineVisible(on && settings.drawAxisLine);
     axis->setLinePenColor(settings.axisLineColor);
-    axis->setGridLineVisible(settings.drawGridLines);
+    axis->setGridLineVisible(on && settings.drawGridLines);
     axis->setGridLineColor(settings.gridColor);
     axis->setMinorGridLineVisible(false);
-    axis->setLabelsVisible(settings.drawLabels);
+    axis->setLabelsVisible(on && settings.drawLabels);
     axis->setLabelsColor(settings.labelColor);
     axis->setLabelsFont(settings.labelFont);
     axis->setTitleVisible(false);
     axis->setShadesVisible(false);
+    axis->setVisible(on);
 }
 
 Qt::Alignment alignmentOf(ChartData::Kind kind, const ChartAxis *axis, const ChartView &view)
@@ -257,13 +267,7 @@ ChartView::ChartView(const QRectF &frame, QWidget *parent)
     m_rightAxis.labelFont = defaultChartFont();
     m_legend.font = defaultChartFont();
 
-    auto *chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundVisible(false);
-    chart->setBackgroundRoundness(0);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setMargins(QMargins());
-    auto *view = new QChartView(chart, this);
+    auto *view = new QChartView(this);
     view->setFrameShape(QFrame::NoFrame);
     view->setRenderHint(QPainter::Antialiasing);
     view->setBackgroundBrush(Qt::NoBrush);
@@ -272,7 +276,6 @@ ChartView::ChartView(const QRectF &frame, QWidget *parent)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setGeometry(rect());
     m_drawing->view = view;
-    m_drawing->chart = chart;
     auto *labels = new ValueLabelLayer(*this, this);
     labels->drawing = [this] { return m_drawing.get(); };
     labels->setGeometry(rect());
@@ -484,20 +487,28 @@ void ChartView::applyPhase()
 
 void ChartView::rebuild()
 {
-    m_dirty = false;
     Drawing &d = *m_drawing;
-    QChart *chart = d.chart;
-    if (!chart)
+    // A chart is built for a size; none yet waits for the first layout that gives one.
+    if (!d.view || rect().isEmpty()) {
+        m_dirty = true;
         return;
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
     }
+    m_dirty = false;
+    // A fresh chart each time: Qt deletes the items of removed axes only later, and until then they can
+    // still be drawn.
     d.lines.clear();
     d.bars.clear();
     d.valueLabels.clear();
     d.xLabels.clear();
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundVisible(false);
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    QChart *previous = d.view->chart();
+    d.view->setChart(chart);
+    delete previous;
+    d.chart = chart;
 
     // Frame, background and description.
     chart->setMargins(QMargins(int(m_extraOffsets.left), int(m_extraOffsets.top), int(m_extraOffsets.right),
@@ -543,11 +554,23 @@ void ChartView::rebuild()
     };
     auto axisRange = [&](const ChartAxis &axis, std::optional<std::pair<double, double>> data) {
         const std::pair<double, double> span = data.value_or(std::pair(0.0, 1.0));
-        double low = axis.minimum.value_or(span.first);
+        const double low = axis.minimum.value_or(span.first);
         double high = axis.maximum.value_or(span.second + (span.second - low) * 0.1);
         if (!(high > low))
             high = low + 1;
-        return std::pair(low, high);
+        const int intervals = std::max(axis.labelCount, 2) - 1;
+        if (axis.maximum || axis.labelCount > 0)
+            return AxisRange {low, high, (high - low) / intervals};
+        // An open top is raised to a round step, so that the labels read as round numbers.
+        const double rough = (high - low) / 5;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+        double step = magnitude * 10;
+        for (double factor : {1.0, 2.0, 2.5, 5.0})
+            if (magnitude * factor >= rough) {
+                step = magnitude * factor;
+                break;
+            }
+        return AxisRange {low, low + std::ceil((high - low) / step - 1e-9) * step, step};
     };
     auto leftData = dataRange(ChartDataSet::AxisDependency::left);
     auto rightData = dataRange(ChartDataSet::AxisDependency::right);
@@ -555,33 +578,37 @@ void ChartView::rebuild()
         leftData = rightData;
     if (!rightData)
         rightData = leftData;
-    const std::pair<double, double> leftRange = axisRange(m_leftAxis, leftData);
-    const std::pair<double, double> rightRange = axisRange(m_rightAxis, rightData);
-    d.valueRange = !m_data.dataSets.isEmpty()
-                           && m_data.dataSets.first().axisDependency == ChartDataSet::AxisDependency::right
-                       ? rightRange
-                       : leftRange;
+    const AxisRange leftRange = axisRange(m_leftAxis, leftData);
+    const AxisRange rightRange = axisRange(m_rightAxis, rightData);
+    const AxisRange &firstRange = !m_data.dataSets.isEmpty()
+                                          && m_data.dataSets.first().axisDependency
+                                                 == ChartDataSet::AxisDependency::right
+                                      ? rightRange
+                                      : leftRange;
+    d.valueRange = {firstRange.low, firstRange.high};
 
     const QRectF bounds = QRectF(rect());
-    auto valueAxis = [&](const ChartAxis &settings, std::pair<double, double> range) -> QAbstractAxis * {
-        const int count = settings.labelCount > 1 ? settings.labelCount : 6;
+    auto valueAxis = [&](const ChartAxis &settings, const AxisRange &range) -> QAbstractAxis * {
         QAbstractAxis *axis = nullptr;
         if (settings.valueFormatter.style == ChartValueFormatter::Style::number
             && !settings.valueFormatter.emptyUnlessPositive) {
             auto *values = new QValueAxis;
-            values->setRange(range.first, range.second);
-            values->setTickCount(count);
+            values->setRange(range.low, range.high);
+            values->setTickType(QValueAxis::TicksDynamic);
+            values->setTickAnchor(range.low);
+            values->setTickInterval(range.step);
             values->setLabelFormat(QStringLiteral("%.") + QString::number(settings.valueFormatter.decimals)
                                    + QStringLiteral("f"));
             axis = values;
         } else {
             auto *categories = new QCategoryAxis;
             categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-            categories->setRange(range.first, range.second);
-            categories->setStartValue(range.first);
+            categories->setRange(range.low, range.high);
+            categories->setStartValue(range.low);
             QStringList used;
+            const int count = int(std::lround((range.high - range.low) / range.step)) + 1;
             for (int i = 0; i < count; ++i) {
-                const double value = range.first + (range.second - range.first) * i / (count - 1);
+                const double value = range.low + range.step * i;
                 categories->append(distinctLabel(settings.valueFormatter.format(value), used), value);
             }
             axis = categories;
@@ -652,9 +679,9 @@ void ChartView::rebuild()
             line.dataSet = &set;
             for (const ChartEntry &entry : set.entries)
                 line.entries.append(QPointF(entry.x, entry.value()));
-            const std::pair<double, double> range
+            const AxisRange &range
                 = set.axisDependency == ChartDataSet::AxisDependency::left ? leftRange : rightRange;
-            line.fillLimit = set.fillTarget == ChartDataSet::FillTarget::axisMaximum ? range.second : range.first;
+            line.fillLimit = set.fillTarget == ChartDataSet::FillTarget::axisMaximum ? range.high : range.low;
             if (set.drawFilled) {
                 auto *lower = new QLineSeries;
                 auto *upper = new QLineSeries;
