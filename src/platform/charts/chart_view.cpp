@@ -3,10 +3,8 @@
 #include "platform/qtuikit/animator.h"
 
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
@@ -33,8 +31,10 @@ bool g_animationsEnabled = true;
 
 /// Points drawn between two entries of a cubic line.
 constexpr int cubicSteps = 12;
-/// Room for the labels of a dense X axis.
+/// Room for one label of a dense X axis.
 constexpr qreal minimumLabelSpacing = 46;
+/// Between the plot and an axis's labels.
+constexpr qreal labelGap = 4;
 
 QFont defaultChartFont()
 {
@@ -69,6 +69,18 @@ QList<QPointF> linePoints(const QList<QPointF> &entries, bool cubic, float inten
     return points;
 }
 
+/// A round step (1, 2, 2.5 or 5 times a power of ten) of at least `rough`.
+double roundStep(double rough)
+{
+    if (!(rough > 0) || !std::isfinite(rough))
+        return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double factor : {1.0, 2.0, 2.5, 5.0})
+        if (magnitude * factor >= rough * (1 - 1e-9))
+            return magnitude * factor;
+    return magnitude * 10;
+}
+
 struct AxisRange
 {
     double low = 0;
@@ -76,43 +88,51 @@ struct AxisRange
     double step = 0.2; // between labels and grid lines
 };
 
-/// Labels must differ for Qt's category axes; an empty or repeated label gets invisible padding.
-QString distinctLabel(QString label, QStringList &used)
+/// Where an axis stands, and the labels it writes there.
+struct AxisLabels
 {
-    while (used.contains(label))
-        label.append(QChar(0x200B));
-    used.append(label);
-    return label;
-}
+    const ChartAxis *settings = nullptr;
+    Qt::Edge edge = Qt::BottomEdge;
+    double low = 0;
+    double high = 1;
+    QList<std::pair<double, QString>> ticks;
 
-void styleAxis(QAbstractAxis *axis, const ChartAxis &settings)
+    bool horizontal() const { return edge == Qt::BottomEdge || edge == Qt::TopEdge; }
+    bool shown() const { return settings->enabled && settings->drawLabels && !ticks.isEmpty(); }
+    /// The room the labels take beside the plot.
+    qreal room() const
+    {
+        if (!shown())
+            return 0;
+        const QFontMetricsF metrics(settings->labelFont);
+        if (horizontal())
+            return metrics.height() + labelGap;
+        qreal widest = 0;
+        for (const auto &tick : ticks)
+            widest = std::max(widest, metrics.horizontalAdvance(tick.second));
+        return widest + labelGap + 2;
+    }
+};
+
+void styleAxis(QValueAxis *axis, const ChartAxis &settings, const AxisRange &range, double anchor)
 {
-    // Qt shows a part again when its own switch is set after the axis was hidden: each part is set from
-    // both, and the axis's visibility last.
+    axis->setRange(range.low, range.high);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(anchor);
+    axis->setTickInterval(range.step);
+    // The labels are written over the chart (Qt would shorten them to its own idea of their room); Qt
+    // shows a part again when its own switch is set after the axis was hidden, so the axis's own
+    // visibility comes last.
     const bool on = settings.enabled;
+    axis->setLabelsVisible(false);
     axis->setLineVisible(on && settings.drawAxisLine);
     axis->setLinePenColor(settings.axisLineColor);
     axis->setGridLineVisible(on && settings.drawGridLines);
     axis->setGridLineColor(settings.gridColor);
     axis->setMinorGridLineVisible(false);
-    axis->setLabelsVisible(on && settings.drawLabels);
-    axis->setLabelsColor(settings.labelColor);
-    axis->setLabelsFont(settings.labelFont);
     axis->setTitleVisible(false);
     axis->setShadesVisible(false);
     axis->setVisible(on);
-}
-
-Qt::Alignment alignmentOf(ChartData::Kind kind, const ChartAxis *axis, const ChartView &view)
-{
-    const bool horizontal = kind == ChartData::Kind::horizontalBar;
-    if (axis == &view.xAxis())
-        return horizontal ? Qt::AlignLeft
-                          : (axis->labelPosition == ChartAxis::LabelPosition::bottom ? Qt::AlignBottom
-                                                                                     : Qt::AlignTop);
-    if (axis == &view.leftAxis())
-        return horizontal ? Qt::AlignTop : Qt::AlignLeft;
-    return horizontal ? Qt::AlignBottom : Qt::AlignRight;
 }
 
 } // namespace
@@ -178,11 +198,19 @@ struct ChartView::Drawing
     QList<Line> lines;
     QList<Bars> bars;
     QList<ValueLabel> valueLabels;
-    QStringList xLabels;
+    QList<AxisLabels> axes; // X, left, right
     std::pair<double, double> valueRange {0, 1};
+
+    QRectF plotArea() const
+    {
+        if (!chart || !view)
+            return {};
+        const QRectF scene = chart->plotArea();
+        return QRectF(view->mapFromScene(scene.topLeft()), view->mapFromScene(scene.bottomRight()));
+    }
 };
 
-/// Writes the values over the chart, where the data is now drawn.
+/// Writes the axes' labels and the values over the chart, where the data is drawn now.
 class ValueLabelLayer : public QWidget
 {
 public:
@@ -193,44 +221,77 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-    std::function<const ChartView::Drawing *()> drawing;
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void paintAxis(QPainter &painter, const AxisLabels &axis, const QRectF &plot);
     ChartView &m_owner;
 };
 
+void ValueLabelLayer::paintAxis(QPainter &painter, const AxisLabels &axis, const QRectF &plot)
+{
+    if (!axis.shown() || !(axis.high > axis.low))
+        return;
+    painter.setFont(axis.settings->labelFont);
+    painter.setPen(axis.settings->labelColor);
+    const QFontMetricsF metrics(axis.settings->labelFont);
+    for (const auto &[value, text] : axis.ticks) {
+        const double share = (value - axis.low) / (axis.high - axis.low);
+        const QSizeF size(metrics.horizontalAdvance(text) + 1, metrics.height());
+        QRectF box(QPointF(0, 0), size);
+        if (axis.horizontal()) {
+            const qreal x = plot.left() + share * plot.width();
+            if (axis.edge == Qt::BottomEdge)
+                box.moveTopLeft(QPointF(x - size.width() / 2, plot.bottom() + labelGap));
+            else
+                box.moveBottomLeft(QPointF(x - size.width() / 2, plot.top() - labelGap));
+        } else {
+            const qreal y = plot.bottom() - share * plot.height();
+            if (axis.edge == Qt::LeftEdge)
+                box.moveTopRight(QPointF(plot.left() - labelGap, y - size.height() / 2));
+            else
+                box.moveTopLeft(QPointF(plot.right() + labelGap, y - size.height() / 2));
+        }
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
 void ValueLabelLayer::paintEvent(QPaintEvent *)
 {
-    const ChartView::Drawing *d = drawing ? drawing() : nullptr;
-    if (!d || !d->chart || d->valueLabels.isEmpty())
+    const ChartView::Drawing &d = *m_owner.m_drawing;
+    if (!d.chart)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF plot = d.plotArea();
+    for (const AxisLabels &axis : d.axes)
+        paintAxis(painter, axis, plot);
+
     const double phase = m_owner.phaseY();
     const bool horizontal = m_owner.data().kind == ChartData::Kind::horizontalBar;
-    for (const ValueLabel &label : d->valueLabels) {
+    for (const ValueLabel &label : d.valueLabels) {
         QPointF at = label.at;
         if (horizontal)
             at.setX(at.x() * phase);
         else
             at.setY(at.y() * phase);
-        const QPointF scenePoint = d->chart->mapToPosition(at, label.series);
-        const QPointF point = d->view ? QPointF(d->view->mapFromScene(scenePoint)) : scenePoint;
+        const QPointF scenePoint = d.chart->mapToPosition(at, label.series);
+        const QPointF point = d.view ? QPointF(d.view->mapFromScene(scenePoint)) : scenePoint;
         painter.setFont(label.dataSet->valueFont);
         painter.setPen(label.dataSet->valueColor);
         const QFontMetricsF metrics(label.dataSet->valueFont);
-        const QSizeF size(metrics.horizontalAdvance(label.text), metrics.height());
+        const QSizeF size(metrics.horizontalAdvance(label.text) + 1, metrics.height());
         QRectF box(QPointF(0, 0), size);
         if (label.inside)
             box.moveCenter(point);
         else if (horizontal)
-            box.moveTopLeft(QPointF(point.x() + 4, point.y() - size.height() / 2));
+            box.moveTopLeft(QPointF(point.x() + labelGap, point.y() - size.height() / 2));
         else
             box.moveBottomLeft(QPointF(point.x() - size.width() / 2,
-                                       point.y() - label.dataSet->circleRadius - 2));
+                                       point.y() - (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0)
+                                           - 2));
         painter.drawText(box, Qt::AlignCenter, label.text);
     }
 }
@@ -277,7 +338,6 @@ ChartView::ChartView(const QRectF &frame, QWidget *parent)
     view->setGeometry(rect());
     m_drawing->view = view;
     auto *labels = new ValueLabelLayer(*this, this);
-    labels->drawing = [this] { return m_drawing.get(); };
     labels->setGeometry(rect());
     m_drawing->labels = labels;
     setNeedsLayout();
@@ -427,8 +487,9 @@ QStringList ChartView::valueTexts() const
 QStringList ChartView::xAxisLabels() const
 {
     QStringList labels;
-    for (const QString &label : m_drawing->xLabels)
-        labels.append(QString(label).remove(QChar(0x200B)));
+    if (!m_drawing->axes.isEmpty())
+        for (const auto &tick : m_drawing->axes.first().ticks)
+            labels.append(tick.second);
     return labels;
 }
 
@@ -445,11 +506,7 @@ QStringList ChartView::legendLabels() const
 
 QRectF ChartView::plotArea() const
 {
-    if (!m_drawing->chart || !m_drawing->view)
-        return {};
-    const QRectF scene = m_drawing->chart->plotArea();
-    return QRectF(m_drawing->view->mapFromScene(scene.topLeft()),
-                  m_drawing->view->mapFromScene(scene.bottomRight()));
+    return m_drawing->plotArea();
 }
 
 void ChartView::applyPhase()
@@ -499,7 +556,7 @@ void ChartView::rebuild()
     d.lines.clear();
     d.bars.clear();
     d.valueLabels.clear();
-    d.xLabels.clear();
+    d.axes.clear();
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundVisible(false);
@@ -510,26 +567,16 @@ void ChartView::rebuild()
     delete previous;
     d.chart = chart;
 
-    // Frame, background and description.
-    chart->setMargins(QMargins(int(m_extraOffsets.left), int(m_extraOffsets.top), int(m_extraOffsets.right),
-                               int(m_extraOffsets.bottom)));
+    const QRectF bounds = QRectF(rect());
     chart->setPlotAreaBackgroundVisible(m_drawGridBackground);
     chart->setPlotAreaBackgroundBrush(m_gridBackgroundColor);
     chart->setPlotAreaBackgroundPen(Qt::NoPen);
     chart->setTitle(m_descriptionEnabled ? m_descriptionText : QString());
-    QLegend *legend = chart->legend();
-    legend->setVisible(m_legend.enabled);
-    legend->setAlignment(Qt::AlignBottom);
-    legend->setFont(m_legend.font);
-    legend->setLabelColor(m_legend.textColor);
-    legend->setMarkerShape(QLegend::MarkerShapeRectangle);
-    if (d.view) {
-        QChartView::RubberBands band = QChartView::NoRubberBand;
-        if (m_scaleEnabled)
-            band = m_pinchZoomEnabled ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand;
-        d.view->setRubberBand(band);
-        d.view->setInteractive(m_dragEnabled || m_scaleEnabled);
-    }
+    QChartView::RubberBands band = QChartView::NoRubberBand;
+    if (m_scaleEnabled)
+        band = m_pinchZoomEnabled ? QChartView::RectangleRubberBand : QChartView::HorizontalRubberBand;
+    d.view->setRubberBand(band);
+    d.view->setInteractive(m_dragEnabled || m_scaleEnabled);
 
     const ChartData::Kind kind = m_data.kind;
     const bool isBar = kind != ChartData::Kind::line;
@@ -558,19 +605,13 @@ void ChartView::rebuild()
         double high = axis.maximum.value_or(span.second + (span.second - low) * 0.1);
         if (!(high > low))
             high = low + 1;
-        const int intervals = std::max(axis.labelCount, 2) - 1;
-        if (axis.maximum || axis.labelCount > 0)
-            return AxisRange {low, high, (high - low) / intervals};
+        if (axis.labelCount > 1)
+            return AxisRange {low, high, (high - low) / (axis.labelCount - 1)};
+        const double step = roundStep((high - low) / 5);
         // An open top is raised to a round step, so that the labels read as round numbers.
-        const double rough = (high - low) / 5;
-        const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-        double step = magnitude * 10;
-        for (double factor : {1.0, 2.0, 2.5, 5.0})
-            if (magnitude * factor >= rough) {
-                step = magnitude * factor;
-                break;
-            }
-        return AxisRange {low, low + std::ceil((high - low) / step - 1e-9) * step, step};
+        if (!axis.maximum)
+            high = low + std::ceil((high - low) / step - 1e-9) * step;
+        return AxisRange {low, high, step};
     };
     auto leftData = dataRange(ChartDataSet::AxisDependency::left);
     auto rightData = dataRange(ChartDataSet::AxisDependency::right);
@@ -580,49 +621,12 @@ void ChartView::rebuild()
         rightData = leftData;
     const AxisRange leftRange = axisRange(m_leftAxis, leftData);
     const AxisRange rightRange = axisRange(m_rightAxis, rightData);
-    const AxisRange &firstRange = !m_data.dataSets.isEmpty()
-                                          && m_data.dataSets.first().axisDependency
-                                                 == ChartDataSet::AxisDependency::right
-                                      ? rightRange
-                                      : leftRange;
-    d.valueRange = {firstRange.low, firstRange.high};
+    const bool firstOnRight = !m_data.dataSets.isEmpty()
+                              && m_data.dataSets.first().axisDependency == ChartDataSet::AxisDependency::right;
+    d.valueRange = firstOnRight ? std::pair(rightRange.low, rightRange.high)
+                                : std::pair(leftRange.low, leftRange.high);
 
-    const QRectF bounds = QRectF(rect());
-    auto valueAxis = [&](const ChartAxis &settings, const AxisRange &range) -> QAbstractAxis * {
-        QAbstractAxis *axis = nullptr;
-        if (settings.valueFormatter.style == ChartValueFormatter::Style::number
-            && !settings.valueFormatter.emptyUnlessPositive) {
-            auto *values = new QValueAxis;
-            values->setRange(range.low, range.high);
-            values->setTickType(QValueAxis::TicksDynamic);
-            values->setTickAnchor(range.low);
-            values->setTickInterval(range.step);
-            values->setLabelFormat(QStringLiteral("%.") + QString::number(settings.valueFormatter.decimals)
-                                   + QStringLiteral("f"));
-            axis = values;
-        } else {
-            auto *categories = new QCategoryAxis;
-            categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-            categories->setRange(range.low, range.high);
-            categories->setStartValue(range.low);
-            QStringList used;
-            const int count = int(std::lround((range.high - range.low) / range.step)) + 1;
-            for (int i = 0; i < count; ++i) {
-                const double value = range.low + range.step * i;
-                categories->append(distinctLabel(settings.valueFormatter.format(value), used), value);
-            }
-            axis = categories;
-        }
-        styleAxis(axis, settings);
-        return axis;
-    };
-
-    QAbstractAxis *left = valueAxis(m_leftAxis, leftRange);
-    QAbstractAxis *right = valueAxis(m_rightAxis, rightRange);
-    chart->addAxis(left, alignmentOf(kind, &m_leftAxis, *this));
-    chart->addAxis(right, alignmentOf(kind, &m_rightAxis, *this));
-
-    // The X positions of the data, and the X axis's labels.
+    // The X positions of the data: line points at their X, bars in slots 0, 1, ... from the lowest X.
     double xLow = 0;
     double xHigh = 0;
     bool anyEntry = false;
@@ -633,40 +637,75 @@ void ChartView::rebuild()
             anyEntry = true;
         }
     const int steps = anyEntry ? int(std::lround(xHigh - xLow)) + 1 : 0;
-    const qreal along = horizontal ? bounds.height() : bounds.width();
-    int maxLabels = m_xAxis.labelCount > 0 ? m_xAxis.labelCount
-                                           : std::max(1, int(along / minimumLabelSpacing));
-    const int every = steps > maxLabels ? int(std::ceil(double(steps) / maxLabels)) : 1;
-    QStringList used;
-    for (int i = 0; i < steps; ++i) {
-        const QString text = i % every == 0 ? m_xAxis.valueFormatter.format(xLow + i) : QString();
-        d.xLabels.append(distinctLabel(text, used));
-    }
-
-    QAbstractAxis *x = nullptr;
+    const double first = isBar ? 0 : xLow;
+    AxisRange xRange;
     if (isBar) {
-        auto *categories = new QBarCategoryAxis;
-        categories->append(d.xLabels.isEmpty() ? QStringList {QString()} : d.xLabels);
-        x = categories;
+        // Whole bars at both ends: half a step free, or with `fitBars` off just the half bar.
+        const double half = m_data.fitBars || m_data.dataSets.isEmpty() ? 0.5 : m_data.dataSets.first().barWidth / 2;
+        xRange.low = -half;
+        xRange.high = std::max(steps, 1) - 1 + half;
     } else {
-        auto *categories = new QCategoryAxis;
-        categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        const double low = anyEntry ? xLow : 0;
-        const double high = anyEntry && xHigh > xLow ? xHigh : low + 1;
-        categories->setRange(low, high);
-        categories->setStartValue(low);
-        for (int i = 0; i < steps; ++i)
-            categories->append(d.xLabels[i], xLow + i);
-        x = categories;
+        xRange.low = first;
+        xRange.high = steps > 1 ? first + steps - 1 : first + 1;
     }
-    styleAxis(x, m_xAxis);
-    chart->addAxis(x, alignmentOf(kind, &m_xAxis, *this));
+    // As many labels as there is room for, on every so many steps.
+    const qreal along = horizontal ? bounds.height() : bounds.width();
+    const int maxLabels
+        = m_xAxis.labelCount > 0 ? m_xAxis.labelCount : std::max(1, int(along / minimumLabelSpacing));
+    const int every = steps > maxLabels ? int(std::ceil(double(steps) / maxLabels)) : 1;
+    xRange.step = every;
+
+    auto labelsOf = [&](const ChartAxis &settings, Qt::Edge edge, const AxisRange &range) {
+        AxisLabels labels {&settings, edge, range.low, range.high, {}};
+        const int count = int(std::floor((range.high - range.low) / range.step + 1e-9)) + 1;
+        for (int i = 0; i < count && i < 1000; ++i) {
+            const double value = range.low + range.step * i;
+            labels.ticks.append({value, settings.valueFormatter.format(value)});
+        }
+        return labels;
+    };
+    AxisLabels xLabels {&m_xAxis,
+                        horizontal ? Qt::LeftEdge
+                                   : (m_xAxis.labelPosition == ChartAxis::LabelPosition::bottom ? Qt::BottomEdge
+                                                                                               : Qt::TopEdge),
+                        xRange.low, xRange.high, {}};
+    for (int i = 0; i < steps; i += every) {
+        const QString text = m_xAxis.valueFormatter.format(first + i);
+        if (!text.isEmpty())
+            xLabels.ticks.append({first + i, text});
+    }
+    d.axes = {xLabels, labelsOf(m_leftAxis, horizontal ? Qt::TopEdge : Qt::LeftEdge, leftRange),
+              labelsOf(m_rightAxis, horizontal ? Qt::BottomEdge : Qt::RightEdge, rightRange)};
+
+    auto *x = new QValueAxis;
+    styleAxis(x, m_xAxis, xRange, first);
+    auto *left = new QValueAxis;
+    styleAxis(left, m_leftAxis, leftRange, leftRange.low);
+    auto *right = new QValueAxis;
+    styleAxis(right, m_rightAxis, rightRange, rightRange.low);
+    auto alignment = [](Qt::Edge edge) {
+        switch (edge) {
+        case Qt::TopEdge:
+            return Qt::AlignTop;
+        case Qt::LeftEdge:
+            return Qt::AlignLeft;
+        case Qt::RightEdge:
+            return Qt::AlignRight;
+        case Qt::BottomEdge:
+            break;
+        }
+        return Qt::AlignBottom;
+    };
+    chart->addAxis(x, alignment(d.axes[0].edge));
+    chart->addAxis(left, alignment(d.axes[1].edge));
+    chart->addAxis(right, alignment(d.axes[2].edge));
 
     auto attach = [&](QAbstractSeries *series, const ChartDataSet &set) {
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(set.axisDependency == ChartDataSet::AxisDependency::left ? left : right);
     };
+    QLegend *legend = chart->legend();
     auto hideFromLegend = [&](QAbstractSeries *series) {
         for (QLegendMarker *marker : legend->markers(series))
             marker->setVisible(false);
@@ -679,8 +718,7 @@ void ChartView::rebuild()
             line.dataSet = &set;
             for (const ChartEntry &entry : set.entries)
                 line.entries.append(QPointF(entry.x, entry.value()));
-            const AxisRange &range
-                = set.axisDependency == ChartDataSet::AxisDependency::left ? leftRange : rightRange;
+            const AxisRange &range = set.axisDependency == ChartDataSet::AxisDependency::left ? leftRange : rightRange;
             line.fillLimit = set.fillTarget == ChartDataSet::FillTarget::axisMaximum ? range.high : range.low;
             if (set.drawFilled) {
                 auto *lower = new QLineSeries;
@@ -720,7 +758,7 @@ void ChartView::rebuild()
             continue;
         }
 
-        // Bars: one bar set per part of the stacks, in the category of each entry's X.
+        // Bars: one bar set per part of the stacks, each entry in the slot of its X.
         qsizetype parts = 1;
         for (const ChartEntry &entry : set.entries)
             parts = std::max(parts, entry.values.size());
@@ -731,11 +769,10 @@ void ChartView::rebuild()
                              : new QHorizontalBarSeries;
         else
             series = stacked ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries) : new QBarSeries;
-        series->setBarWidth(m_data.fitBars ? 1.0 : set.barWidth);
+        series->setBarWidth(set.barWidth);
         Drawing::Bars bars;
         for (qsizetype part = 0; part < parts; ++part) {
-            const QString name = stacked ? set.stackLabels.value(part) : set.label;
-            auto *barSet = new QBarSet(name);
+            auto *barSet = new QBarSet(stacked ? set.stackLabels.value(part) : set.label);
             const QColor partColor = set.colors.value(part, paletteColor(int(part)));
             barSet->setColor(partColor);
             barSet->setBorderColor(partColor);
@@ -759,11 +796,10 @@ void ChartView::rebuild()
                 for (qsizetype part = 0; part < parts; ++part) {
                     const double value = bars.values[part][slot];
                     const QString text = set.valueFormatter.format(value);
-                    const double middle = stacked ? base + value / 2 : base + value;
+                    const double at = stacked ? base + value / 2 : base + value;
                     if (!text.isEmpty())
                         d.valueLabels.append({text,
-                                              horizontal ? QPointF(middle, double(slot))
-                                                         : QPointF(double(slot), middle),
+                                              horizontal ? QPointF(at, double(slot)) : QPointF(double(slot), at),
                                               series, &set, stacked});
                     base += value;
                 }
@@ -771,12 +807,49 @@ void ChartView::rebuild()
         d.bars.append(bars);
     }
 
-    if (m_viewPortOffsets && bounds.isValid()) {
+    // The legend keeps to the bottom edge, under the X labels, in the alignment asked for.
+    qreal legendHeight = 0;
+    legend->setVisible(m_legend.enabled);
+    if (m_legend.enabled) {
+        legend->setAlignment(Qt::AlignBottom);
+        legend->setFont(m_legend.font);
+        legend->setLabelColor(m_legend.textColor);
+        legend->setMarkerShape(QLegend::MarkerShapeRectangle);
+        legend->detachFromChart();
+        legend->setBackgroundVisible(false);
+        // One row of markers, each a square, its name and some space.
+        const QFontMetricsF metrics(m_legend.font);
+        legendHeight = metrics.height() + 14;
+        qreal width = 8;
+        for (QLegendMarker *marker : legend->markers())
+            if (marker->isVisible())
+                width += metrics.horizontalAdvance(marker->label()) + metrics.height() + 24;
+        width = std::min(width, bounds.width());
+        qreal start = 0;
+        if (m_legend.horizontalAlignment == ChartLegend::HorizontalAlignment::center)
+            start = (bounds.width() - width) / 2;
+        else if (m_legend.horizontalAlignment == ChartLegend::HorizontalAlignment::right)
+            start = bounds.width() - width;
+        legend->setGeometry(
+            QRectF(start, bounds.height() - m_extraOffsets.bottom - legendHeight, width, legendHeight));
+        legend->update();
+    }
+
+    if (m_viewPortOffsets) {
         const ChartOffsets &o = *m_viewPortOffsets;
         chart->setPlotArea(QRectF(o.left, o.top, std::max<qreal>(bounds.width() - o.left - o.right, 1),
                                   std::max<qreal>(bounds.height() - o.top - o.bottom, 1)));
     } else {
-        chart->setPlotArea(QRectF());
+        // The labels are not Qt's, so the room they take beside the plot is kept free here.
+        qreal room[4] = {}; // left, top, right, bottom
+        for (const AxisLabels &axis : std::as_const(d.axes)) {
+            const int side = axis.edge == Qt::LeftEdge ? 0 : axis.edge == Qt::TopEdge ? 1 : axis.edge == Qt::RightEdge ? 2 : 3;
+            room[side] = std::max(room[side], axis.room());
+        }
+        chart->setMargins(QMargins(int(std::ceil(m_extraOffsets.left + room[0])),
+                                   int(std::ceil(m_extraOffsets.top + room[1])),
+                                   int(std::ceil(m_extraOffsets.right + room[2])),
+                                   int(std::ceil(m_extraOffsets.bottom + room[3] + legendHeight))));
     }
     applyPhase();
 }

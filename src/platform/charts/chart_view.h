@@ -149,7 +149,7 @@ struct ChartData
 
     Kind kind = Kind::line;
     QList<ChartDataSet> dataSets;
-    /// Bars fill their X steps exactly, half a step kept free at both ends.
+    /// The X axis reaches half a step beyond the first and the last bar; otherwise just the half bar.
     bool fitBars = false;
 };
 
