@@ -109,11 +109,15 @@ TEST_F(ChartViewTest, GrowsOnTheClockAndAtOnceWhenAnimationsAreOff)
     chart.animateY(std::chrono::seconds(2));
     EXPECT_EQ(chart.phaseY(), 0);
 
+    // Switching animations off ends the running growth at its end, for good.
+    clock->advance(std::chrono::milliseconds(500));
     ChartView::setAnimationsEnabled(false);
     chart.animateY(std::chrono::seconds(2));
     EXPECT_EQ(chart.phaseY(), 1);
-    clock->advance(std::chrono::seconds(3));
-    EXPECT_EQ(chart.phaseY(), 1);
+    for (int i = 0; i < 30; ++i) {
+        clock->advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(chart.phaseY(), 1);
+    }
 }
 
 TEST_F(ChartViewTest, EachKindDrawsItsDataInsideThePlot)

@@ -431,22 +431,19 @@ void ChartView::setData(ChartData data)
 
 void ChartView::animateY(Duration duration)
 {
-    if (!g_animationsEnabled || duration <= Duration::zero()) {
-        m_phaseY = 1;
-        applyPhase();
-        return;
-    }
     AnimationOptions options;
     options.curve = AnimationCurve::easeInOut();
     options.target = this;
     options.property = QStringLiteral("animateY");
     QPointer<ChartView> self(this);
-    Animator::shared().animateProgress(duration, options, [self](double progress) {
-        if (!self)
-            return;
-        self->m_phaseY = progress;
-        self->applyPhase();
-    });
+    // Without animations the growth takes no time, which also ends one still running.
+    Animator::shared().animateProgress(g_animationsEnabled ? duration : Duration::zero(), options,
+                                       [self](double progress) {
+                                           if (!self)
+                                               return;
+                                           self->m_phaseY = progress;
+                                           self->applyPhase();
+                                       });
 }
 
 void ChartView::notifyDataSetChanged()
