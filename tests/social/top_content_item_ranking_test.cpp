@@ -74,6 +74,16 @@ TEST_F(TopContentItemRankingTest, RankGapsComeFromThePreviousOrderInTheDefaultSo
     TopContentItemCriteria fresh;
     fresh.newOnly = true;
     EXPECT_EQ(rank(fresh, 0).count, 1);
+
+    // Unranked: the same order, and neither ranks nor gaps.
+    const auto unranked = read(
+        [&](StoreContext &c) { return TopContentItemRanking(reference, {}).ranked(false).fetch(c, 0); });
+    ASSERT_EQ(unranked.rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(unranked.rows[i].contentItem.text, ranked.rows[i].contentItem.text);
+        EXPECT_EQ(unranked.rows[i].element.rank, 0);
+        EXPECT_EQ(unranked.rows[i].element.rankGap, std::nullopt);
+    }
 }
 
 TEST_F(TopContentItemRankingTest, SortTermsReadFromTheirTexts)

@@ -150,6 +150,12 @@ TopContentItemRanking &TopContentItemRanking::chronological(bool chronological)
     return *this;
 }
 
+TopContentItemRanking &TopContentItemRanking::ranked(bool ranked)
+{
+    m_ranked = ranked;
+    return *this;
+}
+
 qint32 TopContentItemRanking::count(StoreContext &context) const
 {
     if (m_criteria.contentTypes == 0)
@@ -173,7 +179,7 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
         while (s.step()) {
             RankedContentItem row {TopContentItem::fromRow(s),
                                    ContentItem::fromRow(s, topElementColumnCount)};
-            row.element.rank = qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767));
+            row.element.rank = m_ranked ? qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767)) : 0;
             row.element.rankGap = std::nullopt;
             answer.rows.append(std::move(row));
         }
@@ -182,6 +188,8 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
     // previous ranking can be read from it.
     const bool whole = limit <= 0 || answer.rows.size() < limit;
     answer.count = whole ? qint32(answer.rows.size()) : count(context);
+    if (!m_ranked)
+        return answer;
     const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
     if (!defaultOrder) {
         for (RankedContentItem &row : answer.rows) {
