@@ -7,8 +7,9 @@
 // full-text index when a word has three characters or more, as the query does. bare_scan_ms: the same
 // statements reading every ranked tweet instead, as the query did before the index. All run iteration by
 // iteration in turn.
-//  - BM_TopPostsReload/0: the free text "cat night";
-//  - BM_TopPostsReload/1: the free text "e", a letter found in almost every tweet.
+//  - BM_TopPostsReload/0: the free text "cat night", two words that each occur in about 40% of the tweets;
+//  - BM_TopPostsReload/1: the free text "e", a letter found in almost every tweet, too short for the index;
+//  - BM_TopPostsReload/2: the free text "zebra", a word of one tweet in a hundred.
 
 #include "core/utils/calendar.h"
 #include "social/model/content_item.h"
@@ -45,7 +46,7 @@ const char *const Words[]
        "new", "old", "day", "time", "#sun", "#café", "#Rain", "#city", "good", "morning", "with",  "friends"};
 const char *const Places[] = {"Paris", "Berlin", "Lisbon", "Oslo", "Rome"};
 
-const char *const FreeTexts[] = {"cat night", "e"};
+const char *const FreeTexts[] = {"cat night", "e", "zebra"};
 const QString Hashtag = QStringLiteral("#city");
 const QString Place = QStringLiteral("Paris");
 
@@ -107,6 +108,8 @@ struct Fixture
             QStringList words;
             for (int w = 0, n = 6 + pick(14); w < n; ++w)
                 words.append(QString::fromUtf8(Words[pick(int(std::size(Words)))]));
+            if (i % 100 == 0)
+                words.append(QStringLiteral("zebra"));
             ContentItem item;
             item.contentItemID = QString::number(1000000000000000000LL + i);
             item.actor = account;
@@ -299,7 +302,7 @@ void BM_TopPostsReload(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TopPostsReload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TopPostsReload)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {

@@ -65,14 +65,13 @@ std::optional<QString> TopPostsQuery::getListTitleWithStringKeyPart(const QStrin
 
 QStringList TopPostsQuery::searchTerms(const QString &text)
 {
-    // A word is a run of word characters as the platform's regular expressions count them (letters,
-    // combining marks, decimal digits, connector punctuation, the zero-width joiners), so punctuation
-    // around or inside a word separates terms: "hello," searches "hello", "don't" searches "don" and "t".
-    // A phrase in double quotes holds only such characters and white space.
-    static const QRegularExpression terms(
-        QStringLiteral(
-            R"([\p{L}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D}]+|"[\p{L}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D}\s]*")"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    // A word is a run of word characters as the platform's regular expressions count them (letters and
+    // letter numbers, combining marks, decimal digits, connector punctuation, the zero-width joiners), so
+    // punctuation around or inside a word separates terms: "hello," searches "hello", "don't" searches "don"
+    // and "t". A phrase in double quotes holds only such characters and white space.
+    static const QString wordCharacter = QStringLiteral(R"(\p{L}\p{Nl}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})");
+    static const QRegularExpression terms(QStringLiteral(R"([%1]+|"[%1\s]*")").arg(wordCharacter),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     QStringList result;
     for (QRegularExpressionMatchIterator it = terms.globalMatch(text); it.hasNext();) {
         QString term = it.next().captured();
