@@ -74,6 +74,16 @@ TEST_F(TopContentItemRankingTest, RankGapsComeFromThePreviousOrderInTheDefaultSo
     TopContentItemCriteria fresh;
     fresh.newOnly = true;
     EXPECT_EQ(rank(fresh, 0).count, 1);
+
+    // Unranked: the same order, and neither ranks nor gaps.
+    const auto unranked = read(
+        [&](StoreContext &c) { return TopContentItemRanking(reference, {}).ranked(false).fetch(c, 0); });
+    ASSERT_EQ(unranked.rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(unranked.rows[i].contentItem.text, ranked.rows[i].contentItem.text);
+        EXPECT_EQ(unranked.rows[i].element.rank, 0);
+        EXPECT_EQ(unranked.rows[i].element.rankGap, std::nullopt);
+    }
 }
 
 TEST_F(TopContentItemRankingTest, SortTermsReadFromTheirTexts)
@@ -94,4 +104,109 @@ TEST_F(TopContentItemRankingTest, RowsOfTheOlderSchemaGetTheirFoldedTextAtSetUp)
     TopContentItemCriteria search;
     search.allOfTexts = {"unicode cafe"};
     EXPECT_EQ(rank(search, 0).count, 1);
+}
+
+class TopContentItemTextIndexTest : public TopContentItemRankingTest
+{
+public:
+    QStringList found(const QStringList &texts)
+    {
+        TopContentItemCriteria search;
+        search.allOfTexts = texts;
+        QStringList list;
+        for (const RankedContentItem &row : rank(search, 0).rows)
+            list.append(row.contentItem.text.value_or(QString()));
+        list.sort();
+        return list;
+    }
+    /// A tweet of the reference account that is stored but not ranked.
+    RowId addUnrankedTweet(const QString &text)
+    {
+        RowId id = 0;
+        write([&](StoreContext &c) {
+            ContentItem item;
+            item.contentItemID = QStringLiteral("unranked %1").arg(text);
+            item.text = text;
+            item.actor = reference;
+            item.save(c);
+            id = item.rowId;
+        });
+        return id;
+    }
+    void rankTweet(RowId item)
+    {
+        write([&](StoreContext &c) {
+            TopContentItem::findOrCreateWithReferenceProfile(c, reference, item).save(c);
+        });
+    }
+};
+
+TEST_F(TopContentItemTextIndexTest, LongAndShortTextsFindWhatTheFoldedTextHolds)
+{
+    for (const char *text : {"Café au lait", "the red fox", "say \"quoted\" word", "emoji 😀 smile", "ab"})
+        addPost({QString::fromUtf8(text)});
+    addUnrankedTweet("red fox, not ranked");
+
+    const struct
+    {
+        QStringList texts;
+        QStringList found;
+    } cases[] = {
+        {{"red fox"}, {"the red fox"}},
+        {{"CAFÉ AU"}, {"Café au lait"}},
+        {{"cafe", "lait"}, {"Café au lait"}},
+        // A double quote inside a text is part of it, never of the index's query syntax.
+        {{"\"quoted\" word"}, {"say \"quoted\" word"}},
+        {{"\" OR \""}, {}},
+        {{QString::fromUtf8("😀 s")}, {"emoji 😀 smile"}},
+        // Shorter texts than the index serves, alone and beside longer ones.
+        {{"é"}, {"Café au lait", "emoji 😀 smile", "say \"quoted\" word", "the red fox"}},
+        {{"ab"}, {"ab"}},
+        {{"x", "red"}, {"the red fox"}},
+        {{"fox", "xyz"}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(found(c.texts), c.found) << c.texts.join(u'|').toStdString();
+}
+
+TEST_F(TopContentItemTextIndexTest, FollowsTextChangesRankingAndDeletion)
+{
+    addPost({"the red fox"});
+    const RowId later = addUnrankedTweet("a red fox later");
+    EXPECT_EQ(found({"red fox"}), QStringList {"the red fox"});
+
+    // A save that changes the text, and one that does not.
+    write([](StoreContext &c) {
+        c.execute("UPDATE content_item SET text = 'the blue fox', text_folded = 'the blue fox'"
+                  " WHERE text = 'the red fox'");
+        c.execute("UPDATE content_item SET text_folded = text_folded");
+    });
+    EXPECT_EQ(found({"red fox"}), QStringList {});
+    EXPECT_EQ(found({"blue fox"}), QStringList {"the blue fox"});
+
+    rankTweet(later);
+    EXPECT_EQ(found({"red fox"}), QStringList {"a red fox later"});
+    write([&](StoreContext &c) { c.execute("DELETE FROM top_element WHERE content_item = ?", later); });
+    EXPECT_EQ(found({"red fox"}), QStringList {});
+    rankTweet(later);
+    write([&](StoreContext &c) { c.execute("DELETE FROM content_item WHERE id = ?", later); });
+    EXPECT_EQ(found({"red fox"}), QStringList {});
+    EXPECT_EQ(found({"fox"}), QStringList {"the blue fox"});
+}
+
+TEST_F(TopContentItemTextIndexTest, StoresOfTheOlderSchemaGetTheirRankedTextsIndexed)
+{
+    addPost({"the red fox"});
+    addUnrankedTweet("red fox, not ranked");
+    write([](StoreContext &c) {
+        c.executeScript("DROP TRIGGER ranked_text_search_ranked; DROP TRIGGER ranked_text_search_unranked;"
+                        " DROP TRIGGER ranked_text_search_reranked; DROP TRIGGER ranked_text_search_changed;"
+                        " DROP TRIGGER ranked_text_search_deleted; DROP TABLE ranked_text_search;"
+                        " PRAGMA user_version = 5");
+    });
+    DatabaseHelper::cleanUp();
+    ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
+    EXPECT_EQ(found({"red fox"}), QStringList {"the red fox"});
+    addPost({"a red fox later"});
+    EXPECT_EQ(found({"red fox"}), (QStringList {"a red fox later", "the red fox"}));
 }

@@ -41,10 +41,24 @@ TEST(TopPostsQueryTerms, WordsPhrasesAndLoneQuotes)
         QString text;
         QStringList terms;
     } cases[] = {
-        {"red fox", {"red", "fox"}},       {"\"red fox\" jumps", {"red fox", "jumps"}},
-        {"\"red fox", {"red", "fox"}},     {"50% a_b", {"50%", "a_b"}},
-        {"'); DROP", {"');", "DROP"}},     {"  \"\"  ", {}},
+        {"red fox", {"red", "fox"}},
+        {"\"red fox\" jumps", {"red fox", "jumps"}},
+        {"\"red fox", {"red", "fox"}},
+        {"hello,", {"hello"}},
+        {"don't", {"don", "t"}},
+        {"50%", {"50"}},
+        {"c++", {"c"}},
+        {"a_b", {"a_b"}},
+        {"'); DROP", {"DROP"}},
+        {"  \"\"  ", {}},
         {"naïve café", {"naïve", "café"}},
+        // Accents typed as combining marks stay inside their word.
+        {QString::fromUtf8("cafe\u0301 noir"), {QString::fromUtf8("cafe\u0301"), "noir"}},
+        // A phrase holds words and spaces only; with anything else its words are searched one by one.
+        {"\"hello, world\"", {"hello", "world"}},
+        {"\"50 %\" x", {"50", "x"}},
+        {"#sun @anna", {"sun", "anna"}},
+        {"%_%", {"_"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TopPostsQuery::searchTerms(c.text), c.terms) << c.text.toStdString();
@@ -52,27 +66,36 @@ TEST(TopPostsQueryTerms, WordsPhrasesAndLoneQuotes)
 
 TEST_F(TopPostsQueryTest, FreeTextMatchesFoldedTextLiterally)
 {
-    for (const char *text : {"the red big fox", "fox red", "a red dog and a fox", "Café au lait", "CAFE noir",
-                             "up 50% today", "up 500 today", "a_b test", "axb test", "x'); DROP TABLE y"})
+    for (const char *text :
+         {"the red big fox", "fox red", "a red dog and a fox", "Café au lait", "CAFE noir", "up 50% today",
+          "up 500 today", "a_b test", "axb test", "x'); DROP TABLE y", "hello world", "I don't know"})
         addPost({QString::fromUtf8(text)});
 
     EXPECT_EQ(found("fox red"), (QStringList {"a red dog and a fox", "fox red", "the red big fox"}));
     EXPECT_EQ(found("\"red fox\""), (QStringList {}));
     EXPECT_EQ(found("\"fox red\""), (QStringList {"fox red"}));
     EXPECT_EQ(found("\"red fox"), (QStringList {"a red dog and a fox", "fox red", "the red big fox"}));
+    EXPECT_EQ(found("hello,"), (QStringList {"hello world"}));
     EXPECT_EQ(found("cafe"), (QStringList {"CAFE noir", "Café au lait"}));
     EXPECT_EQ(found("CAFÉ"), (QStringList {"CAFE noir", "Café au lait"}));
-    EXPECT_EQ(found("50%"), (QStringList {"up 50% today"}));
+    EXPECT_EQ(found("50%"), (QStringList {"up 50% today", "up 500 today"}));
+    EXPECT_EQ(found("don't"), (QStringList {"I don't know"}));
+    // "_" and "%" are the store's wildcards: matched as themselves, never as any character.
     EXPECT_EQ(found("a_b"), (QStringList {"a_b test"}));
     EXPECT_EQ(found("'); DROP"), (QStringList {"x'); DROP TABLE y"}));
+    // One letter is a substring like any other.
+    EXPECT_EQ(
+        found("x"),
+        (QStringList {"a red dog and a fox", "axb test", "fox red", "the red big fox", "x'); DROP TABLE y"}));
     // Beyond the first six words and hashtags the rest still count.
     EXPECT_EQ(found("the red big fox the red big"), (QStringList {"the red big fox"}));
     EXPECT_EQ(found("t h e r e d b i g f o x"), (QStringList {"the red big fox"}));
     TopPostsSearch many;
     many.hashtags = {"#a", "#b", "#c", "#d", "#e", "#f", "dog"};
     EXPECT_EQ(texts(query(many)), (QStringList {"a red dog and a fox"}));
-    // The store is unharmed.
-    EXPECT_EQ(found("").size(), 10);
+    // Punctuation alone searches nothing; the store is unharmed.
+    EXPECT_EQ(found("%").size(), 12);
+    EXPECT_EQ(found("").size(), 12);
 }
 
 TEST_F(TopPostsQueryTest, HashtagsMatchAsContainedTextAnyOfThem)
@@ -157,6 +180,39 @@ TEST_F(TopPostsQueryTest, FacetsOfferWhatTheOtherSelectionsLeave)
     });
     EXPECT_EQ(narrowed.hashtags, (QStringList {"#rain", "#sun"}));
     EXPECT_EQ(narrowed.places.size(), 2);
+}
+
+TEST_F(TopPostsQueryTest, FacetQueriesLeaveTheListsRanksAndGapsAlone)
+{
+    // Current score, previous score: without the place the list starts with "d", which was second before
+    // "a"; the main list ranks "a" and "b" among the sunny posts in Paris only.
+    addPost({"#sun a", {}, 0, "Paris", 4, 1});
+    addPost({"#sun b", {}, 0, "Paris", 3, 3});
+    addPost({"#sun c", {}, 0, "Nice", 5, 10});
+    addPost({"#rain d", {}, 0, "Paris", 6, 2});
+    addPost({"#sun e", {}, 0, "Paris", 2, -1});
+    TopPostsSearch search;
+    search.hashtags = {"#sun"};
+    search.place = "Paris";
+    const auto ranksAndGaps = [](const QList<RankedContentItem> &rows) {
+        QList<std::pair<qint16, std::optional<qint64>>> list;
+        for (const RankedContentItem &row : rows)
+            list.append({row.element.rank, row.element.rankGap});
+        return list;
+    };
+
+    const QList<RankedContentItem> alone = query(search);
+    const auto [reloaded, facets] = read([&](StoreContext &c) {
+        const QList<RankedContentItem> main = TopPostsQuery::getElements(c, reference, search);
+        return std::pair(main, TopPostsQuery::facets(c, reference, search, main, false, false));
+    });
+    EXPECT_EQ(texts(reloaded), (QStringList {"#sun a", "#sun b", "#sun e"}));
+    const QList<std::pair<qint16, std::optional<qint64>>> expected = {{1, 1}, {2, -1}, {3, std::nullopt}};
+    EXPECT_EQ(ranksAndGaps(alone), expected);
+    EXPECT_EQ(ranksAndGaps(reloaded), expected);
+    EXPECT_EQ(ranksAndGaps(query(search)), expected);
+    EXPECT_EQ(facets.hashtags, (QStringList {"#rain", "#sun"}));
+    EXPECT_EQ(facets.places.size(), 2);
 }
 
 TEST_F(TopPostsQueryTest, HiddenPickersAreNotComputedAndTheTextAloneIsNoSearch)

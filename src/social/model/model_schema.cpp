@@ -274,12 +274,53 @@ ALTER TABLE relationship ADD COLUMN created_value INTEGER;
 PRAGMA user_version = 5;
 )sql";
 
+// Version 6: a trigram index of the folded texts of ranked tweets (the top-tweets rows, group type 1), so
+// that a free-text search of the top tweets reads the tweets that hold its longer words instead of every
+// ranked tweet. Only ranked tweets are indexed: the tweets of other accounts that the fan downloads store
+// by the ten thousand are never searched, and indexing them would slow those downloads. The index holds
+// its own copy of each text under the tweet's row id; the triggers keep it equal to the folded texts of
+// the ranked tweets, and a save that leaves a text as it was costs nothing more.
+constexpr platform::Sql Version6 = R"sql(
+CREATE VIRTUAL TABLE ranked_text_search USING fts5(text_folded, tokenize = 'trigram case_sensitive 1');
+INSERT INTO ranked_text_search(rowid, text_folded)
+    SELECT c.id, c.text_folded FROM content_item c WHERE c.text_folded IS NOT NULL
+    AND c.id IN (SELECT content_item FROM top_element WHERE group_type = 1);
+CREATE TRIGGER ranked_text_search_ranked AFTER INSERT ON top_element WHEN NEW.group_type = 1 BEGIN
+    DELETE FROM ranked_text_search WHERE rowid = NEW.content_item;
+    INSERT INTO ranked_text_search(rowid, text_folded)
+        SELECT id, text_folded FROM content_item WHERE id = NEW.content_item AND text_folded IS NOT NULL;
+END;
+CREATE TRIGGER ranked_text_search_unranked AFTER DELETE ON top_element WHEN OLD.group_type = 1 BEGIN
+    DELETE FROM ranked_text_search WHERE rowid = OLD.content_item
+        AND NOT EXISTS (SELECT 1 FROM top_element WHERE group_type = 1 AND content_item = OLD.content_item);
+END;
+CREATE TRIGGER ranked_text_search_reranked AFTER UPDATE OF group_type, content_item ON top_element
+WHEN OLD.group_type IS NOT NEW.group_type OR OLD.content_item IS NOT NEW.content_item BEGIN
+    DELETE FROM ranked_text_search WHERE rowid IN (OLD.content_item, NEW.content_item);
+    INSERT INTO ranked_text_search(rowid, text_folded)
+        SELECT c.id, c.text_folded FROM content_item c
+        WHERE c.id IN (OLD.content_item, NEW.content_item) AND c.text_folded IS NOT NULL
+        AND EXISTS (SELECT 1 FROM top_element t WHERE t.group_type = 1 AND t.content_item = c.id);
+END;
+CREATE TRIGGER ranked_text_search_changed AFTER UPDATE OF text_folded ON content_item
+WHEN OLD.text_folded IS NOT NEW.text_folded
+    AND EXISTS (SELECT 1 FROM top_element WHERE group_type = 1 AND content_item = NEW.id) BEGIN
+    DELETE FROM ranked_text_search WHERE rowid = NEW.id;
+    INSERT INTO ranked_text_search(rowid, text_folded) SELECT NEW.id, NEW.text_folded
+        WHERE NEW.text_folded IS NOT NULL;
+END;
+CREATE TRIGGER ranked_text_search_deleted AFTER DELETE ON content_item BEGIN
+    DELETE FROM ranked_text_search WHERE rowid = OLD.id;
+END;
+PRAGMA user_version = 6;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
-        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5}};
+        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5}, {6, Version6}};
     return list;
 }
 

@@ -22,9 +22,14 @@ using platform::Sql;
 #define FOLDED "coalesce(c.text_folded, '')"
 #define ALL_OF(N) " AND (?" #N " IS NULL OR instr(" FOLDED ", ?" #N ") > 0)"
 #define ANY_OF(N) " OR instr(" FOLDED ", ?" #N ") > 0"
-#define MATCHING                                                                                             \
-    " FROM top_element t JOIN content_item c ON c.id = t.content_item"                                       \
-    " WHERE t.reference_profile = ?1 AND t.group_type = 1"                                                   \
+#define FROM_RANKED " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE"
+// The ranked tweets whose indexed text holds the longer words (?27, a full-text query), read from the index
+// first; the conditions below still decide, so the rows are those of the plain statement.
+#define FROM_INDEXED                                                                                         \
+    " FROM ranked_text_search CROSS JOIN top_element t ON t.content_item = ranked_text_search.rowid"         \
+    " JOIN content_item c ON c.id = t.content_item WHERE ranked_text_search MATCH ?27 AND"
+#define CONDITIONS                                                                                           \
+    " t.reference_profile = ?1 AND t.group_type = 1"                                                         \
     " AND (?2 >> c.content_type) & 1"                                                                        \
     " AND (?3 = 0 OR t.previous_activity_index = -1)" ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) \
         ALL_OF(                                                                                              \
@@ -42,21 +47,30 @@ using platform::Sql;
                         " AND (?10 IS NULL OR c.created_date < ?10)"                                         \
                         " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"  \
                         "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
+#define MATCHING FROM_RANKED CONDITIONS
 
 constexpr Sql CountRows = "SELECT count(*)" MATCHING;
 
 // ?12 chronological, ?13 the sort term (0 none, 1 likes, 2 comments, 3 shares), ?14 the limit (-1: all).
-constexpr Sql FetchRows = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING
-                          " ORDER BY CASE WHEN ?12 THEN c.created_date END DESC,"
-                          " CASE ?13 WHEN 1 THEN c.like_count WHEN 2 THEN c.comment_count"
-                          "  WHEN 3 THEN c.share_count END DESC,"
-                          " t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14";
+#define ORDER                                                                                                \
+    " ORDER BY CASE WHEN ?12 THEN c.created_date END DESC,"                                                  \
+    " CASE ?13 WHEN 1 THEN c.like_count WHEN 2 THEN c.comment_count"                                         \
+    "  WHEN 3 THEN c.share_count END DESC,"                                                                  \
+    " t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14"
+constexpr Sql FetchRows
+    = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING ORDER;
+constexpr Sql FetchIndexedRows
+    = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS FROM_INDEXED CONDITIONS ORDER;
 
 // The previous ranking: rows with a previous score, by that score, newest first on ties.
 constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activity_index >= 0"
                                    " ORDER BY t.previous_activity_index DESC, c.created_date DESC, t.id DESC"
                                    " LIMIT 1000";
 
+#undef ORDER
+#undef CONDITIONS
+#undef FROM_INDEXED
+#undef FROM_RANKED
 #undef ANY_OF
 #undef ALL_OF
 #undef FOLDED
@@ -65,6 +79,8 @@ constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activ
 constexpr int topElementColumnCount = 10;
 constexpr int textSlots = 6;
 constexpr int previousOrderLength = 1000;
+// The index is of character trigrams: it finds texts of three characters or more.
+constexpr qsizetype indexedLength = 3;
 
 std::optional<QString> jsonList(const QStringList &texts, bool emptyIsNone)
 {
@@ -103,6 +119,21 @@ void bindTexts(platform::Statement &s, const QStringList &texts, int firstSlot, 
             s.bindNull(firstSlot + i);
     }
     s.bind(listParameter, jsonList(foldedTexts.mid(textSlots), true));
+}
+
+/// The full-text query of the texts the index can find: those of at least three characters, each as a
+/// quoted string, all of them required. None when no text is that long.
+std::optional<QString> indexQuery(const QStringList &texts)
+{
+    QStringList strings;
+    for (const QString &text : texts) {
+        const QString folded = ContentItem::foldedText(text);
+        if (folded.toUcs4().size() >= indexedLength)
+            strings.append(u'"' + QString(folded).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    if (strings.isEmpty())
+        return std::nullopt;
+    return strings.join(QStringLiteral(" AND "));
 }
 
 void bindCriteria(platform::Statement &s, RowId referenceProfile, const TopContentItemCriteria &c)
@@ -150,6 +181,12 @@ TopContentItemRanking &TopContentItemRanking::chronological(bool chronological)
     return *this;
 }
 
+TopContentItemRanking &TopContentItemRanking::ranked(bool ranked)
+{
+    m_ranked = ranked;
+    return *this;
+}
+
 qint32 TopContentItemRanking::count(StoreContext &context) const
 {
     if (m_criteria.contentTypes == 0)
@@ -165,15 +202,18 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
     if (m_criteria.contentTypes == 0)
         return answer;
     {
-        platform::Statement s = context.statement(FetchRows);
+        const std::optional<QString> query = indexQuery(m_criteria.allOfTexts);
+        platform::Statement s = context.statement(query ? FetchIndexedRows : FetchRows);
         bindCriteria(s, m_referenceProfile, m_criteria);
+        if (query)
+            s.bind(27, *query);
         s.bind(12, m_chronological);
         s.bind(13, qint64(m_sortTerm));
         s.bind(14, limit > 0 ? qint64(limit) : qint64(-1));
         while (s.step()) {
             RankedContentItem row {TopContentItem::fromRow(s),
                                    ContentItem::fromRow(s, topElementColumnCount)};
-            row.element.rank = qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767));
+            row.element.rank = m_ranked ? qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767)) : 0;
             row.element.rankGap = std::nullopt;
             answer.rows.append(std::move(row));
         }
@@ -182,6 +222,8 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
     // previous ranking can be read from it.
     const bool whole = limit <= 0 || answer.rows.size() < limit;
     answer.count = whole ? qint32(answer.rows.size()) : count(context);
+    if (!m_ranked)
+        return answer;
     const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
     if (!defaultOrder) {
         for (RankedContentItem &row : answer.rows) {

@@ -64,6 +64,9 @@ public:
 
     TopContentItemRanking &sortTerm(TopContentItemSortTerm term);
     TopContentItemRanking &chronological(bool chronological);
+    /// Without ranking the rows come in the same order but carry no rank (0) and no rank gap, and the
+    /// previous ranking is not read: for lists that only gather values from the matching rows.
+    TopContentItemRanking &ranked(bool ranked);
 
     qint32 count(StoreContext &context) const;
     /// At most `limit` rows (0 or less: all). In the default order, a row that had a previous score
@@ -77,6 +80,7 @@ private:
     TopContentItemCriteria m_criteria;
     TopContentItemSortTerm m_sortTerm = TopContentItemSortTerm::none;
     bool m_chronological = false;
+    bool m_ranked = true;
 };
 
 } // namespace velmorant

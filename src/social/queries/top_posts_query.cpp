@@ -14,7 +14,9 @@ namespace velmorant {
 
 namespace {
 
-/// Posts with this selection made by a second query; the main list when nothing is selected.
+/// Posts without this selection, from a second query, or the main list when nothing is selected. These
+/// lists only give the pickers their values: they are not ranked, so the main list's ranks and gaps stay
+/// the only ones.
 QList<RankedContentItem> listWithout(StoreContext &context, RowId referenceProfile,
                                      const QList<RankedContentItem> &mainList, bool selected,
                                      const TopPostsSearch &search, void (*clear)(TopPostsSearch &))
@@ -23,7 +25,12 @@ QList<RankedContentItem> listWithout(StoreContext &context, RowId referenceProfi
         return mainList;
     TopPostsSearch other = search;
     clear(other);
-    return TopPostsQuery::getElements(context, referenceProfile, other);
+    return TopContentItemRanking(referenceProfile, TopPostsQuery::criteria(other))
+        .sortTerm(other.sortTerm)
+        .chronological(other.chronological)
+        .ranked(false)
+        .fetch(context, TopPostsQuery::limit)
+        .rows;
 }
 
 QString idList(const QList<RowId> &ids)
@@ -58,15 +65,19 @@ std::optional<QString> TopPostsQuery::getListTitleWithStringKeyPart(const QStrin
 
 QStringList TopPostsQuery::searchTerms(const QString &text)
 {
-    // A word is any run of characters up to a space or a double quote, so that "50%", "a_b" and "c++"
-    // are searched as typed.
-    static const QRegularExpression terms(QStringLiteral(R"([^\s"]+|"[^"]*")"),
+    // A word is a run of word characters as the platform's regular expressions count them (letters and
+    // letter numbers, combining marks, decimal digits, connector punctuation, the zero-width joiners), so
+    // punctuation around or inside a word separates terms: "hello," searches "hello", "don't" searches "don"
+    // and "t". A phrase in double quotes holds only such characters and white space.
+    static const QString wordCharacter = QStringLiteral(R"(\p{L}\p{Nl}\p{M}\p{Nd}\p{Pc}\x{200C}\x{200D})");
+    static const QRegularExpression terms(QStringLiteral(R"([%1]+|"[%1\s]*")").arg(wordCharacter),
                                           QRegularExpression::UseUnicodePropertiesOption);
     QStringList result;
     for (QRegularExpressionMatchIterator it = terms.globalMatch(text); it.hasNext();) {
         QString term = it.next().captured();
         if (term.startsWith(u'"'))
             term = term.mid(1, term.size() - 2);
+        // An empty phrase narrows nothing.
         if (!term.isEmpty())
             result.append(term);
     }

@@ -61,8 +61,9 @@ public:
     /// when neither has one.
     static std::optional<QString> getListTitleWithStringKeyPart(const QString &keyPart, qint32 platform);
 
-    /// The free text's search terms: each word, and each text in double quotes without them. A lone
-    /// double quote is ignored.
+    /// The free text's search terms: each run of word characters, and each text of word characters and
+    /// white space in double quotes, without them. Anything else separates terms and is not searched, so
+    /// "c++" searches "c" and a lone double quote is ignored.
     static QStringList searchTerms(const QString &text);
     /// The search as conditions on the account's ranked posts.
     static TopContentItemCriteria criteria(const TopPostsSearch &search);
