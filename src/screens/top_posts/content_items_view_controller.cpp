@@ -6,6 +6,7 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
+#include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_refresh_control.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -36,7 +37,6 @@ namespace {
 
 const QString kName = QStringLiteral("lunderwick");
 const QString kCollageTipKey = QStringLiteral("collageButtonTip");
-const QString kHeaderIdentifier = QStringLiteral("ContentItemsTableSectionHeaderView");
 const QString kQueryKey = QStringLiteral("com.kelvor:ErrorQueryKey");
 constexpr qreal kFilterBarHeight = 50;
 constexpr qreal kSegmentWidth = 44;
@@ -147,19 +147,18 @@ void ContentItemsViewController::loadView()
     m_table = new uik::UITableView();
     m_table->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern.png")));
     m_table->setShowsSeparators(false);
-    m_table->setSectionHeaderHeight(sectionHeaderHeight);
+    // The title bar and the search panel sit above the list rather than in it, where their controls
+    // could not be tapped: the list takes every touch on its content for its rows.
+    m_table->setSectionHeaderHeight(0);
     root->addSubview(m_table);
     m_table->registerCell(ContentItemsTableViewCell::reuseIdentifier,
                           [](const QString &) { return new ContentItemsTableViewCell(); });
     m_table->registerCell(ContentItemsNoResultsTableViewCell::reuseIdentifier,
                           [](const QString &) { return new ContentItemsNoResultsTableViewCell(); });
-    m_table->registerHeaderFooterView(kHeaderIdentifier, [](const QString &identifier) {
-        return new uik::UITableViewHeaderFooterView(identifier);
-    });
-
     // The section header: the list's title, whether a search narrows it, and the search button.
     m_sectionHeader = new uik::UIView();
     m_sectionHeader->setBackgroundColor(QColor(245, 245, 245));
+    root->addSubview(m_sectionHeader);
     m_titleLabel = new uik::UILabel();
     m_titleLabel->setFont(font(AppUI::fontNameCondensedBold(), 15));
     m_titleLabel->setTextColor(Qt::darkGray);
@@ -195,6 +194,9 @@ void ContentItemsViewController::buildSearchPanel()
 {
     const auto self = weakSelf();
     m_searchView = new uik::UIView();
+    m_searchView->setClipsToBounds(true);
+    m_searchView->setBackgroundColor(QColor(235, 235, 235));
+    view()->addSubview(m_searchView);
     m_topButtonsView = new uik::UIView();
     m_searchView->addSubview(m_topButtonsView);
     for (std::size_t i = 0; i < m_topButtons.size(); ++i) {
@@ -230,7 +232,6 @@ void ContentItemsViewController::buildSearchPanel()
         row.view->addSubview(row.field);
         m_searchView->addSubview(row.view);
     }
-    m_table->setTableHeaderView(m_searchView);
 }
 
 void ContentItemsViewController::viewDidLoad()
@@ -369,11 +370,12 @@ void ContentItemsViewController::viewDidLayoutSubviews()
         last->setFrame(QRectF(bounds.width() - 10 - last->frame().width(), 8, last->frame().width(),
                               kFilterBarHeight - 16));
     }
-    m_table->setFrame(QRectF(0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight));
-    layOutSearchPanel();
-
     const qreal headerWidth = bounds.width();
-    m_sectionHeader->setFrame(QRectF(0, 0, headerWidth, sectionHeaderHeight));
+    m_sectionHeader->setFrame(QRectF(0, kFilterBarHeight, headerWidth, sectionHeaderHeight));
+    layOutSearchPanel();
+    const qreal tableTop = m_searchView->frame().bottom();
+    m_table->setFrame(QRectF(0, tableTop, bounds.width(), bounds.height() - tableTop));
+
     m_searchButton->setFrame(QRectF(headerWidth - 110, 0, 110, sectionHeaderHeight));
     m_searchActiveStateLabel->setFrame(QRectF(headerWidth - 180, 8, 64, 16));
     m_titleLabel->setFrame(QRectF(15, 0, headerWidth - 200, sectionHeaderHeight));
@@ -381,7 +383,7 @@ void ContentItemsViewController::viewDidLayoutSubviews()
 
 void ContentItemsViewController::layOutSearchPanel()
 {
-    const qreal width = m_table->frame().width();
+    const qreal width = view()->bounds().width();
     qreal y = kSearchStackTop;
     if (!m_topButtonsView->isHidden()) {
         m_topButtonsView->setFrame(QRectF(0, y, width, kTopButtonsHeight));
@@ -403,8 +405,8 @@ void ContentItemsViewController::layOutSearchPanel()
         row.field->setFrame(QRectF(55, 6, width - 70, 32));
         y += kFacetRowHeight;
     }
-    m_searchView->setFrame(QRectF(0, 0, width, y + kSearchStackTop));
-    m_table->setTableHeaderView(m_searchView);
+    m_searchView->setFrame(QRectF(0, kFilterBarHeight + sectionHeaderHeight, width,
+                                  m_isSearchShown ? y + kSearchStackTop : 0));
 }
 
 void ContentItemsViewController::viewWillAppear(bool animated)
@@ -557,22 +559,32 @@ void ContentItemsViewController::searchByText()
         reloadTableViewData(textSearchTextField());
 }
 
+void ContentItemsViewController::setSearchShown(bool shown, bool animated)
+{
+    m_isSearchShown = shown;
+    const auto self = weakSelf();
+    uik::Animator::shared().animate(platform::seconds(animated ? 0.3 : 0), [self] {
+        if (auto screen = self.lock())
+            screen->viewDidLayoutSubviews();
+    });
+}
+
 void ContentItemsViewController::showSearchAnimated(bool animated)
 {
-    m_table->setContentOffset(QPointF(0, 0), animated);
+    setSearchShown(true, animated);
 }
 
 void ContentItemsViewController::hideSearchAnimated(bool animated)
 {
-    m_table->setContentOffset(QPointF(0, m_searchView->frame().height()), animated);
+    setSearchShown(false, animated);
 }
 
 void ContentItemsViewController::showHideSearch()
 {
-    if (m_table->contentOffset().y() > 10)
-        showSearchAnimated(true);
-    else
+    if (m_isSearchShown)
         hideSearchAnimated(true);
+    else
+        showSearchAnimated(true);
 }
 
 TopPostsSearch ContentItemsViewController::currentSearch() const
@@ -771,21 +783,6 @@ std::optional<qreal> ContentItemsViewController::heightForRow(uik::UITableView &
     return top_posts::rowHeight(false, m_result.at(indexPath.row).contentItem.type, isPad());
 }
 
-std::optional<qreal> ContentItemsViewController::heightForHeader(uik::UITableView &, qint64)
-{
-    return sectionHeaderHeight;
-}
-
-uik::UIView *ContentItemsViewController::viewForHeader(uik::UITableView &table, qint64)
-{
-    uik::UITableViewHeaderFooterView *header = table.dequeueReusableHeaderFooterView(kHeaderIdentifier);
-    if (header && m_sectionHeader) {
-        header->contentView()->addSubview(m_sectionHeader);
-        m_sectionHeader->setFrame(QRectF(0, 0, table.frame().width(), sectionHeaderHeight));
-    }
-    return header;
-}
-
 uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &table, const uik::IndexPath &indexPath)
 {
     if (m_result.isEmpty()) {
@@ -799,6 +796,8 @@ uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &t
     }
     auto *cell = static_cast<ContentItemsTableViewCell *>(
         table.dequeueReusableCell(ContentItemsTableViewCell::reuseIdentifier));
+    // Sized as the row before it is filled: its picture is asked for at the size it will show.
+    cell->setFrame(QRectF(0, 0, table.frame().width(), heightForRow(table, indexPath).value_or(0)));
     fillCell(*cell, indexPath.row);
     return cell;
 }
@@ -917,8 +916,11 @@ void ContentItemsViewController::willDisplayCell(uik::UITableView &table, uik::U
         return;
     row->fanBarImage()->setHidden(true);
     row->fanBarLabel()->setHidden(true);
-    const std::vector<uik::IndexPath> visible = table.indexPathsForVisibleRows();
-    if (!visible.empty() && visible.back() == indexPath) {
+    // The rows on view are still being placed: the last one is the row at the bottom of the view.
+    const QPointF bottom(1, table.contentOffset().y() + table.bounds().height() - 1);
+    const qint64 lastVisible
+        = table.indexPathForRow(bottom).value_or(uik::IndexPath {0, table.numberOfRows(0) - 1}).row;
+    if (indexPath.row == lastVisible) {
         m_shouldAnimateFanBarLoading = false;
         const auto self = weakSelf();
         const qint64 last = indexPath.row;

@@ -24,7 +24,7 @@
 namespace velmorant {
 
 /// The user's own tweets ranked by their time-decayed activity ("lunderwick"): filters of type and order,
-/// top lists by likes or retweets, a search panel at the top of the list (hashtags, places, mentioned
+/// top lists by likes or retweets, a search panel that opens above the list (hashtags, places, mentioned
 /// accounts, a date range and free text, each picker offering only what the rest of the search leaves),
 /// at most 500 rows with their fan bars, and a floating button that opens the collage with every photo of
 /// the list. A text or video row opens the tweet's detail, a photo row a browser of the list's photos.
@@ -76,6 +76,7 @@ public:
     void showSearchAnimated(bool animated);
     void hideSearchAnimated(bool animated);
     void showHideSearch();
+    bool isSearchShown() const { return m_isSearchShown; }
     /// Recomputes the list, its facets and its title; the sender is the control that caused the reload.
     void reloadTableViewData(const QObject *sender);
     void dropViewDidBeginRefreshing();
@@ -126,8 +127,6 @@ public:
                                                const platform::uik::IndexPath &indexPath) override;
     std::optional<qreal> heightForRow(platform::uik::UITableView &table,
                                       const platform::uik::IndexPath &indexPath) override;
-    std::optional<qreal> heightForHeader(platform::uik::UITableView &table, qint64 section) override;
-    platform::uik::UIView *viewForHeader(platform::uik::UITableView &table, qint64 section) override;
     void willDisplayCell(platform::uik::UITableView &table, platform::uik::UITableViewCell &cell,
                          const platform::uik::IndexPath &indexPath) override;
     void didSelectRow(platform::uik::UITableView &table, const platform::uik::IndexPath &indexPath) override;
@@ -153,6 +152,7 @@ private:
     void buildSearchPanel();
     void createPickers();
     void layOutSearchPanel();
+    void setSearchShown(bool shown, bool animated);
     void downloadCompleted(OptionalError error);
     TopPostsSearch currentSearch() const;
     void applyFacets(const TopPostsFacets &facets);
@@ -177,6 +177,8 @@ private:
     bool m_isChronologicalOrderSelected = false;
     bool m_shouldAnimateFanBarLoading = true;
     bool m_isSearchActive = false;
+    // The panel is open until the first load has shown the list.
+    bool m_isSearchShown = true;
     std::optional<qint64> m_selectedRow;
     QList<PhotoBrowserPhoto> m_browserPhotos;
     top_posts::FanBarAnimation m_fanBarAnimation;
