@@ -628,6 +628,52 @@ TEST_F(TopPostsScreenTest, ScenesForTheTabAndThePushedScreen)
         board->instantiate(QStringLiteral("ContentItemsViewController"))));
 }
 
+TEST_F(TopPostsScreenTest, Pictures)
+{
+    seed({{.type = 1, .text = QStringLiteral("First light over the lake #sunrise"), .activity = 48, .previous = 20,
+           .likes = 128, .shares = 14, .picture = QStringLiteral("https://p.test/lake.jpg")},
+          {.text = QStringLiteral("Ten kilometres before breakfast, and the lake was still asleep. #running"),
+           .activity = 30, .previous = 60, .likes = 64, .shares = 5},
+          {.type = 2, .text = QStringLiteral("Diving with the club"), .activity = 12, .likes = 31, .shares = 2,
+           .picture = QStringLiteral("https://p.test/dive.jpg")},
+          {.text = QStringLiteral("Which book should I take to the lake this weekend?"), .activity = 6, .previous = 6,
+           .likes = 9, .shares = 1}});
+    // Downloads and pictures answer on the next turn of the main queue, as they do in the app.
+    const auto answering = [this] {
+        auto made = std::make_shared<ContentItemsViewController>(
+            manager, [](const Profile &, ContentItemManager::CountCompletion completion) {
+                platform::MainQueue::async([completion = std::move(completion)] { completion(4, std::nullopt); });
+            });
+        made->setStoryboard(board, ContentItemsViewController::sceneIdentifier);
+        made->setPictureLoader(
+            [](const QString &url, const QSizeF &, ContentItemsViewController::PictureCompletion completion) {
+                const QColor color = url.contains(QLatin1String("dive")) ? QColor(40, 110, 160) : QColor(230, 170, 90);
+                platform::MainQueue::async([completion = std::move(completion), color] {
+                    completion(pictureOfSize(600, 300, color), std::nullopt);
+                });
+            });
+        made->setFeature(QStringLiteral("Lunderwick"));
+        return made;
+    };
+    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::phone(), QStringLiteral("top_posts_list"))
+                     .isEmpty());
+    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::pad(), QStringLiteral("top_posts_list_pad"))
+                     .isEmpty());
+
+    const auto searching = [&](const QString &text) {
+        auto made = answering();
+        made->loadViewIfNeeded();
+        made->textSearchTextField()->setText(text);
+        return made;
+    };
+    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("lake")), uik::DeviceProfile::phone(),
+                                       QStringLiteral("top_posts_search_highlights"))
+                     .isEmpty());
+    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("marathon")), uik::DeviceProfile::phone(),
+                                       QStringLiteral("top_posts_no_results"))
+                     .isEmpty());
+}
+
 TEST(TopPostsTexts, EveryKeyHasAnEnglishText)
 {
     const test::ScopedPreferredLanguages english {QStringList {QStringLiteral("en")}};

@@ -103,6 +103,8 @@ ContentItemsTableViewCell::ContentItemsTableViewCell(QWidget *parent)
     m_datetime = makeLabel(content, makeFont(AppUI::fontNameLight(), 12), Qt::darkGray);
     m_messageLabel = makeLabel(content, makeFont(AppUI::fontNameStandard(), 14), Qt::black);
     m_messageLabel->setNumberOfLines(3);
+    // Short texts start at the top of their room, as long ones do.
+    m_messageLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_likeCountIcon = makeImageView(content);
     m_likeCountLabel = makeLabel(content, makeFont(AppUI::fontNameBold(), 12), Qt::darkGray);

@@ -135,6 +135,9 @@ void ContentItemsViewController::loadView()
     for (QPointer<UISegmentedControlUnselectable> *control : {&m_filterLeft, &m_filterCenter, &m_filterRight}) {
         *control = new UISegmentedControlUnselectable({}, true);
         (*control)->setTintColor(Qt::white);
+        // The selected segment is filled white: its picture takes the bar's colour.
+        (*control)->setTitleAttributes(font(AppUI::fontNameBold(), 13), Qt::white,
+                                       AppUI::color(AppUI::PaletteColor::primary));
         (*control)->setHidden(true);
         m_filterView->addSubview(*control);
         UISegmentedControlUnselectable *sender = *control;
