@@ -15,7 +15,7 @@ namespace {
 
 constexpr qreal kMargin = 15;
 constexpr qreal kHeaderTop = 10;
-constexpr qreal kTextTop = 58;
+constexpr qreal kTextTop = 56;
 constexpr qreal kCountsHeight = 20;
 
 uik::UIFont makeFont(const QString &name, qreal size)
@@ -101,10 +101,8 @@ ContentItemsTableViewCell::ContentItemsTableViewCell(QWidget *parent)
     m_fanBarLabel = makeLabel(content, makeFont(AppUI::fontNameBold(), 13), Qt::darkGray);
     m_sourceLabel = makeLabel(content, makeFont(AppUI::fontNameStandard(), 12), AppUI::textHighlightedColor());
     m_datetime = makeLabel(content, makeFont(AppUI::fontNameLight(), 12), Qt::darkGray);
-    m_messageLabel = makeLabel(content, makeFont(AppUI::fontNameStandard(), 14), Qt::black);
+    m_messageLabel = makeLabel(content, makeFont(AppUI::fontNameStandard(), 13), Qt::black);
     m_messageLabel->setNumberOfLines(3);
-    // Short texts start at the top of their room, as long ones do.
-    m_messageLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_likeCountIcon = makeImageView(content);
     m_likeCountLabel = makeLabel(content, makeFont(AppUI::fontNameBold(), 12), Qt::darkGray);
@@ -203,8 +201,9 @@ void ContentItemsTableViewCell::layoutSubviews()
 
     const qreal countsTop = height - kCountsHeight - 8;
     if (m_contentType == 0) {
+        // Three lines fill the room, so a short text followed by its line breaks starts at the top.
         m_messageLabel->setFrame(QRectF(kMargin + leading, kTextTop, width - 2 * kMargin - leading,
-                                        countsTop - kTextTop - 4));
+                                        countsTop - kTextTop));
     } else {
         const QRectF photo(kMargin + leading, kTextTop, width - 2 * kMargin - leading, height - kTextTop - 4);
         m_photoImage->setFrame(photo);
