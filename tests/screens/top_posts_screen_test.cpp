@@ -16,6 +16,7 @@
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/picker/picker_text_field.h"
 #include "ui_kit/tips/tip_manager.h"
 
 #include <QImage>
@@ -388,6 +389,36 @@ TEST_F(TopPostsScreenTest, FreeTextSearchesFromThreeCharactersAndEmpty)
     clock->settle();
     EXPECT_EQ(texts().size(), 3);
     EXPECT_TRUE(events(QStringLiteral("a_lunderwickSearch")).isEmpty());
+}
+
+TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchActive)
+{
+    seed({{.text = QStringLiteral("Track day #running"), .activity = 30, .previous = 10},
+          {.text = QStringLiteral("Rest day #yoga"), .activity = 20, .previous = 30},
+          {.text = QStringLiteral("Hills #running #yoga"), .activity = 10, .previous = 20}});
+    load();
+    ASSERT_TRUE(screen->isSearchShown());
+    PickerTextField &hashtags = *screen->hashtagPicker();
+    EXPECT_EQ(hashtags.data(), QVariantList({QStringLiteral("#running"), QStringLiteral("#yoga")}));
+    ASSERT_TRUE(uik::drive::tap(*hashtags.textField()));
+    clock->settle();
+    ASSERT_TRUE(hashtags.isShown());
+    uik::drive::select(*hashtags.tableView(), {0, 1});
+    uik::drive::tap(*hashtags.doneItem());
+    clock->settle();
+    uik::drive::flushDeferredDeletes();
+
+    EXPECT_EQ(texts(), QStringList({"Rest day #yoga", "Hills #running #yoga"}));
+    const auto searches = events(QStringLiteral("a_lunderwickSearch"));
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].parameters.value(QStringLiteral("Parameter")), QStringLiteral("Hashtag"));
+    EXPECT_TRUE(screen->isSearchShown()) << "a picker leaves the panel as it is";
+    EXPECT_FALSE(screen->searchActiveStateLabel()->isHidden());
+    // The picker still offers every hashtag the rest of the search leaves.
+    EXPECT_EQ(hashtags.data(), QVariantList({QStringLiteral("#running"), QStringLiteral("#yoga")}));
+    // The narrowed list is numbered anew.
+    ASSERT_TRUE(cell(0));
+    EXPECT_EQ(cell(0)->rankLabel()->text(), QStringLiteral("01."));
 }
 
 TEST_F(TopPostsScreenTest, SevenHundredTweetsShowFiveHundredRowsWhileTheCollageGetsEveryPhoto)
