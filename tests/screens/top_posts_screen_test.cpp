@@ -535,6 +535,27 @@ TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
     EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("60.00%"));
 }
 
+TEST_F(TopPostsScreenTest, AReloadWhileTheBarsCountShowsTheirValues)
+{
+    seed({{.text = QStringLiteral("Top"), .activity = 60, .likes = 1},
+          {.text = QStringLiteral("Second"), .activity = 30, .likes = 3},
+          {.text = QStringLiteral("Third"), .activity = 10, .likes = 2}});
+    open(uik::DeviceProfile::pad());
+    downloads.front()(3, std::nullopt);
+    for (int step = 0; step < 100 && !cell(2); ++step)
+        clock->advance(seconds(0.01));
+    clock->advance(seconds(0.35));
+    ASSERT_TRUE(screen->fanBarAnimation().isCounting());
+
+    // The most liked first: the rows change places while the labels were still counting.
+    ASSERT_TRUE(uik::drive::tap(*screen->topLikedButton()));
+    clock->advance(seconds(2.0));
+    ASSERT_EQ(texts(), QStringList({"Second", "Third", "Top"}));
+    EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("30.00%"));
+    EXPECT_EQ(cell(1)->fanBarLabel()->text(), QStringLiteral("10.00%"));
+    EXPECT_EQ(cell(2)->fanBarLabel()->text(), QStringLiteral("60.00%"));
+}
+
 TEST_F(TopPostsScreenTest, FanBarWidthOnPhoneAndPad)
 {
     seed({{.type = 1, .text = QStringLiteral("Top"), .activity = 50, .picture = QStringLiteral("https://p.test/t.jpg")},

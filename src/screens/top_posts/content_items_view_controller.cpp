@@ -625,6 +625,8 @@ TopPostsSearch ContentItemsViewController::currentSearch() const
 void ContentItemsViewController::reloadTableViewData(const QObject *sender)
 {
     ImageHelper::sharedInstance().cancelAllDownloads();
+    // The rows are filled anew: a count still running would write into cells that show other tweets.
+    m_fanBarAnimation.stop();
     const Platform platform = feature_screen::platformOfFeature(feature());
 
     m_titleStringKey.clear();

@@ -34,6 +34,8 @@ public:
 
     /// Starts the bars, the first being the top tweet's; `top` is its percentage.
     void start(std::vector<Bar> bars, float top);
+    /// Stops the counting: the labels keep what they show.
+    void stop() { m_timer.invalidate(); }
     /// Whether the labels are still counting.
     bool isCounting() const { return m_timer.isActive(); }
 
