@@ -664,6 +664,21 @@ TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->noResultsLabel()->text(), QStringLiteral("No tweets match"));
     EXPECT_TRUE(empty->noResultsButton()->isHidden());
+
+    // Asking for the permissions signs in again, then loads as the first appearance does.
+    ShellHooks hooks = ShellHooks::shared();
+    int signIns = 0;
+    hooks.ensureLogin = [&](int, const QSet<QString> &, ShellHooks::LoginCompletion completion) {
+        ++signIns;
+        completion(std::nullopt);
+    };
+    const ShellHooks before = ShellHooks::install(std::move(hooks));
+    screen->askForPermissions();
+    clock->settle();
+    EXPECT_EQ(signIns, 1);
+    EXPECT_TRUE(screen->refreshControl()->isRefreshing());
+    EXPECT_EQ(downloads.size(), 1u);
+    ShellHooks::install(before);
 }
 
 TEST_F(TopPostsScreenTest, ScenesForTheTabAndThePushedScreen)

@@ -278,6 +278,10 @@ void ContentItemsViewController::viewDidLoad()
         edited.resignFirstResponder();
         return false;
     };
+    AppUI::addToolbarToKeyboardWithTextControl(field, [self] {
+        if (auto screen = self.lock())
+            screen->textSearchTextField()->resignFirstResponder();
+    });
     field->shouldClear = [self](uik::UITextField &cleared) {
         cleared.setText(QString());
         if (auto screen = self.lock())
@@ -753,6 +757,18 @@ QList<ContentItem> ContentItemsViewController::collagePhotos() const
     return photos;
 }
 
+void ContentItemsViewController::askForPermissions()
+{
+    const auto self = weakSelf();
+    askForPermissionsWithCompletionHandler([self] {
+        if (auto screen = self.lock()) {
+            screen->m_refreshControl->beginRefreshing();
+            screen->showLoadingScreen();
+            screen->checkLoginAndGetData();
+        }
+    });
+}
+
 void ContentItemsViewController::openCollage()
 {
     performSegue(CollageInputs::segueIdentifier);
@@ -797,6 +813,13 @@ uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &t
         cell->noResultsLabel()->setText(localized(top_posts::noResultsKey(refreshing, m_titleStringKey)));
         cell->noResultsButton()->setTitle(localized(QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON")));
         cell->noResultsButton()->setHidden(refreshing || arePermissionsGranted());
+        if (cell->noResultsButton()->actionCount() == 0) {
+            const auto self = weakSelf();
+            cell->noResultsButton()->addAction(uik::UIControl::touchUpInside, [self](uik::UIControl &) {
+                if (auto screen = self.lock())
+                    screen->askForPermissions();
+            }, cell->noResultsButton());
+        }
         return cell;
     }
     auto *cell = static_cast<ContentItemsTableViewCell *>(

@@ -80,6 +80,8 @@ public:
     /// Recomputes the list, its facets and its title; the sender is the control that caused the reload.
     void reloadTableViewData(const QObject *sender);
     void dropViewDidBeginRefreshing();
+    /// Signs in again with the platform's permissions, then loads as on the first appearance.
+    void askForPermissions();
     void openCollage();
 
     // State.
