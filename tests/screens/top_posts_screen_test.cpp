@@ -1,4 +1,5 @@
 #include "core/utils/localized_string.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_text_view.h"
 #include "screens/detail/detail_scenes.h"
@@ -19,6 +20,7 @@
 #include "ui_kit/picker/picker_text_field.h"
 #include "ui_kit/tips/tip_manager.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -383,6 +385,14 @@ TEST_F(TopPostsScreenTest, FreeTextSearchesFromThreeCharactersAndEmpty)
         clock->settle();
         EXPECT_EQ(texts(), step.listed);
     }
+    // While the text is edited, a tap on the screen ends the editing.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(field.becomeFirstResponder());
+    ASSERT_TRUE(screen->endEditingTap());
+    screen->endEditingTap()->simulateRecognized();
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_FALSE(screen->endEditingTap());
+
     // The clear button lists everything again; it reloads, so it logs no search event.
     ASSERT_TRUE(field.shouldClear);
     EXPECT_FALSE(field.shouldClear(field));

@@ -7,6 +7,7 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
 #include "platform/qtuikit/animator.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_refresh_control.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -277,6 +278,27 @@ void ContentItemsViewController::viewDidLoad()
             screen->reloadTableViewData(&edited);
         edited.resignFirstResponder();
         return false;
+    };
+    // While the text is edited, a tap anywhere on the screen ends the editing.
+    field->didBeginEditing = [self](uik::UITextField &) {
+        auto screen = self.lock();
+        if (!screen || screen->m_endEditingTap)
+            return;
+        screen->m_endEditingTap = std::make_shared<uik::UIGestureRecognizer>();
+        screen->m_endEditingTap->addTarget([self](uik::UIGestureRecognizer &) {
+            if (auto tapped = self.lock())
+                tapped->textSearchTextField()->resignFirstResponder();
+        });
+        screen->view()->addGestureRecognizer(screen->m_endEditingTap);
+    };
+    field->didEndEditing = [self](uik::UITextField &) {
+        auto screen = self.lock();
+        if (!screen || !screen->m_endEditingTap)
+            return;
+        std::shared_ptr<uik::UIGestureRecognizer> tap = std::move(screen->m_endEditingTap);
+        screen->view()->removeGestureRecognizer(tap);
+        // The tap itself may be what ended the editing: it goes once its own dispatch is over.
+        platform::MainQueue::async([tap] { });
     };
     AppUI::addToolbarToKeyboardWithTextControl(field, [self] {
         if (auto screen = self.lock())

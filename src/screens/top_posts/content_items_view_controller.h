@@ -77,6 +77,8 @@ public:
     void hideSearchAnimated(bool animated);
     void showHideSearch();
     bool isSearchShown() const { return m_isSearchShown; }
+    /// The tap that ends the free text's editing, while it is edited.
+    const std::shared_ptr<platform::uik::UIGestureRecognizer> &endEditingTap() const { return m_endEditingTap; }
     /// Recomputes the list, its facets and its title; the sender is the control that caused the reload.
     void reloadTableViewData(const QObject *sender);
     void dropViewDidBeginRefreshing();
@@ -186,6 +188,7 @@ private:
     top_posts::FanBarAnimation m_fanBarAnimation;
     platform::Timer m_fanBarStart;
     platform::Timer m_refreshTimer;
+    std::shared_ptr<platform::uik::UIGestureRecognizer> m_endEditingTap;
 
     QPointer<platform::uik::UIView> m_filterView;
     QPointer<UISegmentedControlUnselectable> m_filterLeft;
