@@ -13,6 +13,7 @@
 #include "screens/detail/detail_scenes.h"
 #include "sharing/collage/collage_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
+#include "screens/top_posts/top_posts_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
@@ -61,6 +62,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerCollageScenes(storyboard);
     registerRelationshipScenes(storyboard);
     registerDashboardChartScenes(storyboard);
+    registerTopPostsScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));

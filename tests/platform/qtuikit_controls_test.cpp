@@ -5,6 +5,8 @@
 #include "platform/qtuikit/ui_switch.h"
 #include "support/uikit_fixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -108,6 +110,20 @@ TEST_F(Controls, TextFieldSendsEditingChangedForTypingOnly)
     field.setText("code");
     drive::typeText(field, "!");
     EXPECT_EQ(seen, QStringList({"code!"}));
+}
+
+TEST_F(Controls, AFieldDestroyedWithTheFocusEndsNoEditing)
+{
+    auto *field = new UITextField();
+    int ended = 0;
+    field->didEndEditing = [&](UITextField &) { ++ended; };
+    place(*field);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(field->lineEdit()));
+    // Deleted while it has the focus: the focus leaves from its line edit's destructor.
+    delete field;
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(Controls, GestureRecognizerRunsEveryLiveTarget)

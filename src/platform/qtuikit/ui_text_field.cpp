@@ -21,6 +21,10 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // A field being destroyed while it has the focus hears it go from its line edit's destructor, when
+        // only its QWidget part is left: the cast fails then, and nothing is sent.
+        if (!qobject_cast<UITextField *>(parent()))
+            return false;
         if (event->type() == QEvent::FocusIn) {
             m_field->editingBegan();
         } else if (event->type() == QEvent::FocusOut) {

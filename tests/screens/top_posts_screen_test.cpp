@@ -1,0 +1,786 @@
+#include "core/utils/localized_string.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_text_view.h"
+#include "screens/detail/detail_scenes.h"
+#include "screens/detail/element_detail_view_controller.h"
+#include "screens/top_posts/content_items_table_view_cell.h"
+#include "screens/top_posts/content_items_view_controller.h"
+#include "screens/top_posts/top_posts_scenes.h"
+#include "sharing/collage/collage_inputs.h"
+#include "shell/deeplinks/deep_link_manager.h"
+#include "social/model/attachment.h"
+#include "social/model/database_helper.h"
+#include "social/model/tag.h"
+#include "support/gallery.h"
+#include "support/temp_home.h"
+#include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/dialogs_fixture.h"
+#include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/picker/picker_text_field.h"
+#include "ui_kit/tips/tip_manager.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace velmorant {
+namespace {
+
+namespace uik = platform::uik;
+using platform::seconds;
+
+const QString kOwnId = QStringLiteral("42");
+
+/// The top-posts manager of a signed-in user, whose download the test answers.
+class SignedInManager : public ContentItemManager
+{
+public:
+    void checkLoginWithCompletionHandler(LoginCompletion completion) override { completion(false, std::nullopt); }
+    std::optional<QString> loggedInUserID() const override { return kOwnId; }
+};
+
+class TabBarStub : public TabBarHost
+{
+public:
+    void enableTabBar(bool) override { }
+    void hideTip() override { }
+    void preloadFeaturesIfNeeded() override { }
+    int tabCount() const override { return 4; }
+    bool isInAppTabBar(const uik::UIViewController &) const override { return true; }
+};
+
+/// What the collage screen is handed.
+class FakeCollage : public uik::UIViewController, public CollageInputs
+{
+public:
+    UIK_CLASS_NAME("FakeCollage")
+    void setPlatform(Platform value) override { platform = value; }
+    void setTargetProfile(std::optional<Profile> profile) override { target = std::move(profile); }
+    void setPhotos(QList<ContentItem> list) override { photos = std::move(list); }
+
+    Platform platform = Platform::none;
+    std::optional<Profile> target;
+    QList<ContentItem> photos;
+};
+
+/// A stored tweet of the user and its ranking.
+struct Tweet
+{
+    qint16 type = 0;
+    QString text = {};
+    float activity = 1;
+    float previous = -1; // none: new in the ranking
+    qint32 likes = 0;
+    qint32 shares = 0;
+    QString picture = {}; // the photo, or the video's still
+};
+
+platform::Image pictureOfSize(int width, int height, QColor color = QColor(97, 180, 224))
+{
+    QImage bitmap(width, height, QImage::Format_ARGB32);
+    bitmap.fill(color);
+    QPainter painter(&bitmap);
+    painter.setBrush(color.darker(160));
+    painter.drawEllipse(QRectF(width * 0.3, height * 0.2, width * 0.4, height * 0.6));
+    return platform::Image(bitmap);
+}
+
+class TopPostsScreenTest : public test::DialogsTest
+{
+protected:
+    struct Load
+    {
+        QString url;
+        QSizeF size;
+        ContentItemsViewController::PictureCompletion completion;
+    };
+
+    TopPostsScreenTest()
+    {
+        EXPECT_FALSE(DatabaseHelper::setupStore(test::testHome() + QStringLiteral("/TopPosts.sqlite")));
+        ShellHooks hooks = ShellHooks::shared();
+        hooks.tabBar = std::make_shared<TabBarStub>();
+        hooks.currentAppPlatform = [] { return Platform::twitter; };
+        hooks.showRateAppIfNeeded = [] { return false; };
+        hooks.showFollowPageAutomatically = [](bool) { return false; };
+        hooks.showFanPageModalAutomatically = [] { return false; };
+        hooks.showShareAppAutomatically = [](const std::shared_ptr<uik::UIBarButtonItem> &) { return false; };
+        m_hooks = ShellHooks::install(std::move(hooks));
+        board = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        registerDetailScenes(board);
+        board->registerScene(CollageInputs::sceneIdentifier, [this] {
+            auto made = std::make_shared<FakeCollage>();
+            collages.push_back(made);
+            return made;
+        });
+        board->registerSegue(uik::UIStoryboard::AnySource, CollageInputs::segueIdentifier,
+                             CollageInputs::sceneIdentifier, uik::UIStoryboard::SegueKind::push);
+        DeepLinkManager::shared().clear();
+        TipManager::hideAllTips();
+        EXPECT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+            Profile own = Profile::findOrCreateEntityInContext(context, kOwnId);
+            own.name = QStringLiteral("Ada Lindqvist");
+            own.save(context);
+            ownRow = own.rowId;
+        }));
+    }
+    ~TopPostsScreenTest() override
+    {
+        TipManager::hideAllTips();
+        DeepLinkManager::shared().clear();
+        screen.reset();
+        window.reset();
+        clock->settle();
+        ShellHooks::install(m_hooks);
+        DatabaseHelper::cleanUp();
+    }
+
+    void seed(const std::vector<Tweet> &tweets)
+    {
+        float sum = 0;
+        float max = 0;
+        ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+            for (const Tweet &tweet : tweets) {
+                ContentItem item = ContentItem::findOrCreateEntityInContext(context, QString::number(nextId++));
+                item.type = tweet.type;
+                item.text = tweet.text;
+                item.likeCount = tweet.likes;
+                item.shareCount = tweet.shares;
+                item.actor = ownRow;
+                item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * nextId));
+                if (!tweet.picture.isEmpty()) {
+                    Attachment picture;
+                    picture.type = 1;
+                    picture.url = tweet.picture;
+                    picture.save(context);
+                    if (tweet.type == 2) {
+                        Attachment video;
+                        video.type = 2;
+                        video.url = tweet.picture + QStringLiteral(".mp4");
+                        video.image = picture.rowId;
+                        video.save(context);
+                        item.media = video.rowId;
+                    } else {
+                        item.media = picture.rowId;
+                    }
+                }
+                item.save(context);
+                TopContentItem ranked = TopContentItem::findOrCreateWithReferenceProfile(context, ownRow, item.rowId);
+                ranked.activityIndex = tweet.activity;
+                ranked.previousActivityIndex = tweet.previous;
+                ranked.save(context);
+                sum += tweet.activity;
+                max = std::max(max, tweet.activity);
+            }
+        }));
+        manager->setActivityIndexSum(sum);
+        manager->setActivityIndexMax(max);
+    }
+
+    /// The screen in a navigation controller of a window of the device's size, its first load asked for.
+    std::shared_ptr<ContentItemsViewController> open(const uik::DeviceProfile &device = uik::DeviceProfile::phone())
+    {
+        uik::UIDevice::setProfile(device);
+        window = std::make_unique<uik::UIWindow>();
+        screen = std::make_shared<ContentItemsViewController>(
+            manager, [this](const Profile &, ContentItemManager::CountCompletion completion) {
+                downloads.push_back(std::move(completion));
+            });
+        screen->setStoryboard(board, ContentItemsViewController::sceneIdentifier);
+        screen->setPictureLoader(
+            [this](const QString &url, const QSizeF &size, ContentItemsViewController::PictureCompletion completion) {
+                loads.push_back({url, size, std::move(completion)});
+            });
+        screen->setFeature(QStringLiteral("Lunderwick"));
+        show(uik::UINavigationController::withRoot(screen));
+        clock->settle();
+        return screen;
+    }
+    /// Answers the pending download.
+    void answer(OptionalError error = std::nullopt)
+    {
+        ASSERT_FALSE(downloads.empty());
+        auto completion = std::move(downloads.front());
+        downloads.erase(downloads.begin());
+        completion(error ? 0 : 1, std::move(error));
+        clock->settle();
+    }
+    /// Opens the screen and lets its first load succeed.
+    std::shared_ptr<ContentItemsViewController> load(const uik::DeviceProfile &device = uik::DeviceProfile::phone())
+    {
+        open(device);
+        answer();
+        return screen;
+    }
+    ContentItemsTableViewCell *cell(qint64 row) const
+    {
+        return dynamic_cast<ContentItemsTableViewCell *>(screen->contentItemsTable()->cellForRow({0, row}));
+    }
+    QList<test::AnalyticsCall> events(const QString &name) { return analytics.usage().eventsNamed(name); }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const RankedContentItem &row : screen->result())
+            list << row.contentItem.text.value_or(QString());
+        return list;
+    }
+
+    std::shared_ptr<uik::UIStoryboard> board;
+    std::shared_ptr<SignedInManager> manager = std::make_shared<SignedInManager>();
+    std::shared_ptr<ContentItemsViewController> screen;
+    std::vector<ContentItemManager::CountCompletion> downloads;
+    std::vector<Load> loads;
+    std::vector<std::shared_ptr<FakeCollage>> collages;
+    RowId ownRow = 0;
+    int nextId = 1000;
+
+private:
+    ShellHooks m_hooks;
+};
+
+TEST_F(TopPostsScreenTest, FirstLoadBuildsTheTwitterFiltersAndRevealsTheSearch)
+{
+    seed({{.text = QStringLiteral("Morning run #running"), .activity = 40},
+          {.type = 1, .text = QStringLiteral("Sunrise"), .activity = 20, .picture = QStringLiteral("https://p.test/1.jpg")}});
+    open();
+    EXPECT_TRUE(screen->refreshControl()->isRefreshing());
+    ASSERT_EQ(downloads.size(), 1u);
+    answer();
+    EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+
+    // Type on the left without a selection ("All"), Order on the right at "Top"; no centre control.
+    ASSERT_EQ(screen->filterSegmentedControls().size(), 2);
+    EXPECT_EQ(screen->filterSegmentedControls()[0], screen->filterLeftSegmentedControl());
+    EXPECT_EQ(screen->filterSegmentedControls()[1], screen->filterRightSegmentedControl());
+    EXPECT_TRUE(screen->filterCenterSegmentedControl()->isHidden());
+    EXPECT_EQ(screen->filterLeftSegmentedControl()->selectedSegmentIndex(), -1);
+    EXPECT_EQ(screen->filterRightSegmentedControl()->selectedSegmentIndex(), 0);
+    EXPECT_EQ(screen->filterRightSegmentedControl()->frame().width(),
+              screen->filterLeftSegmentedControl()->frame().width() * 2 / 3);
+    EXPECT_EQ(screen->titleStringKey(), QStringLiteral("_ORDERTOP"));
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Top tweets"));
+    EXPECT_EQ(texts(), QStringList({"Morning run #running", "Sunrise"}));
+
+    // On Twitter: the mentioned-accounts picker, no album picker, no top-commented list.
+    EXPECT_FALSE(screen->searchByTagView()->isHidden());
+    EXPECT_TRUE(screen->tagPicker());
+    EXPECT_TRUE(screen->searchByAlbumView()->isHidden());
+    EXPECT_FALSE(screen->albumPicker());
+    EXPECT_TRUE(screen->topCommentedButton()->isHidden());
+    EXPECT_EQ(screen->topSharedButton()->currentTitle(), QStringLiteral("Most retweeted"));
+    EXPECT_EQ(screen->hashtagPicker()->data(), QVariantList {QStringLiteral("#running")});
+
+    // The first reload reveals the search panel; the collage has photos, so its button works.
+    EXPECT_TRUE(screen->isSearchShown());
+    EXPECT_GT(screen->searchView()->frame().height(), 200);
+    EXPECT_TRUE(screen->searchActiveStateLabel()->isHidden());
+    EXPECT_TRUE(screen->collageButton()->isEnabled());
+    EXPECT_EQ(events(QStringLiteral("v_lunderwickLoaded")).size(), 1);
+}
+
+TEST_F(TopPostsScreenTest, FilterEventsAndTheTopListOrderInterlock)
+{
+    seed({{.text = QStringLiteral("Old favourite"), .activity = 10, .previous = 30, .likes = 1},
+          {.text = QStringLiteral("Rising"), .activity = 30, .previous = 10, .likes = 9}});
+    load();
+    ASSERT_TRUE(cell(0));
+    EXPECT_EQ(cell(0)->rankingGapLabel()->text(), QStringLiteral("+1"));
+    EXPECT_EQ(cell(1)->rankingGapLabel()->text(), QStringLiteral("-1"));
+
+    // Chronological order: no movement marks, and the event names the value.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterRightSegmentedControl(), 1));
+    clock->settle();
+    EXPECT_TRUE(screen->isChronologicalOrderSelected());
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Latest tweets"));
+    for (qint64 row : {0, 1}) {
+        EXPECT_TRUE(cell(row)->rankingGapLabel()->text().isEmpty());
+        EXPECT_FALSE(cell(row)->rankingGapIcon()->image());
+    }
+    auto filterEvents = events(QStringLiteral("a_lunderwickFilter"));
+    ASSERT_EQ(filterEvents.size(), 1);
+    EXPECT_EQ(filterEvents[0].parameters.value(QStringLiteral("Filter")), QStringLiteral("Order"));
+    EXPECT_EQ(filterEvents[0].parameters.value(QStringLiteral("Value")), QStringLiteral("Chronological"));
+
+    // A top list puts the order back to "Top"...
+    screen->showSearchAnimated(false);
+    clock->settle();
+    ASSERT_TRUE(uik::drive::tap(*screen->topLikedButton()));
+    clock->settle();
+    EXPECT_TRUE(screen->topLikedButton()->isSelected());
+    EXPECT_EQ(screen->filterRightSegmentedControl()->selectedSegmentIndex(), 0);
+    EXPECT_FALSE(screen->isChronologicalOrderSelected());
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Top tweets · most liked"));
+    EXPECT_EQ(texts(), QStringList({"Rising", "Old favourite"}));
+    // ...and the marks come back (a top list ranks outside the activity order: equal marks).
+    EXPECT_FALSE(cell(0)->rankingGapIcon()->image().has_value() == false);
+
+    // Choosing an order clears the top list.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterRightSegmentedControl(), 1));
+    clock->settle();
+    EXPECT_FALSE(screen->topLikedButton()->isSelected());
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Latest tweets"));
+
+    // A type chosen, then taken back: "All".
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterLeftSegmentedControl(), 1));
+    clock->settle();
+    EXPECT_EQ(screen->titleStringKey(), QStringLiteral("_TYPEPHOTO_ORDERCHRONOLOGICAL"));
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterLeftSegmentedControl(), 1));
+    clock->settle();
+    filterEvents = events(QStringLiteral("a_lunderwickFilter"));
+    ASSERT_GE(filterEvents.size(), 2);
+    EXPECT_EQ(filterEvents.last().parameters.value(QStringLiteral("Filter")), QStringLiteral("Type"));
+    EXPECT_EQ(filterEvents.last().parameters.value(QStringLiteral("Value")), QStringLiteral("All"));
+}
+
+TEST_F(TopPostsScreenTest, ControlsResetAfterALoadWhileTheSearchStays)
+{
+    seed({{.type = 1, .text = QStringLiteral("Lake"), .activity = 5, .picture = QStringLiteral("https://p.test/l.jpg")},
+          {.text = QStringLiteral("Lake walk"), .activity = 3}});
+    load();
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterLeftSegmentedControl(), 1));
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterRightSegmentedControl(), 1));
+    clock->settle();
+    uik::drive::typeText(*screen->textSearchTextField(), QStringLiteral("lake"));
+    clock->settle();
+    EXPECT_EQ(texts(), QStringList({"Lake"}));
+
+    // Pull to refresh: the event half a second later, then a new load.
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    clock->advance(seconds(0.4));
+    EXPECT_TRUE(events(QStringLiteral("a_lunderwickRefresh")).isEmpty());
+    clock->advance(seconds(0.1));
+    EXPECT_EQ(events(QStringLiteral("a_lunderwickRefresh")).size(), 1);
+    answer();
+    EXPECT_EQ(screen->filterLeftSegmentedControl()->selectedSegmentIndex(), -1);
+    EXPECT_EQ(screen->filterRightSegmentedControl()->selectedSegmentIndex(), 0);
+    EXPECT_EQ(screen->textSearchTextField()->text(), QStringLiteral("lake"));
+    EXPECT_EQ(texts(), QStringList({"Lake", "Lake walk"}));
+}
+
+TEST_F(TopPostsScreenTest, FreeTextSearchesFromThreeCharactersAndEmpty)
+{
+    seed({{.text = QStringLiteral("abc day"), .activity = 3},
+          {.text = QString::fromUtf8("é1x and more"), .activity = 2},
+          {.text = QStringLiteral("nothing"), .activity = 1}});
+    load();
+    uik::UITextField &field = *screen->textSearchTextField();
+    struct Step
+    {
+        QString typed; // replaces the field's text
+        QStringList listed;
+    };
+    const Step steps[] = {
+        {"ab", {"abc day", QString::fromUtf8("é1x and more"), "nothing"}},
+        {"abc", {"abc day"}},
+        // Two characters as the user sees them: no new search.
+        {QString::fromUtf8("e\u0301x"), {"abc day"}},
+        {QString::fromUtf8("é1x"), {QString::fromUtf8("é1x and more")}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        field.setText(QString());
+        uik::drive::typeText(field, step.typed);
+        clock->settle();
+        EXPECT_EQ(texts(), step.listed);
+    }
+    // While the text is edited, a tap on the screen ends the editing.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(field.becomeFirstResponder());
+    ASSERT_TRUE(screen->endEditingTap());
+    screen->endEditingTap()->simulateRecognized();
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_FALSE(screen->endEditingTap());
+
+    // The clear button lists everything again; it reloads, so it logs no search event.
+    ASSERT_TRUE(field.shouldClear);
+    EXPECT_FALSE(field.shouldClear(field));
+    clock->settle();
+    EXPECT_EQ(texts().size(), 3);
+    EXPECT_TRUE(events(QStringLiteral("a_lunderwickSearch")).isEmpty());
+}
+
+TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchActive)
+{
+    seed({{.text = QStringLiteral("Track day #running"), .activity = 30, .previous = 10},
+          {.text = QStringLiteral("Rest day #yoga"), .activity = 20, .previous = 30},
+          {.text = QStringLiteral("Hills #running #yoga"), .activity = 10, .previous = 20}});
+    load();
+    ASSERT_TRUE(screen->isSearchShown());
+    PickerTextField &hashtags = *screen->hashtagPicker();
+    EXPECT_EQ(hashtags.data(), QVariantList({QStringLiteral("#running"), QStringLiteral("#yoga")}));
+    ASSERT_TRUE(uik::drive::tap(*hashtags.textField()));
+    clock->settle();
+    ASSERT_TRUE(hashtags.isShown());
+    uik::drive::select(*hashtags.tableView(), {0, 1});
+    uik::drive::tap(*hashtags.doneItem());
+    clock->settle();
+    uik::drive::flushDeferredDeletes();
+
+    EXPECT_EQ(texts(), QStringList({"Rest day #yoga", "Hills #running #yoga"}));
+    const auto searches = events(QStringLiteral("a_lunderwickSearch"));
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].parameters.value(QStringLiteral("Parameter")), QStringLiteral("Hashtag"));
+    EXPECT_TRUE(screen->isSearchShown()) << "a picker leaves the panel as it is";
+    EXPECT_FALSE(screen->searchActiveStateLabel()->isHidden());
+    // The picker still offers every hashtag the rest of the search leaves.
+    EXPECT_EQ(hashtags.data(), QVariantList({QStringLiteral("#running"), QStringLiteral("#yoga")}));
+    // The narrowed list is numbered anew.
+    ASSERT_TRUE(cell(0));
+    EXPECT_EQ(cell(0)->rankLabel()->text(), QStringLiteral("01."));
+}
+
+TEST_F(TopPostsScreenTest, SevenHundredTweetsShowFiveHundredRowsWhileTheCollageGetsEveryPhoto)
+{
+    std::vector<Tweet> tweets;
+    for (int i = 0; i < 700; ++i)
+        tweets.push_back({.type = qint16(i % 2), .text = QStringLiteral("Tweet %1").arg(i), .activity = float(700 - i),
+                          .picture = i % 2 ? QStringLiteral("https://p.test/%1.jpg").arg(i) : QString()});
+    seed(tweets);
+    load();
+    EXPECT_EQ(screen->result().size(), 700);
+    EXPECT_EQ(screen->contentItemsTable()->numberOfRows(0), 500);
+
+    screen->collageButton()->sendActions(uik::UIControl::touchUpInside);
+    clock->settle();
+    ASSERT_EQ(collages.size(), 1u);
+    EXPECT_EQ(collages[0]->photos.size(), 350);
+    EXPECT_EQ(collages[0]->photos.first().text, QStringLiteral("Tweet 1"));
+    EXPECT_EQ(collages[0]->platform, Platform::twitter);
+    ASSERT_TRUE(collages[0]->target);
+    EXPECT_EQ(collages[0]->target->rowId, ownRow);
+    EXPECT_EQ(events(QStringLiteral("a_lunderwickCollageButton")).size(), 1);
+}
+
+TEST_F(TopPostsScreenTest, DeepLinkOpensTheCollageOnceWithoutItsEvent)
+{
+    seed({{.text = QStringLiteral("Just words"), .activity = 1}});
+    DeepLinkManager::shared().addPathComponents({QStringLiteral("collage")});
+    load();
+    ASSERT_EQ(collages.size(), 1u);
+    EXPECT_TRUE(collages[0]->photos.isEmpty());
+    EXPECT_TRUE(events(QStringLiteral("a_lunderwickCollageButton")).isEmpty());
+
+    screen->navigationController()->popViewController(false);
+    clock->settle();
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    clock->advance(seconds(0.5));
+    answer();
+    EXPECT_EQ(collages.size(), 1u);
+}
+
+TEST_F(TopPostsScreenTest, LoadErrorKeepsTheListWithOneAlert)
+{
+    seed({{.text = QStringLiteral("Kept"), .activity = 2}, {.text = QStringLiteral("Also kept"), .activity = 1}});
+    load();
+    screen->refreshControl()->sendActions(uik::UIControl::valueChanged);
+    clock->advance(seconds(0.5));
+    answer(platform::Error {QStringLiteral("com.kelvor"), -1009, QStringLiteral("Offline"),
+                            {{QStringLiteral("com.kelvor:ErrorQueryKey"), QStringLiteral("timeline")}}});
+
+    EXPECT_EQ(texts(), QStringList({"Kept", "Also kept"}));
+    EXPECT_EQ(screen->contentItemsTable()->numberOfRows(0), 2);
+    EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+    EXPECT_EQ(ModalViewControllerManager::sharedInstance().controllers().size(), 1);
+    const auto errorEvents = events(QStringLiteral("e_lunderwick"));
+    ASSERT_EQ(errorEvents.size(), 1);
+    EXPECT_EQ(errorEvents[0].parameters.value(QStringLiteral("Query")), QStringLiteral("timeline"));
+    const auto reports = events(QStringLiteral("e_error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Notes")), QStringLiteral("User content data retrieval"));
+}
+
+TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
+{
+    seed({{.text = QStringLiteral("Words only"), .activity = 2}});
+    load();
+    EXPECT_FALSE(screen->collageButton()->isEnabled());
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+
+    seed({{.type = 1, .text = QStringLiteral("Photo"), .activity = 1, .picture = QStringLiteral("https://p.test/a.jpg")}});
+    screen->reloadTableViewData(nullptr);
+    EXPECT_TRUE(screen->collageButton()->isEnabled());
+    ASSERT_EQ(TipManager::visibleTips().size(), 1);
+    EXPECT_EQ(TipManager::visibleTips()[0]->text(), QStringLiteral("Make a collage of your best photos"));
+    TipManager::hideAllTips();
+
+    // Another screen, another load: the flag is kept.
+    load();
+    screen->reloadTableViewData(nullptr);
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+}
+
+TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
+{
+    seed({{.text = QStringLiteral("Top"), .activity = 60}, {.text = QStringLiteral("Second"), .activity = 30},
+          {.text = QStringLiteral("Third"), .activity = 10}});
+    // The pad's list has room for all three rows below the search panel.
+    open(uik::DeviceProfile::pad());
+    ASSERT_EQ(downloads.size(), 1u);
+    downloads.front()(3, std::nullopt);
+    // The rows come once the loading overlay has gone.
+    for (int step = 0; step < 100 && !cell(2); ++step)
+        clock->advance(seconds(0.01));
+    ASSERT_TRUE(cell(2));
+    ASSERT_EQ(screen->contentItemsTable()->indexPathsForVisibleRows().size(), 3u);
+    // Until 0.2 s after the last row showed, the bars and labels are hidden.
+    EXPECT_TRUE(cell(0)->fanBarImage()->isHidden());
+    EXPECT_TRUE(cell(2)->fanBarLabel()->isHidden());
+    clock->advance(seconds(0.2));
+    EXPECT_FALSE(cell(0)->fanBarImage()->isHidden());
+    EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("0.00%"));
+    EXPECT_TRUE(screen->fanBarAnimation().isCounting());
+    clock->advance(seconds(2.0));
+    EXPECT_FALSE(screen->fanBarAnimation().isCounting());
+    EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("60.00%"));
+    EXPECT_EQ(cell(1)->fanBarLabel()->text(), QStringLiteral("30.00%"));
+    EXPECT_NEAR(cell(0)->fanBarImage()->presentationFrame().width(), 225, 0.01);
+    EXPECT_NEAR(cell(1)->fanBarImage()->presentationFrame().width(), 112.5, 0.01);
+
+    // Later reloads show the bars at once.
+    screen->reloadTableViewData(nullptr);
+    clock->settle();
+    EXPECT_FALSE(cell(0)->fanBarImage()->isHidden());
+    EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("60.00%"));
+}
+
+TEST_F(TopPostsScreenTest, AReloadWhileTheBarsCountShowsTheirValues)
+{
+    seed({{.text = QStringLiteral("Top"), .activity = 60, .likes = 1},
+          {.text = QStringLiteral("Second"), .activity = 30, .likes = 3},
+          {.text = QStringLiteral("Third"), .activity = 10, .likes = 2}});
+    open(uik::DeviceProfile::pad());
+    downloads.front()(3, std::nullopt);
+    for (int step = 0; step < 100 && !cell(2); ++step)
+        clock->advance(seconds(0.01));
+    clock->advance(seconds(0.35));
+    ASSERT_TRUE(screen->fanBarAnimation().isCounting());
+
+    // The most liked first: the rows change places while the labels were still counting.
+    ASSERT_TRUE(uik::drive::tap(*screen->topLikedButton()));
+    clock->advance(seconds(2.0));
+    ASSERT_EQ(texts(), QStringList({"Second", "Third", "Top"}));
+    EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("30.00%"));
+    EXPECT_EQ(cell(1)->fanBarLabel()->text(), QStringLiteral("10.00%"));
+    EXPECT_EQ(cell(2)->fanBarLabel()->text(), QStringLiteral("60.00%"));
+}
+
+TEST_F(TopPostsScreenTest, FanBarWidthOnPhoneAndPad)
+{
+    seed({{.type = 1, .text = QStringLiteral("Top"), .activity = 50, .picture = QStringLiteral("https://p.test/t.jpg")},
+          {.text = QStringLiteral("Half"), .activity = 25}});
+    for (const auto &[device, width, photoHeight] :
+         {std::tuple {uik::DeviceProfile::phone(), 180.0, 144.0}, std::tuple {uik::DeviceProfile::pad(), 225.0, 204.0}}) {
+        SCOPED_TRACE(width);
+        load(device);
+        EXPECT_EQ(screen->fanBarMaxWitdh(), float(width));
+        EXPECT_EQ(cell(0)->fanBarImageWidth()->constant, width);
+        EXPECT_EQ(cell(1)->fanBarImageWidth()->constant, width / 2);
+        EXPECT_EQ(screen->contentItemsTable()->rectForRow({0, 0}).height(), photoHeight);
+        EXPECT_EQ(screen->contentItemsTable()->rectForRow({0, 1}).height(), 129);
+    }
+}
+
+TEST_F(TopPostsScreenTest, VideoRowShowsItsStillAndPlayMarkUntilReused)
+{
+    std::vector<Tweet> tweets {{.type = 2, .text = QStringLiteral("Dive"), .activity = 100,
+                                .picture = QStringLiteral("https://p.test/dive.jpg")}};
+    for (int i = 0; i < 30; ++i)
+        tweets.push_back({.text = QStringLiteral("Words %1").arg(i), .activity = float(50 - i)});
+    seed(tweets);
+    load();
+    ContentItemsTableViewCell *video = cell(0);
+    ASSERT_TRUE(video);
+    EXPECT_FALSE(video->playVideoButtonImage()->isHidden());
+    EXPECT_TRUE(video->photoActivityIndicator()->isAnimating());
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].url, QStringLiteral("https://p.test/dive.jpg"));
+    EXPECT_EQ(loads[0].size, video->photoImage()->frame().size());
+    loads[0].completion(pictureOfSize(300, 100), std::nullopt);
+    EXPECT_FALSE(video->photoImage()->isHidden());
+    EXPECT_FALSE(video->photoActivityIndicator()->isAnimating());
+
+    // Scrolled away, the cell goes on to show a text tweet: no still, no play mark, no spinner.
+    QPointer<ContentItemsTableViewCell> reused = video;
+    screen->contentItemsTable()->scrollToRow({0, 25}, uik::UITableView::ScrollPosition::top, false);
+    clock->settle();
+    ASSERT_TRUE(reused);
+    ASSERT_NE(reused->index(), 0);
+    ASSERT_EQ(cell(reused->index()), reused.data());
+    EXPECT_TRUE(reused->playVideoButtonImage()->isHidden());
+    EXPECT_TRUE(reused->photoImage()->isHidden());
+    EXPECT_FALSE(reused->photoActivityIndicator()->isAnimating());
+
+    // Back at the top, the video row asks for its still again and shows its play mark.
+    screen->contentItemsTable()->scrollToRow({0, 0}, uik::UITableView::ScrollPosition::top, false);
+    clock->settle();
+    ASSERT_TRUE(cell(0));
+    EXPECT_FALSE(cell(0)->playVideoButtonImage()->isHidden());
+    EXPECT_EQ(loads.size(), 2u);
+}
+
+TEST_F(TopPostsScreenTest, PictureThatFailsIsLoggedAndStopsTheSpinner)
+{
+    seed({{.type = 1, .text = QStringLiteral("Gone"), .activity = 3, .picture = QStringLiteral("https://p.test/gone.jpg")},
+          {.text = QStringLiteral("Words"), .activity = 1}});
+    load();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(cell(0)->photoActivityIndicator()->isAnimating());
+    loads[0].completion(std::nullopt, platform::Error {QStringLiteral("velmorant.images"), 404, QStringLiteral("Not found"), {}});
+    EXPECT_FALSE(cell(0)->photoActivityIndicator()->isAnimating());
+    EXPECT_TRUE(cell(0)->photoImage()->isHidden());
+    const auto reports = events(QStringLiteral("e_error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Notes")), QStringLiteral("Photo download"));
+    EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Is managed")), QStringLiteral("Yes"));
+}
+
+TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
+{
+    seed({{.text = QStringLiteral("Words first"), .activity = 3},
+          {.type = 1, .text = QStringLiteral("Lake"), .activity = 2, .picture = QStringLiteral("https://p.test/lake.jpg")},
+          {.type = 1, .text = QStringLiteral("Hill"), .activity = 1, .picture = QStringLiteral("https://p.test/hill.jpg")}});
+    load();
+    screen->hideSearchAnimated(false);
+    clock->settle();
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
+    clock->settle();
+    auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->element().text, QStringLiteral("Words first"));
+    navigation->popViewController(false);
+    clock->settle();
+
+    ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 2}));
+    clock->settle();
+    auto browser = std::dynamic_pointer_cast<PhotoBrowserViewController>(navigation->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->numberOfPhotos(), 2);
+    EXPECT_EQ(browser->currentIndex(), 1);
+    EXPECT_EQ(screen->photoAtIndex(*browser, 1).caption, QStringLiteral("Hill"));
+    EXPECT_FALSE(screen->actionButtonPressedForPhotoAtIndex(*browser, 1));
+    EXPECT_EQ(events(QStringLiteral("a_lunderwickPhotoBrowserActionButton")).size(), 1);
+}
+
+TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
+{
+    open();
+    answer();
+    EXPECT_EQ(screen->contentItemsTable()->numberOfRows(0), 1);
+    EXPECT_EQ(screen->contentItemsTable()->rectForRow({0, 0}).height(), 160);
+    auto *empty = dynamic_cast<ContentItemsNoResultsTableViewCell *>(screen->contentItemsTable()->cellForRow({0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->noResultsLabel()->text(), QStringLiteral("No tweets match"));
+    EXPECT_TRUE(empty->noResultsButton()->isHidden());
+
+    // Asking for the permissions signs in again, then loads as the first appearance does.
+    ShellHooks hooks = ShellHooks::shared();
+    int signIns = 0;
+    hooks.ensureLogin = [&](int, const QSet<QString> &, ShellHooks::LoginCompletion completion) {
+        ++signIns;
+        completion(std::nullopt);
+    };
+    const ShellHooks before = ShellHooks::install(std::move(hooks));
+    screen->askForPermissions();
+    clock->settle();
+    EXPECT_EQ(signIns, 1);
+    EXPECT_TRUE(screen->refreshControl()->isRefreshing());
+    EXPECT_EQ(downloads.size(), 1u);
+    ShellHooks::install(before);
+}
+
+TEST_F(TopPostsScreenTest, ScenesForTheTabAndThePushedScreen)
+{
+    registerTopPostsScenes(board);
+    auto navigation = std::dynamic_pointer_cast<uik::UINavigationController>(
+        board->instantiate(QStringLiteral("ContentItemsNavigationController")));
+    ASSERT_TRUE(navigation);
+    auto top = std::dynamic_pointer_cast<ContentItemsViewController>(navigation->topViewController());
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->storyboard(), board);
+    EXPECT_EQ(top->name(), QStringLiteral("lunderwick"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ContentItemsViewController>(
+        board->instantiate(QStringLiteral("ContentItemsViewController"))));
+}
+
+TEST_F(TopPostsScreenTest, Pictures)
+{
+    seed({{.type = 1, .text = QStringLiteral("First light over the lake #sunrise"), .activity = 48, .previous = 20,
+           .likes = 128, .shares = 14, .picture = QStringLiteral("https://p.test/lake.jpg")},
+          {.text = QStringLiteral("Ten kilometres before breakfast, and the lake was still asleep. #running"),
+           .activity = 30, .previous = 60, .likes = 64, .shares = 5},
+          {.type = 2, .text = QStringLiteral("Diving with the club"), .activity = 12, .likes = 31, .shares = 2,
+           .picture = QStringLiteral("https://p.test/dive.jpg")},
+          {.text = QStringLiteral("Which book should I take to the lake this weekend?"), .activity = 6, .previous = 6,
+           .likes = 9, .shares = 1}});
+    // Downloads and pictures answer on the next turn of the main queue, as they do in the app.
+    const auto answering = [this] {
+        auto made = std::make_shared<ContentItemsViewController>(
+            manager, [](const Profile &, ContentItemManager::CountCompletion completion) {
+                platform::MainQueue::async([completion = std::move(completion)] { completion(4, std::nullopt); });
+            });
+        made->setStoryboard(board, ContentItemsViewController::sceneIdentifier);
+        made->setPictureLoader(
+            [](const QString &url, const QSizeF &, ContentItemsViewController::PictureCompletion completion) {
+                const QColor color = url.contains(QLatin1String("dive")) ? QColor(40, 110, 160) : QColor(230, 170, 90);
+                platform::MainQueue::async([completion = std::move(completion), color] {
+                    completion(pictureOfSize(600, 300, color), std::nullopt);
+                });
+            });
+        made->setFeature(QStringLiteral("Lunderwick"));
+        return made;
+    };
+    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::phone(), QStringLiteral("top_posts_list"))
+                     .isEmpty());
+    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::pad(), QStringLiteral("top_posts_list_pad"))
+                     .isEmpty());
+
+    const auto searching = [&](const QString &text) {
+        auto made = answering();
+        made->loadViewIfNeeded();
+        made->textSearchTextField()->setText(text);
+        return made;
+    };
+    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("lake")), uik::DeviceProfile::phone(),
+                                       QStringLiteral("top_posts_search_highlights"))
+                     .isEmpty());
+    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("marathon")), uik::DeviceProfile::phone(),
+                                       QStringLiteral("top_posts_no_results"))
+                     .isEmpty());
+}
+
+TEST(TopPostsTexts, EveryKeyHasAnEnglishText)
+{
+    const test::ScopedPreferredLanguages english {QStringList {QStringLiteral("en")}};
+    for (const char *key :
+         {"CONTENT_ITEMS_SEARCH_BUTTON", "CONTENT_ITEMS_SEARCH_ACTIVE_LABEL", "CONTENT_ITEMS_TOP_LIKED_BUTTON",
+          "CONTENT_ITEMS_TOP_COMMENTED_BUTTON", "CONTENT_ITEMS_TOP_SHARED_BUTTON",
+          "CONTENT_ITEMS_TOP_SHARED_BUTTON_TWITTER", "CONTENT_ITEMS_SEARCH_ALBUM",
+          "CONTENT_ITEMS_SEARCH_ALBUM_NO_RESULTS", "CONTENT_ITEMS_SEARCH_HASHTAG",
+          "CONTENT_ITEMS_SEARCH_HASHTAG_NO_RESULTS", "CONTENT_ITEMS_SEARCH_PLACE",
+          "CONTENT_ITEMS_SEARCH_PLACE_NO_RESULTS", "CONTENT_ITEMS_SEARCH_TAG", "CONTENT_ITEMS_SEARCH_TAG_NO_RESULTS",
+          "CONTENT_ITEMS_SEARCH_DATE", "CONTENT_ITEMS_SEARCH_TEXT", "CONTENT_ITEMS_COLLAGE_TIP",
+          "CONTENT_ITEMS_DOWNLOADING_TEXT", "CONTENT_ITEMS_NO_RESULTS_POSTS", "CONTENT_ITEMS_NO_RESULTS_PHOTOS",
+          "CONTENT_ITEMS_NO_RESULTS_VIDEOS", "CONTENT_ITEMS_NO_RESULTS_BUTTON", "RESULTS_NEW_FAN",
+          "CONTENT_ITEMS_TITLE_TOP_LIKED", "CONTENT_ITEMS_TITLE_TOP_COMMENTED", "CONTENT_ITEMS_TITLE_TOP_SHARED",
+          "CONTENT_ITEMS_TITLE_TOP_SHARED_TWITTER"}) {
+        const QString text = getLocalizedString(QString::fromLatin1(key));
+        EXPECT_FALSE(text.isEmpty()) << key;
+        EXPECT_NE(text, QString::fromLatin1(key)) << key;
+    }
+    // Every title the filters can ask for.
+    for (const QString &type : {QString(), QStringLiteral("Post"), QStringLiteral("Photo"), QStringLiteral("Video")}) {
+        for (const QString &order : {QStringLiteral("Top"), QStringLiteral("Chronological")}) {
+            const QString part = TopPostsQuery::addStringKeyPartToString(
+                type.isEmpty() ? QString() : TopPostsQuery::addStringKeyPartToString({}, QStringLiteral("Type"), type),
+                QStringLiteral("Order"), order);
+            EXPECT_TRUE(TopPostsQuery::getListTitleWithStringKeyPart(part, 3)) << part.toStdString();
+        }
+    }
+    EXPECT_TRUE(TopPostsQuery::getListTitleWithStringKeyPart(QString(), 3));
+}
+
+} // namespace
+} // namespace velmorant
