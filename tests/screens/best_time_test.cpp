@@ -16,6 +16,7 @@
 #include "screens/best_time/best_time_view_controller.h"
 #include "shell/catalogue/app_feature.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "social/engine/top_element_manager_twitter.h"
 #include "social/rankings/dashboard_manager.h"
 #include "social/twitter_client_fixture.h"
 #include "support/gallery.h"
@@ -31,6 +32,10 @@
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tracking/view_controller_manager.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace velmorant;
 namespace uik = velmorant::platform::uik;
@@ -255,4 +260,216 @@ TEST_F(BestTimeModelTest, EveryTextTheScreenShowsHasItsEnglishText)
     }
 }
 
+/// The screen on the second tab of a tab bar, against the simulated Twitter service with a store of its own,
+/// the English texts, recorded analytics and a dashboard manager of the test's own.
+class BestTimeScreenTest : public test::TwitterClientTest
+{
+protected:
+    void SetUp() override
+    {
+        TwitterClientTest::SetUp();
+        signInDemo();
+        Calendar::setTimeZoneForTesting(QTimeZone::utc());
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        uik::Appearance::reset();
+        uik::UIStoryboard::resetAll();
+        uik::Trace::shared().clear();
+        StatisticsHelper::resetSharedInstanceForTesting();
+        StatisticsHelperSwift::resetSharedInstanceForTesting();
+        platform::UserDefaults::resetStandardForTesting();
+        ViewControllerManager::shared().reset();
+        cleanDialogs();
+        ShellHooks hooks = ShellHooks::shared();
+        hooks.currentAppPlatform = [] { return Platform::twitter; };
+        m_hooks = ShellHooks::install(std::move(hooks));
+        auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        registerDialogScenes(storyboard);
+        registerBestTimeScenes(storyboard);
+
+        configuration = std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0"));
+        manager->setConfiguration(configuration);
+        manager->setFormulaConfiguration(configuration);
+        const QString me = QString::number(sandbox->demoUserId());
+        write([&](StoreContext &context) { Profile::findOrCreateEntityInContext(context, me); });
+
+        navigation = std::dynamic_pointer_cast<uik::UINavigationController>(
+            storyboard->instantiate(QStringLiteral("BestTimeNavigationController")));
+        ASSERT_TRUE(navigation);
+        screen = std::dynamic_pointer_cast<BestTimeViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        screen->setTopElementManager(manager);
+        screen->setFeature(AppFeature(AppFeature::bestTimeToPost).rawValue());
+        tabs = std::make_shared<uik::UITabBarController>();
+        tabs->setViewControllers({test::screen(QStringLiteral("First")), navigation});
+        window = std::make_unique<uik::UIWindow>();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    void TearDown() override
+    {
+        // Requests still on their way end as lost connections before the manager goes.
+        sandbox->stopListening(sandbox::Host::Rest);
+        spin([&] {
+            const auto half = std::dynamic_pointer_cast<TopElementManagerTwitter>(manager->managerPlatform());
+            return !half || half->runningRequestCount() == 0;
+        });
+        screen.reset();
+        navigation.reset();
+        tabs.reset();
+        window.reset();
+        clock->settle();
+        uik::drive::flushDeferredDeletes();
+        cleanDialogs();
+        ShellHooks::install(m_hooks);
+        uik::UIStoryboard::resetAll();
+        ViewControllerManager::shared().reset();
+        platform::UserDefaults::resetStandardForTesting();
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        TwitterClientTest::TearDown();
+    }
+
+    static void cleanDialogs()
+    {
+        PopupPresenter::shared().reset();
+        ModalViewControllerManager::sharedInstance().setControllers({});
+        ModalViewControllerSwift::resetCurrentModalForTesting();
+        error_alert::resetSignOutForTesting();
+    }
+
+    /// Shows the best-time tab and runs the network, the store and the clock until the screen is done. The
+    /// clock stands still while the manager downloads, so that no time-out of the download fires early.
+    void showTab(const std::function<bool()> &done)
+    {
+        tabs->setSelectedIndex(1);
+        QElapsedTimer guard;
+        guard.start();
+        while (!done() && guard.elapsed() < 240000) {
+            clock->runPending();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+            DatabaseHelper::store()->waitUntilIdle();
+            if (!manager->isDownloadingData() && clock->pendingCount() > 0)
+                clock->advance(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(done()) << "the screen did not get there";
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    std::shared_ptr<AlertViewController> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+    }
+
+    int timelineRequests() const { return int(sandbox->log().matching(QStringLiteral("statuses/user_timeline")).size()); }
+
+    /// The names of the timed events started or ended.
+    QStringList timed(test::AnalyticsCall::Kind kind)
+    {
+        QStringList found;
+        for (const test::AnalyticsCall &call : analytics.usage().calls())
+            if (call.kind == kind)
+                found << call.name;
+        return found;
+    }
+
+    std::shared_ptr<RemoteConfiguration> configuration;
+    std::shared_ptr<DashboardManager> manager = std::make_shared<DashboardManager>();
+    std::unique_ptr<uik::UIWindow> window;
+    std::shared_ptr<uik::UITabBarController> tabs;
+    std::shared_ptr<uik::UINavigationController> navigation;
+    std::shared_ptr<BestTimeViewController> screen;
+    test::ScopedRecordingAnalytics analytics;
+    test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
+
+private:
+    ShellHooks m_hooks;
+};
+
+TEST_F(BestTimeScreenTest, WithNoPostStoredTheFirstAppearanceDownloadsThenShowsTheWeek)
+{
+    ScopedLocale locale(QStringLiteral("en_US"));
+    EXPECT_EQ(manager->getBestTimeToPostValues().bestHour, -1);
+    showTab([&] { return !screen->textLabel()->text().isEmpty(); });
+
+    EXPECT_GT(timelineRequests(), 0);
+    const QStringList loading {QStringLiteral("t_bestTimeToPostLoading")};
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart), loading);
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventEnd), loading);
+    EXPECT_FALSE(alert());
+    const BestTimeToPostStats stats = manager->getBestTimeToPostValues();
+    ASSERT_GE(stats.bestHour, 0);
+    EXPECT_EQ(screen->model()->stats(), stats);
+    EXPECT_EQ(screen->textLabel()->text(), screen->model()->getBestHourText());
+    EXPECT_NE(screen->textLabel()->text(), text("BEST_TIME_TO_POST_NO_DATA_TEXT"));
+    EXPECT_EQ(labelOf(*screen->timeTableView(), 1, 0), QStringLiteral("12 AM"));
+    EXPECT_EQ(labelOf(*screen->dayPartTableView(), 0, 1), QStringLiteral("Sun"));
+    EXPECT_EQ(labelOf(*screen->legendView(), 0, 0), text("BEST_TIME_TO_POST_LEGEND_MIN"));
+
+    // Again on view: nothing is loaded again.
+    const int requests = timelineRequests();
+    tabs->setSelectedIndex(0);
+    clock->settle(std::chrono::seconds(1));
+    showTab([] { return true; });
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_EQ(timelineRequests(), requests);
+
+    // The pictures, as shown, then written again in a 24-hour locale.
+    tabs->setViewControllers({test::screen(QStringLiteral("First"))});
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_12h")).isEmpty());
+    ScopedLocale germany(QStringLiteral("de_DE"));
+    screen->loadViewIfNeeded();
+    screen->showData();
+    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_24h")).isEmpty());
+    EXPECT_EQ(timelineRequests(), requests);
+}
+
+TEST_F(BestTimeScreenTest, AFailedDownloadIsReportedOnceAlertedAndNotTriedAgainOnTheNextAppearance)
+{
+    sandbox->faults().add(
+        sandbox::FaultRule::always(QStringLiteral("user_timeline"), sandbox::Fault::dropMidBody()));
+    showTab([&] { return alert() != nullptr; });
+
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart), QStringList {QStringLiteral("t_bestTimeToPostLoading")});
+    EXPECT_TRUE(timed(test::AnalyticsCall::Kind::timedEventEnd).isEmpty());
+    const auto reports = analytics.usage().eventsNamed(QStringLiteral("e_bestTimeToPost"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].parameters.value(QStringLiteral("Query")).toString().isEmpty());
+    int noted = 0;
+    for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error")))
+        noted += call.parameters.value(QStringLiteral("Notes")) == QStringLiteral("User content data retrieval");
+    EXPECT_EQ(noted, 1);
+    EXPECT_TRUE(screen->textLabel()->text().isEmpty());
+
+    ASSERT_TRUE(uik::drive::tap(*alert()->alertButton()));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+
+    const int requests = timelineRequests();
+    showTab([] { return true; });
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_FALSE(manager->isDownloadingData());
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart).size(), 1);
+    EXPECT_EQ(timelineRequests(), requests);
+    EXPECT_FALSE(alert());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("e_bestTimeToPost")).size(), 1);
+}
+
+TEST_F(BestTimeScreenTest, TheScreenIsRegisteredForItsTabAndForBeingPushed)
+{
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    const AppFeature feature(AppFeature::bestTimeToPost);
+    auto tab = std::dynamic_pointer_cast<uik::UINavigationController>(
+        storyboard->instantiate(*TabBarController::tabIdentifier(feature)));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(std::dynamic_pointer_cast<BestTimeViewController>(tab->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BestTimeViewController>(
+        storyboard->instantiate(*feature.viewControllerIdentifier())));
+}
+
 } // namespace
+

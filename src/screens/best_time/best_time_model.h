@@ -34,6 +34,9 @@ public:
     /// Reads through the shared dashboard manager unless given another.
     explicit BestTimeModel(DashboardManager *manager = nullptr);
 
+    /// The manager the statistics come from; none: the shared one.
+    void setManager(DashboardManager *manager) { m_manager = manager; }
+
     /// The platform the statistics are for (Platform's raw value): Instagram (2) reads them from the hosted
     /// database, any other computes them from the stored posts.
     qint32 platform() const { return m_platform; }

@@ -88,7 +88,7 @@ void BestTimeViewController::viewDidLoad()
 {
     FeatureViewController::viewDidLoad();
     view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern")));
-    for (uik::GridView *grid : {m_legendView, m_dayPartTableView, m_timeTableView}) {
+    for (uik::GridView *grid : {m_legendView.data(), m_dayPartTableView.data(), m_timeTableView.data()}) {
         if (grid)
             setupChart(*grid);
     }
@@ -97,7 +97,7 @@ void BestTimeViewController::viewDidLoad()
 void BestTimeViewController::viewDidLayoutSubviews()
 {
     FeatureViewController::viewDidLayoutSubviews();
-    if (!m_scrollView)
+    if (!m_scrollView || !m_textLabel || !m_legendView || !m_dayPartTableView || !m_timeTableView)
         return;
     const QSizeF size = view()->bounds().size();
     const qreal width = size.width() - 2 * margin;
@@ -124,7 +124,7 @@ void BestTimeViewController::viewDidAppear(bool animated)
         showLoadingScreen();
         checkLoginAndGetData();
     }
-    for (uik::GridView *grid : {m_dayPartTableView, m_timeTableView}) {
+    for (uik::GridView *grid : {m_dayPartTableView.data(), m_timeTableView.data()}) {
         if (grid)
             grid->flashScrollIndicators();
     }
@@ -148,6 +148,7 @@ void BestTimeViewController::setupLegend(uik::GridView &grid)
 
 void BestTimeViewController::loadDataWithCompletionHandler(BestTimeModel::Completion completion)
 {
+    m_model->setManager(&dashboardManager());
     m_model->setPlatform(qint32(feature_screen::platformOfFeature(feature())));
     m_model->loadDataWithCompletionHandler(std::move(completion));
 }
