@@ -1,8 +1,10 @@
+#include "core/backend/remote_database_helper.h"
 #include "core/config/remote_configuration.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/calendar.h"
 #include "core/utils/utils.h"
+#include "platform/backend/realtime_database.h"
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -84,6 +86,26 @@ QString labelOf(uik::GridView &grid, qint64 row, qint64 column)
     auto *cell = dynamic_cast<TitleCell *>(grid.cellForItem({row, column}));
     return cell ? cell->label()->text() : QStringLiteral("<no title cell>");
 }
+
+/// A hosted database that answers every read with the value set, or with the error set.
+class AnsweringDatabase final : public platform::RealtimeDatabase
+{
+public:
+    QVariant value;
+    platform::OptionalError error;
+    QStringList readPaths;
+
+protected:
+    void writeValue(const QStringList &, const QVariant &, WriteCompletion completion) override
+    {
+        completion(std::nullopt);
+    }
+    void readValue(const QStringList &path, const platform::QueryParameters &, ReadCompletion completion) override
+    {
+        readPaths << path.join(u'/');
+        completion(platform::DataSnapshot(path.value(path.size() - 1), error ? QVariant() : value), error);
+    }
+};
 
 /// The model and its grids without a screen: the drawing, the texts and the sentence.
 class BestTimeModelTest : public test::UIKitTest
@@ -258,6 +280,36 @@ TEST_F(BestTimeModelTest, EveryTextTheScreenShowsHasItsEnglishText)
         EXPECT_FALSE(found.isEmpty()) << key;
         EXPECT_NE(found, QString::fromLatin1(key));
     }
+}
+
+TEST_F(BestTimeModelTest, OnInstagramTheStatisticsAreReadFromTheHostedDatabaseAndKeptWhenTheReadFails)
+{
+    auto database = std::make_shared<AnsweringDatabase>();
+    RemoteDatabaseHelper::sharedInstance().setRef(database->reference());
+    QVariantList week;
+    for (int d = 0; d < 7; ++d)
+        week << QVariant(QVariantList(24, d == 3 ? 2.0 : 1.0));
+    database->value = QVariantMap {{QStringLiteral("week"), week}, {QStringLiteral("bestHour"), 7}};
+    const auto load = [this] {
+        std::optional<platform::OptionalError> answer;
+        model->loadDataWithCompletionHandler([&answer](platform::OptionalError error) { answer = error; });
+        clock->settle(std::chrono::seconds(1));
+        EXPECT_TRUE(answer.has_value()) << "the completion ran";
+        return answer.value_or(std::nullopt);
+    };
+
+    model->setPlatform(qint32(Platform::instagram));
+    EXPECT_FALSE(load());
+    EXPECT_EQ(database->readPaths, QStringList {QStringLiteral("bestTimeToPost")});
+    EXPECT_EQ(model->stats().bestHour, 7);
+    EXPECT_EQ(model->stats().hoursMax, 2);
+
+    database->error = platform::Error {QStringLiteral("test"), 4, QStringLiteral("denied"), {}};
+    EXPECT_TRUE(load());
+    EXPECT_EQ(model->stats().bestHour, 7) << "a failed read keeps what was on show";
+    EXPECT_EQ(model->stats().hoursMax, 2);
+
+    RemoteDatabaseHelper::sharedInstance().setRef(platform::RealtimeDatabase::sharedPointer()->reference());
 }
 
 /// The screen on the second tab of a tab bar, against the simulated Twitter service with a store of its own,
