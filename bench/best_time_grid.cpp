@@ -8,8 +8,8 @@
 #include "platform/qtuikit/grid_view.h"
 #include "screens/best_time/best_time_model.h"
 #include "social/model/content_item.h"
-#include "social/model/profile.h"
 #include "social/model/model_schema.h"
+#include "social/model/profile.h"
 #include "social/rankings/dashboard_figures.h"
 
 #include <QApplication>
@@ -61,7 +61,9 @@ struct Fixture
         if (!store)
             fail("cannot open the store:", error.description);
         std::mt19937 random(11);
-        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const auto pick = [&random](int n) {
+            return int(random() % unsigned(n));
+        };
         const platform::OptionalError saved = store->saveAndWait([&](StoreContext &c) {
             Profile::withStoredKey(QStringLiteral("1"), [&](const auto &key) {
                 c.execute("INSERT INTO profile(profile_id, name) VALUES (?1, ?2)", key, QStringLiteral("me"));
@@ -78,9 +80,10 @@ struct Fixture
                 item.commentCount = pick(5);
                 item.shareCount = pick(20);
                 item.save(c);
-                c.execute("INSERT INTO top_element(group_type, reference_profile, content_item, activity_index,"
-                          " previous_activity_index) VALUES (1, ?, ?, 1, 1)",
-                          account, item.rowId);
+                c.execute(
+                    "INSERT INTO top_element(group_type, reference_profile, content_item, activity_index,"
+                    " previous_activity_index) VALUES (1, ?, ?, 1, 1)",
+                    account, item.rowId);
             }
         });
         if (saved)

@@ -100,7 +100,8 @@ protected:
     {
         completion(std::nullopt);
     }
-    void readValue(const QStringList &path, const platform::QueryParameters &, ReadCompletion completion) override
+    void readValue(const QStringList &path, const platform::QueryParameters &,
+                   ReadCompletion completion) override
     {
         readPaths << path.join(u'/');
         completion(platform::DataSnapshot(path.value(path.size() - 1), error ? QVariant() : value), error);
@@ -140,7 +141,8 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
         double value;
         int index;
     };
-    for (const Shade &c : {Shade {1, 0}, Shade {2, 0}, Shade {2.5, 1}, Shade {7, 3}, Shade {10, 4}, Shade {0, 0}})
+    for (const Shade &c :
+         {Shade {1, 0}, Shade {2, 0}, Shade {2.5, 1}, Shade {7, 3}, Shade {10, 4}, Shade {0, 0}})
         EXPECT_EQ(BestTimeModel::shadeIndex(c.value, 10), c.index) << c.value;
     EXPECT_EQ(BestTimeModel::shadeIndex(5, 0), 0) << "no maximum yet";
 
@@ -159,12 +161,14 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
         uik::GridView *grid;
         qint64 rows, columns;
     };
-    for (const Shape &s : {Shape {legend.get(), 1, 7}, Shape {dayParts.get(), 5, 8}, Shape {hours.get(), 26, 8}}) {
+    for (const Shape &s :
+         {Shape {legend.get(), 1, 7}, Shape {dayParts.get(), 5, 8}, Shape {hours.get(), 26, 8}}) {
         EXPECT_EQ(s.grid->numberOfRows(), s.rows);
         EXPECT_EQ(s.grid->numberOfColumns(), s.columns);
         EXPECT_EQ(s.grid->frozenRows(), 1);
         EXPECT_EQ(s.grid->frozenColumns(), 1);
-        EXPECT_EQ(s.grid->rectForItem({0, 1}), QRectF(76, 0, 32, 28)) << "spacing 2 after the 74 pt title column";
+        EXPECT_EQ(s.grid->rectForItem({0, 1}), QRectF(76, 0, 32, 28))
+            << "spacing 2 after the 74 pt title column";
         EXPECT_EQ(s.grid->gridStyle().width, 2);
         EXPECT_EQ(s.grid->gridStyle().color, QColor(Qt::white));
     }
@@ -178,7 +182,8 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
     EXPECT_EQ(maxTitle->label()->font().fontName(), AppUI::fontNameBold());
     EXPECT_EQ(maxTitle->label()->textColor(), AppUI::textHighlightedColor());
     for (int shade = 0; shade < BestTimeModel::shadeCount; ++shade)
-        EXPECT_EQ(legend->cellForItem({0, shade + 1})->backgroundColor(), BestTimeModel::colors()[std::size_t(shade)]);
+        EXPECT_EQ(legend->cellForItem({0, shade + 1})->backgroundColor(),
+                  BestTimeModel::colors()[std::size_t(shade)]);
 
     // Shaded against the grid's own maximum; no post at a time shows the pattern.
     const auto expectShade = [](uik::GridView &view, uik::GridIndex index, std::optional<int> shade) {
@@ -239,7 +244,9 @@ TEST_F(BestTimeModelTest, TheSentenceNamesTodaysBestHourAndTheHourAfterIt)
     ScopedLocale locale(QStringLiteral("en_US"));
     const QString format = text("BEST_TIME_TO_POST_TEXT");
     const auto sentence = [&format](const QString &from, const QString &to) {
-        return QString(format).replace(format.indexOf(QStringLiteral("%@")), 2, from).replace(QStringLiteral("%@"), to);
+        return QString(format)
+            .replace(format.indexOf(QStringLiteral("%@")), 2, from)
+            .replace(QStringLiteral("%@"), to);
     };
     struct Case
     {
@@ -265,17 +272,18 @@ TEST_F(BestTimeModelTest, TheSentenceNamesTodaysBestHourAndTheHourAfterIt)
     EXPECT_EQ(model->getBestHourText(), sentence("3 PM", "4 PM"));
 
     model->setPlatform(3);
-    EXPECT_TRUE(model->getBestHourText().startsWith(text("BEST_TIME_TO_POST_TEXT_TWITTER").section(u'%', 0, 0)));
+    EXPECT_TRUE(
+        model->getBestHourText().startsWith(text("BEST_TIME_TO_POST_TEXT_TWITTER").section(u'%', 0, 0)));
     EXPECT_NE(text("BEST_TIME_TO_POST_TEXT_TWITTER"), format);
 }
 
 TEST_F(BestTimeModelTest, EveryTextTheScreenShowsHasItsEnglishText)
 {
-    for (const char *key :
-         {"BEST_TIME_TO_POST_TEXT", "BEST_TIME_TO_POST_TEXT_TWITTER", "BEST_TIME_TO_POST_NO_DATA_TEXT",
-          "BEST_TIME_TO_POST_LEGEND_MIN", "BEST_TIME_TO_POST_LEGEND_MAX", "BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE",
-          "BEST_TIME_TO_POST_DAY_PART_NIGHT", "BEST_TIME_TO_POST_DAY_PART_MORNING",
-          "BEST_TIME_TO_POST_DAY_PART_AFTERNOON", "BEST_TIME_TO_POST_DAY_PART_EVENING"}) {
+    for (const char *key : {"BEST_TIME_TO_POST_TEXT", "BEST_TIME_TO_POST_TEXT_TWITTER",
+                            "BEST_TIME_TO_POST_NO_DATA_TEXT", "BEST_TIME_TO_POST_LEGEND_MIN",
+                            "BEST_TIME_TO_POST_LEGEND_MAX", "BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE",
+                            "BEST_TIME_TO_POST_DAY_PART_NIGHT", "BEST_TIME_TO_POST_DAY_PART_MORNING",
+                            "BEST_TIME_TO_POST_DAY_PART_AFTERNOON", "BEST_TIME_TO_POST_DAY_PART_EVENING"}) {
         const QString found = text(key);
         EXPECT_FALSE(found.isEmpty()) << key;
         EXPECT_NE(found, QString::fromLatin1(key));
@@ -332,7 +340,9 @@ protected:
         ViewControllerManager::shared().reset();
         cleanDialogs();
         ShellHooks hooks = ShellHooks::shared();
-        hooks.currentAppPlatform = [] { return Platform::twitter; };
+        hooks.currentAppPlatform = [] {
+            return Platform::twitter;
+        };
         m_hooks = ShellHooks::install(std::move(hooks));
         auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
         registerDialogScenes(storyboard);
@@ -412,10 +422,14 @@ protected:
 
     std::shared_ptr<AlertViewController> alert() const
     {
-        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+        return std::dynamic_pointer_cast<AlertViewController>(
+            ModalViewControllerManager::sharedInstance().top());
     }
 
-    int timelineRequests() const { return int(sandbox->log().matching(QStringLiteral("statuses/user_timeline")).size()); }
+    int timelineRequests() const
+    {
+        return int(sandbox->log().matching(QStringLiteral("statuses/user_timeline")).size());
+    }
 
     /// The names of the timed events started or ended.
     QStringList timed(test::AnalyticsCall::Kind kind)
@@ -471,11 +485,15 @@ TEST_F(BestTimeScreenTest, WithNoPostStoredTheFirstAppearanceDownloadsThenShowsT
     // The pictures, as shown, then written again in a 24-hour locale.
     tabs->setViewControllers({test::screen(QStringLiteral("First"))});
     clock->settle(std::chrono::seconds(1));
-    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_12h")).isEmpty());
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_12h"))
+            .isEmpty());
     ScopedLocale germany(QStringLiteral("de_DE"));
     screen->loadViewIfNeeded();
     screen->showData();
-    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_24h")).isEmpty());
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_24h"))
+            .isEmpty());
     EXPECT_EQ(timelineRequests(), requests);
 }
 
@@ -485,14 +503,16 @@ TEST_F(BestTimeScreenTest, AFailedDownloadIsReportedOnceAlertedAndNotTriedAgainO
         sandbox::FaultRule::always(QStringLiteral("user_timeline"), sandbox::Fault::dropMidBody()));
     showTab([&] { return alert() != nullptr; });
 
-    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart), QStringList {QStringLiteral("t_bestTimeToPostLoading")});
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart),
+              QStringList {QStringLiteral("t_bestTimeToPostLoading")});
     EXPECT_TRUE(timed(test::AnalyticsCall::Kind::timedEventEnd).isEmpty());
     const auto reports = analytics.usage().eventsNamed(QStringLiteral("e_bestTimeToPost"));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_FALSE(reports[0].parameters.value(QStringLiteral("Query")).toString().isEmpty());
     int noted = 0;
     for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error")))
-        noted += call.parameters.value(QStringLiteral("Notes")) == QStringLiteral("User content data retrieval");
+        noted += call.parameters.value(QStringLiteral("Notes"))
+            == QStringLiteral("User content data retrieval");
     EXPECT_EQ(noted, 1);
     EXPECT_TRUE(screen->textLabel()->text().isEmpty());
 
@@ -524,4 +544,3 @@ TEST_F(BestTimeScreenTest, TheScreenIsRegisteredForItsTabAndForBeingPushed)
 }
 
 } // namespace
-

@@ -20,7 +20,8 @@ class DashboardManager;
 /// and is the data source of the shaded grids (the legend, the week by parts of the day and the week by
 /// hours). The best-time screen and the dashboard's best-time widget each keep one. Hold it in a
 /// shared_ptr: the grids keep it weakly. Main thread only.
-class BestTimeModel : public platform::uik::GridViewDataSource, public std::enable_shared_from_this<BestTimeModel>
+class BestTimeModel : public platform::uik::GridViewDataSource,
+                      public std::enable_shared_from_this<BestTimeModel>
 {
 public:
     using Completion = std::function<void(platform::OptionalError error)>;

@@ -49,8 +49,8 @@ BestTimeViewController::BestTimeViewController()
 {
     setName(QStringLiteral("bestTimeToPost"));
     // The manager is app-wide; the screen only borrows it.
-    setTopElementManager(std::shared_ptr<TopElementManager>(std::shared_ptr<void>(),
-                                                            &DashboardManager::sharedInstance()));
+    setTopElementManager(
+        std::shared_ptr<TopElementManager>(std::shared_ptr<void>(), &DashboardManager::sharedInstance()));
 }
 
 std::weak_ptr<BestTimeViewController> BestTimeViewController::weakSelf()
@@ -76,8 +76,8 @@ void BestTimeViewController::loadView()
     m_legendView = new uik::GridView();
     m_dayPartTableView = new uik::GridView();
     m_timeTableView = new uik::GridView();
-    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_textLabel, m_legendView, m_dayPartTableView,
-                                                                   m_timeTableView}) {
+    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_textLabel, m_legendView,
+                                                                   m_dayPartTableView, m_timeTableView}) {
         m_scrollView->addSubview(view);
         view->show();
     }
@@ -178,8 +178,8 @@ void BestTimeViewController::remoteReadFailed(const platform::Error &error)
         auto self = weak.lock();
         if (!self)
             return;
-        StatisticsHelperSwift::logError(error, self->name(), QStringLiteral("Remote database best time data retrieval"),
-                                        false);
+        StatisticsHelperSwift::logError(error, self->name(),
+                                        QStringLiteral("Remote database best time data retrieval"), false);
         AlertViewController::showError(error, self->name(), true, [weak] {
             if (auto screen = weak.lock()) {
                 // A failed read is tried again the next time the screen comes on view.
@@ -193,7 +193,8 @@ void BestTimeViewController::remoteReadFailed(const platform::Error &error)
 void BestTimeViewController::downloadThenShow()
 {
     stopScheduledActions();
-    StatisticsHelper::logTimeEventStart(getViewEventName().value_or(name()) + QStringLiteral("Loading"), true);
+    StatisticsHelper::logTimeEventStart(getViewEventName().value_or(name()) + QStringLiteral("Loading"),
+                                        true);
     dashboardManager().startDownloadWithProfile(profile().value_or(Profile()),
                                                 [weak = weakSelf()](platform::OptionalError error) {
                                                     if (auto self = weak.lock())
@@ -213,7 +214,8 @@ void BestTimeViewController::downloadFinished(platform::OptionalError error)
             if (query.isValid())
                 parameters.insert(QStringLiteral("Query"), query);
             StatisticsHelper::logErrorEvent(self->name(), parameters);
-            StatisticsHelperSwift::logError(error, self->name(), QStringLiteral("User content data retrieval"), false);
+            StatisticsHelperSwift::logError(error, self->name(),
+                                            QStringLiteral("User content data retrieval"), false);
             // The screen stays as it is until the app starts again: the user is not sent into the same
             // failing download on every visit.
             AlertViewController::showError(*error, self->name(), true, [weak] {
@@ -222,7 +224,8 @@ void BestTimeViewController::downloadFinished(platform::OptionalError error)
             });
             return;
         }
-        StatisticsHelper::logTimeEventStop(self->getViewEventName().value_or(self->name()) + QStringLiteral("Loading"));
+        StatisticsHelper::logTimeEventStop(self->getViewEventName().value_or(self->name())
+                                           + QStringLiteral("Loading"));
         self->m_model->takeLocalStats();
         self->showData();
     });
