@@ -10,6 +10,7 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
 #include "screens/dashboard/dashboard_chart_scenes.h"
+#include "screens/best_time/best_time_scenes.h"
 #include "screens/detail/detail_scenes.h"
 #include "sharing/collage/collage_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
@@ -63,6 +64,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerRelationshipScenes(storyboard);
     registerDashboardChartScenes(storyboard);
     registerTopPostsScenes(storyboard);
+    registerBestTimeScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
