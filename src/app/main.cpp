@@ -10,6 +10,7 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
 #include "screens/detail/detail_scenes.h"
+#include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
@@ -55,6 +56,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerDialogScenes(storyboard);
     registerShellScenes(storyboard);
     registerDetailScenes(storyboard);
+    registerWordCloudScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
