@@ -24,6 +24,8 @@
 #include "variant_message.h"
 #include "word_cloud_variant_collection_view_cell.h"
 
+#include <algorithm>
+
 namespace velmorant {
 
 namespace uik = platform::uik;
@@ -46,6 +48,7 @@ constexpr qreal publishButtonHeight = 48;
 constexpr qreal notesHeight = 36;
 /// The picture never grows past this side on a wide screen.
 constexpr qreal maximumPictureSide = 520;
+constexpr qreal minimumPictureSide = 200;
 
 /// The screen's view, which lays its content out through the screen whenever its size changes.
 class RootView final : public uik::UIView
@@ -509,6 +512,7 @@ void WordCloudViewController::loadView()
     layout.minimumLineSpacing = gap;
     layout.minimumInteritemSpacing = 0;
     layout.itemSize = QSizeF(stripHeight, stripHeight);
+    layout.sectionInset = uik::EdgeInsets {0, margin, 0, margin};
     m_variantCollectionView = new uik::UICollectionView(QRectF(), layout);
     m_variantCollectionView->setBackgroundColor(Qt::transparent);
 
@@ -596,7 +600,13 @@ void WordCloudViewController::viewDidLayoutSubviews()
         m_typeSegmentedControl->setFrame(QRectF(margin, y, inner, typeControlHeight));
         y += typeControlHeight + gap;
     }
-    const qreal side = std::min(inner, maximumPictureSide);
+    // The picture takes the height the controls leave, so that the publish button stays on view.
+    qreal controlsHeight = y + gap + stripHeight + gap + messageHeight + gap + switchRowHeight + gap
+        + publishButtonHeight + margin;
+    if (!m_notesLabel->isHidden())
+        controlsHeight += gap + notesHeight;
+    const qreal side = std::min(std::min(inner, maximumPictureSide),
+                                std::max(minimumPictureSide, bounds.height() - controlsHeight));
     const QRectF picture((width - side) / 2, y, side, side);
     m_pictureView->setFrame(picture);
     m_helpButton->setFrame(
@@ -605,7 +615,6 @@ void WordCloudViewController::viewDidLayoutSubviews()
                                      cornerButtonSide, cornerButtonSide));
     y = picture.bottom() + gap;
     m_variantCollectionView->setFrame(QRectF(0, y, width, stripHeight));
-    m_variantCollectionView->setContentInset(uik::EdgeInsets {0, margin, 0, margin});
     y += stripHeight + gap;
     const QRectF message(margin, y, inner, messageHeight);
     m_messageBackgroundImageView->setFrame(message);
@@ -624,9 +633,12 @@ void WordCloudViewController::viewDidLayoutSubviews()
     m_publishButtonActivityIndicatorView->setFrame(QRectF(button.right() - gap - indicator.width(),
                                                           button.center().y() - indicator.height() / 2,
                                                           indicator.width(), indicator.height()));
-    y += publishButtonHeight + gap;
-    m_notesLabel->setFrame(QRectF(margin, y, inner, notesHeight));
-    y += notesHeight + margin;
+    y += publishButtonHeight;
+    if (!m_notesLabel->isHidden()) {
+        m_notesLabel->setFrame(QRectF(margin, y + gap, inner, notesHeight));
+        y += gap + notesHeight;
+    }
+    y += margin;
     m_contentView->setFrame(QRectF(0, 0, width, y));
     m_scrollView->setContentSize(QSizeF(width, y));
     bindPublicationViews();
@@ -651,6 +663,9 @@ void WordCloudViewController::bindPublicationViews()
     if (!isViewLoaded())
         return;
     const PublicationViews &views = publicationViews;
+    // The type control and the notes take room of their own only while they show.
+    const bool typeControlWasHidden = m_typeSegmentedControl->isHidden();
+    const bool notesWereHidden = m_notesLabel->isHidden();
     if (const auto &message = views.messageView) {
         if (m_messageTextView->text() != message->text)
             m_messageTextView->setText(message->text);
@@ -658,8 +673,15 @@ void WordCloudViewController::bindPublicationViews()
         m_messageTextView->setHidden(message->isHidden);
     }
     if (const auto &background = views.messageBackground) {
+        std::optional<uik::UIImage> image;
         if (!background->imageName.isEmpty())
-            m_messageBackgroundImageView->setImage(uik::UIImage::named(assetName(background->imageName)));
+            image = uik::UIImage::named(assetName(background->imageName));
+        if (image) {
+            const QMarginsF &caps = background->capInsets;
+            image = image->resizableImage(
+                uik::EdgeInsets {caps.top(), caps.left(), caps.bottom(), caps.right()});
+        }
+        m_messageBackgroundImageView->setImage(image);
         m_messageBackgroundImageView->setHidden(background->isHidden);
     }
     if (const auto &control = views.typeSegmentedControl) {
@@ -712,6 +734,9 @@ void WordCloudViewController::bindPublicationViews()
         m_notesLabel->setText(notes->text);
         m_notesLabel->setHidden(notes->isHidden);
     }
+    if (typeControlWasHidden != m_typeSegmentedControl->isHidden()
+        || notesWereHidden != m_notesLabel->isHidden())
+        view()->setNeedsLayout();
 }
 
 // The publication's hooks.
