@@ -5,6 +5,7 @@
 //    writes through prepared statements of its own;
 //  - BM_FanRankingQuery: the top 64 of 50,000 fans with the relationship filter "Followers" and the rank
 //    gaps; bare: the same four statements without the project's layer;
+//  - BM_WordCloudFanRanking: the same without a filter, as the word-cloud screen loads its fans;
 //  - BM_TopTweetsQuery: the top-posts query with free text ("the cat") and the limit 10,000 over 20,000
 //    posts, on the folded text kept in the store; bare: LIKE on the raw text, same order and limit;
 //  - BM_DashboardFigures: social score, normalised score, engagement, counts by type, hashtags and best time
@@ -310,50 +311,73 @@ void BM_FanScoring(benchmark::State &state)
 
 // ---------------------------------------------------------------------------------------------------------
 
-#define BARE_FAN_CONDITIONS                                                                                  \
-    " WHERE t.reference_profile = ?1 AND t.group_type = 0 AND EXISTS (SELECT 1 FROM relationship e"          \
-    "  WHERE e.actor = t.profile AND e.recipient = ?1 AND e.value = 1)"
+/// The four statements of a fan ranking, written plainly for the fans `conditions` keep.
+class BareFanRanking
+{
+public:
+    explicit BareFanRanking(const QByteArray &conditions)
+        : m_count(prepared(QByteArray("SELECT count(*) FROM top_element t") + conditions
+                           + " AND t.activity_index > 0"))
+        , m_page(prepared(
+              QByteArray("SELECT t.id, t.activity_index, t.previous_activity_index, p.profile_id, p.name"
+                         " FROM top_element t JOIN profile p ON p.id = t.profile")
+              + conditions
+              + " AND t.activity_index > 0 ORDER BY t.activity_index DESC, CAST(p.profile_id AS TEXT) DESC"
+                " LIMIT ?2"))
+        , m_floor(prepared(QByteArray("SELECT min(t.previous_activity_index) FROM top_element t") + conditions
+                           + " AND t.activity_index > 0 AND t.previous_activity_index > 0"))
+        , m_previous(prepared(
+              QByteArray("SELECT t.id FROM top_element t JOIN profile p ON p.id = t.profile") + conditions
+              + " AND t.previous_activity_index >= ?2 ORDER BY t.previous_activity_index DESC,"
+                " CAST(p.profile_id AS TEXT) DESC LIMIT 1000"))
+    {
+    }
+
+    int run(RowId reference, int visible)
+    {
+        for (sqlite3_stmt *s : {m_count, m_page, m_floor, m_previous})
+            sqlite3_bind_int64(s, 1, reference);
+        sqlite3_step(m_count);
+        const int total = sqlite3_column_int(m_count, 0);
+        sqlite3_reset(m_count);
+        sqlite3_bind_int(m_page, 2, visible);
+        QList<qint64> ids;
+        while (sqlite3_step(m_page) == SQLITE_ROW) {
+            ids.append(sqlite3_column_int64(m_page, 0));
+            benchmark::DoNotOptimize(columnText(m_page, 3));
+        }
+        sqlite3_reset(m_page);
+        sqlite3_step(m_floor);
+        sqlite3_bind_double(m_previous, 2, sqlite3_column_double(m_floor, 0));
+        sqlite3_reset(m_floor);
+        QHash<qint64, int> positions;
+        while (sqlite3_step(m_previous) == SQLITE_ROW)
+            positions.insert(sqlite3_column_int64(m_previous, 0), int(positions.size()) + 1);
+        sqlite3_reset(m_previous);
+        int gaps = 0;
+        for (int i = 0; i < ids.size(); ++i)
+            gaps += positions.contains(ids[i]) ? positions.value(ids[i]) - (i + 1) : 0;
+        benchmark::DoNotOptimize(gaps);
+        return total;
+    }
+
+private:
+    static sqlite3_stmt *prepared(const QByteArray &sql) { return bare().prepare(sql.constData()); }
+
+    sqlite3_stmt *m_count;
+    sqlite3_stmt *m_page;
+    sqlite3_stmt *m_floor;
+    sqlite3_stmt *m_previous;
+};
+
+const QByteArray BareAllFans = " WHERE t.reference_profile = ?1 AND t.group_type = 0";
 
 int bareFanRanking(RowId reference, int visible)
 {
-    Bare &b = bare();
-    static sqlite3_stmt *count
-        = b.prepare("SELECT count(*) FROM top_element t" BARE_FAN_CONDITIONS " AND t.activity_index > 0");
-    static sqlite3_stmt *page = b.prepare(
-        "SELECT t.id, t.activity_index, t.previous_activity_index, p.profile_id, p.name FROM top_element t"
-        " JOIN profile p ON p.id = t.profile" BARE_FAN_CONDITIONS
-        " AND t.activity_index > 0 ORDER BY t.activity_index DESC, CAST(p.profile_id AS TEXT) DESC LIMIT ?2");
-    static sqlite3_stmt *floor
-        = b.prepare("SELECT min(t.previous_activity_index) FROM top_element t" BARE_FAN_CONDITIONS
-                    " AND t.activity_index > 0 AND t.previous_activity_index > 0");
-    static sqlite3_stmt *previous = b.prepare(
-        "SELECT t.id FROM top_element t JOIN profile p ON p.id = t.profile" BARE_FAN_CONDITIONS
-        " AND t.previous_activity_index >= ?2 ORDER BY t.previous_activity_index DESC, CAST(p.profile_id AS TEXT) DESC"
-        " LIMIT 1000");
-    for (sqlite3_stmt *s : {count, page, floor, previous})
-        sqlite3_bind_int64(s, 1, reference);
-    sqlite3_step(count);
-    const int total = sqlite3_column_int(count, 0);
-    sqlite3_reset(count);
-    sqlite3_bind_int(page, 2, visible);
-    QList<qint64> ids;
-    while (sqlite3_step(page) == SQLITE_ROW) {
-        ids.append(sqlite3_column_int64(page, 0));
-        benchmark::DoNotOptimize(columnText(page, 3));
-    }
-    sqlite3_reset(page);
-    sqlite3_step(floor);
-    sqlite3_bind_double(previous, 2, sqlite3_column_double(floor, 0));
-    sqlite3_reset(floor);
-    QHash<qint64, int> positions;
-    while (sqlite3_step(previous) == SQLITE_ROW)
-        positions.insert(sqlite3_column_int64(previous, 0), int(positions.size()) + 1);
-    sqlite3_reset(previous);
-    int gaps = 0;
-    for (int i = 0; i < ids.size(); ++i)
-        gaps += positions.contains(ids[i]) ? positions.value(ids[i]) - (i + 1) : 0;
-    benchmark::DoNotOptimize(gaps);
-    return total;
+    static BareFanRanking followers(BareAllFans
+                                    + " AND EXISTS (SELECT 1 FROM relationship e"
+                                      "  WHERE e.actor = t.profile AND e.recipient = ?1 AND e.value = 1)");
+    return followers.run(reference, visible);
 }
 
 void BM_FanRankingQuery(benchmark::State &state)
@@ -379,6 +403,33 @@ void BM_FanRankingQuery(benchmark::State &state)
         state.SkipWithError("the two sides counted different fans");
     state.counters["fans"] = RankedFans;
     state.counters["matching"] = count;
+    state.counters["bare_ms"] = bareMs / double(state.iterations());
+}
+
+/// The word-cloud screen's load: the top 64 of all the fans, without a filter, with their rank gaps.
+void BM_WordCloudFanRanking(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    static BareFanRanking allFans(BareAllFans);
+    double bareMs = 0;
+    qint32 count = 0;
+    qsizetype rows = 0;
+    int bareCount = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        check(f.store->read([&](StoreContext &c) {
+            const FanRanking::Answer answer = FanRanking(f.rankingAccount, FanCriteria()).fetch(c, 64);
+            count = answer.count;
+            rows = answer.rows.size();
+        }));
+        state.SetIterationTime(msSince(start) / 1000);
+        start = std::chrono::steady_clock::now();
+        bareCount = allFans.run(f.rankingAccount, 64);
+        bareMs += msSince(start);
+    }
+    if (count != bareCount || rows != 64)
+        state.SkipWithError("the two sides counted different fans");
+    state.counters["fans"] = count;
     state.counters["bare_ms"] = bareMs / double(state.iterations());
 }
 
@@ -501,6 +552,7 @@ void BM_DashboardFigures(benchmark::State &state)
 
 BENCHMARK(BM_FanScoring)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FanRankingQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WordCloudFanRanking)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TopTweetsQuery)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DashboardFigures)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -11,7 +11,9 @@
 //    spiral is dropped. Both measure or draw their text inside the timed part. Reported per iteration:
 //    milliseconds and words placed at their requested size (neither shrinks a word).
 // 2. The app's own layout (area-budget sizing, attempts, orientation), 64 fan names in each template on
-//    the photo (1200 x 1200) and video (900 x 720) canvases, seeds 1 to 5.
+//    the photo (1200 x 1200) and video (900 x 720) canvases, seeds 1 to 5. Beside it in the same
+//    iteration, the plain part of that work: the words it kept, at the sizes and orientations it gave
+//    them, placed once in the same template (no sizing, no second attempt).
 
 #include "platform/foundation/font_registry.h"
 #include "sharing/themes/word_cloud_groups.h"
@@ -19,6 +21,7 @@
 #include "sharing/wordcloud/word_cloud_layout.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -368,8 +371,10 @@ void BM_FansInTemplate(benchmark::State &state)
             name += alphabet[names.randomIndex(k > 0 ? 37 : 26)];
         fans.emplace_back(name, 100.0 - 80.0 * i / 63 + names.randomIndex(5));
     }
-    int placed = 0, attempts = 0;
-    double smallest = 0;
+    int placed = 0, attempts = 0, plainPlaced = 0;
+    double smallest = 0, oursMs = 0, plainMs = 0;
+    size_t fingerprint = 0; // of the words placed: texts, sizes, places and orientations
+    qint64 iterations = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         SeededRandom random(seed);
@@ -381,15 +386,46 @@ void BM_FansInTemplate(benchmark::State &state)
         for (const auto &[name, value] : fans)
             words << std::make_shared<WordElement>(name, value);
         placed = layout.layout(words);
-        state.SetIterationTime(msSince(start) / 1000);
+        const double ours = msSince(start);
+        oursMs += ours;
+        state.SetIterationTime(ours / 1000);
         attempts = layout.statistics().attempts;
         smallest = 1e9;
-        for (const auto &w : words)
+        fingerprint = 0;
+        for (const auto &w : words) {
             smallest = std::min(smallest, w->pointSize);
+            fingerprint = qHashMulti(fingerprint, w->text, w->pointSize, w->boundsCenter.x(),
+                                     w->boundsCenter.y(), w->isWordOrientationVertical);
+        }
+        // The yardstick: the words this layout kept, at the sizes and orientations it gave them, placed
+        // once in the same template.
+        const auto plainStart = std::chrono::steady_clock::now();
+        SeededRandom plainRandom(seed);
+        Rand48 plainGenerator(seed);
+        WordCloudLayout plain(canvas, plainRandom, plainGenerator);
+        plain.occupyMargins();
+        plain.occupyCells(cells);
+        WordList given;
+        for (const auto &w : words) {
+            auto copy = std::make_shared<WordElement>(w->text, w->value, w->fontName);
+            copy->pointSize = w->pointSize;
+            copy->isWordOrientationVertical = w->isWordOrientationVertical;
+            given << copy;
+        }
+        PlacementOptions options;
+        options.verticalProbabilityAfterSearch = 0;
+        plainPlaced = plain.placeAtGivenSizes(given, options);
+        plainMs += msSince(plainStart);
+        ++iterations;
     }
+    state.counters["ours_ms"] = oursMs / double(iterations);
+    state.counters["placement_ms"] = plainMs / double(iterations);
+    state.counters["placement_placed"] = plainPlaced;
     state.counters["placed"] = placed;
     state.counters["attempts"] = attempts;
     state.counters["smallest_px"] = placed ? smallest : 0;
+    // Equal before and after a change that is only to make the layout faster.
+    state.counters["layout_id"] = double(fingerprint % 1000000007);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "sharing/collage/collage_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
 #include "screens/top_posts/top_posts_scenes.h"
+#include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/launch_report.h"
@@ -65,6 +66,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerDashboardChartScenes(storyboard);
     registerTopPostsScenes(storyboard);
     registerBestTimeScenes(storyboard);
+    registerWordCloudScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));

@@ -96,6 +96,8 @@ public:
     static QString cutToTweetLength(const QString &text);
 
 protected:
+    /// The configuration set, else the app's.
+    const AppConfigSwift &configuration() const;
     /// Presents the share sheet over the screen, animated; the completion runs once, when it goes. The
     /// app's one sheet, presented by the screen that owns the root view and pointing at that view on a
     /// tablet; without such a screen the sheet ends at once, unfinished.
@@ -130,7 +132,6 @@ private:
     void moveTo(PublicationState state);
     void progressAnimationFinished(qint64 target, quint64 generation);
     void moveProgressBar(double width, platform::Duration duration);
-    const AppConfigSwift &configuration() const;
     /// What a deferred step holds on to: it does nothing once the screen is gone.
     std::weak_ptr<PublishMediaViewControllerProtocol *> lifetime() const { return m_lifetime; }
 

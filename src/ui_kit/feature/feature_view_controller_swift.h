@@ -48,7 +48,7 @@ public:
     std::optional<QString> feature() const { return m_feature; }
     /// Keeps the feature, gives the manager the feature's platform (the current app's; none without a
     /// feature) and makes the feature's catalogue name the title.
-    void setFeature(const std::optional<QString> &feature);
+    virtual void setFeature(const std::optional<QString> &feature);
 
     std::shared_ptr<TopElementManager> topElementManager() const { return m_topElementManager; }
     void setTopElementManager(std::shared_ptr<TopElementManager> manager)
