@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <utility>
 
 namespace velmorant::platform {
 
@@ -148,11 +149,16 @@ void TwitterAPIClient::sendTwitterRequest(const TwitterURLRequest &request, Comp
     QNetworkRequest timed = request.request;
     setTransferTimeout(timed, m_settings.requestTimeout);
     QNetworkReply *reply = m_network->sendCustomRequest(timed, request.method, request.body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        reply->deleteLater();
-        const QByteArray data = reply->readAll();
-        completion(HttpUrlResponse::fromReply(*reply), data, errorFromReply(*reply, data));
-    });
+    // The completion is moved out before it runs: the reply is only deleted on a later turn of the event
+    // loop (or with the network manager), and what the completion holds, a screen for one, must not live
+    // on with it.
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, completion = std::move(completion)]() mutable {
+                         reply->deleteLater();
+                         const Completion done = std::exchange(completion, nullptr);
+                         const QByteArray data = reply->readAll();
+                         done(HttpUrlResponse::fromReply(*reply), data, errorFromReply(*reply, data));
+                     });
 }
 
 void TwitterAPIClient::uploadMedia(const QByteArray &media, const QString &contentType,
