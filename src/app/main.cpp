@@ -9,6 +9,7 @@
 #include "platform/foundation/font_registry.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
+#include "screens/dashboard/dashboard_scenes.h"
 #include "screens/detail/detail_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
@@ -55,6 +56,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerDialogScenes(storyboard);
     registerShellScenes(storyboard);
     registerDetailScenes(storyboard);
+    registerDashboardScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
