@@ -1,6 +1,7 @@
 #include "dashboard_view_controller.h"
 
 #include "core/config/app_config.h"
+#include "core/config/remote_configuration.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
@@ -89,6 +90,11 @@ int DashboardViewController::platform() const
     return int(feature_screen::platformOfFeature(feature()));
 }
 
+AppConfig DashboardViewController::appConfig() const
+{
+    return AppConfig(m_configuration ? m_configuration : RemoteConfiguration::shared());
+}
+
 void DashboardViewController::loadView()
 {
     uik::UICollectionViewFlowLayout layout;
@@ -126,16 +132,16 @@ void DashboardViewController::viewDidLoad()
 
 void DashboardViewController::setUpAppPromotionButton()
 {
-    const std::optional<platform::RemoteConfigValue> appValue
-        = AppConfig::sharedInstance().getObjectForKey(PromotedAppAction);
+    const AppConfig config = appConfig();
+    const std::optional<platform::RemoteConfigValue> appValue = config.getObjectForKey(PromotedAppAction);
     const QString appId = appValue && appValue->text() ? *appValue->text() : QString();
     const std::shared_ptr<App> app = appId.isEmpty() ? nullptr : AppManager::shared().getAppById(appId);
     if (!app || !AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform())
         return;
     const std::optional<QJsonValue> sessions
-        = AppConfig::sharedInstance().getJSONObjectForKey(QStringLiteral("promotedAppButtonSessions"));
+        = config.getJSONObjectForKey(QStringLiteral("promotedAppButtonSessions"));
     const qint32 session = StatisticsHelper::sessionCount();
-    const QJsonArray list = sessions ? sessions->toArray() : QJsonArray();
+    const QJsonArray list = sessions && sessions->isArray() ? sessions->toArray() : QJsonArray {1, 2, 3, 4, 5};
     if (std::none_of(list.begin(), list.end(), [&](const QJsonValue &entry) { return entry.toInt(-1) == session; }))
         return;
 
@@ -221,7 +227,7 @@ void DashboardViewController::downloadCompleted(const OptionalError &error)
 void DashboardViewController::showDataWithError(const OptionalError &error)
 {
     m_dashboardElements = dashboard_layout::widgetsFromConfiguration(
-        AppConfig::sharedInstance().getJSONObjectForKey(QStringLiteral("dashboardElements"), true));
+        appConfig().getJSONObjectForKey(QStringLiteral("dashboardElements"), true));
     m_lunderwickElements.clear();
     if (profile())
         m_lunderwickElements

@@ -13,7 +13,9 @@
 
 namespace velmorant {
 
+class AppConfig;
 class DashboardManager;
+class RemoteConfiguration;
 class DashboardCollectionViewCellScoreMeter;
 
 /// The dashboard tab: a list of widget cards, each summing up one side of the user's account from the
@@ -42,6 +44,12 @@ public:
     const QList<RankedContentItem> &lunderwickElements() const { return m_lunderwickElements; }
     bool dashboardShouldBeLoaded() const { return m_dashboardShouldBeLoaded; }
     platform::uik::UIButton *appPromotionButton() const { return m_appPromotionButton; }
+
+    /// The configuration the widget list and the promoted app are read from; the app's shared one unless set.
+    void setConfiguration(std::shared_ptr<RemoteConfiguration> configuration)
+    {
+        m_configuration = std::move(configuration);
+    }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -83,6 +91,7 @@ private:
     std::weak_ptr<DashboardViewController> weakSelf();
     DashboardManager &manager() const;
     int platform() const;
+    AppConfig appConfig() const;
     void downloadCompleted(const platform::OptionalError &error);
     QVariantMap contentLoadedParameters(const platform::OptionalError &error);
     void setUpAppPromotionButton();
@@ -110,6 +119,7 @@ private:
     /// Counts the rebuilds, so that an answer meant for an earlier one is dropped.
     quint64 m_rebuild = 0;
     platform::uik::UIButton *m_appPromotionButton = nullptr;
+    std::shared_ptr<RemoteConfiguration> m_configuration;
 
     platform::uik::UICollectionView *m_mainCollectionView = nullptr;
     platform::uik::UIActivityIndicatorView *m_activityIndicator = nullptr;
