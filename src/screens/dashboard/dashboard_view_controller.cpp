@@ -100,7 +100,7 @@ void DashboardViewController::loadView()
     uik::UICollectionViewFlowLayout layout;
     layout.minimumLineSpacing = 10;
     layout.minimumInteritemSpacing = 0;
-    layout.sectionInset = uik::EdgeInsets {10, 0, 10, 0};
+    layout.sectionInset = uik::EdgeInsets {10, 10, 10, 10};
     m_mainCollectionView = new uik::UICollectionView(QRectF(), layout);
     m_mainCollectionView->setBackgroundColor(Qt::transparent);
     m_mainCollectionView->setHidden(true);
