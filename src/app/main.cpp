@@ -9,6 +9,7 @@
 #include "platform/foundation/font_registry.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
+#include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/detail/detail_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
@@ -57,6 +58,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerShellScenes(storyboard);
     registerDetailScenes(storyboard);
     registerDashboardScenes(storyboard);
+    registerDashboardChartScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
