@@ -9,6 +9,7 @@
 #include "platform/foundation/font_registry.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
+#include "screens/best_time/best_time_scenes.h"
 #include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/detail/detail_scenes.h"
@@ -59,6 +60,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerDetailScenes(storyboard);
     registerDashboardScenes(storyboard);
     registerDashboardChartScenes(storyboard);
+    registerBestTimeScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
