@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dashboard_collection_view_cell.h"
+#include "platform/charts/chart_view.h"
+#include "platform/qtuikit/grid_view.h"
 
 namespace velmorant {
 
-/// Where a widget's chart is drawn.
-using DashboardChartView = platform::uik::UIView;
-/// Where the best-time widget's grids are drawn.
-using DashboardGridView = platform::uik::UIView;
+using DashboardChartView = platform::uik::ChartView;
+using DashboardGridView = platform::uik::GridView;
 
 /// A count with its change over a period: the total's title and value over the change and its title.
 struct DashboardFigureColumn

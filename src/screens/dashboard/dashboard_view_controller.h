@@ -14,6 +14,7 @@
 namespace velmorant {
 
 class AppConfig;
+class BestTimeModel;
 class DashboardManager;
 class RemoteConfiguration;
 class DashboardCollectionViewCellScoreMeter;
@@ -44,6 +45,8 @@ public:
     const QList<RankedContentItem> &lunderwickElements() const { return m_lunderwickElements; }
     bool dashboardShouldBeLoaded() const { return m_dashboardShouldBeLoaded; }
     platform::uik::UIButton *appPromotionButton() const { return m_appPromotionButton; }
+    /// What feeds the best-time widget: the best-time screen's model, made anew for each building.
+    const std::shared_ptr<BestTimeModel> &bestTimeModel() const { return m_bestTimeModel; }
 
     /// The configuration the widget list and the promoted app are read from; the app's shared one unless set.
     void setConfiguration(std::shared_ptr<RemoteConfiguration> configuration)
@@ -119,6 +122,7 @@ private:
     /// Counts the rebuilds, so that an answer meant for an earlier one is dropped.
     quint64 m_rebuild = 0;
     platform::uik::UIButton *m_appPromotionButton = nullptr;
+    std::shared_ptr<BestTimeModel> m_bestTimeModel;
     std::shared_ptr<RemoteConfiguration> m_configuration;
 
     platform::uik::UICollectionView *m_mainCollectionView = nullptr;

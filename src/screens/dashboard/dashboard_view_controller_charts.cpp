@@ -1,25 +1,43 @@
 // The dashboard's chart operations, as the widgets call them.
 
+#include "dashboard_charts.h"
 #include "dashboard_view_controller.h"
-#include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
 
 QColor DashboardViewController::getChartMainColor()
 {
-    return AppUI::textHighlightedColor();
+    return DashboardCharts::getChartMainColor();
 }
 
-void DashboardViewController::showSocialScoreChartWithView(DashboardChartView &) { }
+void DashboardViewController::showSocialScoreChartWithView(DashboardChartView &chart)
+{
+    DashboardCharts::showSocialScoreChart(chart);
+}
 
-void DashboardViewController::showSocialScoreComparisonChartWithView(DashboardChartView &, double) { }
+void DashboardViewController::showSocialScoreComparisonChartWithView(DashboardChartView &chart, double value)
+{
+    DashboardCharts::showSocialScoreComparisonChart(chart, value);
+}
 
-void DashboardViewController::showFollowersChartWithView(DashboardChartView &, int) { }
+void DashboardViewController::showFollowersChartWithView(DashboardChartView &chart, int days)
+{
+    DashboardCharts::showFollowersChart(chart, days);
+}
 
-void DashboardViewController::showContentItemsChartWithView(DashboardChartView &, int) { }
+void DashboardViewController::showContentItemsChartWithView(DashboardChartView &chart, int days)
+{
+    DashboardCharts::showContentItemsChart(chart, days, platform());
+}
 
-void DashboardViewController::showEngagementChartWithView(DashboardChartView &, int) { }
+void DashboardViewController::showEngagementChartWithView(DashboardChartView &chart, int days)
+{
+    DashboardCharts::showEngagementChart(chart, days, platform());
+}
 
-void DashboardViewController::showHashtagsChartWithView(DashboardChartView &) { }
+void DashboardViewController::showHashtagsChartWithView(DashboardChartView &chart)
+{
+    DashboardCharts::showHashtagsChart(chart);
+}
 
 } // namespace velmorant

@@ -10,6 +10,7 @@
 #include "dashboard_widget_texts.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/string_format.h"
+#include "screens/best_time/best_time_model.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "social/model/attachment.h"
 #include "social/model/database_helper.h"
@@ -251,6 +252,25 @@ void DashboardViewController::fillBestTimeToPost(DashboardCollectionViewCellBest
 {
     cell.setTitle(platformText(QStringLiteral("DASHBOARD_BEST_TIME_TO_POST_TITLE"), platform()));
     cell.setDetailBlock([] { TabBarController::showFeature(QStringLiteral("BestTimeToPost")); });
+    auto model = std::make_shared<BestTimeModel>();
+    model->setPlatform(platform());
+    m_bestTimeModel = model;
+    model->loadDataWithCompletionHandler([weak = weakSelf(), rebuild = m_rebuild, source = name(),
+                                          card = QPointer<DashboardCollectionViewCellBestTimeToPost>(&cell),
+                                          model](OptionalError error) {
+        if (error) {
+            StatisticsHelperSwift::logError(error, source, QStringLiteral("Remote database best time data retrieval"),
+                                            true);
+            return;
+        }
+        // The statistics may come after the widgets were built anew: the new building asked for its own.
+        auto self = weak.lock();
+        if (!self || self->m_rebuild != rebuild || !card)
+            return;
+        card->textLabel()->setText(model->getBestHourText());
+        model->setupLegend(*card->legend());
+        model->setupChart(*card->chart());
+    });
 }
 
 void DashboardViewController::fillHashtags(DashboardCollectionViewCellHashtags &cell)
