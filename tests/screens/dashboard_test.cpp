@@ -11,6 +11,7 @@
 #include "platform/qtuikit/ui_window.h"
 #include "platform/settings/user_defaults.h"
 #include "sandbox/fault_injector.h"
+#include "screens/best_time/best_time_model.h"
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/dashboard/dashboard_score_meter_cell.h"
 #include "screens/dashboard/dashboard_view_controller.h"
@@ -273,6 +274,18 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     EXPECT_FALSE(engagement->likesView()->isHidden());
     EXPECT_TRUE(engagement->commentsView()->isHidden()) << "Twitter has no comments";
     EXPECT_FALSE(engagement->sharesView()->isHidden());
+    EXPECT_EQ(engagement->chart()->data().dataSets.size(), 2) << "likes and retweets";
+    EXPECT_FALSE(card(QStringLiteral("BestTimeToPost"))) << "only the cards on view are built";
+    dashboard->mainCollectionView()->scrollToItem({0, 3}, false);
+    clock->runPending();
+    auto *bestTime = qobject_cast<DashboardCollectionViewCellBestTimeToPost *>(card(QStringLiteral("BestTimeToPost")));
+    ASSERT_TRUE(bestTime);
+    ASSERT_TRUE(dashboard->bestTimeModel());
+    EXPECT_EQ(bestTime->textLabel()->text(), dashboard->bestTimeModel()->getBestHourText());
+    EXPECT_GT(bestTime->chart()->numberOfRows(), 1);
+    EXPECT_GT(bestTime->legend()->numberOfColumns(), 1);
+    dashboard->mainCollectionView()->setContentOffset(QPointF(0, 0));
+    clock->runPending();
 
     // The prompts come 8 s after the data.
     clock->advance(dataShownAt + 7950ms - clock->monotonicNow());
