@@ -378,9 +378,12 @@ TEST_F(DashboardTest, OnTheSmallPhoneTheMeterAndTheMediaAreSmaller)
     ASSERT_TRUE(media);
     media->layoutIfNeeded();
     EXPECT_EQ(media->mediaCollectionView()->numberOfItems(0), dashboard->lunderwickElements().size());
-    if (!dashboard->lunderwickElements().isEmpty()) {
-        EXPECT_EQ(media->mediaCollectionView()->frameForItem({0, 0}).size(), QSizeF(86, 86));
-    }
+    ASSERT_FALSE(dashboard->lunderwickElements().isEmpty());
+    EXPECT_EQ(media->mediaCollectionView()->frameForItem({0, 0}).size(), QSizeF(86, 86));
+    EXPECT_TRUE(waitFor([&] {
+        auto *first = qobject_cast<MediaCollectionViewCell *>(media->mediaCollectionView()->cellForItem({0, 0}));
+        return first && first->imageView()->image().has_value();
+    }));
     EXPECT_FALSE(
         test::writeScreenShot(navigation, uik::DeviceProfile::smallPhone(), "dashboard_width_320", false).isEmpty());
 }

@@ -236,6 +236,8 @@ MediaCollectionViewCell::MediaCollectionViewCell()
 {
     m_imageView->setContentMode(uik::ContentMode::scaleAspectFill);
     m_imageView->setClipsToBounds(true);
+    // A square holds the picture's place while it loads.
+    m_imageView->setBackgroundColor(QColor(225, 229, 234));
     m_border->setBorderWidth(1);
     m_border->setBorderColor(QColor(97, 180, 224));
     m_border->setHidden(true);
