@@ -12,6 +12,8 @@
 #include "platform/settings/user_defaults.h"
 #include "sandbox/fault_injector.h"
 #include "screens/best_time/best_time_model.h"
+#include "screens/dashboard/dashboard_chart_scenes.h"
+#include "screens/dashboard/dashboard_chart_view_controller.h"
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/dashboard/dashboard_score_meter_cell.h"
 #include "screens/dashboard/dashboard_view_controller.h"
@@ -71,6 +73,7 @@ protected:
         storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
         registerDialogScenes(storyboard);
         registerDashboardScenes(storyboard);
+        registerDashboardChartScenes(storyboard);
 
         config->setDefaults(remoteConfigDefaultsDictionary());
         configuration = std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0"));
@@ -130,14 +133,17 @@ protected:
 
     void setElements(const QString &json) { config->set(QStringLiteral("dashboardElements"), json); }
 
-    /// Shows the dashboard in the window, as the tab bar does, and lets its first download end in the list
+    /// Shows the dashboard's tab in the window, as the tab bar does, and lets its first download end in the list
     /// on view or in the alert.
     void open(bool retried = false)
     {
-        dashboard = std::make_shared<DashboardViewController>();
+        navigation = std::dynamic_pointer_cast<uik::UINavigationController>(
+            storyboard->instantiate(*TabBarController::tabIdentifier(AppFeature::dashboard)));
+        ASSERT_TRUE(navigation);
+        dashboard = std::dynamic_pointer_cast<DashboardViewController>(navigation->topViewController());
+        ASSERT_TRUE(dashboard);
         dashboard->setConfiguration(configuration);
         dashboard->setFeature(QStringLiteral("Dashboard"));
-        navigation = uik::UINavigationController::withRoot(dashboard);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         // The download runs in real time (its retries wait on the virtual clock); the overlay then goes on
@@ -262,6 +268,12 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     EXPECT_TRUE(parameters.contains(QStringLiteral("Followers")));
     EXPECT_EQ(StatisticsHelper::useCount(), 1);
 
+    // The prompts come 8 s after the data.
+    clock->advance(dataShownAt + 7950ms - clock->monotonicNow());
+    EXPECT_TRUE(prompts.isEmpty());
+    clock->advance(100ms);
+    EXPECT_EQ(prompts.size(), 1);
+
     // The followers card as the manager's figures give it; no followers tab here, so no detail.
     auto *followers = qobject_cast<DashboardCollectionViewCellFollowers *>(card(QStringLiteral("Followers")));
     ASSERT_TRUE(followers);
@@ -284,14 +296,26 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     EXPECT_EQ(bestTime->textLabel()->text(), dashboard->bestTimeModel()->getBestHourText());
     EXPECT_GT(bestTime->chart()->numberOfRows(), 1);
     EXPECT_GT(bestTime->legend()->numberOfColumns(), 1);
+    // The hashtags card opens their detail.
+    ASSERT_TRUE(expected.contains(QStringLiteral("Hashtags"))) << "the demo account tweets hashtags";
+    {
+        dashboard->mainCollectionView()->scrollToItem({0, 4}, false);
+        clock->runPending();
+        DashboardCollectionViewCell *hashtags = card(QStringLiteral("Hashtags"));
+        ASSERT_TRUE(hashtags);
+        hashtags->layoutIfNeeded();
+        // From its button and from a tap on the card.
+        for (const bool onButton : {true, false}) {
+            ASSERT_TRUE(onButton ? uik::drive::tap(*hashtags->detailButton())
+                                 : uik::drive::select(*dashboard->mainCollectionView(), {0, 4}));
+            clock->advance(1s);
+            EXPECT_TRUE(std::dynamic_pointer_cast<DashboardChartViewController>(navigation->topViewController()));
+            navigation->popViewController(false);
+            clock->advance(1s);
+        }
+    }
     dashboard->mainCollectionView()->setContentOffset(QPointF(0, 0));
     clock->runPending();
-
-    // The prompts come 8 s after the data.
-    clock->advance(dataShownAt + 7950ms - clock->monotonicNow());
-    EXPECT_TRUE(prompts.isEmpty());
-    clock->advance(100ms);
-    EXPECT_EQ(prompts.size(), 1);
 
     EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_default", false).isEmpty());
 }

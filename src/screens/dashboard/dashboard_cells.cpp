@@ -27,11 +27,17 @@ uik::UILabel *valueLabel(qreal size)
     return result;
 }
 
+/// A view that shows without taking taps: a tap on it is a tap on its card.
+template<typename View> View *shownIn(uik::UIView &parent, View *view)
+{
+    view->setUserInteractionEnabled(false);
+    parent.addSubview(view);
+    return view;
+}
+
 DashboardChartView *chartIn(uik::UIView &parent)
 {
-    auto *chart = new DashboardChartView();
-    parent.addSubview(chart);
-    return chart;
+    return shownIn(parent, new DashboardChartView());
 }
 
 // The width of the column of figures beside a chart.
@@ -197,7 +203,7 @@ DashboardCollectionViewCellTopContentItems::DashboardCollectionViewCellTopConten
     m_mediaCollectionView = new uik::UICollectionView(QRectF(), layout);
     m_mediaCollectionView->setBackgroundColor(Qt::transparent);
     m_mediaCollectionView->setAllowsSelection(false);
-    contentView()->addSubview(m_mediaCollectionView);
+    shownIn(*contentView(), m_mediaCollectionView);
 }
 
 void DashboardCollectionViewCellTopContentItems::layoutContent(const QRectF &area)
@@ -214,10 +220,8 @@ DashboardCollectionViewCellBestTimeToPost::DashboardCollectionViewCellBestTimeTo
     m_textLabel->setNumberOfLines(2);
     m_textLabel->setAdjustsFontSizeToFitWidth(false);
     contentView()->addSubview(m_textLabel);
-    m_legend = new DashboardGridView();
-    contentView()->addSubview(m_legend);
-    m_chart = new DashboardGridView();
-    contentView()->addSubview(m_chart);
+    m_legend = shownIn(*contentView(), new DashboardGridView());
+    m_chart = shownIn(*contentView(), new DashboardGridView());
 }
 
 void DashboardCollectionViewCellBestTimeToPost::layoutContent(const QRectF &area)

@@ -41,6 +41,8 @@ DashboardCollectionViewCell::DashboardCollectionViewCell(const QString &reuseIde
     m_detailButton->setHidden(true);
     contentView()->addSubview(m_titleLabal);
     contentView()->addSubview(m_detailButton);
+    // The detail button takes its own taps; a tap elsewhere on the card still selects it.
+    contentView()->setUserInteractionEnabled(true);
 }
 
 void DashboardCollectionViewCell::setTitle(const QString &title)

@@ -6,9 +6,9 @@
 
 namespace velmorant {
 
-/// Puts the dashboard in its tab: the tab's scene (registered after the shell's, whose placeholder it
-/// replaces) is the dashboard inside a navigation controller, and the feature's own scene is the bare
-/// dashboard for a tab bar that pushes it.
+/// Puts the dashboard in its tab: the feature's own scene is the bare dashboard (for a tab bar that pushes
+/// it), and the tab's scene (registered after the shell's, whose placeholder it replaces) is that scene
+/// inside a navigation controller.
 void registerDashboardScenes(const std::shared_ptr<platform::uik::UIStoryboard> &storyboard);
 
 } // namespace velmorant

@@ -104,6 +104,8 @@ void DashboardViewController::loadView()
     m_mainCollectionView = new uik::UICollectionView(QRectF(), layout);
     m_mainCollectionView->setBackgroundColor(Qt::transparent);
     m_mainCollectionView->setHidden(true);
+    // The cards' detail buttons take their own taps; a tap elsewhere on a card passes on to the list.
+    m_mainCollectionView->contentView()->setUserInteractionEnabled(true);
     m_activityIndicator = new uik::UIActivityIndicatorView(uik::UIActivityIndicatorView::Style::large);
     setView(new RootView(m_mainCollectionView, m_activityIndicator));
 }
