@@ -7,6 +7,7 @@
 #include "core/utils/utils.h"
 #include "dashboard_layout.h"
 #include "dashboard_number_format.h"
+#include "dashboard_score_meter_cell.h"
 #include "dashboard_widget_texts.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "shell/catalogue/app_manager.h"
@@ -264,7 +265,7 @@ QVariantMap DashboardViewController::contentLoadedParameters(const OptionalError
         parameters.insert(QStringLiteral("Normalized social score"),
                           dashboard_format::fixed(figures.normalizedSocialScore(), 2));
         parameters.insert(QStringLiteral("Normalized social score sector"),
-                          int(float(figures.normalizedSocialScore() * 7)));
+                          score_meter::sector(figures.normalizedSocialScore()));
         parameters.insert(QStringLiteral("Comparison value"), dashboard_format::fixed(figures.comparisonValue(), 2));
         parameters.insert(QStringLiteral("Contents"),
                           dashboard_widgets::contentsParameter(

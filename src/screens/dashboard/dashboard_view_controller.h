@@ -102,7 +102,8 @@ private:
 
     // Building the widgets (dashboard_widget_filling.cpp).
     platform::uik::UICollectionViewCell *widgetCell(platform::uik::UICollectionView &view, qint64 row);
-    void fillWidget(const QString &widget, DashboardCollectionViewCell &cell);
+    /// Fills the card as its class's widget; a card of an unknown id stays bare.
+    void fillWidget(DashboardCollectionViewCell &cell);
     void fillScoreMeter(DashboardCollectionViewCellScoreMeter &cell);
     void fillScore(DashboardCollectionViewCellScore &cell);
     void fillUserComparison(DashboardCollectionViewCellUserComparison &cell);

@@ -97,7 +97,7 @@ uik::UICollectionViewCell *DashboardViewController::widgetCell(uik::UICollection
     auto *cell = qobject_cast<DashboardCollectionViewCell *>(view.dequeueReusableCell(identifier));
     if (!cell)
         return nullptr;
-    fillWidget(widget, *cell);
+    fillWidget(*cell);
     cell->setIndex(quint64(row));
     auto *background = new uik::UIImageView();
     if (const std::optional<uik::UIImage> image = uik::UIImage::named(QStringLiteral("UserDetailTextBg")))
@@ -107,7 +107,7 @@ uik::UICollectionViewCell *DashboardViewController::widgetCell(uik::UICollection
     return cell;
 }
 
-void DashboardViewController::fillWidget(const QString &widget, DashboardCollectionViewCell &cell)
+void DashboardViewController::fillWidget(DashboardCollectionViewCell &cell)
 {
     if (auto *meter = qobject_cast<DashboardCollectionViewCellScoreMeter *>(&cell))
         fillScoreMeter(*meter);
@@ -127,7 +127,6 @@ void DashboardViewController::fillWidget(const QString &widget, DashboardCollect
         fillBestTimeToPost(*bestTime);
     else if (auto *hashtags = qobject_cast<DashboardCollectionViewCellHashtags *>(&cell))
         fillHashtags(*hashtags);
-    Q_UNUSED(widget);
 }
 
 void DashboardViewController::fillScoreMeter(DashboardCollectionViewCellScoreMeter &cell)
