@@ -383,6 +383,10 @@ TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnRetu
     EXPECT_EQ(meter->scoreMeterLabel()->text(), dashboard->popularityStrings().value(sector));
 
     EXPECT_FALSE(test::writeGalleryShot(*meter, "dashboard_score_meter_end").isEmpty());
+    // Every card at once: the list as tall as its content.
+    list.setContentOffset(QPointF(0, 0));
+    list.setFrame(QRectF(QPointF(0, 0), QSizeF(list.bounds().width(), list.contentSize().height())));
+    EXPECT_FALSE(test::writeGalleryShot(list, "dashboard_all_widgets_list").isEmpty());
     EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_all_widgets", false).isEmpty());
 }
 
