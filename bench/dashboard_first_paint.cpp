@@ -43,8 +43,8 @@ namespace {
 constexpr int Tweets = 3200;
 constexpr int Days = 90;
 const QSizeF Screen(375, 667);
-const char *const Hashtags[] = {"#sun", "#rain", "#city", "#night", "#photo", "#garden", "#coffee", "#run",
-                                "#book", "#music", "#sea", "#snow", "#art", "#food", "#cat", "#dog"};
+const char *const Hashtags[] = {"#sun",  "#rain",  "#city", "#night", "#photo", "#garden", "#coffee", "#run",
+                                "#book", "#music", "#sea",  "#snow",  "#art",   "#food",   "#cat",    "#dog"};
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})
 {
@@ -69,7 +69,8 @@ struct Fixture
             return Platform::twitter;
         };
         ShellHooks::install(std::move(hooks));
-        if (const OptionalError error = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
+        if (const OptionalError error
+            = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
             fail("cannot open the store:", error->description);
         auto service = std::make_shared<platform::EmbeddedRemoteConfig>(QString(), QString());
         service->setDefaults(remoteConfigDefaultsDictionary());
@@ -117,7 +118,8 @@ struct Fixture
                 item.commentCount = qint32(random() % 10);
                 item.shareCount = qint32(random() % 20);
                 item.save(c);
-                TopContentItem top = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
+                TopContentItem top
+                    = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
                 top.activityIndex = float(random() % 1000) / 10;
                 top.save(c);
             }
@@ -170,7 +172,9 @@ void FiguresShown(benchmark::State &state)
 /// The reads of the followers, tweets and engagement widgets and of their charts over a week.
 void readOnViewFigures(DashboardManager &manager, const QDateTime &now)
 {
-    const auto ago = [&](int days) { return Utils::dateByAddingDays(-days, now); };
+    const auto ago = [&](int days) {
+        return Utils::dateByAddingDays(-days, now);
+    };
     for (const std::optional<QDateTime> &date :
          {std::optional<QDateTime>(), std::optional(ago(7)), std::optional(ago(30))}) {
         benchmark::DoNotOptimize(manager.getFollowerCountWithDate(date));
@@ -183,7 +187,8 @@ void readOnViewFigures(DashboardManager &manager, const QDateTime &now)
         benchmark::DoNotOptimize(manager.getFollowerCountWithDate(day));
     // The tweets and engagement charts each make one pass.
     for (int chart = 0; chart < 2; ++chart)
-        benchmark::DoNotOptimize(DashboardCharts::dayBuckets(manager, week, Calendar::startOfDay(week.last(), 1)));
+        benchmark::DoNotOptimize(
+            DashboardCharts::dayBuckets(manager, week, Calendar::startOfDay(week.last(), 1)));
 }
 
 void OnViewFigureReads(benchmark::State &state)

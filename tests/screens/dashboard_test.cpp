@@ -50,7 +50,6 @@ namespace {
 const QString UserTimeline = QStringLiteral("/1.1/statuses/user_timeline.json");
 const QString PromotedApp = QStringLiteral("5830462714");
 
-
 /// The dashboard in a navigation controller against the simulated Twitter service, with the English texts,
 /// recorded analytics and prompts that only note when they were asked for.
 class DashboardTest : public test::TwitterClientTest
@@ -133,8 +132,8 @@ protected:
 
     void setElements(const QString &json) { config->set(QStringLiteral("dashboardElements"), json); }
 
-    /// Shows the dashboard's tab in the window, as the tab bar does, and lets its first download end in the list
-    /// on view or in the alert.
+    /// Shows the dashboard's tab in the window, as the tab bar does, and lets its first download end in the
+    /// list on view or in the alert.
     void open(bool retried = false)
     {
         navigation = std::dynamic_pointer_cast<uik::UINavigationController>(
@@ -149,7 +148,8 @@ protected:
         // The download runs in real time (its retries wait on the virtual clock); the overlay then goes on
         // the virtual clock.
         const auto downloaded = [&] {
-            return !dashboard->isLoadingScreenVisible() && !DashboardManager::sharedInstance().isDownloadingData();
+            return !dashboard->isLoadingScreenVisible()
+                && !DashboardManager::sharedInstance().isDownloadingData();
         };
         const bool done = retried ? test::spinOnVirtualTime(clock.clock(), downloaded) : waitFor(downloaded);
         ASSERT_TRUE(done);
@@ -198,7 +198,8 @@ protected:
 
     std::shared_ptr<AlertViewController> alert() const
     {
-        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+        return std::dynamic_pointer_cast<AlertViewController>(
+            ModalViewControllerManager::sharedInstance().top());
     }
 
     DashboardCollectionViewCell *card(const QString &widget) const
@@ -208,7 +209,8 @@ protected:
 
     QVariantMap contentLoaded()
     {
-        const QList<test::AnalyticsCall> events = analytics.usage().eventsNamed(QStringLiteral("v_dashboardLoaded"));
+        const QList<test::AnalyticsCall> events
+            = analytics.usage().eventsNamed(QStringLiteral("v_dashboardLoaded"));
         EXPECT_EQ(events.size(), 1);
         return events.isEmpty() ? QVariantMap() : events.first().parameters;
     }
@@ -220,7 +222,8 @@ protected:
         read([&](StoreContext &context) {
             const Profile own = *Profile::find(context, me);
             platform::Statement s = context.statement(
-                "SELECT c.content_type, count(*) FROM top_element t JOIN content_item c ON c.rowid = t.content_item"
+                "SELECT c.content_type, count(*) FROM top_element t JOIN content_item c ON c.rowid = "
+                "t.content_item"
                 " WHERE t.reference_profile = ? AND t.group_type = 1 GROUP BY c.content_type");
             s.bindAll(own.rowId);
             while (s.step())
@@ -249,8 +252,8 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
 {
     open();
     ASSERT_FALSE(alert());
-    QStringList expected {QStringLiteral("Followers"), QStringLiteral("ContentItems"), QStringLiteral("Engagement"),
-                          QStringLiteral("BestTimeToPost")};
+    QStringList expected {QStringLiteral("Followers"), QStringLiteral("ContentItems"),
+                          QStringLiteral("Engagement"), QStringLiteral("BestTimeToPost")};
     if (!DashboardManager::sharedInstance().getHashtags().isEmpty())
         expected << QStringLiteral("Hashtags");
     EXPECT_EQ(dashboard->dashboardElements(), expected);
@@ -261,7 +264,8 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     EXPECT_GT(kinds[0] + kinds[1] + kinds[2], 0);
     EXPECT_EQ(parameters.value(QStringLiteral("Contents")).toString(),
               QStringLiteral("Posts: %1, Photos: %2, Videos: %3").arg(kinds[0]).arg(kinds[1]).arg(kinds[2]));
-    EXPECT_EQ(parameters.value(QStringLiteral("Social score")).toInt(), DashboardManager::sharedInstance().socialScore());
+    EXPECT_EQ(parameters.value(QStringLiteral("Social score")).toInt(),
+              DashboardManager::sharedInstance().socialScore());
     EXPECT_TRUE(parameters.contains(QStringLiteral("Normalized social score")));
     EXPECT_TRUE(parameters.contains(QStringLiteral("Normalized social score sector")));
     EXPECT_TRUE(parameters.contains(QStringLiteral("Comparison value")));
@@ -279,9 +283,11 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     ASSERT_TRUE(followers);
     EXPECT_EQ(followers->followersLabel()->text(),
               QString::number(DashboardManager::sharedInstance().getFollowerCountWithDate(std::nullopt)));
-    EXPECT_EQ(followers->titleLabal()->text(), Utils::getLocalizedString("DASHBOARD_FOLLOWERS_TITLE").toUpper());
+    EXPECT_EQ(followers->titleLabal()->text(),
+              Utils::getLocalizedString("DASHBOARD_FOLLOWERS_TITLE").toUpper());
     EXPECT_TRUE(followers->detailButton()->isHidden());
-    auto *engagement = qobject_cast<DashboardCollectionViewCellEngagement *>(card(QStringLiteral("Engagement")));
+    auto *engagement
+        = qobject_cast<DashboardCollectionViewCellEngagement *>(card(QStringLiteral("Engagement")));
     ASSERT_TRUE(engagement);
     EXPECT_FALSE(engagement->likesView()->isHidden());
     EXPECT_TRUE(engagement->commentsView()->isHidden()) << "Twitter has no comments";
@@ -290,7 +296,8 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     EXPECT_FALSE(card(QStringLiteral("BestTimeToPost"))) << "only the cards on view are built";
     dashboard->mainCollectionView()->scrollToItem({0, 3}, false);
     clock->runPending();
-    auto *bestTime = qobject_cast<DashboardCollectionViewCellBestTimeToPost *>(card(QStringLiteral("BestTimeToPost")));
+    auto *bestTime
+        = qobject_cast<DashboardCollectionViewCellBestTimeToPost *>(card(QStringLiteral("BestTimeToPost")));
     ASSERT_TRUE(bestTime);
     ASSERT_TRUE(dashboard->bestTimeModel());
     EXPECT_EQ(bestTime->textLabel()->text(), dashboard->bestTimeModel()->getBestHourText());
@@ -309,7 +316,8 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
             ASSERT_TRUE(onButton ? uik::drive::tap(*hashtags->detailButton())
                                  : uik::drive::select(*dashboard->mainCollectionView(), {0, 4}));
             clock->advance(1s);
-            EXPECT_TRUE(std::dynamic_pointer_cast<DashboardChartViewController>(navigation->topViewController()));
+            EXPECT_TRUE(
+                std::dynamic_pointer_cast<DashboardChartViewController>(navigation->topViewController()));
             navigation->popViewController(false);
             clock->advance(1s);
         }
@@ -317,7 +325,8 @@ TEST_F(DashboardTest, TheFirstAppearanceDownloadsAndShowsTheDefaultWidgetsWithTh
     dashboard->mainCollectionView()->setContentOffset(QPointF(0, 0));
     clock->runPending();
 
-    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_default", false).isEmpty());
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_default", false).isEmpty());
 }
 
 TEST_F(DashboardTest, AFailedDownloadIsAlertedAndTheWidgetsComeOnlyOnceTheAlertIsClosed)
@@ -349,13 +358,14 @@ TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnRetu
                                R"("ContentItems","Engagement","BestTimeToPost","Hashtags","Nope","Score"])"));
     open();
     ASSERT_FALSE(alert());
-    QStringList expected {QStringLiteral("ScoreMeter"),     QStringLiteral("Score"),
-                          QStringLiteral("Followers"),      QStringLiteral("TopContentItems"),
-                          QStringLiteral("ContentItems"),   QStringLiteral("Engagement"),
+    QStringList expected {QStringLiteral("ScoreMeter"),    QStringLiteral("Score"),
+                          QStringLiteral("Followers"),     QStringLiteral("TopContentItems"),
+                          QStringLiteral("ContentItems"),  QStringLiteral("Engagement"),
                           QStringLiteral("BestTimeToPost")};
     if (!DashboardManager::sharedInstance().getHashtags().isEmpty())
         expected << QStringLiteral("Hashtags");
-    EXPECT_EQ(dashboard->dashboardElements(), expected) << "no app user: no comparison; unknown ids and repeats go";
+    EXPECT_EQ(dashboard->dashboardElements(), expected)
+        << "no app user: no comparison; unknown ids and repeats go";
 
     uik::UICollectionView &list = *dashboard->mainCollectionView();
     EXPECT_EQ(list.frameForItem({0, 0}).size(), QSizeF(355, 196));
@@ -387,7 +397,9 @@ TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnRetu
     list.setContentOffset(QPointF(0, 0));
     list.setFrame(QRectF(QPointF(0, 0), QSizeF(list.bounds().width(), list.contentSize().height())));
     EXPECT_FALSE(test::writeGalleryShot(list, "dashboard_all_widgets_list").isEmpty());
-    EXPECT_FALSE(test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_all_widgets", false).isEmpty());
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), "dashboard_all_widgets", false)
+            .isEmpty());
 }
 
 TEST_F(DashboardTest, OnTheSmallPhoneTheMeterAndTheMediaAreSmaller)
@@ -402,18 +414,21 @@ TEST_F(DashboardTest, OnTheSmallPhoneTheMeterAndTheMediaAreSmaller)
     EXPECT_EQ(list.frameForItem({0, 0}).size(), QSizeF(300, 156));
     EXPECT_EQ(list.frameForItem({0, 1}).size(), QSizeF(300, 122));
     EXPECT_EQ(list.frameForItem({0, 2}).size(), QSizeF(300, 270));
-    auto *media = qobject_cast<DashboardCollectionViewCellTopContentItems *>(card(QStringLiteral("TopContentItems")));
+    auto *media
+        = qobject_cast<DashboardCollectionViewCellTopContentItems *>(card(QStringLiteral("TopContentItems")));
     ASSERT_TRUE(media);
     media->layoutIfNeeded();
     EXPECT_EQ(media->mediaCollectionView()->numberOfItems(0), dashboard->lunderwickElements().size());
     ASSERT_FALSE(dashboard->lunderwickElements().isEmpty());
     EXPECT_EQ(media->mediaCollectionView()->frameForItem({0, 0}).size(), QSizeF(86, 86));
     EXPECT_TRUE(waitFor([&] {
-        auto *first = qobject_cast<MediaCollectionViewCell *>(media->mediaCollectionView()->cellForItem({0, 0}));
+        auto *first
+            = qobject_cast<MediaCollectionViewCell *>(media->mediaCollectionView()->cellForItem({0, 0}));
         return first && first->imageView()->image().has_value();
     }));
     EXPECT_FALSE(
-        test::writeScreenShot(navigation, uik::DeviceProfile::smallPhone(), "dashboard_width_320", false).isEmpty());
+        test::writeScreenShot(navigation, uik::DeviceProfile::smallPhone(), "dashboard_width_320", false)
+            .isEmpty());
 }
 
 TEST_F(DashboardTest, PromptsComeSixSecondsAfterAReturnOnThePhoneAndNeverOnThePad)
@@ -477,7 +492,8 @@ TEST_F(DashboardTest, ThePromotedAppButtonShowsInItsSessionsWithItsTipUntilItIsU
     EXPECT_TRUE(TipManager::visibleTips().isEmpty());
 
     EXPECT_TRUE(uik::drive::tap(*button));
-    const QList<test::AnalyticsCall> taps = analytics.usage().eventsNamed(QStringLiteral("a_promotedAppButton"));
+    const QList<test::AnalyticsCall> taps
+        = analytics.usage().eventsNamed(QStringLiteral("a_promotedAppButton"));
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("App")), PromotedApp);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("Source")), QStringLiteral("dashboard"));
@@ -497,12 +513,14 @@ TEST_F(DashboardTest, PicturesArrivingAfterTheWidgetsWereBuiltAnewAreDropped)
     // Rebuilt twice while the pictures of the first building are on their way; then the screen goes.
     dashboard->reloadMainCollectionViewData();
     leaveAndReturn();
-    auto *media = qobject_cast<DashboardCollectionViewCellTopContentItems *>(card(QStringLiteral("TopContentItems")));
+    auto *media
+        = qobject_cast<DashboardCollectionViewCellTopContentItems *>(card(QStringLiteral("TopContentItems")));
     ASSERT_TRUE(media);
     media->layoutIfNeeded();
     if (!dashboard->lunderwickElements().isEmpty()) {
         ASSERT_TRUE(waitFor([&] {
-            auto *first = qobject_cast<MediaCollectionViewCell *>(media->mediaCollectionView()->cellForItem({0, 0}));
+            auto *first
+                = qobject_cast<MediaCollectionViewCell *>(media->mediaCollectionView()->cellForItem({0, 0}));
             return first && first->imageView()->image().has_value();
         }));
     }
@@ -529,17 +547,31 @@ TEST_F(DashboardTest, TheTabBarShowsTheDashboardInPlaceOfItsPlaceholder)
 TEST(DashboardTexts, EveryKeyTheDashboardShowsHasItsEnglishText)
 {
     test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
-    QStringList keys {"DASHBOARD_WIDGET_DETAIL_BUTTON", "DASHBOARD_WIDGET_TOTAL_TEXT", "DASHBOARD_WIDGET_VARIATION_TEXT",
-                      "DASHBOARD_SCORE_METER_TITLE", "DASHBOARD_SCORE_METER_MIN", "DASHBOARD_SCORE_METER_MAX",
-                      "DASHBOARD_SCORE_TITLE", "DASHBOARD_USER_COMPARISON_TITLE", "DASHBOARD_USER_COMPARISON_TEXT",
-                      "DASHBOARD_FOLLOWERS_TITLE", "DASHBOARD_TOP_CONTENT_ITEMS_TITLE",
-                      "DASHBOARD_TOP_CONTENT_ITEMS_TITLE_TWITTER", "DASHBOARD_CONTENT_ITEMS_TITLE",
-                      "DASHBOARD_CONTENT_ITEMS_TITLE_TWITTER", "DASHBOARD_ENGAGEMENT_TITLE",
-                      "DASHBOARD_ENGAGEMENT_AVERAGE_TEXT", "DASHBOARD_ENGAGEMENT_AVERAGE_TEXT_TWITTER",
-                      "DASHBOARD_ENGAGEMENT_LIKES_TEXT", "DASHBOARD_ENGAGEMENT_COMMENTS_TEXT",
-                      "DASHBOARD_ENGAGEMENT_SHARES_TEXT", "DASHBOARD_ENGAGEMENT_SHARES_TEXT_TWITTER",
-                      "DASHBOARD_BEST_TIME_TO_POST_TITLE", "DASHBOARD_BEST_TIME_TO_POST_TITLE_TWITTER",
-                      "DASHBOARD_HASHTAGS_TITLE", "PROMOTED_APP_TIP"};
+    QStringList keys {"DASHBOARD_WIDGET_DETAIL_BUTTON",
+                      "DASHBOARD_WIDGET_TOTAL_TEXT",
+                      "DASHBOARD_WIDGET_VARIATION_TEXT",
+                      "DASHBOARD_SCORE_METER_TITLE",
+                      "DASHBOARD_SCORE_METER_MIN",
+                      "DASHBOARD_SCORE_METER_MAX",
+                      "DASHBOARD_SCORE_TITLE",
+                      "DASHBOARD_USER_COMPARISON_TITLE",
+                      "DASHBOARD_USER_COMPARISON_TEXT",
+                      "DASHBOARD_FOLLOWERS_TITLE",
+                      "DASHBOARD_TOP_CONTENT_ITEMS_TITLE",
+                      "DASHBOARD_TOP_CONTENT_ITEMS_TITLE_TWITTER",
+                      "DASHBOARD_CONTENT_ITEMS_TITLE",
+                      "DASHBOARD_CONTENT_ITEMS_TITLE_TWITTER",
+                      "DASHBOARD_ENGAGEMENT_TITLE",
+                      "DASHBOARD_ENGAGEMENT_AVERAGE_TEXT",
+                      "DASHBOARD_ENGAGEMENT_AVERAGE_TEXT_TWITTER",
+                      "DASHBOARD_ENGAGEMENT_LIKES_TEXT",
+                      "DASHBOARD_ENGAGEMENT_COMMENTS_TEXT",
+                      "DASHBOARD_ENGAGEMENT_SHARES_TEXT",
+                      "DASHBOARD_ENGAGEMENT_SHARES_TEXT_TWITTER",
+                      "DASHBOARD_BEST_TIME_TO_POST_TITLE",
+                      "DASHBOARD_BEST_TIME_TO_POST_TITLE_TWITTER",
+                      "DASHBOARD_HASHTAGS_TITLE",
+                      "PROMOTED_APP_TIP"};
     for (int sector = 0; sector < 7; ++sector)
         keys << QStringLiteral("DASHBOARD_SCORE_METER_TEXT_%1").arg(sector, 2, 10, QLatin1Char('0'));
     for (const QString &key : keys) {

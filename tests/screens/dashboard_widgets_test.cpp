@@ -75,7 +75,8 @@ TEST(DashboardNumberFormat, FillsOnlyTheNumberConversionsOfALocalizedText)
         {"100%", 1, "100%"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dashboard_format::formatNumber(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+        EXPECT_EQ(dashboard_format::formatNumber(QString::fromUtf8(c.format), c.value),
+                  QString::fromUtf8(c.expected))
             << c.format;
 }
 
@@ -100,7 +101,8 @@ TEST(DashboardLayout, KeepsTheKnownIdsOfAListOfTextsOnceAndFallsBackOtherwise)
         {nullptr, defaults},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dashboard_layout::widgetsFromConfiguration(c.value ? json(c.value) : std::nullopt), c.expected)
+        EXPECT_EQ(dashboard_layout::widgetsFromConfiguration(c.value ? json(c.value) : std::nullopt),
+                  c.expected)
             << (c.value ? c.value : "none");
 }
 
@@ -114,13 +116,15 @@ TEST(DashboardLayout, SizesWidgetsByTheWidthOfTheListThatAsks)
         double at321;
     };
     const Case cases[] = {
-        {"ScoreMeter", 3, 156, 196},       {"TopContentItems", 3, 122, 138}, {"Engagement", 3, 270, 270},
-        {"Engagement", 1, 310, 310},       {"Score", 3, 180, 180},           {"UserComparison", 3, 138, 138},
-        {"BestTimeToPost", 3, 280, 280},   {"Hashtags", 3, 120, 120},        {"Nope", 3, 180, 180},
+        {"ScoreMeter", 3, 156, 196},     {"TopContentItems", 3, 122, 138}, {"Engagement", 3, 270, 270},
+        {"Engagement", 1, 310, 310},     {"Score", 3, 180, 180},           {"UserComparison", 3, 138, 138},
+        {"BestTimeToPost", 3, 280, 280}, {"Hashtags", 3, 120, 120},        {"Nope", 3, 180, 180},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(dashboard_layout::widgetHeight(QLatin1String(c.widget), 320, c.platform), c.at320) << c.widget;
-        EXPECT_EQ(dashboard_layout::widgetHeight(QLatin1String(c.widget), 321, c.platform), c.at321) << c.widget;
+        EXPECT_EQ(dashboard_layout::widgetHeight(QLatin1String(c.widget), 320, c.platform), c.at320)
+            << c.widget;
+        EXPECT_EQ(dashboard_layout::widgetHeight(QLatin1String(c.widget), 321, c.platform), c.at321)
+            << c.widget;
     }
     EXPECT_EQ(dashboard_layout::mediaSide(320), 86);
     EXPECT_EQ(dashboard_layout::mediaSide(321), 102);
@@ -145,8 +149,8 @@ TEST(DashboardWidgetTexts, FollowersShowTheMonthOnlyWhenTheWeekBroughtNoChange)
         {{100, 100, 110}, {7, "100", "", ""}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dashboard_widgets::followersTexts(c.counts, format), c.expected) << c.counts.now << "/"
-                                                                                  << c.counts.sevenDaysAgo;
+        EXPECT_EQ(dashboard_widgets::followersTexts(c.counts, format), c.expected)
+            << c.counts.now << "/" << c.counts.sevenDaysAgo;
 }
 
 TEST(DashboardWidgetTexts, PostsShowTheMonthWhenTheWeekHadFewerThanSevenNewOnes)
@@ -165,7 +169,8 @@ TEST(DashboardWidgetTexts, PostsShowTheMonthWhenTheWeekHadFewerThanSevenNewOnes)
         {{50, 50, 50}, {30, "50", "", ""}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dashboard_widgets::contentItemsTexts(c.counts, format), c.expected) << c.counts.sevenDaysAgo;
+        EXPECT_EQ(dashboard_widgets::contentItemsTexts(c.counts, format), c.expected)
+            << c.counts.sevenDaysAgo;
 }
 
 TEST(DashboardWidgetTexts, EngagementComparesWithThePeriodBeforeInFloatingPoint)
@@ -186,8 +191,16 @@ TEST(DashboardWidgetTexts, EngagementComparesWithThePeriodBeforeInFloatingPoint)
         {"likes", {10, 134, 0, 0}, {10, 100, 0, 0}, Measure::likes, {"134", "+34%", "13.4", "+34%"}},
         // Integer division would give 0 and -100 %.
         {"likes below the base", {3, 2, 0, 0}, {3, 3, 0, 0}, Measure::likes, {"2", "-33%", "0.7", "-33%"}},
-        {"shares with a decimal", {4, 0, 0, 9}, {4, 0, 0, 8}, Measure::shares, {"9", "+12.5%", "2.2", "+12.5%"}},
-        {"whole percents round", {1, 0, 1134, 0}, {1, 0, 1000, 0}, Measure::comments, {"1134", "+13%", "1134.0", "+13%"}},
+        {"shares with a decimal",
+         {4, 0, 0, 9},
+         {4, 0, 0, 8},
+         Measure::shares,
+         {"9", "+12.5%", "2.2", "+12.5%"}},
+        {"whole percents round",
+         {1, 0, 1134, 0},
+         {1, 0, 1000, 0},
+         Measure::comments,
+         {"1134", "+13%", "1134.0", "+13%"}},
         {"no likes before", {5, 12, 0, 0}, {5, 0, 0, 0}, Measure::likes, {"12", "", "2.4", ""}},
         {"no posts now", {0, 0, 0, 0}, {2, 4, 0, 0}, Measure::likes, {"0", "-100%", "0.0", "-100%"}},
         {"no posts before", {2, 4, 0, 0}, {0, 0, 0, 0}, Measure::likes, {"4", "", "2.0", ""}},
@@ -208,8 +221,10 @@ TEST(DashboardWidgetTexts, ComparisonStaysBetweenFiveAndNinetyNinePercent)
 
 TEST(DashboardWidgetTexts, ContentsNamePostsOnlyWherePostsAreCounted)
 {
-    EXPECT_EQ(dashboard_widgets::contentsParameter(3, {12, 3, 1}), QStringLiteral("Posts: 12, Photos: 3, Videos: 1"));
-    EXPECT_EQ(dashboard_widgets::contentsParameter(1, {0, 0, 0}), QStringLiteral("Posts: 0, Photos: 0, Videos: 0"));
+    EXPECT_EQ(dashboard_widgets::contentsParameter(3, {12, 3, 1}),
+              QStringLiteral("Posts: 12, Photos: 3, Videos: 1"));
+    EXPECT_EQ(dashboard_widgets::contentsParameter(1, {0, 0, 0}),
+              QStringLiteral("Posts: 0, Photos: 0, Videos: 0"));
     EXPECT_EQ(dashboard_widgets::contentsParameter(2, {12, 3, 1}), QStringLiteral("Photos: 3, Videos: 1"));
 }
 
@@ -247,8 +262,8 @@ TEST_F(ScoreMeterTest, NeedleSwingsToTheScoreWhileTheTextStepsUpEveryHalfSecond)
     cell->animateScore(0.5, texts);
     EXPECT_NEAR(needle(), swing.from, 1e-9);
     EXPECT_EQ(label(), "sector 0");
-    const std::pair<int, const char *> steps[] = {{499, "sector 0"}, {500, "sector 1"}, {1000, "sector 2"},
-                                                  {1500, "sector 3"}, {2500, "sector 3"}};
+    const std::pair<int, const char *> steps[]
+        = {{499, "sector 0"}, {500, "sector 1"}, {1000, "sector 2"}, {1500, "sector 3"}, {2500, "sector 3"}};
     std::chrono::milliseconds at(0);
     for (const auto &[ms, expected] : steps) {
         clock->advance(std::chrono::milliseconds(ms) - at);

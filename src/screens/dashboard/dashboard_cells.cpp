@@ -49,11 +49,12 @@ constexpr qreal columnWidth = 96;
 
 DashboardFigureColumn DashboardFigureColumn::make(uik::UIView &parent)
 {
-    DashboardFigureColumn column {new uik::UIView(), textLabel(11, false), valueLabel(26), textLabel(15, true),
-                                  textLabel(11, false)};
-    for (uik::UIView *each : {static_cast<uik::UIView *>(column.titleLabel), static_cast<uik::UIView *>(column.label),
-                              static_cast<uik::UIView *>(column.variationLabel),
-                              static_cast<uik::UIView *>(column.variationTitleLabel)})
+    DashboardFigureColumn column {new uik::UIView(), textLabel(11, false), valueLabel(26),
+                                  textLabel(15, true), textLabel(11, false)};
+    for (uik::UIView *each :
+         {static_cast<uik::UIView *>(column.titleLabel), static_cast<uik::UIView *>(column.label),
+          static_cast<uik::UIView *>(column.variationLabel),
+          static_cast<uik::UIView *>(column.variationTitleLabel)})
         column.view->addSubview(each);
     parent.addSubview(column.view);
     return column;
@@ -134,8 +135,9 @@ void DashboardCollectionViewCellUserComparison::layoutContent(const QRectF &area
 
 DashboardMeasureBox DashboardMeasureBox::make(uik::UIView &parent)
 {
-    DashboardMeasureBox box {new uik::UIView(), textLabel(11, true), valueLabel(22), textLabel(12, true),
-                             textLabel(10, false),  textLabel(14, true), textLabel(11, true)};
+    DashboardMeasureBox box {new uik::UIView(),   textLabel(11, true),  valueLabel(22),
+                             textLabel(12, true), textLabel(10, false), textLabel(14, true),
+                             textLabel(11, true)};
     for (uik::UILabel *each : {box.titleLabel, box.label, box.variationLabel, box.averageTitleLabel,
                                box.averageLabel, box.averageVariationLabel})
         box.view->addSubview(each);

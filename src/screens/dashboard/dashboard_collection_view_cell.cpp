@@ -35,7 +35,8 @@ DashboardCollectionViewCell::DashboardCollectionViewCell(const QString &reuseIde
     m_titleLabal->setHidden(true);
     m_detailButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     m_detailButton->setTitle(platform::formatLocalized(
-        QStringLiteral("%@ >"), {Utils::getLocalizedString(QStringLiteral("DASHBOARD_WIDGET_DETAIL_BUTTON"))}));
+        QStringLiteral("%@ >"),
+        {Utils::getLocalizedString(QStringLiteral("DASHBOARD_WIDGET_DETAIL_BUTTON"))}));
     m_detailButton->setTitleColor(TitleColor);
     m_detailButton->setTitleFont(AppUI::font(AppUI::fontNameBold(), 11));
     m_detailButton->setHidden(true);
@@ -78,10 +79,11 @@ void DashboardCollectionViewCell::layoutSubviews()
 {
     uik::UICollectionViewCell::layoutSubviews();
     const qreal width = contentView()->bounds().width();
-    const qreal buttonWidth = m_detailButton->isHidden() ? 0 : m_detailButton->intrinsicContentSize().width() + 4;
+    const qreal buttonWidth
+        = m_detailButton->isHidden() ? 0 : m_detailButton->intrinsicContentSize().width() + 4;
     m_detailButton->setFrame(QRectF(width - margin - buttonWidth, margin - 2, buttonWidth, titleHeight + 4));
-    m_titleLabal->setFrame(QRectF(margin, margin, std::max<qreal>(0, width - 2 * margin - buttonWidth - 10),
-                                  titleHeight));
+    m_titleLabal->setFrame(
+        QRectF(margin, margin, std::max<qreal>(0, width - 2 * margin - buttonWidth - 10), titleHeight));
     layoutContent(contentArea());
 }
 

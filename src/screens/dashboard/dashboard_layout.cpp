@@ -6,11 +6,10 @@ namespace velmorant::dashboard_layout {
 
 const QStringList &knownWidgets()
 {
-    static const QStringList widgets {QStringLiteral("ScoreMeter"),     QStringLiteral("Score"),
-                                      QStringLiteral("UserComparison"), QStringLiteral("Followers"),
-                                      QStringLiteral("TopContentItems"), QStringLiteral("ContentItems"),
-                                      QStringLiteral("Engagement"),     QStringLiteral("BestTimeToPost"),
-                                      QStringLiteral("Hashtags")};
+    static const QStringList widgets {
+        QStringLiteral("ScoreMeter"), QStringLiteral("Score"),           QStringLiteral("UserComparison"),
+        QStringLiteral("Followers"),  QStringLiteral("TopContentItems"), QStringLiteral("ContentItems"),
+        QStringLiteral("Engagement"), QStringLiteral("BestTimeToPost"),  QStringLiteral("Hashtags")};
     return widgets;
 }
 

@@ -39,7 +39,8 @@ QString formatNumber(const QString &format, double value)
         else if (whole == QLatin1String("d") || whole == QLatin1String("i"))
             result += QString::number(static_cast<qint64>(std::trunc(value)));
         else
-            result += fixed(value, match.capturedLength(3) ? match.captured(3).toInt() : 6, !match.captured(2).isEmpty());
+            result += fixed(value, match.capturedLength(3) ? match.captured(3).toInt() : 6,
+                            !match.captured(2).isEmpty());
     }
     result += QStringView(format).mid(last);
     return result;

@@ -85,7 +85,8 @@ void DashboardCollectionViewCellScoreMeter::animateScore(double score, const QSt
     m_textTimer.startRepeating(
         platform::seconds(score_meter::textStepSeconds),
         // The scheduler may run a copy of the task on each tick: the step lives outside it.
-        [this, label = QPointer<uik::UILabel>(m_scoreMeterLabel), texts, last, step = std::make_shared<int>(1)] {
+        [this, label = QPointer<uik::UILabel>(m_scoreMeterLabel), texts, last,
+         step = std::make_shared<int>(1)] {
             if (!label || *step > last) {
                 m_textTimer.invalidate();
                 return;
@@ -107,16 +108,16 @@ void DashboardCollectionViewCellScoreMeter::layoutContent(const QRectF &area)
                        meterHeight * scale);
     m_scoreMeterImageView->setFrame(meter);
     const QPointF pivot(meter.center().x(), meter.top() + pivotY * scale);
-    m_scoreMeterNeedleImageView->setFrame(
-        QRectF(pivot.x() - meterWidth * scale / 2, pivot.y() - meterWidth * scale / 2, meterWidth * scale,
-               meterWidth * scale));
+    m_scoreMeterNeedleImageView->setFrame(QRectF(pivot.x() - meterWidth * scale / 2,
+                                                 pivot.y() - meterWidth * scale / 2, meterWidth * scale,
+                                                 meterWidth * scale));
     const qreal endWidth = 60;
-    m_scoreMeterMinLabel->setFrame(
-        QRectF(meter.left() - endWidth / 2 + 16 * scale, meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
-            .translated(-endWidth / 2, 0));
-    m_scoreMeterMaxLabel->setFrame(
-        QRectF(meter.right() - endWidth / 2 - 16 * scale, meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
-            .translated(endWidth / 2, 0));
+    m_scoreMeterMinLabel->setFrame(QRectF(meter.left() - endWidth / 2 + 16 * scale,
+                                          meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
+                                       .translated(-endWidth / 2, 0));
+    m_scoreMeterMaxLabel->setFrame(QRectF(meter.right() - endWidth / 2 - 16 * scale,
+                                          meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
+                                       .translated(endWidth / 2, 0));
     m_profilePictureImageView->setFrame(QRectF(area.topLeft(), QSizeF(pictureSide, pictureSide)));
     m_scoreMeterLabel->setFrame(QRectF(area.left(), meter.bottom() + 2, area.width(), textHeight));
 }

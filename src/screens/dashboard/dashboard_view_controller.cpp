@@ -55,7 +55,8 @@ public:
     {
         m_list->setFrame(bounds());
         const QSizeF spinner(37, 37);
-        m_spinner->setFrame(QRectF(bounds().center() - QPointF(spinner.width() / 2, spinner.height() / 2), spinner));
+        m_spinner->setFrame(
+            QRectF(bounds().center() - QPointF(spinner.width() / 2, spinner.height() / 2), spinner));
     }
 
 private:
@@ -69,8 +70,8 @@ DashboardViewController::DashboardViewController()
 {
     setName(ScreenName);
     // The manager lives as long as the app: the screen only borrows it.
-    setTopElementManager(std::shared_ptr<TopElementManager>(&DashboardManager::sharedInstance(), [](auto *) {
-    }));
+    setTopElementManager(
+        std::shared_ptr<TopElementManager>(&DashboardManager::sharedInstance(), [](auto *) {}));
     setModalViewShouldBeOpened(false);
 }
 
@@ -122,9 +123,9 @@ void DashboardViewController::viewDidLoad()
 
     for (const QString &widget : dashboard_layout::knownWidgets()) {
         const QString identifier = DashboardCollectionViewCell::ReusePrefix + widget;
-        m_mainCollectionView->registerCell(identifier, [widget](const QString &) -> uik::UICollectionViewCell * {
-            return makeDashboardCell(widget);
-        });
+        m_mainCollectionView->registerCell(
+            identifier,
+            [widget](const QString &) -> uik::UICollectionViewCell * { return makeDashboardCell(widget); });
     }
     auto self = shared_from_this();
     m_mainCollectionView->setDataSource(std::shared_ptr<uik::UICollectionViewDataSource>(self, this));
@@ -144,8 +145,10 @@ void DashboardViewController::setUpAppPromotionButton()
     const std::optional<QJsonValue> sessions
         = config.getJSONObjectForKey(QStringLiteral("promotedAppButtonSessions"));
     const qint32 session = StatisticsHelper::sessionCount();
-    const QJsonArray list = sessions && sessions->isArray() ? sessions->toArray() : QJsonArray {1, 2, 3, 4, 5};
-    if (std::none_of(list.begin(), list.end(), [&](const QJsonValue &entry) { return entry.toInt(-1) == session; }))
+    const QJsonArray list
+        = sessions && sessions->isArray() ? sessions->toArray() : QJsonArray {1, 2, 3, 4, 5};
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const QJsonValue &entry) { return entry.toInt(-1) == session; }))
         return;
 
     StyledButton *button = AppUI::getOverlayButton();
@@ -158,8 +161,9 @@ void DashboardViewController::setUpAppPromotionButton()
     button->addAction(
         uik::UIControl::touchUpInside,
         [this, app](uik::UIControl &) {
-            StatisticsHelper::logActionEvent(PromotedAppAction,
-                                             {{QStringLiteral("App"), app->appId()}, {QStringLiteral("Source"), name()}});
+            StatisticsHelper::logActionEvent(
+                PromotedAppAction,
+                {{QStringLiteral("App"), app->appId()}, {QStringLiteral("Source"), name()}});
             TabBarController::openApp(app, std::nullopt, name());
         },
         std::weak_ptr<const void>(weakSelf()));
@@ -218,7 +222,8 @@ void DashboardViewController::downloadCompleted(const OptionalError &error)
         if (query.isValid())
             parameters = QVariantMap {{QStringLiteral("Query"), query}};
         StatisticsHelper::logErrorEvent(self->name(), error->code, error->description, parameters);
-        StatisticsHelperSwift::logError(error, ScreenName, QStringLiteral("User content data retrieval"), false);
+        StatisticsHelperSwift::logError(error, ScreenName, QStringLiteral("User content data retrieval"),
+                                        false);
         // The loading event stays open: only a download that succeeded measures it.
         AlertViewController::showError(*error, ScreenName, true, [weak, error] {
             if (auto closed = weak.lock())
@@ -266,7 +271,8 @@ QVariantMap DashboardViewController::contentLoadedParameters(const OptionalError
                           dashboard_format::fixed(figures.normalizedSocialScore(), 2));
         parameters.insert(QStringLiteral("Normalized social score sector"),
                           score_meter::sector(figures.normalizedSocialScore()));
-        parameters.insert(QStringLiteral("Comparison value"), dashboard_format::fixed(figures.comparisonValue(), 2));
+        parameters.insert(QStringLiteral("Comparison value"),
+                          dashboard_format::fixed(figures.comparisonValue(), 2));
         parameters.insert(QStringLiteral("Contents"),
                           dashboard_widgets::contentsParameter(
                               platform(), figures.getContentTypeCountFromDate(std::nullopt, std::nullopt)));
@@ -290,8 +296,9 @@ void DashboardViewController::showAppPromotionTipIfNeeded()
         auto self = weak.lock();
         if (!self || !self->m_appPromotionButton)
             return;
-        TipManager::showTipWithText(Utils::getLocalizedString(QStringLiteral("PROMOTED_APP_TIP")), self->view(),
-                                    self->m_appPromotionButton, promotedAppTipDelay, promotedAppTipDuration);
+        TipManager::showTipWithText(Utils::getLocalizedString(QStringLiteral("PROMOTED_APP_TIP")),
+                                    self->view(), self->m_appPromotionButton, promotedAppTipDelay,
+                                    promotedAppTipDuration);
     });
 }
 

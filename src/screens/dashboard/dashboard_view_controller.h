@@ -80,7 +80,8 @@ public:
                                                      const platform::uik::IndexPath &indexPath) override;
     std::optional<QSizeF> sizeForItem(platform::uik::UICollectionView &view,
                                       const platform::uik::IndexPath &indexPath) override;
-    void didSelectItem(platform::uik::UICollectionView &view, const platform::uik::IndexPath &indexPath) override;
+    void didSelectItem(platform::uik::UICollectionView &view,
+                       const platform::uik::IndexPath &indexPath) override;
 
 protected:
     void loadView() override;

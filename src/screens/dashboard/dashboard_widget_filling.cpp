@@ -139,9 +139,11 @@ void DashboardViewController::fillScoreMeter(DashboardCollectionViewCellScoreMet
         ProfileOperations::getPictureWithPlatform(
             *own, platform(), size,
             [picture = QPointer<uik::UIImageView>(cell.profilePictureImageView()), size, source = name(),
-             weak = weakSelf(), rebuild = m_rebuild](std::optional<platform::Image> image, OptionalError error) {
+             weak = weakSelf(),
+             rebuild = m_rebuild](std::optional<platform::Image> image, OptionalError error) {
                 if (error)
-                    StatisticsHelperSwift::logError(error, source, QStringLiteral("Profile picture download"), true);
+                    StatisticsHelperSwift::logError(error, source, QStringLiteral("Profile picture download"),
+                                                    true);
                 auto self = weak.lock();
                 if (!self || self->m_rebuild != rebuild || !picture || !image)
                     return;
@@ -205,11 +207,12 @@ void DashboardViewController::fillContentItems(DashboardCollectionViewCellConten
     const dashboard_widgets::PostCounts counts {figures.getContentItemCountWithDate(std::nullopt),
                                                 figures.getContentItemCountWithDate(daysAgo(7)),
                                                 figures.getContentItemCountWithDate(daysAgo(30))};
-    const dashboard_widgets::PeriodTexts texts
-        = dashboard_widgets::contentItemsTexts(counts, text(QStringLiteral("DASHBOARD_WIDGET_VARIATION_TEXT")));
+    const dashboard_widgets::PeriodTexts texts = dashboard_widgets::contentItemsTexts(
+        counts, text(QStringLiteral("DASHBOARD_WIDGET_VARIATION_TEXT")));
     cell.setTitle(platformText(QStringLiteral("DASHBOARD_CONTENT_ITEMS_TITLE"), platform()));
-    showPeriod(DashboardFigureColumn {cell.contentItemsView(), cell.contentItemsTitleLabel(), cell.contentItemsLabel(),
-                                      cell.contentItemsVariationLabel(), cell.contentItemsVariationTitleLabel()},
+    showPeriod(DashboardFigureColumn {cell.contentItemsView(), cell.contentItemsTitleLabel(),
+                                      cell.contentItemsLabel(), cell.contentItemsVariationLabel(),
+                                      cell.contentItemsVariationTitleLabel()},
                texts);
     showContentItemsChartWithView(*cell.chart(), texts.days);
 }
@@ -226,7 +229,8 @@ void DashboardViewController::fillEngagement(DashboardCollectionViewCellEngageme
         start = daysAgo(days);
         current = figures.getEngagementStatsFromDate(start, std::nullopt);
     }
-    const EngagementStats previous = figures.getEngagementStatsFromDate(Utils::dateByAddingDays(-days, start), start);
+    const EngagementStats previous
+        = figures.getEngagementStatsFromDate(Utils::dateByAddingDays(-days, start), start);
 
     const int shown = platform();
     cell.setTitle(platform::formatLocalized(text(QStringLiteral("DASHBOARD_ENGAGEMENT_TITLE")), {days}));
@@ -258,8 +262,8 @@ void DashboardViewController::fillBestTimeToPost(DashboardCollectionViewCellBest
                                           card = QPointer<DashboardCollectionViewCellBestTimeToPost>(&cell),
                                           model](OptionalError error) {
         if (error) {
-            StatisticsHelperSwift::logError(error, source, QStringLiteral("Remote database best time data retrieval"),
-                                            true);
+            StatisticsHelperSwift::logError(error, source,
+                                            QStringLiteral("Remote database best time data retrieval"), true);
             return;
         }
         // The statistics may come after the widgets were built anew: the new building asked for its own.
@@ -284,7 +288,8 @@ void DashboardViewController::fillHashtags(DashboardCollectionViewCellHashtags &
 
 uik::UICollectionViewCell *DashboardViewController::mediaCell(uik::UICollectionView &view, qint64 row)
 {
-    auto *cell = qobject_cast<MediaCollectionViewCell *>(view.dequeueReusableCell(MediaCollectionViewCell::ReuseIdentifier));
+    auto *cell = qobject_cast<MediaCollectionViewCell *>(
+        view.dequeueReusableCell(MediaCollectionViewCell::ReuseIdentifier));
     if (!cell)
         return nullptr;
     cell->setIndex(quint64(row));

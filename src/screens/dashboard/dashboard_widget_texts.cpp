@@ -19,7 +19,8 @@ QString signedWhole(qint64 value)
     return value > 0 ? QStringLiteral("+") + QString::number(value) : QString::number(value);
 }
 
-PeriodTexts periodTexts(int days, qint64 value, qint64 change, bool showsChange, const QString &variationFormat)
+PeriodTexts periodTexts(int days, qint64 value, qint64 change, bool showsChange,
+                        const QString &variationFormat)
 {
     PeriodTexts texts;
     texts.days = days;
