@@ -9,12 +9,13 @@
 //  - HashtagsChart (top 3) and HashtagsDetailChart (top 20) beside HashtagReads.
 // The goal is a chart in under 16 ms, one frame.
 
+#include "screens/dashboard/dashboard_charts.h"
+
 #include "core/config/remote_configuration.h"
 #include "core/utils/calendar.h"
 #include "platform/backend/embedded_remote_config.h"
 #include "platform/charts/chart_view.h"
 #include "screens/dashboard/dashboard_chart_series.h"
-#include "screens/dashboard/dashboard_charts.h"
 #include "social/model/content_item.h"
 #include "social/model/database_helper.h"
 #include "social/model/profile.h"
@@ -37,9 +38,10 @@ namespace {
 
 constexpr int Tweets = 3200;
 constexpr int Days = 90;
-const char *const Hashtags[] = {"#sun", "#rain", "#city", "#night", "#photo", "#garden", "#coffee", "#run",
-                                "#book", "#music", "#sea", "#snow", "#art", "#food", "#cat", "#dog",
-                                "#train", "#park", "#film", "#walk", "#bike", "#tea", "#moon", "#news"};
+const char *const Hashtags[]
+    = {"#sun",   "#rain",  "#city", "#night", "#photo", "#garden", "#coffee", "#run",
+       "#book",  "#music", "#sea",  "#snow",  "#art",   "#food",   "#cat",    "#dog",
+       "#train", "#park",  "#film", "#walk",  "#bike",  "#tea",    "#moon",   "#news"};
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})
 {
@@ -59,14 +61,16 @@ struct Fixture
     Fixture()
     {
         ChartView::setAnimationsEnabled(false);
-        if (const OptionalError error = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
+        if (const OptionalError error
+            = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
             fail("cannot open the store:", error->description);
         auto service = std::make_shared<platform::EmbeddedRemoteConfig>(QString(), QString());
-        service->setDefaults(
-            {{QStringLiteral("dashboardSocialScoreFormula"),
-              QStringLiteral("score * 100000 / contentItemCount / followerCount")},
-             {QStringLiteral("dashboardNormalizedSocialScoreFormula"), QStringLiteral("1 - 100 / (x + 100)")}});
-        manager.setFormulaConfiguration(std::make_shared<RemoteConfiguration>(service, QStringLiteral("1.0.0")));
+        service->setDefaults({{QStringLiteral("dashboardSocialScoreFormula"),
+                               QStringLiteral("score * 100000 / contentItemCount / followerCount")},
+                              {QStringLiteral("dashboardNormalizedSocialScoreFormula"),
+                               QStringLiteral("1 - 100 / (x + 100)")}});
+        manager.setFormulaConfiguration(
+            std::make_shared<RemoteConfiguration>(service, QStringLiteral("1.0.0")));
         std::optional<Profile> account;
         const OptionalError error = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &c) {
             Profile me;
@@ -90,7 +94,8 @@ struct Fixture
                 item.commentCount = qint32(random() % 10);
                 item.shareCount = qint32(random() % 20);
                 item.save(c);
-                TopContentItem top = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
+                TopContentItem top
+                    = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
                 top.activityIndex = float(random() % 1000) / 10;
                 top.save(c);
             }
@@ -182,7 +187,8 @@ void DayBucketsRead(benchmark::State &state)
     Fixture &f = fixture();
     for (auto _ : state) {
         const QList<QDateTime> days = DashboardChartSeries::dayAxis(QDateTime::currentDateTimeUtc(), 30);
-        benchmark::DoNotOptimize(DashboardCharts::dayBuckets(f.manager, days, Calendar::startOfDay(days.last(), 1)));
+        benchmark::DoNotOptimize(
+            DashboardCharts::dayBuckets(f.manager, days, Calendar::startOfDay(days.last(), 1)));
     }
 }
 

@@ -28,18 +28,12 @@ TEST(ChartValueFormatter, WritesNumbersIndexLabelsAndPercentages)
         const char *text;
     } cases[] = {
         {ChartValueFormatter::number(0), 2.5, "2"}, // as printf rounds: half to even
-        {ChartValueFormatter::number(0), 3.5, "4"},
-        {ChartValueFormatter::number(0), 0, "0"},
-        {ChartValueFormatter::number(1), 1234.25, "1234.2"},
-        {ChartValueFormatter::number(0, true), 0, ""},
-        {ChartValueFormatter::number(0, true), -3, ""},
-        {ChartValueFormatter::number(0, true), 0.6, "1"},
-        {ChartValueFormatter::index({"a", "b"}), 1.2, "b"},
-        {ChartValueFormatter::index({"a", "b"}), 2, ""},
-        {ChartValueFormatter::index({"a", "b"}), -1, ""},
-        {ChartValueFormatter::percent(), 0.05, "5%"},
-        {ChartValueFormatter::percent(), 0.99, "99%"},
-        {ChartValueFormatter::percent(), 1, "100%"},
+        {ChartValueFormatter::number(0), 3.5, "4"},          {ChartValueFormatter::number(0), 0, "0"},
+        {ChartValueFormatter::number(1), 1234.25, "1234.2"}, {ChartValueFormatter::number(0, true), 0, ""},
+        {ChartValueFormatter::number(0, true), -3, ""},      {ChartValueFormatter::number(0, true), 0.6, "1"},
+        {ChartValueFormatter::index({"a", "b"}), 1.2, "b"},  {ChartValueFormatter::index({"a", "b"}), 2, ""},
+        {ChartValueFormatter::index({"a", "b"}), -1, ""},    {ChartValueFormatter::percent(), 0.05, "5%"},
+        {ChartValueFormatter::percent(), 0.99, "99%"},       {ChartValueFormatter::percent(), 1, "100%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.formatter.format(c.value), QString::fromUtf8(c.text)) << c.value << " " << c.text;

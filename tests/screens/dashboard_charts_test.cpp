@@ -94,7 +94,8 @@ TEST(DashboardChartSeries, LabelsHashtagsPartsAndDatePatterns)
         {QLocale(QLocale::Japanese, QLocale::Japan), "MM/dd"},
     };
     for (const auto &l : locales)
-        EXPECT_EQ(series::monthDayFormat(l.locale), QString::fromLatin1(l.pattern)) << l.locale.name().toStdString();
+        EXPECT_EQ(series::monthDayFormat(l.locale), QString::fromLatin1(l.pattern))
+            << l.locale.name().toStdString();
 
     // Text posts, photos and videos in palette entries 2, 1 and 0; Instagram has no text posts.
     auto measuresAndEntries = [](const QList<series::SeriesPart> &parts) {
@@ -121,7 +122,8 @@ TEST(DashboardChartSeries, EveryKeyTheChartsShowHasAnEnglishText)
           "DASHBOARD_ENGAGEMENT_LEGEND_LIKES", "DASHBOARD_ENGAGEMENT_LEGEND_COMMENTS",
           "DASHBOARD_ENGAGEMENT_LEGEND_SHARES_TWITTER", "DASHBOARD_ENGAGEMENT_LEGEND_SHARES",
           "DASHBOARD_HASHTAGS_DETAIL_TITLE"}) {
-        const std::optional<QString> text = Utils::getLocalizedStringOfDefaultLanguage(QString::fromLatin1(key));
+        const std::optional<QString> text
+            = Utils::getLocalizedStringOfDefaultLanguage(QString::fromLatin1(key));
         ASSERT_TRUE(text) << key;
         EXPECT_FALSE(text->isEmpty()) << key;
         EXPECT_NE(*text, QString::fromLatin1(key));
@@ -225,7 +227,9 @@ TEST_F(DashboardChartsTest, OnePassBucketsEqualThePerDayQueriesOnRandomTweets)
 
 TEST_F(DashboardChartsTest, SocialScorePointsCountTheTweetsBeforeTheirDaysMidnight)
 {
-    write([&](StoreContext &c) { c.execute("UPDATE profile SET follower_count = 1000 WHERE id = ?", reference); });
+    write([&](StoreContext &c) {
+        c.execute("UPDATE profile SET follower_count = 1000 WHERE id = ?", reference);
+    });
     addTweet(inBerlin(3, 27, 23, 59), 0, 5);
     addTweet(inBerlin(3, 28, 0, 0), 0, 7);
     addTweet(inBerlin(3, 29, 0, 30), 1, 1000);
@@ -234,7 +238,8 @@ TEST_F(DashboardChartsTest, SocialScorePointsCountTheTweetsBeforeTheirDaysMidnig
     DashboardCharts::showSocialScoreChart(score, dashboard);
     // The default formula: the sum × 100000 / the tweets counted / 1000 followers.
     EXPECT_EQ(values(score), QList<double>({0, 0, 0, 500, 600, 33733, 33733}));
-    EXPECT_EQ(score.xAxisLabels(), QStringList({"03/25", "03/26", "03/27", "03/28", "03/29", "03/30", "03/31"}));
+    EXPECT_EQ(score.xAxisLabels(),
+              QStringList({"03/25", "03/26", "03/27", "03/28", "03/29", "03/30", "03/31"}));
 
     // The single line: 7 points write their values with no decimals, in the main colour over palette
     // entry 3; no legend, no description.
@@ -387,7 +392,8 @@ TEST_F(DashboardChartsTest, HashtagsPutTheHeaviestOnTopAndTheDetailShowsTwenty)
     auto source = std::make_shared<test::NamedScreen>(QStringLiteral("Dashboard"));
     storyboard->registerScene(QStringLiteral("Dashboard"), [source] { return source; });
     window = std::make_unique<uik::UIWindow>();
-    auto navigation = uik::UINavigationController::withRoot(storyboard->instantiate(QStringLiteral("Dashboard")));
+    auto navigation
+        = uik::UINavigationController::withRoot(storyboard->instantiate(QStringLiteral("Dashboard")));
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     ASSERT_TRUE(source->performSegue(QStringLiteral("showTags")));

@@ -142,8 +142,7 @@ QString ChartValueFormatter::format(double value) const
     if (emptyUnlessPositive && !(value > 0))
         return {};
     switch (style) {
-    case Style::number:
-    {
+    case Style::number: {
         // The C library's rounding, so that a value reads as printf writes it.
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 20), value);
@@ -289,17 +288,17 @@ void ValueLabelLayer::paintEvent(QPaintEvent *)
         else if (horizontal)
             box.moveTopLeft(QPointF(point.x() + labelGap, point.y() - size.height() / 2));
         else
-            box.moveBottomLeft(QPointF(point.x() - size.width() / 2,
-                                       point.y() - (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0)
-                                           - 2));
+            box.moveBottomLeft(
+                QPointF(point.x() - size.width() / 2,
+                        point.y() - (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0) - 2));
         painter.drawText(box, Qt::AlignCenter, label.text);
     }
 }
 
 const std::array<QColor, 4> &ChartView::standardPalette()
 {
-    static const std::array<QColor, 4> palette {QColor(64, 163, 219), QColor(246, 166, 76), QColor(92, 190, 128),
-                                                QColor(232, 104, 126)};
+    static const std::array<QColor, 4> palette {QColor(64, 163, 219), QColor(246, 166, 76),
+                                                QColor(92, 190, 128), QColor(232, 104, 126)};
     return palette;
 }
 
@@ -580,7 +579,8 @@ void ChartView::rebuild()
     const bool horizontal = kind == ChartData::Kind::horizontalBar;
 
     // Value ranges: each axis from the data sets that depend on it; one without any follows the other.
-    auto dataRange = [&](ChartDataSet::AxisDependency dependency) -> std::optional<std::pair<double, double>> {
+    auto dataRange
+        = [&](ChartDataSet::AxisDependency dependency) -> std::optional<std::pair<double, double>> {
         std::optional<std::pair<double, double>> range;
         for (const ChartDataSet &set : std::as_const(m_data.dataSets)) {
             if (set.axisDependency != dependency)
@@ -619,7 +619,7 @@ void ChartView::rebuild()
     const AxisRange leftRange = axisRange(m_leftAxis, leftData);
     const AxisRange rightRange = axisRange(m_rightAxis, rightData);
     const bool firstOnRight = !m_data.dataSets.isEmpty()
-                              && m_data.dataSets.first().axisDependency == ChartDataSet::AxisDependency::right;
+        && m_data.dataSets.first().axisDependency == ChartDataSet::AxisDependency::right;
     d.valueRange = firstOnRight ? std::pair(rightRange.low, rightRange.high)
                                 : std::pair(leftRange.low, leftRange.high);
 
@@ -638,7 +638,8 @@ void ChartView::rebuild()
     AxisRange xRange;
     if (isBar) {
         // Whole bars at both ends: half a step free, or with `fitBars` off just the half bar.
-        const double half = m_data.fitBars || m_data.dataSets.isEmpty() ? 0.5 : m_data.dataSets.first().barWidth / 2;
+        const double half
+            = m_data.fitBars || m_data.dataSets.isEmpty() ? 0.5 : m_data.dataSets.first().barWidth / 2;
         xRange.low = -half;
         xRange.high = std::max(steps, 1) - 1 + half;
     } else {
@@ -661,11 +662,14 @@ void ChartView::rebuild()
         }
         return labels;
     };
-    AxisLabels xLabels {&m_xAxis,
-                        horizontal ? Qt::LeftEdge
-                                   : (m_xAxis.labelPosition == ChartAxis::LabelPosition::bottom ? Qt::BottomEdge
-                                                                                               : Qt::TopEdge),
-                        xRange.low, xRange.high, {}};
+    AxisLabels xLabels {
+        &m_xAxis,
+        horizontal
+            ? Qt::LeftEdge
+            : (m_xAxis.labelPosition == ChartAxis::LabelPosition::bottom ? Qt::BottomEdge : Qt::TopEdge),
+        xRange.low,
+        xRange.high,
+        {}};
     for (int i = 0; i < steps; i += every) {
         const QString text = m_xAxis.valueFormatter.format(first + i);
         if (!text.isEmpty())
@@ -715,7 +719,8 @@ void ChartView::rebuild()
             line.dataSet = &set;
             for (const ChartEntry &entry : set.entries)
                 line.entries.append(QPointF(entry.x, entry.value()));
-            const AxisRange &range = set.axisDependency == ChartDataSet::AxisDependency::left ? leftRange : rightRange;
+            const AxisRange &range
+                = set.axisDependency == ChartDataSet::AxisDependency::left ? leftRange : rightRange;
             line.fillLimit = set.fillTarget == ChartDataSet::FillTarget::axisMaximum ? range.high : range.low;
             if (set.drawFilled) {
                 auto *lower = new QLineSeries;
@@ -795,9 +800,9 @@ void ChartView::rebuild()
                     const QString text = set.valueFormatter.format(value);
                     const double at = stacked ? base + value / 2 : base + value;
                     if (!text.isEmpty())
-                        d.valueLabels.append({text,
-                                              horizontal ? QPointF(at, double(slot)) : QPointF(double(slot), at),
-                                              series, &set, stacked});
+                        d.valueLabels.append(
+                            {text, horizontal ? QPointF(at, double(slot)) : QPointF(double(slot), at), series,
+                             &set, stacked});
                     base += value;
                 }
             }
@@ -840,7 +845,10 @@ void ChartView::rebuild()
         // The labels are not Qt's, so the room they take beside the plot is kept free here.
         qreal room[4] = {}; // left, top, right, bottom
         for (const AxisLabels &axis : std::as_const(d.axes)) {
-            const int side = axis.edge == Qt::LeftEdge ? 0 : axis.edge == Qt::TopEdge ? 1 : axis.edge == Qt::RightEdge ? 2 : 3;
+            const int side = axis.edge == Qt::LeftEdge ? 0
+                : axis.edge == Qt::TopEdge             ? 1
+                : axis.edge == Qt::RightEdge           ? 2
+                                                       : 3;
             room[side] = std::max(room[side], axis.room());
         }
         chart->setMargins(QMargins(int(std::ceil(m_extraOffsets.left + room[0])),

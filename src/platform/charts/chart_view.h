@@ -37,7 +37,10 @@ struct ChartValueFormatter
     {
         return {Style::number, decimals, {}, emptyUnlessPositive};
     }
-    static ChartValueFormatter index(QStringList labels) { return {Style::index, 0, std::move(labels), false}; }
+    static ChartValueFormatter index(QStringList labels)
+    {
+        return {Style::index, 0, std::move(labels), false};
+    }
     static ChartValueFormatter percent() { return {Style::percent, 0, {}, false}; }
 
     QString format(double value) const;

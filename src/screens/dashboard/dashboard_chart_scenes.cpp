@@ -11,7 +11,8 @@ void registerDashboardChartScenes(const std::shared_ptr<uik::UIStoryboard> &stor
     storyboard->registerScene(DashboardChartViewController::SceneIdentifier,
                               [] { return std::make_shared<DashboardChartViewController>(); });
     storyboard->registerSegue(uik::UIStoryboard::AnySource, QStringLiteral("showTags"),
-                              DashboardChartViewController::SceneIdentifier, uik::UIStoryboard::SegueKind::push);
+                              DashboardChartViewController::SceneIdentifier,
+                              uik::UIStoryboard::SegueKind::push);
 }
 
 } // namespace velmorant

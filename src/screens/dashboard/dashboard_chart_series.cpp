@@ -26,7 +26,8 @@ QList<QDateTime> dayAxis(const QDateTime &now, int count)
     return days;
 }
 
-QList<DayBucket> bucketByDay(const QList<QDateTime> &days, const QDateTime &end, const std::vector<DayRow> &rows)
+QList<DayBucket> bucketByDay(const QList<QDateTime> &days, const QDateTime &end,
+                             const std::vector<DayRow> &rows)
 {
     std::vector<DateMs> bounds;
     bounds.reserve(std::size_t(days.size()) + 1);
@@ -56,9 +57,9 @@ QList<DayBucket> bucketByDay(const QList<QDateTime> &days, const QDateTime &end,
     QList<DayBucket> buckets;
     buckets.reserve(days.size());
     for (const Sums &day : sums)
-        buckets.append(DayBucket {{clamped32(day.types[0]), clamped32(day.types[1]), clamped32(day.types[2])},
-                                  {clamped32(day.count), clamped32(day.likes), clamped32(day.comments),
-                                   clamped32(day.shares)}});
+        buckets.append(DayBucket {
+            {clamped32(day.types[0]), clamped32(day.types[1]), clamped32(day.types[2])},
+            {clamped32(day.count), clamped32(day.likes), clamped32(day.comments), clamped32(day.shares)}});
     return buckets;
 }
 
@@ -113,7 +114,9 @@ QString monthDayFormat(const QLocale &locale)
     QString separator = kept[0].separatorAfter;
     if (separator.isEmpty())
         separator = QStringLiteral("/");
-    auto pattern = [](QChar letter) { return letter == u'M' ? QStringLiteral("MM") : QStringLiteral("dd"); };
+    auto pattern = [](QChar letter) {
+        return letter == u'M' ? QStringLiteral("MM") : QStringLiteral("dd");
+    };
     return pattern(kept[0].letter) + separator + pattern(kept[1].letter);
 }
 

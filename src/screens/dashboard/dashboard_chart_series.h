@@ -41,7 +41,8 @@ struct DayBucket
 
 /// Sorts the rows into the days in one pass: day x holds the rows created from its midnight up to the
 /// next day's (the last up to `end`); rows outside every day are dropped.
-QList<DayBucket> bucketByDay(const QList<QDateTime> &days, const QDateTime &end, const std::vector<DayRow> &rows);
+QList<DayBucket> bucketByDay(const QList<QDateTime> &days, const QDateTime &end,
+                             const std::vector<DayRow> &rows);
 
 /// Values are written at the points of a chart with fewer than 8 of them; more would crowd it.
 bool showsValueLabels(qsizetype pointCount);

@@ -27,8 +27,9 @@ void DashboardChartViewController::loadView()
 void DashboardChartViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    setTitle(platform::formatLocalized(Utils::getLocalizedString(QStringLiteral("DASHBOARD_HASHTAGS_DETAIL_TITLE")),
-                                       {DashboardCharts::detailHashtagCount}));
+    setTitle(platform::formatLocalized(
+        Utils::getLocalizedString(QStringLiteral("DASHBOARD_HASHTAGS_DETAIL_TITLE")),
+        {DashboardCharts::detailHashtagCount}));
     showChartWithView(*m_chartView);
 }
 

@@ -185,10 +185,10 @@ void DashboardCharts::showContentItemsChart(ChartView &chart, int days, qint32 p
             stack.append(double(buckets[day].typeCounts[std::size_t(part.measure)]));
         bars.entries.append(uik::ChartEntry(double(day), stack));
     }
-    const QString labels[] = {text(platform == 3 ? "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS_TWITTER"
-                                                 : "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS"),
-                              text("DASHBOARD_CONTENT_ITEMS_LEGEND_PHOTOS"),
-                              text("DASHBOARD_CONTENT_ITEMS_LEGEND_VIDEOS")};
+    const QString labels[]
+        = {text(platform == 3 ? "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS_TWITTER"
+                              : "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS"),
+           text("DASHBOARD_CONTENT_ITEMS_LEGEND_PHOTOS"), text("DASHBOARD_CONTENT_ITEMS_LEGEND_VIDEOS")};
     bars.colors.clear();
     for (const series::SeriesPart &part : parts) {
         bars.stackLabels.append(labels[part.measure]);
@@ -199,7 +199,8 @@ void DashboardCharts::showContentItemsChart(ChartView &chart, int days, qint32 p
     chart.setData({uik::ChartData::Kind::bar, {bars}, true});
 }
 
-void DashboardCharts::showEngagementChart(ChartView &chart, int days, qint32 platform, DashboardManager &manager)
+void DashboardCharts::showEngagementChart(ChartView &chart, int days, qint32 platform,
+                                          DashboardManager &manager)
 {
     const QColor main = getChartMainColor();
     chart.setViewPortOffsets(20, 10, 20, 40);
@@ -218,9 +219,10 @@ void DashboardCharts::showEngagementChart(ChartView &chart, int days, qint32 pla
 
     const QList<series::DayBucket> buckets
         = dayBuckets(manager, dates, dates.isEmpty() ? QDateTime() : Calendar::startOfDay(dates.last(), 1));
-    const QString labels[] = {text("DASHBOARD_ENGAGEMENT_LEGEND_LIKES"), text("DASHBOARD_ENGAGEMENT_LEGEND_COMMENTS"),
-                              text(platform == 3 ? "DASHBOARD_ENGAGEMENT_LEGEND_SHARES_TWITTER"
-                                                 : "DASHBOARD_ENGAGEMENT_LEGEND_SHARES")};
+    const QString labels[]
+        = {text("DASHBOARD_ENGAGEMENT_LEGEND_LIKES"), text("DASHBOARD_ENGAGEMENT_LEGEND_COMMENTS"),
+           text(platform == 3 ? "DASHBOARD_ENGAGEMENT_LEGEND_SHARES_TWITTER"
+                              : "DASHBOARD_ENGAGEMENT_LEGEND_SHARES")};
     QList<uik::ChartDataSet> lines;
     for (const series::SeriesPart &part : series::engagementParts(platform)) {
         uik::ChartDataSet line;
@@ -294,8 +296,7 @@ QList<series::DayBucket> DashboardCharts::dayBuckets(DashboardManager &manager, 
             " AND c.created_date >= ?2 AND c.created_date < ?3");
         s.bindAll(reference->rowId, toStoreDate(days.first()), toStoreDate(end));
         while (s.step())
-            rows.push_back({s.int64(0),
-                            s.isNull(1) ? std::nullopt : std::optional(qint16(s.int64(1))),
+            rows.push_back({s.int64(0), s.isNull(1) ? std::nullopt : std::optional(qint16(s.int64(1))),
                             s.int64(2), s.int64(3), s.int64(4)});
     });
     return series::bucketByDay(days, end, rows);

@@ -49,15 +49,16 @@ public:
     static void showEngagementChart(ChartView &chart, int days, qint32 platform = 3,
                                     DashboardManager &manager = DashboardManager::sharedInstance());
     /// The 3 heaviest hashtags, the heaviest at the top.
-    static void showHashtagsChart(ChartView &chart, DashboardManager &manager = DashboardManager::sharedInstance());
+    static void showHashtagsChart(ChartView &chart,
+                                  DashboardManager &manager = DashboardManager::sharedInstance());
     /// The `count` heaviest hashtags with their labels in the colour; answers them as shown, lightest first.
     static QStringList showTopHashtagsChart(ChartView &chart, int count, const QColor &labelColor,
                                             DashboardManager &manager = DashboardManager::sharedInstance());
 
     /// The tweets of the manager's account by day over the days, read from the store in one pass; `end`
     /// closes the last day.
-    static QList<DashboardChartSeries::DayBucket> dayBuckets(DashboardManager &manager,
-                                                             const QList<QDateTime> &days, const QDateTime &end);
+    static QList<DashboardChartSeries::DayBucket>
+    dayBuckets(DashboardManager &manager, const QList<QDateTime> &days, const QDateTime &end);
 };
 
 } // namespace velmorant
