@@ -28,7 +28,8 @@ struct Sheet final : GridViewDataSource
     GridViewCell *cellForItem(GridView &grid, const GridIndex &index) override
     {
         const bool header = index.row < frozen || index.column < frozen;
-        GridViewCell *cell = grid.dequeueReusableCell(header ? QStringLiteral("Header") : QStringLiteral("Body"));
+        GridViewCell *cell
+            = grid.dequeueReusableCell(header ? QStringLiteral("Header") : QStringLiteral("Body"));
         if (cell) {
             cell->setTag(int(index.row * 1000 + index.column));
             cell->setBackgroundColor(header ? QColor(Qt::gray) : QColor(Qt::blue));
@@ -40,7 +41,8 @@ struct Sheet final : GridViewDataSource
 class Grid : public test::UIKitTest
 {
 protected:
-    std::unique_ptr<GridView> makeGrid(const std::shared_ptr<Sheet> &sheet, QRectF frame, QSizeF spacing = {2, 2})
+    std::unique_ptr<GridView> makeGrid(const std::shared_ptr<Sheet> &sheet, QRectF frame,
+                                       QSizeF spacing = {2, 2})
     {
         auto grid = std::make_unique<GridView>();
         grid->registerCellClass<GridViewCell>(QStringLiteral("Header"));
@@ -130,7 +132,9 @@ TEST_F(Grid, LinesFillTheMiddleOfTheSpacingAndScrolledCellsNeverShowThroughIt)
     grid->setGridStyle(GridStyle {2, Qt::red});
     grid->setContentOffset(QPointF(0, 10));
     const QImage image = grid->grab().toImage();
-    const auto at = [&image](int x, int y) { return image.pixelColor(x, y); };
+    const auto at = [&image](int x, int y) {
+        return image.pixelColor(x, y);
+    };
     EXPECT_EQ(at(10, 10), QColor(Qt::gray)) << "the frozen corner";
     // The gap after the frozen column: x 40 to 44, the line at 41 and 42.
     EXPECT_EQ(at(40, 10), QColor(Qt::white));

@@ -1,8 +1,10 @@
+#include "core/backend/remote_database_helper.h"
 #include "core/config/remote_configuration.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/calendar.h"
 #include "core/utils/utils.h"
+#include "platform/backend/realtime_database.h"
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -16,6 +18,7 @@
 #include "screens/best_time/best_time_view_controller.h"
 #include "shell/catalogue/app_feature.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "social/engine/top_element_manager_twitter.h"
 #include "social/rankings/dashboard_manager.h"
 #include "social/twitter_client_fixture.h"
 #include "support/gallery.h"
@@ -31,6 +34,10 @@
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tracking/view_controller_manager.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace velmorant;
 namespace uik = velmorant::platform::uik;
@@ -80,6 +87,27 @@ QString labelOf(uik::GridView &grid, qint64 row, qint64 column)
     return cell ? cell->label()->text() : QStringLiteral("<no title cell>");
 }
 
+/// A hosted database that answers every read with the value set, or with the error set.
+class AnsweringDatabase final : public platform::RealtimeDatabase
+{
+public:
+    QVariant value;
+    platform::OptionalError error;
+    QStringList readPaths;
+
+protected:
+    void writeValue(const QStringList &, const QVariant &, WriteCompletion completion) override
+    {
+        completion(std::nullopt);
+    }
+    void readValue(const QStringList &path, const platform::QueryParameters &,
+                   ReadCompletion completion) override
+    {
+        readPaths << path.join(u'/');
+        completion(platform::DataSnapshot(path.value(path.size() - 1), error ? QVariant() : value), error);
+    }
+};
+
 /// The model and its grids without a screen: the drawing, the texts and the sentence.
 class BestTimeModelTest : public test::UIKitTest
 {
@@ -113,7 +141,8 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
         double value;
         int index;
     };
-    for (const Shade &c : {Shade {1, 0}, Shade {2, 0}, Shade {2.5, 1}, Shade {7, 3}, Shade {10, 4}, Shade {0, 0}})
+    for (const Shade &c :
+         {Shade {1, 0}, Shade {2, 0}, Shade {2.5, 1}, Shade {7, 3}, Shade {10, 4}, Shade {0, 0}})
         EXPECT_EQ(BestTimeModel::shadeIndex(c.value, 10), c.index) << c.value;
     EXPECT_EQ(BestTimeModel::shadeIndex(5, 0), 0) << "no maximum yet";
 
@@ -132,12 +161,14 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
         uik::GridView *grid;
         qint64 rows, columns;
     };
-    for (const Shape &s : {Shape {legend.get(), 1, 7}, Shape {dayParts.get(), 5, 8}, Shape {hours.get(), 26, 8}}) {
+    for (const Shape &s :
+         {Shape {legend.get(), 1, 7}, Shape {dayParts.get(), 5, 8}, Shape {hours.get(), 26, 8}}) {
         EXPECT_EQ(s.grid->numberOfRows(), s.rows);
         EXPECT_EQ(s.grid->numberOfColumns(), s.columns);
         EXPECT_EQ(s.grid->frozenRows(), 1);
         EXPECT_EQ(s.grid->frozenColumns(), 1);
-        EXPECT_EQ(s.grid->rectForItem({0, 1}), QRectF(76, 0, 32, 28)) << "spacing 2 after the 74 pt title column";
+        EXPECT_EQ(s.grid->rectForItem({0, 1}), QRectF(76, 0, 32, 28))
+            << "spacing 2 after the 74 pt title column";
         EXPECT_EQ(s.grid->gridStyle().width, 2);
         EXPECT_EQ(s.grid->gridStyle().color, QColor(Qt::white));
     }
@@ -151,7 +182,8 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
     EXPECT_EQ(maxTitle->label()->font().fontName(), AppUI::fontNameBold());
     EXPECT_EQ(maxTitle->label()->textColor(), AppUI::textHighlightedColor());
     for (int shade = 0; shade < BestTimeModel::shadeCount; ++shade)
-        EXPECT_EQ(legend->cellForItem({0, shade + 1})->backgroundColor(), BestTimeModel::colors()[std::size_t(shade)]);
+        EXPECT_EQ(legend->cellForItem({0, shade + 1})->backgroundColor(),
+                  BestTimeModel::colors()[std::size_t(shade)]);
 
     // Shaded against the grid's own maximum; no post at a time shows the pattern.
     const auto expectShade = [](uik::GridView &view, uik::GridIndex index, std::optional<int> shade) {
@@ -212,7 +244,9 @@ TEST_F(BestTimeModelTest, TheSentenceNamesTodaysBestHourAndTheHourAfterIt)
     ScopedLocale locale(QStringLiteral("en_US"));
     const QString format = text("BEST_TIME_TO_POST_TEXT");
     const auto sentence = [&format](const QString &from, const QString &to) {
-        return QString(format).replace(format.indexOf(QStringLiteral("%@")), 2, from).replace(QStringLiteral("%@"), to);
+        return QString(format)
+            .replace(format.indexOf(QStringLiteral("%@")), 2, from)
+            .replace(QStringLiteral("%@"), to);
     };
     struct Case
     {
@@ -238,21 +272,275 @@ TEST_F(BestTimeModelTest, TheSentenceNamesTodaysBestHourAndTheHourAfterIt)
     EXPECT_EQ(model->getBestHourText(), sentence("3 PM", "4 PM"));
 
     model->setPlatform(3);
-    EXPECT_TRUE(model->getBestHourText().startsWith(text("BEST_TIME_TO_POST_TEXT_TWITTER").section(u'%', 0, 0)));
+    EXPECT_TRUE(
+        model->getBestHourText().startsWith(text("BEST_TIME_TO_POST_TEXT_TWITTER").section(u'%', 0, 0)));
     EXPECT_NE(text("BEST_TIME_TO_POST_TEXT_TWITTER"), format);
 }
 
 TEST_F(BestTimeModelTest, EveryTextTheScreenShowsHasItsEnglishText)
 {
-    for (const char *key :
-         {"BEST_TIME_TO_POST_TEXT", "BEST_TIME_TO_POST_TEXT_TWITTER", "BEST_TIME_TO_POST_NO_DATA_TEXT",
-          "BEST_TIME_TO_POST_LEGEND_MIN", "BEST_TIME_TO_POST_LEGEND_MAX", "BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE",
-          "BEST_TIME_TO_POST_DAY_PART_NIGHT", "BEST_TIME_TO_POST_DAY_PART_MORNING",
-          "BEST_TIME_TO_POST_DAY_PART_AFTERNOON", "BEST_TIME_TO_POST_DAY_PART_EVENING"}) {
+    for (const char *key : {"BEST_TIME_TO_POST_TEXT", "BEST_TIME_TO_POST_TEXT_TWITTER",
+                            "BEST_TIME_TO_POST_NO_DATA_TEXT", "BEST_TIME_TO_POST_LEGEND_MIN",
+                            "BEST_TIME_TO_POST_LEGEND_MAX", "BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE",
+                            "BEST_TIME_TO_POST_DAY_PART_NIGHT", "BEST_TIME_TO_POST_DAY_PART_MORNING",
+                            "BEST_TIME_TO_POST_DAY_PART_AFTERNOON", "BEST_TIME_TO_POST_DAY_PART_EVENING"}) {
         const QString found = text(key);
         EXPECT_FALSE(found.isEmpty()) << key;
         EXPECT_NE(found, QString::fromLatin1(key));
     }
+}
+
+TEST_F(BestTimeModelTest, OnInstagramTheStatisticsAreReadFromTheHostedDatabaseAndKeptWhenTheReadFails)
+{
+    auto database = std::make_shared<AnsweringDatabase>();
+    RemoteDatabaseHelper::sharedInstance().setRef(database->reference());
+    QVariantList week;
+    for (int d = 0; d < 7; ++d)
+        week << QVariant(QVariantList(24, d == 3 ? 2.0 : 1.0));
+    database->value = QVariantMap {{QStringLiteral("week"), week}, {QStringLiteral("bestHour"), 7}};
+    const auto load = [this] {
+        std::optional<platform::OptionalError> answer;
+        model->loadDataWithCompletionHandler([&answer](platform::OptionalError error) { answer = error; });
+        clock->settle(std::chrono::seconds(1));
+        EXPECT_TRUE(answer.has_value()) << "the completion ran";
+        return answer.value_or(std::nullopt);
+    };
+
+    model->setPlatform(qint32(Platform::instagram));
+    EXPECT_FALSE(load());
+    EXPECT_EQ(database->readPaths, QStringList {QStringLiteral("bestTimeToPost")});
+    EXPECT_EQ(model->stats().bestHour, 7);
+    EXPECT_EQ(model->stats().hoursMax, 2);
+
+    database->error = platform::Error {QStringLiteral("test"), 4, QStringLiteral("denied"), {}};
+    EXPECT_TRUE(load());
+    EXPECT_EQ(model->stats().bestHour, 7) << "a failed read keeps what was on show";
+    EXPECT_EQ(model->stats().hoursMax, 2);
+
+    RemoteDatabaseHelper::sharedInstance().setRef(platform::RealtimeDatabase::sharedPointer()->reference());
+}
+
+/// The screen on the second tab of a tab bar, against the simulated Twitter service with a store of its own,
+/// the English texts, recorded analytics and a dashboard manager of the test's own.
+class BestTimeScreenTest : public test::TwitterClientTest
+{
+protected:
+    void SetUp() override
+    {
+        TwitterClientTest::SetUp();
+        signInDemo();
+        Calendar::setTimeZoneForTesting(QTimeZone::utc());
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        uik::Appearance::reset();
+        uik::UIStoryboard::resetAll();
+        uik::Trace::shared().clear();
+        StatisticsHelper::resetSharedInstanceForTesting();
+        StatisticsHelperSwift::resetSharedInstanceForTesting();
+        platform::UserDefaults::resetStandardForTesting();
+        ViewControllerManager::shared().reset();
+        cleanDialogs();
+        ShellHooks hooks = ShellHooks::shared();
+        hooks.currentAppPlatform = [] {
+            return Platform::twitter;
+        };
+        m_hooks = ShellHooks::install(std::move(hooks));
+        auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+        registerDialogScenes(storyboard);
+        registerBestTimeScenes(storyboard);
+
+        configuration = std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0"));
+        manager->setConfiguration(configuration);
+        manager->setFormulaConfiguration(configuration);
+        const QString me = QString::number(sandbox->demoUserId());
+        write([&](StoreContext &context) { Profile::findOrCreateEntityInContext(context, me); });
+
+        navigation = std::dynamic_pointer_cast<uik::UINavigationController>(
+            storyboard->instantiate(QStringLiteral("BestTimeNavigationController")));
+        ASSERT_TRUE(navigation);
+        screen = std::dynamic_pointer_cast<BestTimeViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        screen->setTopElementManager(manager);
+        screen->setFeature(AppFeature(AppFeature::bestTimeToPost).rawValue());
+        tabs = std::make_shared<uik::UITabBarController>();
+        tabs->setViewControllers({test::screen(QStringLiteral("First")), navigation});
+        window = std::make_unique<uik::UIWindow>();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    void TearDown() override
+    {
+        // Requests still on their way end as lost connections before the manager goes.
+        sandbox->stopListening(sandbox::Host::Rest);
+        spin([&] {
+            const auto half = std::dynamic_pointer_cast<TopElementManagerTwitter>(manager->managerPlatform());
+            return !half || half->runningRequestCount() == 0;
+        });
+        screen.reset();
+        navigation.reset();
+        tabs.reset();
+        window.reset();
+        clock->settle();
+        uik::drive::flushDeferredDeletes();
+        cleanDialogs();
+        ShellHooks::install(m_hooks);
+        uik::UIStoryboard::resetAll();
+        ViewControllerManager::shared().reset();
+        platform::UserDefaults::resetStandardForTesting();
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        TwitterClientTest::TearDown();
+    }
+
+    static void cleanDialogs()
+    {
+        PopupPresenter::shared().reset();
+        ModalViewControllerManager::sharedInstance().setControllers({});
+        ModalViewControllerSwift::resetCurrentModalForTesting();
+        error_alert::resetSignOutForTesting();
+    }
+
+    /// Shows the best-time tab and runs the network, the store and the clock until the screen is done. The
+    /// clock stands still while the manager downloads, so that no time-out of the download fires early.
+    void showTab(const std::function<bool()> &done)
+    {
+        tabs->setSelectedIndex(1);
+        QElapsedTimer guard;
+        guard.start();
+        while (!done() && guard.elapsed() < 240000) {
+            clock->runPending();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+            DatabaseHelper::store()->waitUntilIdle();
+            if (!manager->isDownloadingData() && clock->pendingCount() > 0)
+                clock->advance(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(done()) << "the screen did not get there";
+        clock->settle(std::chrono::seconds(1));
+    }
+
+    std::shared_ptr<AlertViewController> alert() const
+    {
+        return std::dynamic_pointer_cast<AlertViewController>(
+            ModalViewControllerManager::sharedInstance().top());
+    }
+
+    int timelineRequests() const
+    {
+        return int(sandbox->log().matching(QStringLiteral("statuses/user_timeline")).size());
+    }
+
+    /// The names of the timed events started or ended.
+    QStringList timed(test::AnalyticsCall::Kind kind)
+    {
+        QStringList found;
+        for (const test::AnalyticsCall &call : analytics.usage().calls())
+            if (call.kind == kind)
+                found << call.name;
+        return found;
+    }
+
+    std::shared_ptr<RemoteConfiguration> configuration;
+    std::shared_ptr<DashboardManager> manager = std::make_shared<DashboardManager>();
+    std::unique_ptr<uik::UIWindow> window;
+    std::shared_ptr<uik::UITabBarController> tabs;
+    std::shared_ptr<uik::UINavigationController> navigation;
+    std::shared_ptr<BestTimeViewController> screen;
+    test::ScopedRecordingAnalytics analytics;
+    test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
+
+private:
+    ShellHooks m_hooks;
+};
+
+TEST_F(BestTimeScreenTest, WithNoPostStoredTheFirstAppearanceDownloadsThenShowsTheWeek)
+{
+    ScopedLocale locale(QStringLiteral("en_US"));
+    EXPECT_EQ(manager->getBestTimeToPostValues().bestHour, -1);
+    showTab([&] { return !screen->textLabel()->text().isEmpty(); });
+
+    EXPECT_GT(timelineRequests(), 0);
+    const QStringList loading {QStringLiteral("t_bestTimeToPostLoading")};
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart), loading);
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventEnd), loading);
+    EXPECT_FALSE(alert());
+    const BestTimeToPostStats stats = manager->getBestTimeToPostValues();
+    ASSERT_GE(stats.bestHour, 0);
+    EXPECT_EQ(screen->model()->stats(), stats);
+    EXPECT_EQ(screen->textLabel()->text(), screen->model()->getBestHourText());
+    EXPECT_NE(screen->textLabel()->text(), text("BEST_TIME_TO_POST_NO_DATA_TEXT"));
+    EXPECT_EQ(labelOf(*screen->timeTableView(), 1, 0), QStringLiteral("12 AM"));
+    EXPECT_EQ(labelOf(*screen->dayPartTableView(), 0, 1), QStringLiteral("Sun"));
+    EXPECT_EQ(labelOf(*screen->legendView(), 0, 0), text("BEST_TIME_TO_POST_LEGEND_MIN"));
+
+    // Again on view: nothing is loaded again.
+    const int requests = timelineRequests();
+    tabs->setSelectedIndex(0);
+    clock->settle(std::chrono::seconds(1));
+    showTab([] { return true; });
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_EQ(timelineRequests(), requests);
+
+    // The pictures, as shown, then written again in a 24-hour locale.
+    tabs->setViewControllers({test::screen(QStringLiteral("First"))});
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_12h"))
+            .isEmpty());
+    ScopedLocale germany(QStringLiteral("de_DE"));
+    screen->loadViewIfNeeded();
+    screen->showData();
+    EXPECT_FALSE(
+        test::writeScreenShot(navigation, uik::DeviceProfile::phone(), QStringLiteral("best_time_24h"))
+            .isEmpty());
+    EXPECT_EQ(timelineRequests(), requests);
+}
+
+TEST_F(BestTimeScreenTest, AFailedDownloadIsReportedOnceAlertedAndNotTriedAgainOnTheNextAppearance)
+{
+    sandbox->faults().add(
+        sandbox::FaultRule::always(QStringLiteral("user_timeline"), sandbox::Fault::dropMidBody()));
+    showTab([&] { return alert() != nullptr; });
+
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart),
+              QStringList {QStringLiteral("t_bestTimeToPostLoading")});
+    EXPECT_TRUE(timed(test::AnalyticsCall::Kind::timedEventEnd).isEmpty());
+    const auto reports = analytics.usage().eventsNamed(QStringLiteral("e_bestTimeToPost"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].parameters.value(QStringLiteral("Query")).toString().isEmpty());
+    int noted = 0;
+    for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error")))
+        noted += call.parameters.value(QStringLiteral("Notes"))
+            == QStringLiteral("User content data retrieval");
+    EXPECT_EQ(noted, 1);
+    EXPECT_TRUE(screen->textLabel()->text().isEmpty());
+
+    ASSERT_TRUE(uik::drive::tap(*alert()->alertButton()));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+
+    const int requests = timelineRequests();
+    showTab([] { return true; });
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_FALSE(manager->isDownloadingData());
+    EXPECT_EQ(timed(test::AnalyticsCall::Kind::timedEventStart).size(), 1);
+    EXPECT_EQ(timelineRequests(), requests);
+    EXPECT_FALSE(alert());
+    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("e_bestTimeToPost")).size(), 1);
+}
+
+TEST_F(BestTimeScreenTest, TheScreenIsRegisteredForItsTabAndForBeingPushed)
+{
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    const AppFeature feature(AppFeature::bestTimeToPost);
+    auto tab = std::dynamic_pointer_cast<uik::UINavigationController>(
+        storyboard->instantiate(*TabBarController::tabIdentifier(feature)));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(std::dynamic_pointer_cast<BestTimeViewController>(tab->topViewController()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BestTimeViewController>(
+        storyboard->instantiate(*feature.viewControllerIdentifier())));
 }
 
 } // namespace

@@ -44,7 +44,9 @@ protected:
         const auto &ys = m_grid.m_rowStarts;
         const QSizeF spacing = m_grid.m_spacing;
         const QPointF origin = m_grid.paneOrigin(m_kind);
-        const auto at = [](const std::vector<qreal> &starts, qint64 i) { return starts[static_cast<std::size_t>(i)]; };
+        const auto at = [](const std::vector<qreal> &starts, qint64 i) {
+            return starts[static_cast<std::size_t>(i)];
+        };
         // Lines of a frozen part reach across the spacing that follows it, to meet those of its neighbour.
         const qreal top = at(ys, r0) - origin.y();
         const qreal bottom = (frozenRows ? at(ys, fr) : at(ys, rows) - spacing.height()) - origin.y();
@@ -147,7 +149,8 @@ void GridView::computeLayout()
         const qint64 rows = std::max<qint64>(0, source->numberOfRows(*this));
         for (qint64 c = 0; c < columns; ++c)
             m_columnStarts.push_back(m_columnStarts.back()
-                                     + std::max<qreal>(0, source->widthForColumn(*this, c)) + m_spacing.width());
+                                     + std::max<qreal>(0, source->widthForColumn(*this, c))
+                                     + m_spacing.width());
         for (qint64 r = 0; r < rows; ++r)
             m_rowStarts.push_back(m_rowStarts.back() + std::max<qreal>(0, source->heightForRow(*this, r))
                                   + m_spacing.height());
@@ -157,7 +160,8 @@ void GridView::computeLayout()
     const auto extent = [](const std::vector<qreal> &starts, qreal spacing) {
         return starts.size() > 1 ? starts.back() - spacing : 0.0;
     };
-    setContentSize(QSizeF(extent(m_columnStarts, m_spacing.width()), extent(m_rowStarts, m_spacing.height())));
+    setContentSize(
+        QSizeF(extent(m_columnStarts, m_spacing.width()), extent(m_rowStarts, m_spacing.height())));
     for (Pane *pane : m_panes)
         pane->update();
 }
@@ -167,7 +171,8 @@ QRectF GridView::rectForItem(const GridIndex &index) const
     if (index.row < 0 || index.row >= numberOfRows() || index.column < 0 || index.column >= numberOfColumns())
         return {};
     const auto r = static_cast<std::size_t>(index.row), c = static_cast<std::size_t>(index.column);
-    return QRectF(m_columnStarts[c], m_rowStarts[r], m_columnStarts[c + 1] - m_columnStarts[c] - m_spacing.width(),
+    return QRectF(m_columnStarts[c], m_rowStarts[r],
+                  m_columnStarts[c + 1] - m_columnStarts[c] - m_spacing.width(),
                   m_rowStarts[r + 1] - m_rowStarts[r] - m_spacing.height());
 }
 
@@ -213,7 +218,8 @@ std::vector<GridViewCell *> GridView::visibleCells() const
 void GridView::contentOffsetChanged()
 {
     UIScrollView::contentOffsetChanged();
-    // Sizes may follow the grid's width (a data source sharing it out between columns): a new size asks again.
+    // Sizes may follow the grid's width (a data source sharing it out between columns): a new size asks
+    // again.
     if ((!m_loaded || frame().size() != m_laidOutSize) && !m_dataSource.expired() && !m_tiling) {
         for (auto &[index, cell] : m_visible)
             enqueue(cell);
@@ -275,8 +281,9 @@ void GridView::tile()
         const bool frozenColumns = kind == corner || kind == left;
         const auto [r0, r1] = span(m_rowStarts, m_spacing.height(), frozenRows ? 0 : m_frozenRows,
                                    frozenRows ? m_frozenRows : rows, origin.y(), origin.y() + size.height());
-        const auto [c0, c1] = span(m_columnStarts, m_spacing.width(), frozenColumns ? 0 : m_frozenColumns,
-                                   frozenColumns ? m_frozenColumns : columns, origin.x(), origin.x() + size.width());
+        const auto [c0, c1]
+            = span(m_columnStarts, m_spacing.width(), frozenColumns ? 0 : m_frozenColumns,
+                   frozenColumns ? m_frozenColumns : columns, origin.x(), origin.x() + size.width());
         for (qint64 r = r0; r < r1; ++r)
             for (qint64 c = c0; c < c1; ++c)
                 wanted.push_back(GridIndex {r, c});

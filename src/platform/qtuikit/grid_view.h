@@ -72,8 +72,7 @@ public:
 
     void setDataSource(std::weak_ptr<GridViewDataSource> dataSource);
     void registerCellClass(const QString &name, CellFactory factory);
-    template<typename Cell>
-    void registerCellClass(const QString &name)
+    template<typename Cell> void registerCellClass(const QString &name)
     {
         registerCellClass(name, [](const QString &id) { return new Cell(id); });
     }

@@ -80,8 +80,9 @@ QString BestTimeModel::getBestHourText() const
         hour = m_stats.bestHour;
     if (hour < 0 || hour > 23)
         return Utils::getLocalizedString(QStringLiteral("BEST_TIME_TO_POST_NO_DATA_TEXT"));
-    const QString key = m_platform == qint32(Platform::twitter) ? QStringLiteral("BEST_TIME_TO_POST_TEXT_TWITTER")
-                                                                : QStringLiteral("BEST_TIME_TO_POST_TEXT");
+    const QString key = m_platform == qint32(Platform::twitter)
+        ? QStringLiteral("BEST_TIME_TO_POST_TEXT_TWITTER")
+        : QStringLiteral("BEST_TIME_TO_POST_TEXT");
     // The hour after 23 is midnight.
     return platform::formatLocalized(Utils::getLocalizedString(key),
                                      {hourText(hour), hourText((hour + 1) % 24)});
@@ -108,7 +109,8 @@ void BestTimeModel::setupChart(uik::GridView &grid)
     grid.registerCellClass<ContentCell>(contentCellName);
     grid.setIntercellSpacing(QSizeF(2, 2));
     grid.setGridStyle(uik::GridStyle {2, Qt::white});
-    std::erase_if(m_grids, [&grid](const QPointer<uik::GridView> &known) { return !known || known == &grid; });
+    std::erase_if(m_grids,
+                  [&grid](const QPointer<uik::GridView> &known) { return !known || known == &grid; });
     m_grids.emplace_back(&grid);
 }
 
@@ -218,8 +220,9 @@ uik::GridViewCell *BestTimeModel::legendCell(uik::GridView &grid, qint64 column)
     if (!cell)
         return nullptr;
     cell->label()->setFont(AppUI::font(AppUI::fontNameBold(), cell->label()->font().pointSize()));
-    highlight(*cell, Utils::getLocalizedString(column == 0 ? QStringLiteral("BEST_TIME_TO_POST_LEGEND_MIN")
-                                                           : QStringLiteral("BEST_TIME_TO_POST_LEGEND_MAX")));
+    highlight(*cell,
+              Utils::getLocalizedString(column == 0 ? QStringLiteral("BEST_TIME_TO_POST_LEGEND_MIN")
+                                                    : QStringLiteral("BEST_TIME_TO_POST_LEGEND_MAX")));
     return cell;
 }
 
@@ -237,10 +240,13 @@ uik::GridViewCell *BestTimeModel::cellForItem(uik::GridView &grid, const uik::Gr
             return nullptr;
         if (header) {
             if (hours)
-                highlight(*cell, Utils::getLocalizedString(QStringLiteral("BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE")));
+                highlight(
+                    *cell,
+                    Utils::getLocalizedString(QStringLiteral("BEST_TIME_TO_POST_TIME_TABLE_TIME_TITLE")));
         } else {
-            highlight(*cell, hours ? hourText(static_cast<int>(entry))
-                                   : Utils::getLocalizedString(dayPartKeys.value(static_cast<int>(entry))));
+            highlight(*cell,
+                      hours ? hourText(static_cast<int>(entry))
+                            : Utils::getLocalizedString(dayPartKeys.value(static_cast<int>(entry))));
         }
         return cell;
     }
@@ -255,8 +261,8 @@ uik::GridViewCell *BestTimeModel::cellForItem(uik::GridView &grid, const uik::Gr
     if (!cell || weekday >= 7)
         return cell;
     const auto e = static_cast<std::size_t>(entry);
-    const double value = hours ? (e < 24 ? m_stats.hours[weekday][e] : -1)
-                               : (e < 4 ? m_stats.dayParts[weekday][e] : -1);
+    const double value
+        = hours ? (e < 24 ? m_stats.hours[weekday][e] : -1) : (e < 4 ? m_stats.dayParts[weekday][e] : -1);
     if (value < 0) {
         cell->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("ShadingPattern")));
     } else {

@@ -20,7 +20,8 @@ class DashboardManager;
 /// and is the data source of the shaded grids (the legend, the week by parts of the day and the week by
 /// hours). The best-time screen and the dashboard's best-time widget each keep one. Hold it in a
 /// shared_ptr: the grids keep it weakly. Main thread only.
-class BestTimeModel : public platform::uik::GridViewDataSource, public std::enable_shared_from_this<BestTimeModel>
+class BestTimeModel : public platform::uik::GridViewDataSource,
+                      public std::enable_shared_from_this<BestTimeModel>
 {
 public:
     using Completion = std::function<void(platform::OptionalError error)>;
@@ -33,6 +34,9 @@ public:
 
     /// Reads through the shared dashboard manager unless given another.
     explicit BestTimeModel(DashboardManager *manager = nullptr);
+
+    /// The manager the statistics come from; none: the shared one.
+    void setManager(DashboardManager *manager) { m_manager = manager; }
 
     /// The platform the statistics are for (Platform's raw value): Instagram (2) reads them from the hosted
     /// database, any other computes them from the stored posts.

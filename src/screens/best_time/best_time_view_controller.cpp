@@ -49,8 +49,8 @@ BestTimeViewController::BestTimeViewController()
 {
     setName(QStringLiteral("bestTimeToPost"));
     // The manager is app-wide; the screen only borrows it.
-    setTopElementManager(std::shared_ptr<TopElementManager>(std::shared_ptr<void>(),
-                                                            &DashboardManager::sharedInstance()));
+    setTopElementManager(
+        std::shared_ptr<TopElementManager>(std::shared_ptr<void>(), &DashboardManager::sharedInstance()));
 }
 
 std::weak_ptr<BestTimeViewController> BestTimeViewController::weakSelf()
@@ -76,8 +76,8 @@ void BestTimeViewController::loadView()
     m_legendView = new uik::GridView();
     m_dayPartTableView = new uik::GridView();
     m_timeTableView = new uik::GridView();
-    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_textLabel, m_legendView, m_dayPartTableView,
-                                                                   m_timeTableView}) {
+    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_textLabel, m_legendView,
+                                                                   m_dayPartTableView, m_timeTableView}) {
         m_scrollView->addSubview(view);
         view->show();
     }
@@ -88,7 +88,7 @@ void BestTimeViewController::viewDidLoad()
 {
     FeatureViewController::viewDidLoad();
     view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern")));
-    for (uik::GridView *grid : {m_legendView, m_dayPartTableView, m_timeTableView}) {
+    for (uik::GridView *grid : {m_legendView.data(), m_dayPartTableView.data(), m_timeTableView.data()}) {
         if (grid)
             setupChart(*grid);
     }
@@ -97,7 +97,7 @@ void BestTimeViewController::viewDidLoad()
 void BestTimeViewController::viewDidLayoutSubviews()
 {
     FeatureViewController::viewDidLayoutSubviews();
-    if (!m_scrollView)
+    if (!m_scrollView || !m_textLabel || !m_legendView || !m_dayPartTableView || !m_timeTableView)
         return;
     const QSizeF size = view()->bounds().size();
     const qreal width = size.width() - 2 * margin;
@@ -124,7 +124,7 @@ void BestTimeViewController::viewDidAppear(bool animated)
         showLoadingScreen();
         checkLoginAndGetData();
     }
-    for (uik::GridView *grid : {m_dayPartTableView, m_timeTableView}) {
+    for (uik::GridView *grid : {m_dayPartTableView.data(), m_timeTableView.data()}) {
         if (grid)
             grid->flashScrollIndicators();
     }
@@ -148,6 +148,7 @@ void BestTimeViewController::setupLegend(uik::GridView &grid)
 
 void BestTimeViewController::loadDataWithCompletionHandler(BestTimeModel::Completion completion)
 {
+    m_model->setManager(&dashboardManager());
     m_model->setPlatform(qint32(feature_screen::platformOfFeature(feature())));
     m_model->loadDataWithCompletionHandler(std::move(completion));
 }
@@ -177,8 +178,8 @@ void BestTimeViewController::remoteReadFailed(const platform::Error &error)
         auto self = weak.lock();
         if (!self)
             return;
-        StatisticsHelperSwift::logError(error, self->name(), QStringLiteral("Remote database best time data retrieval"),
-                                        false);
+        StatisticsHelperSwift::logError(error, self->name(),
+                                        QStringLiteral("Remote database best time data retrieval"), false);
         AlertViewController::showError(error, self->name(), true, [weak] {
             if (auto screen = weak.lock()) {
                 // A failed read is tried again the next time the screen comes on view.
@@ -192,7 +193,8 @@ void BestTimeViewController::remoteReadFailed(const platform::Error &error)
 void BestTimeViewController::downloadThenShow()
 {
     stopScheduledActions();
-    StatisticsHelper::logTimeEventStart(getViewEventName().value_or(name()) + QStringLiteral("Loading"), true);
+    StatisticsHelper::logTimeEventStart(getViewEventName().value_or(name()) + QStringLiteral("Loading"),
+                                        true);
     dashboardManager().startDownloadWithProfile(profile().value_or(Profile()),
                                                 [weak = weakSelf()](platform::OptionalError error) {
                                                     if (auto self = weak.lock())
@@ -212,7 +214,8 @@ void BestTimeViewController::downloadFinished(platform::OptionalError error)
             if (query.isValid())
                 parameters.insert(QStringLiteral("Query"), query);
             StatisticsHelper::logErrorEvent(self->name(), parameters);
-            StatisticsHelperSwift::logError(error, self->name(), QStringLiteral("User content data retrieval"), false);
+            StatisticsHelperSwift::logError(error, self->name(),
+                                            QStringLiteral("User content data retrieval"), false);
             // The screen stays as it is until the app starts again: the user is not sent into the same
             // failing download on every visit.
             AlertViewController::showError(*error, self->name(), true, [weak] {
@@ -221,7 +224,8 @@ void BestTimeViewController::downloadFinished(platform::OptionalError error)
             });
             return;
         }
-        StatisticsHelper::logTimeEventStop(self->getViewEventName().value_or(self->name()) + QStringLiteral("Loading"));
+        StatisticsHelper::logTimeEventStop(self->getViewEventName().value_or(self->name())
+                                           + QStringLiteral("Loading"));
         self->m_model->takeLocalStats();
         self->showData();
     });

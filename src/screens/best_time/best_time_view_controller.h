@@ -6,6 +6,7 @@
 #include "platform/qtuikit/ui_scroll_view.h"
 #include "ui_kit/feature/feature_view_controller.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace velmorant {
@@ -56,11 +57,12 @@ private:
 
     std::shared_ptr<BestTimeModel> m_model;
     bool m_shouldBeLoaded = true;
-    platform::uik::UIScrollView *m_scrollView = nullptr;
-    platform::uik::UILabel *m_textLabel = nullptr;
-    platform::uik::GridView *m_legendView = nullptr;
-    platform::uik::GridView *m_dayPartTableView = nullptr;
-    platform::uik::GridView *m_timeTableView = nullptr;
+    // The view owns them: they go with it.
+    QPointer<platform::uik::UIScrollView> m_scrollView;
+    QPointer<platform::uik::UILabel> m_textLabel;
+    QPointer<platform::uik::GridView> m_legendView;
+    QPointer<platform::uik::GridView> m_dayPartTableView;
+    QPointer<platform::uik::GridView> m_timeTableView;
 };
 
 } // namespace velmorant
