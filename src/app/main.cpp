@@ -11,6 +11,7 @@
 #include "platform/qtuikit/ui_window.h"
 #include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/best_time/best_time_scenes.h"
+#include "screens/dashboard/dashboard_scenes.h"
 #include "screens/detail/detail_scenes.h"
 #include "sharing/collage/collage_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
@@ -67,6 +68,7 @@ std::shared_ptr<QWidget> makeMainWindow()
     registerTopPostsScenes(storyboard);
     registerBestTimeScenes(storyboard);
     registerWordCloudScenes(storyboard);
+    registerDashboardScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
