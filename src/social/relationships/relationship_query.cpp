@@ -25,6 +25,11 @@ using Kind = RelationshipFilter::Kind;
 #define LIST_EDGES(ME, WHERE)                                                                                \
     "SELECT " EDGE_COLUMNS " FROM relationship WHERE " ME " = ?1" WHERE                                       \
     " ORDER BY value_changed_date DESC LIMIT ?3"
+// The followers' lists keep the order of ties that the change index gives, whatever other index could serve
+// the same order.
+#define LIST_FOLLOWERS(WHERE)                                                                                \
+    "SELECT " EDGE_COLUMNS " FROM relationship INDEXED BY followers_by_change WHERE recipient = ?1" WHERE     \
+    " ORDER BY value_changed_date DESC LIMIT ?3"
 // The new followers, in the order the sorter gave them when they were read from the start index: those
 // changed within the frame from the index of recent changes, which is in that order, then those changed
 // before it (or never), which started after their last change. The page is ordered from index entries
@@ -56,11 +61,11 @@ struct DirectionStatements
 };
 
 constexpr DirectionStatements Followers {
-    {COUNT_FOLLOWERS(""), LIST_EDGES("recipient", "")},
-    {COUNT_FOLLOWERS(" AND value = 1"), LIST_EDGES("recipient", " AND value = 1")},
+    {COUNT_FOLLOWERS(""), LIST_FOLLOWERS("")},
+    {COUNT_FOLLOWERS(" AND value = 1"), LIST_FOLLOWERS(" AND value = 1")},
     {COUNT_FOLLOWERS(COUNTED_STARTED), LIST_NEW_FOLLOWERS},
-    {COUNT_FOLLOWERS(COUNTED_RECOVERED), LIST_EDGES("recipient", WHERE_RECOVERED)},
-    {COUNT_FOLLOWERS(COUNTED_LOST), LIST_EDGES("recipient", WHERE_LOST)},
+    {COUNT_FOLLOWERS(COUNTED_RECOVERED), LIST_FOLLOWERS(WHERE_RECOVERED)},
+    {COUNT_FOLLOWERS(COUNTED_LOST), LIST_FOLLOWERS(WHERE_LOST)},
 };
 constexpr DirectionStatements Following {
     {COUNT_EDGES("actor", ""), LIST_EDGES("actor", "")},
@@ -72,6 +77,7 @@ constexpr DirectionStatements Following {
 
 #undef LIST_NEW_FOLLOWERS
 #undef NEW_FOLLOWERS_ORDER
+#undef LIST_FOLLOWERS
 #undef LIST_EDGES
 #undef EDGE_COLUMNS
 #undef COUNT_FOLLOWERS
