@@ -32,9 +32,9 @@ bool showPopup(const ShareableContentGroupFields &group, std::function<void()> c
     const std::optional<uik::UIImage> image
         = shown->image ? std::optional(uik::UIImage(*shown->image)) : std::nullopt;
     // The look goes on before the alert is shown: the panel is sized for it.
-    const auto applyLook = [&shown = *shown](AlertViewControllerSwift &alert) {
-        // The shade darkens the lower part of the picture so that the white texts can be read there.
-        alert.setContentOverImage(true);
+    const auto applyLook = [&shown = *shown, &group](AlertViewControllerSwift &alert) {
+        // The white texts lie where the shade darkens the picture.
+        alert.setContentOverImage(shadedShare(imageShade(*group.rawPopup, {})));
         if (StyledButton *button = alert.button())
             button->setButtonStyle(AppUI::ButtonStyle::imageOverlay);
         if (StyledLabel *title = alert.titleLabel()) {

@@ -7,6 +7,8 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "revoked_login.h"
 
+#include <algorithm>
+
 namespace velmorant {
 
 namespace {
@@ -84,9 +86,10 @@ void AlertViewControllerSwift::viewWillAppear(bool animated)
     layoutContent(m_content->bounds().width());
 }
 
-void AlertViewControllerSwift::setContentOverImage(bool over)
+void AlertViewControllerSwift::setContentOverImage(std::optional<qreal> shadedShare)
 {
-    m_contentOverImage = over;
+    m_contentOverImage = shadedShare ? std::optional(std::clamp(*shadedShare, 0.1, 1.0)) : std::nullopt;
+    const bool over = m_contentOverImage.has_value();
     m_imageView->setContentMode(over ? uik::ContentMode::scaleAspectFill : uik::ContentMode::scaleAspectFit);
     m_imageView->setClipsToBounds(over);
     if (m_content)
@@ -101,12 +104,12 @@ bool AlertViewControllerSwift::laysContentOverImage() const
 qreal AlertViewControllerSwift::overlaidImageHeight(qreal width) const
 {
     const qreal inner = width - 2 * kSide - 2 * kOverlayPadding;
-    qreal height = kOverlayPadding;
+    const qreal shaded = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kButtonGap + kButtonHeight
+        + kOverlayPadding;
+    qreal height = shaded + kOverlayPadding;
     if (!m_titleLabel->isHidden())
         height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kGap;
-    height += m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-    height += kButtonGap + kButtonHeight + kOverlayPadding;
-    return std::max(imageHeight(), height);
+    return std::max({imageHeight(), height, shaded / m_contentOverImage.value_or(1.0)});
 }
 
 void AlertViewControllerSwift::layoutContentOverImage(qreal width)

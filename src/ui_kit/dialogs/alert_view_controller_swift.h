@@ -78,11 +78,12 @@ public:
 
     QSizeF preferredPanelSize(const QSizeF &room) override;
 
-    /// The title, the text and the button lie on the lower part of the picture, for pictures that are
-    /// shaded there to carry light text, instead of below it; the picture then fills its area and grows to
-    /// hold them. Without a picture the alert keeps its usual layout.
-    void setContentOverImage(bool over);
-    bool isContentOverImage() const { return m_contentOverImage; }
+    /// For a picture darkened over its lower `shadedShare` (0 to 1 of its height) to carry light text: the
+    /// text and the button lie within that part of the picture and the title just above them, instead of
+    /// below the picture, which fills its area and grows to hold them. None: the usual layout, as without a
+    /// picture.
+    void setContentOverImage(std::optional<qreal> shadedShare);
+    std::optional<qreal> contentOverImage() const { return m_contentOverImage; }
 
 protected:
     void loadView() override;
@@ -109,7 +110,7 @@ private:
     StyledLabel *m_titleLabel = nullptr;
     uik::UILabel *m_textLabel = nullptr;
     StyledButton *m_button = nullptr;
-    bool m_contentOverImage = false;
+    std::optional<qreal> m_contentOverImage;
     std::function<void()> m_buttonHandler;
     std::optional<QString> m_viewEventName;
     std::optional<QVariantMap> m_viewEventParameters;
