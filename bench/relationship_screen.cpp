@@ -19,6 +19,7 @@
 #include "social/model/database_helper.h"
 #include "social/relationships/relationship_manager.h"
 #include "social/relationships/relationship_query.h"
+#include "social/relationships/relationship_time_frames.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
 
 #include <QApplication>
@@ -42,12 +43,18 @@ namespace {
 #define VELMORANT_BENCH_FOLLOWERS "1000000"
 #endif
 constexpr DateMs Day = 86400000LL;
+constexpr DateMs Hour = 3600000LL;
 constexpr DateMs T0 = 1767225600000LL; // the first download, as the fixture is written
+// The days after the first download on which the account was downloaded again, the last one an hour ago:
+// the time frames are then 30, 60 and 180 days, each starting at a download.
+constexpr int DownloadDays[] = {0, 90, 120, 150, 173, 177, 179, 180};
 constexpr qreal PhoneWidth = 375;
 constexpr qreal PhoneHeight = 667;
 
-// Follower i: i % 100 == 0 started at T0 + 1 day; i % 200 == 1 was lost then; i % 500 == 2 came back then;
-// the rest were there from T0. Every account has a name, so that each row shows one.
+// Follower i: every tenth (i % 10 == 0) started at one of the later downloads; of the others, i % 50 == 1
+// was lost at one, i % 250 == 3 came back at one, and the rest have been there since the first. The later
+// download is picked by i in turn, so that each one brings about the same changes. Every account has a
+// name, so that each row shows one.
 constexpr platform::Sql BuildFixture = R"sql(
 INSERT INTO profile(profile_id) VALUES (1);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < )sql" VELMORANT_BENCH_FOLLOWERS
@@ -56,13 +63,15 @@ INSERT INTO profile(profile_id, name) SELECT 1000000000000000000 + i, 'Follower 
 INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date,
                          created_value)
 SELECT id, 1,
-       CASE WHEN i % 200 = 1 THEN 0 ELSE 1 END,
-       CASE WHEN i % 100 = 0 THEN 1767312000000 ELSE 1767225600000 END,
-       CASE WHEN i % 100 = 0 THEN 1767312000000 END,
-       CASE WHEN i % 100 = 0 OR i % 200 = 1 OR i % 500 = 2 THEN 1767312000000 ELSE 1767225600000 END,
-       1767398400000,
+       CASE WHEN i % 50 = 1 THEN 0 ELSE 1 END,
+       CASE WHEN i % 10 = 0 THEN d ELSE 1767225600000 END,
+       CASE WHEN i % 10 = 0 THEN d END,
+       CASE WHEN i % 10 = 0 OR i % 50 = 1 OR i % 250 = 3 THEN d ELSE 1767225600000 END,
+       1767225600000 + 180 * 86400000,
        1
-FROM (SELECT id, id - 1 AS i FROM profile WHERE id > 1);
+FROM (SELECT id, i, 1767225600000 + 86400000 * CASE i / 10 % 7 WHEN 0 THEN 90 WHEN 1 THEN 120 WHEN 2 THEN 150
+      WHEN 3 THEN 173 WHEN 4 THEN 177 WHEN 5 THEN 179 ELSE 180 END AS d
+      FROM (SELECT id, id - 1 AS i FROM profile WHERE id > 1));
 )sql";
 
 [[noreturn]] void fail(const char *what, const QString &detail = {})
@@ -83,13 +92,13 @@ public:
     }
 };
 
-/// The store of the account, its downloads three, two and one days ago, and the scenes.
+/// The store of the account, its history of downloads over half a year, and the scenes.
 struct Fixture
 {
     QTemporaryDir folder {QDir::tempPath() + QStringLiteral("/velmorant-bench-XXXXXX")};
     std::shared_ptr<BenchManager> manager = std::make_shared<BenchManager>();
     Profile me;
-    DateMs start = 0; // the first download
+    QList<RelationshipTimeFrame> frames; // as the screen builds them, shortest first
 
     Fixture()
     {
@@ -98,8 +107,13 @@ struct Fixture
         if (const platform::OptionalError error
             = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/Velmorant.sqlite")))
             fail("cannot set up the store:", error->description);
-        start = platform::Scheduler::shared().now().toMSecsSinceEpoch() - 3 * Day;
+        const QDateTime now = platform::Scheduler::shared().now();
+        const DateMs start = now.toMSecsSinceEpoch() - std::end(DownloadDays)[-1] * Day - Hour;
         const DateMs shift = start - T0;
+        QList<QDateTime> downloads;
+        for (const int day : DownloadDays)
+            downloads.prepend(QDateTime::fromMSecsSinceEpoch(start + day * Day));
+        frames = RelationshipTimeFrames::build(downloads, now);
         const platform::OptionalError error = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &c) {
             c.executeScript(BuildFixture);
             c.execute(
@@ -109,9 +123,8 @@ struct Fixture
             me = *Profile::find(c, QStringLiteral("1"));
             me.followerCount = qint64(QByteArray(VELMORANT_BENCH_FOLLOWERS).toLongLong());
             me.save(c);
-            for (int day = 0; day < 3; ++day)
-                StatisticsManager::recordRelationshipDownload(
-                    c, me.rowId, QDateTime::fromMSecsSinceEpoch(start + day * Day), false);
+            for (const QDateTime &date : std::as_const(downloads))
+                StatisticsManager::recordRelationshipDownload(c, me.rowId, date, false);
         });
         if (error)
             fail("cannot build the fixture:", error->description);
@@ -120,7 +133,8 @@ struct Fixture
         registerDialogScenes(storyboard);
         registerDetailScenes(storyboard);
         registerRelationshipScenes(storyboard);
-        std::fprintf(stderr, "fixture of %s followers built in %lld ms\n", VELMORANT_BENCH_FOLLOWERS,
+        std::fprintf(stderr, "fixture of %s followers and %lld time frames built in %lld ms\n",
+                     VELMORANT_BENCH_FOLLOWERS, static_cast<long long>(frames.size()),
                      static_cast<long long>(timer.elapsed()));
     }
 };
@@ -180,26 +194,27 @@ void OpenToFirstPaint(benchmark::State &state)
     }
 }
 
-QDateTime frameStart()
+/// The start of the time frame of that segment.
+DateMs frameStart(int segment = 0)
 {
-    return QDateTime::fromMSecsSinceEpoch(fixture().start);
+    return fixture().frames.value(segment).date.toMSecsSinceEpoch();
 }
 
 /// What the list asks of the store for a tile: the count of its rows and the first page.
-qint64 listQuery(StoreContext &context, Kind kind)
+qint64 listQuery(StoreContext &context, Kind kind, int segment = 0)
 {
     const RelationshipQuery query(fixture().me.rowId, RelationshipDirection::followers,
-                                  RelationshipFilter {kind, frameStart().toMSecsSinceEpoch()});
+                                  RelationshipFilter {kind, frameStart(segment)});
     benchmark::DoNotOptimize(query.fetch(context, 100).size());
     return query.count(context);
 }
 
-qint64 changeCounts(StoreContext &context)
+qint64 changeCounts(StoreContext &context, int segment = 0)
 {
     qint64 sum = 0;
     for (const Kind kind : {Kind::started, Kind::recovered, Kind::lost})
         sum += RelationshipQuery(fixture().me.rowId, RelationshipDirection::followers,
-                                 RelationshipFilter {kind, frameStart().toMSecsSinceEpoch()})
+                                 RelationshipFilter {kind, frameStart(segment)})
                    .count(context);
     return sum;
 }
@@ -258,11 +273,13 @@ void SwitchTimeFrame(benchmark::State &state)
 
 void ChangeCountsAndListQueryAlone(benchmark::State &state)
 {
-    fixture();
+    const int segments = int(fixture().frames.size());
+    int segment = 0;
     for (auto _ : state) {
-        DatabaseHelper::readWithBlock([](StoreContext &context) {
-            benchmark::DoNotOptimize(changeCounts(context));
-            benchmark::DoNotOptimize(listQuery(context, Kind::started));
+        segment = (segment + 1) % segments;
+        DatabaseHelper::readWithBlock([segment](StoreContext &context) {
+            benchmark::DoNotOptimize(changeCounts(context, segment));
+            benchmark::DoNotOptimize(listQuery(context, Kind::started, segment));
         });
     }
 }

@@ -96,6 +96,53 @@ TEST_F(GroupPopupDisplay, StylesTheAlertAndShadesItsPictureOnceItIsLaidOut)
     }
 }
 
+TEST_F(GroupPopupDisplay, TheWhiteTextsLieOnTheDarkenedPartOfThePicture)
+{
+    const QString longText = QStringLiteral("A new theme for the winter: your followers as snowflakes, in a word"
+                                            " cloud of their own, ready to share with everyone");
+    struct Case
+    {
+        const char *what;
+        std::optional<RawBackground> background;
+        QString text;
+        qreal shaded; // the lower share of the picture that the shade darkens fully
+    };
+    const Case cases[] = {
+        {"gradient", RawBackground {QStringLiteral("Picture"), {}, {}, {}, {}}, QStringLiteral("Try it"), 0.42},
+        {"gradient, long text", RawBackground {QStringLiteral("Picture"), {}, {}, {}, {}}, longText, 0.42},
+        {"scrim", RawBackground {QStringLiteral("Picture"), {}, {}, {}, true}, longText, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(groupWith(c.background, c.text).showPopup({}));
+        auto shown = alert();
+        ASSERT_TRUE(shown);
+        clock->runPending();
+        waitForPopUpEntrance();
+        uik::UIImageView *picture = shown->imageView();
+        const QRectF bounds = picture->bounds();
+        ASSERT_FALSE(picture->isHidden());
+        const auto within = [&](uik::UIView *view) { return view->convertRect(view->bounds(), picture); };
+        const qreal darkTop = bounds.height() * (1 - c.shaded);
+        for (uik::UIView *view : {static_cast<uik::UIView *>(shown->textLabel()),
+                                  static_cast<uik::UIView *>(shown->button())}) {
+            EXPECT_GE(within(view).top(), darkTop - 0.5);
+            EXPECT_LE(within(view).bottom(), bounds.bottom() + 0.5);
+        }
+        // The title, which has its own shadow, sits above the text and still on the picture.
+        EXPECT_LE(within(shown->titleLabel()).bottom(), within(shown->textLabel()).top());
+        EXPECT_GE(within(shown->titleLabel()).top(), bounds.top());
+        // The whole text is shown, and the panel holds the whole picture.
+        EXPECT_GE(shown->textLabel()->bounds().height(),
+                  shown->textLabel()->sizeThatFits(QSizeF(shown->textLabel()->bounds().width(), 10000)).height());
+        EXPECT_TRUE(shown->view()->bounds().contains(picture->convertRect(bounds, shown->view())));
+        if (c.text == longText && c.shaded < 1)
+            writeGalleryShot(*shown->view(), QStringLiteral("group_popup_long_text"));
+        ASSERT_TRUE(uik::drive::tap(*shown->button()));
+        clock->advance(platform::seconds(1));
+    }
+}
+
 TEST_F(GroupPopupDisplay, APopUpWithoutTextShowsAnEmptyWhiteText)
 {
     ASSERT_TRUE(groupWith(std::nullopt, std::nullopt).showPopup({}));

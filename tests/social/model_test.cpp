@@ -9,6 +9,9 @@
 #include "social/relationships/relationship_query.h"
 #include "store_fixture.h"
 
+#include <map>
+#include <tuple>
+
 using namespace velmorant;
 using velmorant::test::StoreTest;
 
@@ -192,5 +195,162 @@ TEST(ModelSchema, TheMigrationsKeepEveryProfileEdgeAndHistoryPoint)
             points.append({point.date, point.value});
         EXPECT_EQ(points, (QList<std::pair<OptionalDate, qint16>> {{5, 0}, {6, 0}}));
         EXPECT_FALSE(context.scalar<QString>("PRAGMA foreign_key_check"));
+    }));
+}
+
+namespace {
+
+using Kind = RelationshipFilter::Kind;
+
+// The tile queries as stores of version 5 answered them, read from the indexes the planner chose there.
+#define OLD_WHERE_STARTED " AND start_date > ?2"
+#define OLD_WHERE_RECOVERED                                                                                  \
+    " AND value = 1 AND value_changed_date > ?2 AND (start_date IS NULL OR start_date <= ?2)"
+#define OLD_WHERE_LOST " AND value = 0 AND value_changed_date > ?2 AND value_changed_date IS NOT created_date"
+#define OLD_COUNT(ME, WHERE) "SELECT count(*) FROM relationship WHERE " ME " = ?1" WHERE
+#define OLD_LIST(ME, WHERE)                                                                                  \
+    "SELECT id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"         \
+    " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC LIMIT ?3"
+#define OLD_QUERIES(ME)                                                                                      \
+    {std::nullopt, OLD_COUNT(ME, ""), OLD_LIST(ME, "")},                                                     \
+        {Kind::all, OLD_COUNT(ME, " AND value = 1"), OLD_LIST(ME, " AND value = 1")},                        \
+        {Kind::started, OLD_COUNT(ME, OLD_WHERE_STARTED), OLD_LIST(ME, OLD_WHERE_STARTED)},                  \
+        {Kind::recovered, OLD_COUNT(ME, OLD_WHERE_RECOVERED), OLD_LIST(ME, OLD_WHERE_RECOVERED)},            \
+    {                                                                                                        \
+        Kind::lost, OLD_COUNT(ME, OLD_WHERE_LOST), OLD_LIST(ME, OLD_WHERE_LOST)                              \
+    }
+
+struct OldQuery
+{
+    std::optional<Kind> kind;
+    platform::Sql count;
+    platform::Sql list;
+};
+constexpr OldQuery OldFollowerQueries[] = {OLD_QUERIES("recipient")};
+constexpr OldQuery OldFollowingQueries[] = {OLD_QUERIES("actor")};
+
+#undef OLD_QUERIES
+#undef OLD_LIST
+#undef OLD_COUNT
+#undef OLD_WHERE_LOST
+#undef OLD_WHERE_RECOVERED
+#undef OLD_WHERE_STARTED
+
+constexpr DateMs Day = 86400000LL;
+constexpr DateMs T0 = 1767225600000LL;
+
+// 3000 followers of profile 1 (and 300 accounts it follows) over six downloads, with ties on every date,
+// and the edges no download writes: without dates, started after their last change, created lost.
+constexpr platform::Sql GeneratedEdges = R"sql(
+INSERT INTO profile(profile_id) VALUES ('me');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+INSERT INTO profile(profile_id) SELECT 'p' || i FROM n;
+WITH e(id, i, a, b) AS (SELECT id, id - 1, 1767225600000 + 86400000 * ((id * 7) % 6),
+                               1767225600000 + 86400000 * ((id * 11) % 6) FROM profile WHERE id > 1)
+INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date, checked_date)
+SELECT id, 1, (i * 13) % 5 <> 0,
+       CASE WHEN i % 97 = 0 THEN NULL ELSE min(a, b) END,
+       CASE WHEN i % 3 = 0 THEN min(a, b) WHEN i % 89 = 0 THEN max(a, b) + 3600000 END,
+       CASE WHEN i % 97 = 0 OR i % 101 = 0 THEN NULL WHEN i % 7 = 0 THEN min(a, b) ELSE max(a, b) END,
+       1767225600000 + 5 * 86400000
+FROM e;
+INSERT INTO relationship(actor, recipient, value, created_date, start_date, value_changed_date)
+SELECT 1, actor, value, created_date, start_date, value_changed_date FROM relationship WHERE actor % 10 = 0;
+)sql";
+
+struct TileAnswer
+{
+    qint64 count = 0;
+    QList<Relationship> page;
+    QList<Relationship> twoPages;
+    friend bool operator==(const TileAnswer &, const TileAnswer &) = default;
+};
+
+using TileAnswers = std::map<std::tuple<int, int, DateMs>, TileAnswer>;
+
+QList<DateMs> frameStarts()
+{
+    QList<DateMs> starts {0, T0 - 1, T0 + Day / 2, T0 + 5 * Day + 1};
+    for (int day = 0; day < 6; ++day)
+        starts.append(T0 + day * Day);
+    return starts;
+}
+
+} // namespace
+
+TEST(ModelSchema, TheTileQueriesOfAMigratedStoreAnswerAsBefore)
+{
+    const QString path = test::testHome() + QStringLiteral("/tiles.sqlite");
+    TileAnswers before;
+    RowId me = 0;
+    {
+        auto old = platform::ObjectStore::open(path, ModelSchema::migrations().mid(0, 5));
+        ASSERT_TRUE(old);
+        ASSERT_FALSE(old->saveAndWait([](StoreContext &context) { context.executeScript(GeneratedEdges); }));
+        ASSERT_FALSE(old->read([&](StoreContext &context) {
+            me = *context.scalar<qint64>("SELECT id FROM profile WHERE profile_id = 'me'");
+            for (const auto *queries : {OldFollowerQueries, OldFollowingQueries}) {
+                const int direction = queries == OldFollowerQueries ? 0 : 1;
+                for (int k = 0; k < 5; ++k) {
+                    for (const DateMs since : frameStarts()) {
+                        TileAnswer &answer = before[{direction, k, since}];
+                        platform::Statement count = context.statement(queries[k].count);
+                        count.bindInt64(1, me);
+                        if (count.parameterCount() >= 2)
+                            count.bindInt64(2, since);
+                        answer.count = count.step() ? count.int64(0) : -1;
+                        answer.page = context.fetch(queries[k].list, Relationship::fromRow, me, since, 100);
+                        answer.twoPages = context.fetch(queries[k].list, Relationship::fromRow, me, since, 200);
+                    }
+                }
+            }
+        }));
+    }
+    auto store = platform::ObjectStore::open(path, ModelSchema::migrations());
+    ASSERT_TRUE(store);
+    const auto answers = [&](StoreContext &context) {
+        TileAnswers after;
+        for (const auto &[key, _] : before) {
+            const auto &[direction, k, since] = key;
+            const std::optional<Kind> kind = OldFollowerQueries[k].kind;
+            const RelationshipQuery query(
+                me, direction == 0 ? RelationshipDirection::followers : RelationshipDirection::following,
+                kind ? std::optional(RelationshipFilter {*kind, since}) : std::nullopt);
+            after[key] = {query.count(context), query.fetch(context, 100), query.fetch(context, 200)};
+        }
+        return after;
+    };
+    ASSERT_FALSE(store->read([&](StoreContext &context) {
+        const TileAnswers after = answers(context);
+        for (const auto &[key, answer] : before) {
+            SCOPED_TRACE(testing::Message() << "direction " << std::get<0>(key) << ", filter " << std::get<1>(key)
+                                            << ", since " << std::get<2>(key));
+            ASSERT_EQ(answer.count, after.at(key).count);
+            EXPECT_EQ(answer.page, after.at(key).page);
+            EXPECT_EQ(answer.twoPages, after.at(key).twoPages);
+        }
+    }));
+
+    // Later writes keep the counts: every change of an edge moves it between the counted groups.
+    ASSERT_FALSE(store->saveAndWait([](StoreContext &context) {
+        context.executeScript("UPDATE relationship SET value = 1 - value, value_changed_date = 1767744000000"
+                              " WHERE id % 17 = 0;"
+                              "UPDATE relationship SET start_date = NULL WHERE id % 19 = 0;"
+                              "UPDATE relationship SET created_date = value_changed_date WHERE id % 23 = 0;"
+                              "UPDATE relationship SET recipient = 2 WHERE id % 29 = 0 AND recipient = 1;"
+                              "DELETE FROM relationship WHERE id % 31 = 0;");
+    }));
+    ASSERT_FALSE(store->read([&](StoreContext &context) {
+        for (const auto &[key, answer] : answers(context)) {
+            const auto &[direction, k, since] = key;
+            if (direction != 0)
+                continue;
+            platform::Statement count = context.statement(OldFollowerQueries[k].count);
+            count.bindInt64(1, me);
+            if (count.parameterCount() >= 2)
+                count.bindInt64(2, since);
+            ASSERT_TRUE(count.step());
+            EXPECT_EQ(answer.count, count.int64(0)) << "filter " << k << ", since " << since;
+        }
     }));
 }

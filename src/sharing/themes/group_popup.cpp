@@ -4,6 +4,8 @@
 #include "platform/settings/user_defaults.h"
 #include "theme_images.h"
 
+#include <cmath>
+
 namespace velmorant {
 
 namespace viewed_groups {
@@ -84,6 +86,18 @@ PopupImageShade imageShade(const RawPopup &popup, const QRectF &imageViewGeometr
     shade.startPoint = QPointF(0.5, 1.0);
     shade.endPoint = QPointF(0.5, 0.4);
     return shade;
+}
+
+qreal shadedShare(const PopupImageShade &shade)
+{
+    if (shade.kind == PopupImageShade::Kind::uniform)
+        return 1;
+    // The colours up to the last full one are the same: the shade is full from the start to that location.
+    qsizetype full = 0;
+    while (full + 1 < shade.colors.size() && shade.colors[full + 1] == shade.colors[0])
+        ++full;
+    const qreal location = shade.locations.value(full);
+    return std::abs(shade.endPoint.y() - shade.startPoint.y()) * location;
 }
 
 } // namespace group_popup

@@ -80,6 +80,8 @@ std::optional<GroupPopupContent> content(const ShareableContentGroupFields &grou
 /// A uniform half-black layer over a scrimmed background, otherwise a gradient darkening the lower part.
 /// `imageViewGeometry` is where the view sits in its parent; the shade covers its bounds.
 PopupImageShade imageShade(const RawPopup &popup, const QRectF &imageViewGeometry);
+/// The lower share of the picture (0 to 1 of its height) that the shade darkens fully.
+qreal shadedShare(const PopupImageShade &shade);
 
 } // namespace group_popup
 

@@ -31,25 +31,30 @@ bool showPopup(const ShareableContentGroupFields &group, std::function<void()> c
         return false;
     const std::optional<uik::UIImage> image
         = shown->image ? std::optional(uik::UIImage(*shown->image)) : std::nullopt;
+    // The look goes on before the alert is shown: the panel is sized for it.
+    const auto applyLook = [&shown = *shown, &group](AlertViewControllerSwift &alert) {
+        // The white texts lie where the shade darkens the picture.
+        alert.setContentOverImage(shadedShare(imageShade(*group.rawPopup, {})));
+        if (StyledButton *button = alert.button())
+            button->setButtonStyle(AppUI::ButtonStyle::imageOverlay);
+        if (StyledLabel *title = alert.titleLabel()) {
+            title->setLabelStyle(AppUI::LabelStyle::shareableContent);
+            if (shown.titleHasShadow) {
+                title->layer().shadowColor = Qt::black;
+                title->layer().shadowOffset = QPointF(1, 1);
+                title->layer().shadowOpacity = 1;
+                title->layer().shadowRadius = 0;
+                title->setNeedsDisplay();
+            }
+        }
+        if (uik::UILabel *text = alert.textLabel())
+            text->setTextColor(shown.textColor);
+    };
     const std::shared_ptr<AlertViewControllerSwift> alert = AlertViewControllerSwift::show(
         shown->text, shown->title, image, std::nullopt, std::nullopt, {}, std::move(completion),
-        AlertViewControllerSwift::AlertClass::alertImage);
+        AlertViewControllerSwift::AlertClass::alertImage, applyLook);
     if (!alert)
         return true;
-    if (StyledButton *button = alert->button())
-        button->setButtonStyle(AppUI::ButtonStyle::imageOverlay);
-    if (StyledLabel *title = alert->titleLabel()) {
-        title->setLabelStyle(AppUI::LabelStyle::shareableContent);
-        if (shown->titleHasShadow) {
-            title->layer().shadowColor = Qt::black;
-            title->layer().shadowOffset = QPointF(1, 1);
-            title->layer().shadowOpacity = 1;
-            title->layer().shadowRadius = 0;
-            title->setNeedsDisplay();
-        }
-    }
-    if (uik::UILabel *text = alert->textLabel())
-        text->setTextColor(shown->textColor);
     if (alert->imageView()) {
         // After this turn of the main loop, once the alert is laid out and the picture view has its size.
         platform::MainQueue::async(

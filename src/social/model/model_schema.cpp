@@ -315,12 +315,78 @@ END;
 PRAGMA user_version = 6;
 )sql";
 
+// Version 7: the tiles of a time frame are counted from a summary and the New list is ordered from its
+// index, so that neither reads an edge per follower.
+// - The edges towards each profile are counted by value, change date, start date and whether the change
+//   is the creation: the dates of a download are shared by every edge it changes, so a profile has a few
+//   rows per download, and every tile's count is a sum over them. It takes the place of the counts by
+//   value alone. A missing date is kept as the smallest integer, which compares as the tiles' filters
+//   treat a missing date: after no date, and not after any.
+// - The New list is read newest change first from an index in its own order (change date, then start
+//   date and row), so a page reads only its own rows and stops at the start of the frame. The edges that
+//   started after their last change, which a download never writes, have a small index of their own
+//   for the New list to add.
+constexpr platform::Sql Version7 = R"sql(
+DROP TRIGGER relationship_counted;
+DROP TRIGGER relationship_uncounted;
+DROP TRIGGER relationship_recounted;
+DROP TABLE relationship_count;
+CREATE TABLE relationship_change_count(
+    recipient INTEGER NOT NULL,
+    value INTEGER NOT NULL,
+    changed INTEGER NOT NULL,
+    started INTEGER NOT NULL,
+    is_creation INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY(recipient, value, changed, started, is_creation)) WITHOUT ROWID;
+INSERT INTO relationship_change_count(recipient, value, changed, started, is_creation, count)
+    SELECT recipient, value, coalesce(value_changed_date, -9223372036854775808),
+           coalesce(start_date, -9223372036854775808), value_changed_date IS created_date, count(*)
+    FROM relationship GROUP BY 1, 2, 3, 4, 5;
+CREATE TRIGGER relationship_counted AFTER INSERT ON relationship BEGIN
+    INSERT INTO relationship_change_count(recipient, value, changed, started, is_creation, count)
+        VALUES (NEW.recipient, NEW.value, coalesce(NEW.value_changed_date, -9223372036854775808),
+                coalesce(NEW.start_date, -9223372036854775808), NEW.value_changed_date IS NEW.created_date, 1)
+        ON CONFLICT(recipient, value, changed, started, is_creation) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER relationship_uncounted AFTER DELETE ON relationship BEGIN
+    UPDATE relationship_change_count SET count = count - 1
+        WHERE recipient = OLD.recipient AND value = OLD.value
+        AND changed = coalesce(OLD.value_changed_date, -9223372036854775808)
+        AND started = coalesce(OLD.start_date, -9223372036854775808)
+        AND is_creation = (OLD.value_changed_date IS OLD.created_date);
+END;
+CREATE TRIGGER relationship_recounted
+AFTER UPDATE OF recipient, value, value_changed_date, start_date, created_date ON relationship
+WHEN OLD.recipient IS NOT NEW.recipient OR OLD.value IS NOT NEW.value
+    OR OLD.value_changed_date IS NOT NEW.value_changed_date OR OLD.start_date IS NOT NEW.start_date
+    OR (OLD.value_changed_date IS OLD.created_date) IS NOT (NEW.value_changed_date IS NEW.created_date) BEGIN
+    UPDATE relationship_change_count SET count = count - 1
+        WHERE recipient = OLD.recipient AND value = OLD.value
+        AND changed = coalesce(OLD.value_changed_date, -9223372036854775808)
+        AND started = coalesce(OLD.start_date, -9223372036854775808)
+        AND is_creation = (OLD.value_changed_date IS OLD.created_date);
+    INSERT INTO relationship_change_count(recipient, value, changed, started, is_creation, count)
+        VALUES (NEW.recipient, NEW.value, coalesce(NEW.value_changed_date, -9223372036854775808),
+                coalesce(NEW.start_date, -9223372036854775808), NEW.value_changed_date IS NEW.created_date, 1)
+        ON CONFLICT(recipient, value, changed, started, is_creation) DO UPDATE SET count = count + 1;
+END;
+
+DROP INDEX followers_by_start;
+CREATE INDEX followers_by_recent_change ON relationship(recipient, value_changed_date DESC, start_date);
+CREATE INDEX followers_started_after_change ON relationship(recipient, start_date, value_changed_date)
+    WHERE start_date > value_changed_date OR value_changed_date IS NULL;
+
+PRAGMA user_version = 7;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
-        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5}, {6, Version6}};
+        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
+           {5, Version5}, {6, Version6}, {7, Version7}};
     return list;
 }
 

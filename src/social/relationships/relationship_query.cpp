@@ -12,14 +12,38 @@ using Kind = RelationshipFilter::Kind;
 #define WHERE_RECOVERED                                                                                      \
     " AND value = 1 AND value_changed_date > ?2 AND (start_date IS NULL OR start_date <= ?2)"
 #define WHERE_LOST " AND value = 0 AND value_changed_date > ?2 AND value_changed_date IS NOT created_date"
+// The same filters over the followers' change counts, whose missing dates are the smallest integer.
+#define COUNTED_STARTED " AND started > ?2"
+#define COUNTED_RECOVERED " AND value = 1 AND changed > ?2 AND started <= ?2"
+#define COUNTED_LOST " AND value = 0 AND changed > ?2 AND is_creation = 0"
 
 #define COUNT_EDGES(ME, WHERE) "SELECT count(*) FROM relationship WHERE " ME " = ?1" WHERE
-// The followers' totals come from the counts the triggers keep; the accounts one profile follows are few.
+// The followers are counted from the counts the triggers keep; the accounts one profile follows are few.
 #define COUNT_FOLLOWERS(WHERE)                                                                               \
-    "SELECT coalesce(sum(count), 0) FROM relationship_count WHERE recipient = ?1" WHERE
+    "SELECT coalesce(sum(count), 0) FROM relationship_change_count WHERE recipient = ?1" WHERE
+#define EDGE_COLUMNS "id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"
 #define LIST_EDGES(ME, WHERE)                                                                                \
-    "SELECT id, actor, recipient, value, created_date, start_date, value_changed_date, checked_date"         \
-    " FROM relationship WHERE " ME " = ?1" WHERE " ORDER BY value_changed_date DESC LIMIT ?3"
+    "SELECT " EDGE_COLUMNS " FROM relationship WHERE " ME " = ?1" WHERE                                       \
+    " ORDER BY value_changed_date DESC LIMIT ?3"
+// The followers' lists keep the order of ties that the change index gives, whatever other index could serve
+// the same order.
+#define LIST_FOLLOWERS(WHERE)                                                                                \
+    "SELECT " EDGE_COLUMNS " FROM relationship INDEXED BY followers_by_change WHERE recipient = ?1" WHERE     \
+    " ORDER BY value_changed_date DESC LIMIT ?3"
+// The new followers, in the order the sorter gave them when they were read from the start index: those
+// changed within the frame from the index of recent changes, which is in that order, then those changed
+// before it (or never), which started after their last change. The page is ordered from index entries
+// alone and only its own rows are read.
+#define NEW_FOLLOWERS_ORDER " ORDER BY value_changed_date DESC, start_date, id"
+#define LIST_NEW_FOLLOWERS                                                                                   \
+    "SELECT " EDGE_COLUMNS " FROM relationship WHERE id IN ("                                                \
+    "SELECT id FROM (SELECT id FROM relationship INDEXED BY followers_by_recent_change"                      \
+    " WHERE recipient = ?1 AND value_changed_date > ?2" WHERE_STARTED NEW_FOLLOWERS_ORDER " LIMIT ?3)"       \
+    " UNION ALL "                                                                                            \
+    "SELECT id FROM (SELECT id FROM relationship INDEXED BY followers_started_after_change"                  \
+    " WHERE recipient = ?1" WHERE_STARTED " AND (start_date > value_changed_date OR value_changed_date IS NULL)" \
+    " AND (value_changed_date <= ?2 OR value_changed_date IS NULL)" NEW_FOLLOWERS_ORDER " LIMIT ?3))"        \
+    NEW_FOLLOWERS_ORDER " LIMIT ?3"
 
 struct KindStatements
 {
@@ -36,25 +60,31 @@ struct DirectionStatements
     KindStatements lost;
 };
 
-#define DIRECTION_STATEMENTS(ME, COUNT_TOTAL)                                                                \
-    DirectionStatements                                                                                      \
-    {                                                                                                        \
-        {COUNT_TOTAL(""), LIST_EDGES(ME, "")},                                                               \
-            {COUNT_TOTAL(" AND value = 1"), LIST_EDGES(ME, " AND value = 1")},                               \
-            {COUNT_EDGES(ME, WHERE_STARTED), LIST_EDGES(ME, WHERE_STARTED)},                                 \
-            {COUNT_EDGES(ME, WHERE_RECOVERED), LIST_EDGES(ME, WHERE_RECOVERED)},                             \
-            {COUNT_EDGES(ME, WHERE_LOST), LIST_EDGES(ME, WHERE_LOST)},                                       \
-    }
+constexpr DirectionStatements Followers {
+    {COUNT_FOLLOWERS(""), LIST_FOLLOWERS("")},
+    {COUNT_FOLLOWERS(" AND value = 1"), LIST_FOLLOWERS(" AND value = 1")},
+    {COUNT_FOLLOWERS(COUNTED_STARTED), LIST_NEW_FOLLOWERS},
+    {COUNT_FOLLOWERS(COUNTED_RECOVERED), LIST_FOLLOWERS(WHERE_RECOVERED)},
+    {COUNT_FOLLOWERS(COUNTED_LOST), LIST_FOLLOWERS(WHERE_LOST)},
+};
+constexpr DirectionStatements Following {
+    {COUNT_EDGES("actor", ""), LIST_EDGES("actor", "")},
+    {COUNT_EDGES("actor", " AND value = 1"), LIST_EDGES("actor", " AND value = 1")},
+    {COUNT_EDGES("actor", WHERE_STARTED), LIST_EDGES("actor", WHERE_STARTED)},
+    {COUNT_EDGES("actor", WHERE_RECOVERED), LIST_EDGES("actor", WHERE_RECOVERED)},
+    {COUNT_EDGES("actor", WHERE_LOST), LIST_EDGES("actor", WHERE_LOST)},
+};
 
-#define COUNT_FOLLOWING(WHERE) COUNT_EDGES("actor", WHERE)
-constexpr DirectionStatements Followers = DIRECTION_STATEMENTS("recipient", COUNT_FOLLOWERS);
-constexpr DirectionStatements Following = DIRECTION_STATEMENTS("actor", COUNT_FOLLOWING);
-
-#undef DIRECTION_STATEMENTS
+#undef LIST_NEW_FOLLOWERS
+#undef NEW_FOLLOWERS_ORDER
+#undef LIST_FOLLOWERS
 #undef LIST_EDGES
-#undef COUNT_FOLLOWING
+#undef EDGE_COLUMNS
 #undef COUNT_FOLLOWERS
 #undef COUNT_EDGES
+#undef COUNTED_LOST
+#undef COUNTED_RECOVERED
+#undef COUNTED_STARTED
 #undef WHERE_LOST
 #undef WHERE_RECOVERED
 #undef WHERE_STARTED

@@ -7,6 +7,8 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "revoked_login.h"
 
+#include <algorithm>
+
 namespace velmorant {
 
 namespace {
@@ -17,6 +19,7 @@ constexpr qreal kGap = 12;
 constexpr qreal kButtonGap = 22;
 constexpr qreal kButtonHeight = 44;
 constexpr qreal kBottom = 22;
+constexpr qreal kOverlayPadding = 16;
 
 std::shared_ptr<RemoteConfiguration> &configuration()
 {
@@ -83,8 +86,59 @@ void AlertViewControllerSwift::viewWillAppear(bool animated)
     layoutContent(m_content->bounds().width());
 }
 
+void AlertViewControllerSwift::setContentOverImage(std::optional<qreal> shadedShare)
+{
+    m_contentOverImage = shadedShare ? std::optional(std::clamp(*shadedShare, 0.1, 1.0)) : std::nullopt;
+    const bool over = m_contentOverImage.has_value();
+    m_imageView->setContentMode(over ? uik::ContentMode::scaleAspectFill : uik::ContentMode::scaleAspectFit);
+    m_imageView->setClipsToBounds(over);
+    if (m_content)
+        layoutContent(m_content->bounds().width());
+}
+
+bool AlertViewControllerSwift::laysContentOverImage() const
+{
+    return m_contentOverImage && !m_imageView->isHidden();
+}
+
+qreal AlertViewControllerSwift::overlaidImageHeight(qreal width) const
+{
+    const qreal inner = width - 2 * kSide - 2 * kOverlayPadding;
+    const qreal shaded = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kButtonGap + kButtonHeight
+        + kOverlayPadding;
+    qreal height = shaded + kOverlayPadding;
+    if (!m_titleLabel->isHidden())
+        height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kGap;
+    return std::max({imageHeight(), height, shaded / m_contentOverImage.value_or(1.0)});
+}
+
+void AlertViewControllerSwift::layoutContentOverImage(qreal width)
+{
+    const qreal total = m_content->bounds().height();
+    const qreal pictureHeight = overlaidImageHeight(width);
+    const qreal top = kTop + std::max(0.0, (total - (kTop + pictureHeight + kBottom)) / 2);
+    const QRectF picture(kSide, top, width - 2 * kSide, pictureHeight);
+    m_imageView->setFrame(picture);
+    // From the bottom of the picture up, where its shade is darkest.
+    const qreal inner = picture.width() - 2 * kOverlayPadding;
+    const qreal left = picture.left() + kOverlayPadding;
+    const qreal buttonWidth = std::min(std::max(140.0, m_button->intrinsicContentSize().width() + 48), inner);
+    qreal y = picture.bottom() - kOverlayPadding - kButtonHeight;
+    m_button->setFrame(QRectF(picture.center().x() - buttonWidth / 2, y, buttonWidth, kButtonHeight));
+    const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
+    y -= kButtonGap + textHeight;
+    m_textLabel->setFrame(QRectF(left, y, inner, textHeight));
+    if (!m_titleLabel->isHidden()) {
+        const qreal h = m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height();
+        y -= kGap + h;
+        m_titleLabel->setFrame(QRectF(left, y, inner, h));
+    }
+}
+
 qreal AlertViewControllerSwift::contentHeight(qreal width) const
 {
+    if (laysContentOverImage())
+        return kTop + overlaidImageHeight(width) + kBottom;
     const qreal inner = width - 2 * kSide;
     qreal height = kTop;
     if (!m_imageView->isHidden())
@@ -97,6 +151,10 @@ qreal AlertViewControllerSwift::contentHeight(qreal width) const
 
 void AlertViewControllerSwift::layoutContent(qreal width)
 {
+    if (laysContentOverImage()) {
+        layoutContentOverImage(width);
+        return;
+    }
     const qreal inner = width - 2 * kSide;
     const qreal total = m_content->bounds().height();
     // The stack sits in the middle when the panel is taller than it needs.
@@ -149,7 +207,8 @@ QString AlertViewControllerSwift::getErrorMessage(const platform::Error &error)
 std::shared_ptr<AlertViewControllerSwift> AlertViewControllerSwift::show(
     const QString &text, const std::optional<QString> &title, const std::optional<uik::UIImage> &image,
     const std::optional<QString> &viewEventName, const std::optional<QVariantMap> &viewEventParameters,
-    std::function<void()> buttonHandler, std::function<void()> dismissionHandler, AlertClass alertClass)
+    std::function<void()> buttonHandler, std::function<void()> dismissionHandler, AlertClass alertClass,
+    const std::function<void(AlertViewControllerSwift &)> &prepare)
 {
     auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(
         uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(sceneIdentifier(alertClass)));
@@ -173,6 +232,8 @@ std::shared_ptr<AlertViewControllerSwift> AlertViewControllerSwift::show(
     }
     alert->m_viewEventName = viewEventName.value_or(QStringLiteral("alert"));
     alert->m_viewEventParameters = viewEventParameters;
+    if (prepare)
+        prepare(*alert);
     alert->present(true, std::nullopt, std::nullopt);
     return alert;
 }

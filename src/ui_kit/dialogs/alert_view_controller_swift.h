@@ -29,13 +29,16 @@ public:
 
     /// Makes the alert of that class from "MainStoryboard", shows it and answers it (none when the storyboard
     /// has no such scene). With a button handler the button runs it and the alert gets a close button.
+    /// `prepare` gets the filled alert before it is shown, so that a look it gives is what the panel is
+    /// sized for.
     static std::shared_ptr<AlertViewControllerSwift>
     show(const QString &text, const std::optional<QString> &title = std::nullopt,
          const std::optional<uik::UIImage> &image = std::nullopt,
          const std::optional<QString> &viewEventName = std::nullopt,
          const std::optional<QVariantMap> &viewEventParameters = std::nullopt,
          std::function<void()> buttonHandler = {}, std::function<void()> dismissionHandler = {},
-         AlertClass alertClass = AlertClass::alert);
+         AlertClass alertClass = AlertClass::alert,
+         const std::function<void(AlertViewControllerSwift &)> &prepare = {});
     /// Counts the error and shows the error alert; for a revoked login (code 89 or 401) its dismissal signs
     /// out instead of running the given handler.
     static void showError(const platform::Error &error, const std::optional<QString> &source = std::nullopt,
@@ -75,6 +78,13 @@ public:
 
     QSizeF preferredPanelSize(const QSizeF &room) override;
 
+    /// For a picture darkened over its lower `shadedShare` (0 to 1 of its height) to carry light text: the
+    /// text and the button lie within that part of the picture and the title just above them, instead of
+    /// below the picture, which fills its area and grows to hold them. None: the usual layout, as without a
+    /// picture.
+    void setContentOverImage(std::optional<qreal> shadedShare);
+    std::optional<qreal> contentOverImage() const { return m_contentOverImage; }
+
 protected:
     void loadView() override;
     void viewDidLoad() override;
@@ -90,12 +100,17 @@ private:
     }
     void layoutContent(qreal width);
     qreal contentHeight(qreal width) const;
+    bool laysContentOverImage() const;
+    /// The height of the picture that holds the title, the text and the button.
+    qreal overlaidImageHeight(qreal width) const;
+    void layoutContentOverImage(qreal width);
 
     uik::UIView *m_content = nullptr;
     uik::UIImageView *m_imageView = nullptr;
     StyledLabel *m_titleLabel = nullptr;
     uik::UILabel *m_textLabel = nullptr;
     StyledButton *m_button = nullptr;
+    std::optional<qreal> m_contentOverImage;
     std::function<void()> m_buttonHandler;
     std::optional<QString> m_viewEventName;
     std::optional<QVariantMap> m_viewEventParameters;
