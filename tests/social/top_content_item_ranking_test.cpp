@@ -198,11 +198,23 @@ TEST_F(TopContentItemTextIndexTest, StoresOfTheOlderSchemaGetTheirRankedTextsInd
 {
     addPost({"the red fox"});
     addUnrankedTweet("red fox, not ranked");
+    // The store goes back to what version 5 left: no text index, and the edge counts by value alone that
+    // the later summary of changes replaces.
     write([](StoreContext &c) {
-        c.executeScript("DROP TRIGGER ranked_text_search_ranked; DROP TRIGGER ranked_text_search_unranked;"
-                        " DROP TRIGGER ranked_text_search_reranked; DROP TRIGGER ranked_text_search_changed;"
-                        " DROP TRIGGER ranked_text_search_deleted; DROP TABLE ranked_text_search;"
-                        " PRAGMA user_version = 5");
+        c.executeScript(
+            "DROP TRIGGER ranked_text_search_ranked; DROP TRIGGER ranked_text_search_unranked;"
+            " DROP TRIGGER ranked_text_search_reranked; DROP TRIGGER ranked_text_search_changed;"
+            " DROP TRIGGER ranked_text_search_deleted; DROP TABLE ranked_text_search;"
+            " DROP TRIGGER relationship_counted; DROP TRIGGER relationship_uncounted;"
+            " DROP TRIGGER relationship_recounted; DROP TABLE relationship_change_count;"
+            " DROP INDEX followers_by_recent_change; DROP INDEX followers_started_after_change;"
+            " CREATE INDEX followers_by_start ON relationship(recipient, start_date);"
+            " CREATE TABLE relationship_count(recipient INTEGER NOT NULL, value INTEGER NOT NULL,"
+            "     count INTEGER NOT NULL, PRIMARY KEY(recipient, value)) WITHOUT ROWID;"
+            " CREATE TRIGGER relationship_counted AFTER INSERT ON relationship BEGIN SELECT 1; END;"
+            " CREATE TRIGGER relationship_uncounted AFTER DELETE ON relationship BEGIN SELECT 1; END;"
+            " CREATE TRIGGER relationship_recounted AFTER UPDATE ON relationship BEGIN SELECT 1; END;"
+            " PRAGMA user_version = 5");
     });
     DatabaseHelper::cleanUp();
     ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
