@@ -149,6 +149,17 @@ TEST_F(LaterVisit, ALoginOnTheRefreshPathShowsTheOverlayAgain)
     EXPECT_EQ(half->downloads, 2);
 }
 
+TEST_F(LaterVisit, TheAllTileShowsTheCountTheDownloadStored)
+{
+    half->deferDownloads = true;
+    open();
+    ASSERT_EQ(half->pendingDownloads.size(), 1u);
+    storeProfile(QStringLiteral("1"), QStringLiteral("Me"), 1500000);
+    half->pendingDownloads.front()();
+    settle();
+    EXPECT_EQ(tileValue(Kind::all), QStringLiteral("1,500,000"));
+}
+
 TEST_F(LaterVisit, ATimeFrameRecountsAndARefreshSelectsTheFirstAgain)
 {
     downloadsDaysAgo({2, 12, 33, 70});

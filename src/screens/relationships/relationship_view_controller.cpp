@@ -12,6 +12,7 @@
 #include "screens/detail/user_detail_view_controller.h"
 #include "sharing/wordcloud/word_cloud.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "social/model/database_helper.h"
 #include "social/relationships/relationship_filter_value.h"
 #include "social/relationships/relationship_manager.h"
 #include "ui_kit/controls/no_results_table_view_cell.h"
@@ -312,6 +313,7 @@ void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
     }
     if (m_download)
         StatisticsHelper::logTimeEventStop(name() + QStringLiteral("Loading"));
+    reloadProfile();
     updateTimeFrames();
     const QString loadedEvent = QStringLiteral("v_") + name() + QStringLiteral("Loaded");
     const qint32 timesLoaded = StatisticsHelperSwift::getCountOfEvent(Event::custom(loadedEvent));
@@ -339,6 +341,19 @@ void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
         if (auto self = weak.lock())
             self->showAfterLoadPopups();
     });
+}
+
+void RelationshipViewController::reloadProfile()
+{
+    // The screen holds a copy of the profile, and the download that just ended may have written new
+    // follower and following counts for it: the All tile shows what is stored now.
+    if (!profile())
+        return;
+    std::optional<Profile> stored;
+    DatabaseHelper::readWithBlock(
+        [&, rowId = profile()->rowId](StoreContext &context) { stored = Profile::fetch(context, rowId); });
+    if (stored)
+        setProfile(std::move(stored));
 }
 
 QDateTime RelationshipViewController::selectedStart() const

@@ -152,6 +152,7 @@ private:
     std::weak_ptr<RelationshipViewController> weakSelf();
     RelationshipManager *relationshipManager() const;
     /// The start of the time frame at the selected segment (the moment of asking before any is built).
+    void reloadProfile();
     QDateTime selectedStart() const;
     void showError(const platform::Error &error, const QString &notes);
     void installWordCloudButton();
