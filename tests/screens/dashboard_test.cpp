@@ -23,6 +23,7 @@
 #include "social/twitter_client_fixture.h"
 #include "support/gallery.h"
 #include "support/recording_analytics.h"
+#include "support/recording_url_opener.h"
 #include "support/scoped_localization.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
@@ -454,6 +455,7 @@ TEST_F(DashboardTest, PromptsComeSixSecondsAfterAReturnOnThePhoneAndNeverOnThePa
 
 TEST_F(DashboardTest, ThePromotedAppButtonShowsInItsSessionsWithItsTipUntilItIsUsed)
 {
+    test::ScopedRecordingUrlOpener opener;
     config->set(QStringLiteral("promotedAppButton"), PromotedApp);
     struct Case
     {
@@ -497,6 +499,9 @@ TEST_F(DashboardTest, ThePromotedAppButtonShowsInItsSessionsWithItsTipUntilItIsU
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("App")), PromotedApp);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("Source")), QStringLiteral("dashboard"));
+    // Not installed here: the app's store page opens.
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().path().endsWith(PromotedApp));
     dashboard.reset();
     navigation.reset();
     open();

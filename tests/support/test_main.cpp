@@ -1,14 +1,13 @@
-#include "temp_home.h"
-
 #include "platform/qtuikit/test_driver.h"
 #include "platform/settings/user_defaults.h"
+#include "temp_home.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace velmorant::test {
@@ -44,6 +43,22 @@ class TempHomeListener : public ::testing::EmptyTestEventListener
         g_home.reset();
     }
 };
+/// Tests talk to loopback servers only. A picture or page the app would fetch from the outside (a default
+/// profile picture, a store page) goes to a proxy address where nothing listens and fails at once, without
+/// a name look-up: such a look-up leaves resolver threads behind at exit, under which the leak checker can
+/// crash, and its outcome depends on the machine's network.
+class LoopbackOnlyProxyFactory final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.isEmpty() || host == QLatin1String("localhost") || address.isLoopback())
+            return {QNetworkProxy::NoProxy};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1)};
+    }
+};
 } // namespace
 
 QString testHome()
@@ -72,5 +87,6 @@ int main(int argc, char **argv)
             ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message.toStdString();
         });
     QApplication app(argc, argv);
+    QNetworkProxyFactory::setApplicationProxyFactory(new velmorant::test::LoopbackOnlyProxyFactory);
     return RUN_ALL_TESTS();
 }
