@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -88,5 +89,9 @@ int main(int argc, char **argv)
         });
     QApplication app(argc, argv);
     QNetworkProxyFactory::setApplicationProxyFactory(new velmorant::test::LoopbackOnlyProxyFactory);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The leak check at exit stops every thread to read it; a pool thread still on its way out can crash
+    // it. The pool's threads are joined first, so that only settled threads remain.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
