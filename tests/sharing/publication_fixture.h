@@ -7,7 +7,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_view.h"
 #include "platform/settings/user_defaults.h"
-#include "sharing/publication/publish_media_view_controller_protocol.h"
+#include "sharing/publication/publish_fan_media_view_controller_protocol.h"
 #include "support/recording_analytics.h"
 #include "support/scoped_localization.h"
 #include "theme_test_support.h"
@@ -20,7 +20,7 @@ namespace velmorant::test {
 
 /// A screen that publishes: its share sheet is the test's to answer, and it records what the publication
 /// asked of it. The root and picture views are real, so the tip lands in the tip manager's list.
-class PublishingScreen final : public PublishMediaViewControllerProtocol
+class PublishingScreen final : public PublishFanMediaViewControllerProtocol
 {
 public:
     struct ErrorAlert

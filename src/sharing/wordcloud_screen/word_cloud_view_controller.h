@@ -2,7 +2,7 @@
 
 #include "platform/qtuikit/ui_collection_view.h"
 #include "platform/qtuikit/ui_switch.h"
-#include "sharing/publication/publish_media_view_controller_protocol.h"
+#include "sharing/publication/publish_fan_media_view_controller_protocol.h"
 #include "sharing/themes/theme_context.h"
 #include "sharing/wordcloud/word_cloud.h"
 #include "social/rankings/fan_manager.h"
@@ -30,7 +30,7 @@ class UITextView;
 /// publication views of the publication flow are drawn onto the screen's widgets after every change.
 /// Main thread only.
 class WordCloudViewController : public FeatureViewControllerSwift,
-                                public PublishMediaViewControllerProtocol,
+                                public PublishFanMediaViewControllerProtocol,
                                 public platform::uik::UICollectionViewDataSource,
                                 public platform::uik::UICollectionViewDelegate
 {

@@ -1,7 +1,8 @@
-// The proposed message and the tags of a publication.
+// The proposed message and the tags of a publication of the fans' picture.
+
+#include "publish_fan_media_view_controller_protocol.h"
 
 #include "core/utils/localized_string.h"
-#include "publish_media_view_controller_protocol.h"
 
 #include <QTextBoundaryFinder>
 
@@ -23,8 +24,8 @@ QString withLineBreaks(const QString &text)
 }
 } // namespace
 
-QString PublishMediaViewControllerProtocol::remoteText(std::optional<Parameter> custom, Parameter standard,
-                                                       const QString &key) const
+QString PublishFanMediaViewControllerProtocol::remoteText(std::optional<Parameter> custom, Parameter standard,
+                                                          const QString &key) const
 {
     const AppConfigSwift &config = configuration();
     if (custom) {
@@ -36,7 +37,7 @@ QString PublishMediaViewControllerProtocol::remoteText(std::optional<Parameter> 
     return getLocalizedString(key);
 }
 
-QString PublishMediaViewControllerProtocol::getMessageText(bool isCustom)
+QString PublishFanMediaViewControllerProtocol::getMessageText(bool isCustom)
 {
     if (publishMediaProperties.platform != Platform::twitter)
         return getLocalizedString(QStringLiteral("PublishFanMedia.Message.Placeholder"));
@@ -84,7 +85,7 @@ QString PublishMediaViewControllerProtocol::getMessageText(bool isCustom)
         .replace(QStringLiteral("%CTA@"), callToAction);
 }
 
-void PublishMediaViewControllerProtocol::setTagString(const std::optional<QString> &tagString)
+void PublishFanMediaViewControllerProtocol::setTagString(const std::optional<QString> &tagString)
 {
     publishMediaProperties.tagString = tagString;
     auto &tagsSwitch = publicationViews.addTagsSwitch;
@@ -106,7 +107,7 @@ void PublishMediaViewControllerProtocol::setTagString(const std::optional<QStrin
     applyTags();
 }
 
-void PublishMediaViewControllerProtocol::applyTags()
+void PublishFanMediaViewControllerProtocol::applyTags()
 {
     const std::optional<QString> &tagString = publishMediaProperties.tagString;
     auto &messageView = publicationViews.messageView;
@@ -127,7 +128,7 @@ void PublishMediaViewControllerProtocol::applyTags()
     messageView->text = cutToTweetLength(words.join(QLatin1Char(' ')));
 }
 
-QString PublishMediaViewControllerProtocol::cutToTweetLength(const QString &text)
+QString PublishFanMediaViewControllerProtocol::cutToTweetLength(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int characters = 0;
