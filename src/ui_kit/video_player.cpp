@@ -60,7 +60,8 @@ void VideoPlayer::setUp()
     addConstraint(centerX);
     addConstraint(centerY);
     m_playButton->addAction(
-        uik::UIControl::primaryActionTriggered, [this](uik::UIControl &) { playButtonTapped(); }, this);
+        uik::UIControl::primaryActionTriggered,
+        [this](uik::UIControl &) { playButtonAction ? playButtonAction() : playButtonTapped(); }, this);
 
     m_soundButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     m_soundButton->setImage(uik::UIImage::named(QStringLiteral("VideoSoundOffButton")),
@@ -78,7 +79,8 @@ void VideoPlayer::setUp()
     addConstraint(right);
     addConstraint(top);
     m_soundButton->addAction(
-        uik::UIControl::primaryActionTriggered, [this](uik::UIControl &) { soundButtonTapped(); }, this);
+        uik::UIControl::primaryActionTriggered,
+        [this](uik::UIControl &) { soundButtonAction ? soundButtonAction() : soundButtonTapped(); }, this);
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -134,6 +136,11 @@ void VideoPlayer::soundButtonTapped()
         StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(soundButtonEvent->name()), false,
                                    QVariantMap {{QStringLiteral("Enabled"), !m_player->isMuted()}});
     }
+    toggleSound();
+}
+
+void VideoPlayer::toggleSound()
+{
     m_soundButton->setSelected(!m_soundButton->isSelected());
     m_player->setMuted(!m_soundButton->isSelected());
 }

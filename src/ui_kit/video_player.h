@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,10 @@ public:
 
     std::optional<StatisticsManager::EventCustom> playButtonEvent;
     std::optional<StatisticsManager::EventCustom> soundButtonEvent;
+    /// What a tap on the play or the sound button does, for an owner that reports and plays in its own
+    /// way; when unset, the view's own `playButtonTapped` and `soundButtonTapped`.
+    std::function<void()> playButtonAction;
+    std::function<void()> soundButtonAction;
 
     std::optional<QUrl> url() const { return m_url; }
     platform::MediaPlayer *player() const { return m_player.get(); }
@@ -45,6 +50,9 @@ public:
 
     void playButtonTapped();
     void soundButtonTapped();
+    /// Switches the sound: the sound button's selection flips and the player is muted exactly when it ends
+    /// up not selected.
+    void toggleSound();
 
     void layoutSubviews() override;
 

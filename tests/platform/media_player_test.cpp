@@ -1,6 +1,7 @@
 #include "platform/media/qt_media_player.h"
 #include "support/fake_media_player.h"
 #include "support/http_test_server.h"
+#include "support/test_video.h"
 #include "support/virtual_scheduler.h"
 
 #include <QCoreApplication>
@@ -20,29 +21,11 @@ using Status = platform::MediaPlayer::TimeControlStatus;
 
 namespace {
 
-/// Writes a two-second Ogg Theora video (50 frames at 25 per second, 64 x 48, colour bars) with
-/// GStreamer's own test source; false when gst-launch-1.0 is not installed or fails.
-bool writeTestVideo(const QString &path)
-{
-    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (launcher.isEmpty())
-        return false;
-    QProcess gst;
-    gst.start(launcher,
-              {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=50"),
-               QStringLiteral("pattern=smpte"), QStringLiteral("!"),
-               QStringLiteral("video/x-raw,width=64,height=48,framerate=25/1"), QStringLiteral("!"),
-               QStringLiteral("theoraenc"), QStringLiteral("!"), QStringLiteral("oggmux"),
-               QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path});
-    return gst.waitForFinished(30000) && gst.exitStatus() == QProcess::NormalExit && gst.exitCode() == 0
-        && QFileInfo(path).size() > 0;
-}
-
 TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("clip.ogv"));
-    ASSERT_TRUE(writeTestVideo(path)) << "gst-launch-1.0 (scripts/deps) could not write the test video";
+    ASSERT_TRUE(test::writeTestVideo(path)) << "gst-launch-1.0 (scripts/deps) could not write the test video";
 
     platform::QtMediaPlayer player;
     player.setMuted(true);
@@ -174,7 +157,7 @@ TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
         GTEST_SKIP() << "needs the xcb platform";
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("clip.ogv"));
-    ASSERT_TRUE(writeTestVideo(path));
+    ASSERT_TRUE(test::writeTestVideo(path));
 
     platform::QtMediaPlayer player;
     player.setMuted(true);

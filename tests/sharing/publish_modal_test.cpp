@@ -9,18 +9,22 @@
 #include "sharing/publish_modal/publish_photo_modal_view_controller.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/growth/growth_scenes.h"
-#include "ui_kit/dialogs/dialog_scenes.h"
-#include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "social/twitter_client_fixture.h"
+#include "support/fake_media_player.h"
 #include "support/gallery.h"
+#include "support/test_video.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/dialogs/dialog_scenes.h"
+#include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "ui_kit/share/share_activity_sheet.h"
 #include "ui_kit/share/share_activity_type.h"
+#include "ui_kit/video_player.h"
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <mutex>
 
 using namespace velmorant;
@@ -80,7 +84,16 @@ TEST(PublishPhotoModal, TheMessageStaysWithinATweetOfUtf16UnitsWithoutSplittingA
               QString(240, u'm') + " hi @ann");
     EXPECT_EQ(PublishPhotoModalViewController::messageWithTags("Look @ann at @bob", "@ann @bob", false),
               "Look at");
-    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags("Look @ann", "@ann @bob", true), "Look @ann @bob");
+    EXPECT_EQ(PublishPhotoModalViewController::messageWithTags("Look @ann", "@ann @bob", true),
+              "Look @ann @bob");
+}
+
+PublishPhotoModalPreview preview(std::optional<platform::Image> image, const QString &message)
+{
+    PublishPhotoModalPreview preview;
+    preview.preview = std::move(image);
+    preview.message = message;
+    return preview;
 }
 
 /// A provider whose answers the test gives, one request at a time.
@@ -190,11 +203,15 @@ protected:
 
     std::shared_ptr<AlertViewController> alert() const
     {
-        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
+        return std::dynamic_pointer_cast<AlertViewController>(
+            ModalViewControllerManager::sharedInstance().top());
     }
     bool isPresented() const { return ModalViewControllerManager::sharedInstance().top() == modal; }
 
-    QList<test::AnalyticsCall> events(const QString &name) { return env->analytics.usage().eventsNamed(name); }
+    QList<test::AnalyticsCall> events(const QString &name)
+    {
+        return env->analytics.usage().eventsNamed(name);
+    }
 
     void expectReadyAgain()
     {
@@ -205,6 +222,8 @@ protected:
         EXPECT_EQ(modal->publishProgressPercentage(), 0);
     }
 
+    /// The modal's video plays on the virtual clock.
+    test::ScopedFakeMediaPlayers players;
     std::shared_ptr<platform::EmbeddedRemoteFunctions> functions
         = std::make_shared<platform::EmbeddedRemoteFunctions>();
     std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
@@ -363,7 +382,7 @@ TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)
     stale.fill(Qt::red);
     const auto &itemZero = first.last();
     ASSERT_EQ(itemZero.index, 0);
-    itemZero.preview({platform::Image(stale), {}, QStringLiteral("stale message"), {}, {}, true, {}});
+    itemZero.preview(preview(platform::Image(stale), QStringLiteral("stale message")));
     itemZero.completion(platform::Image(stale), std::nullopt, std::nullopt);
     clock->runPending();
     clock->runPending();
@@ -376,7 +395,9 @@ TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)
     QImage fresh(40, 40, QImage::Format_RGB32);
     fresh.fill(Qt::green);
     ASSERT_EQ(second.last().index, 1);
-    second.last().preview({platform::Image(fresh), {}, QStringLiteral("fresh message"), {}, {}, false, {}});
+    PublishPhotoModalPreview freshPreview = preview(platform::Image(fresh), QStringLiteral("fresh message"));
+    freshPreview.isPublicationAllowed = false;
+    second.last().preview(freshPreview);
     second.last().completion(platform::Image(fresh), std::nullopt, std::nullopt);
     ASSERT_TRUE(spin([&] { return modal->photo().has_value(); }));
     EXPECT_EQ(modal->messageTextView()->text(), "fresh message");
@@ -448,7 +469,8 @@ TEST_F(PublishModalTest, TheShareTheAppPromptIsDueInTheDeclaredSessionsOnly)
         SCOPED_TRACE(c.name);
         env.reset();
         env = std::make_unique<test::PublicationEnvironment>();
-        ASSERT_EQ(env->config.remoteParameterJSON(AppConfigSwift::Parameter::shareAppModalAfterFanMediaPublishedSessions),
+        ASSERT_EQ(env->config.remoteParameterJSON(
+                      AppConfigSwift::Parameter::shareAppModalAfterFanMediaPublishedSessions),
                   QJsonValue(QJsonArray {1, 5}));
         while (StatisticsHelper::sessionCount() < c.sessions)
             StatisticsHelper::logActionEvent(QStringLiteral("sessionStart"));
@@ -458,7 +480,8 @@ TEST_F(PublishModalTest, TheShareTheAppPromptIsDueInTheDeclaredSessionsOnly)
         present();
         modal->showShareAppModal();
         clock->settle(std::chrono::seconds(1));
-        const auto prompt = std::dynamic_pointer_cast<ShareAppViewController>(ModalViewControllerSwift::currentModal());
+        const auto prompt
+            = std::dynamic_pointer_cast<ShareAppViewController>(ModalViewControllerSwift::currentModal());
         EXPECT_EQ(bool(prompt), c.shown);
         if (prompt) {
             prompt->dismiss();
@@ -483,6 +506,176 @@ TEST_F(PublishModalTest, WithoutAPictureThePublishButtonReportsAnError)
     EXPECT_TRUE(sheet->requests.isEmpty());
 }
 
+/// The modal of a provider's series of one item, offering its photo and its video, with the players' test
+/// video as the video.
+class PublishModalVideoTest : public PublishModalTest
+{
+protected:
+    void SetUp() override
+    {
+        PublishModalTest::SetUp();
+        ASSERT_TRUE(test::writeTestVideo(folder.filePath(QStringLiteral("clip.ogv"))))
+            << "gst-launch-1.0 (scripts/deps) could not write the test video";
+    }
+
+    /// Presents the modal and switches it to the video by a tap on the type control; answers the request
+    /// for the photo that comes first, and hands back the one for the video.
+    HeldProvider::Request presentWithVideoSelected()
+    {
+        modal = std::make_shared<PublishPhotoModalViewController>();
+        modal->setConfiguration(&env->config);
+        modal->platform = Platform::twitter;
+        modal->eventName = QStringLiteral("fanMedia");
+        modal->message = QStringLiteral("My fans in motion");
+        modal->mediaTypes = {MediaType::photo, MediaType::video};
+        modal->itemCount = 1;
+        modal->delegate = provider;
+        EXPECT_TRUE(modal->presentViewControllerAnimated(false));
+        EXPECT_TRUE(spin([&] { return provider->count() >= 1; }));
+        EXPECT_FALSE(provider->take().last().isVideo);
+        EXPECT_TRUE(drive::tapSegment(*modal->typeSegmentedControl(), 1));
+        EXPECT_TRUE(spin([&] { return provider->count() >= 1; }));
+        const HeldProvider::Request request = provider->take().last();
+        EXPECT_TRUE(request.isVideo);
+        return request;
+    }
+
+    test::FakeMediaPlayer &player() const { return *players.made.back(); }
+    bool isPlaying() const
+    {
+        return player().timeControlStatus() == platform::MediaPlayer::TimeControlStatus::playing;
+    }
+
+    QTemporaryDir folder;
+    QUrl clip = QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv")));
+    std::shared_ptr<HeldProvider> provider = std::make_shared<HeldProvider>();
+};
+
+TEST_F(PublishModalVideoTest, TheVideoPlaysMutedWithItsCounterAndButtonsAndPausesWhenTheModalGoes)
+{
+    env->service->set(QStringLiteral("isPublishVideoTimeCounterVisible"), QStringLiteral("true"));
+    env->fetched();
+    HeldProvider::Request request = presentWithVideoSelected();
+    EXPECT_TRUE(modal->videoPlayerContainer()->isHidden());
+    EXPECT_TRUE(modal->videoPlayButton()->isHidden());
+
+    // No quick cut: the file plays once it is made, muted, over the picture.
+    request.preview(preview(std::nullopt, QStringLiteral("My fans in motion")));
+    request.completion(std::nullopt, clip, std::nullopt);
+    ASSERT_TRUE(spin([&] { return isPlaying(); }));
+    EXPECT_EQ(player().currentItem(), clip);
+    EXPECT_EQ(modal->videoURL, clip);
+    EXPECT_TRUE(player().isMuted());
+    EXPECT_FALSE(modal->videoPlayerContainer()->isHidden());
+    EXPECT_EQ(modal->videoPlayerContainer()->frame(), modal->pictureView()->frame());
+    player().setDuration(2000); // as loading would
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(modal->videoTimeCounterLabel()->isHidden());
+    EXPECT_EQ(modal->videoTimeCounterLabel()->text(), "0:01 / 0:02");
+
+    // The sound button reports the sound as it was, then switches it.
+    ASSERT_TRUE(drive::tap(*modal->videoSoundButton()));
+    EXPECT_FALSE(player().isMuted());
+    EXPECT_TRUE(modal->videoSoundButton()->isSelected());
+    ASSERT_TRUE(drive::tap(*modal->videoSoundButton()));
+    EXPECT_TRUE(player().isMuted());
+    const auto sound = events("a_fanMediaVideoSoundButton");
+    ASSERT_EQ(sound.size(), 2);
+    EXPECT_EQ(sound[0].parameters.value("Enabled"), "No");
+    EXPECT_EQ(sound[1].parameters.value("Enabled"), "Yes");
+    EXPECT_EQ(sound[0].parameters.value("Type"), "Video");
+
+    // At its end the video stops and offers to play again, which asks for the item anew.
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(modal->videoTimeCounterLabel()->text(), "0:02 / 0:02");
+    ASSERT_TRUE(drive::tap(*modal->videoPlayButton()));
+    EXPECT_EQ(events("a_fanMediaPlayButton").size(), 1);
+    EXPECT_TRUE(modal->videoPlayButton()->isHidden());
+    ASSERT_TRUE(spin([&] { return provider->count() >= 1; }));
+    request = provider->take().last();
+    EXPECT_TRUE(request.isVideo);
+    request.completion(std::nullopt, clip, std::nullopt);
+    ASSERT_TRUE(spin([&] { return isPlaying(); }));
+    EXPECT_EQ(player().currentTime(), 0);
+    player().setDuration(2000);
+    clock->advance(std::chrono::milliseconds(500));
+
+    // Going pauses it where it is.
+    modal->dismissViewControllerAnimated(false);
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_FALSE(isPlaying());
+    EXPECT_EQ(player().currentTime(), 500);
+    EXPECT_FALSE(modal->videoPlayButton()->isHidden());
+}
+
+TEST_F(PublishModalVideoTest, AQuickCutPlaysWithItsAnimationUntilTheFileIsMade)
+{
+    HeldProvider::Request request = presentWithVideoSelected();
+    const QUrl cut = QUrl::fromLocalFile(folder.filePath(QStringLiteral("cut.ogv")));
+    QPointer<QWidget> animation;
+    PublishPhotoModalPreview quickCut;
+    quickCut.videoAsset = cut;
+    quickCut.animationLayer = [&animation] {
+        animation = new QWidget();
+        return animation.data();
+    };
+    request.preview(quickCut);
+    ASSERT_TRUE(spin([&] { return isPlaying(); }));
+    EXPECT_EQ(player().currentItem(), cut);
+    ASSERT_TRUE(animation);
+    // The animation fills the video, above the picture and below the buttons.
+    EXPECT_EQ(animation->parentWidget(), modal->videoPlayerContainer()->syncLayer());
+    EXPECT_EQ(animation->geometry().size(), modal->videoPlayerContainer()->syncLayer()->size());
+
+    // The file made meanwhile waits for the cut; it is kept for the publication.
+    request.completion(std::nullopt, clip, std::nullopt);
+    clock->runPending();
+    EXPECT_EQ(player().currentItem(), cut);
+    EXPECT_EQ(modal->videoURL, clip);
+}
+
+TEST_F(PublishModalVideoTest, AVideoPublishedBeforeItIsMadeGoesUpInChunksOnceItIs)
+{
+    functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
+    sandbox->settings().processing = sandbox::ProcessingScript::Instant;
+    HeldProvider::Request request = presentWithVideoSelected();
+    request.preview(preview(std::nullopt, QStringLiteral("My fans in motion")));
+    ASSERT_TRUE(spin([&] { return modal->publishButton()->isControlEnabled(); }));
+    ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    const auto pressed = events("a_fanMediaPublishButton");
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(pressed.first().parameters.value("Content ready"), "No");
+    EXPECT_EQ(modal->videoToPublish(), 0);
+    EXPECT_EQ(sandbox->log().count("/1.1/statuses/update.json"), 0);
+
+    request.completion(std::nullopt, clip, std::nullopt);
+    ASSERT_TRUE(spin([&] { return !events("a_fanMediaPublished").isEmpty(); }));
+    EXPECT_EQ(events("a_fanMediavideoReadyForPublication").size(), 1);
+    EXPECT_EQ(events("a_fanMediaPublished").first().parameters.value("Type"), "Video");
+    EXPECT_EQ(events("a_fanMediaPublished").first().parameters.value("Direct"), "Yes");
+
+    // The whole file went up by INIT, APPEND and FINALIZE, and the tweet carries it.
+    QStringList commands;
+    qint64 appended = 0;
+    for (const sandbox::LogEntry &entry : sandbox->log().entries()) {
+        const QString command = entry.notes.value("command").toString();
+        if (command.isEmpty())
+            continue;
+        commands.append(command);
+        if (command == "INIT") {
+            EXPECT_EQ(entry.field("total_bytes").toLongLong(), QFileInfo(clip.toLocalFile()).size());
+        }
+        if (command == "APPEND")
+            appended += entry.notes.value("segment_bytes").toLongLong();
+    }
+    EXPECT_EQ(commands, QStringList({"INIT", "APPEND", "FINALIZE"}));
+    EXPECT_EQ(appended, QFileInfo(clip.toLocalFile()).size());
+    EXPECT_EQ(sandbox->log().last().path, "/1.1/statuses/update.json");
+    EXPECT_EQ(sandbox->log().last().field("status"), "My fans in motion");
+    EXPECT_FALSE(sandbox->log().last().field("media_ids").isEmpty());
+}
+
 TEST_F(PublishModalTest, Screenshot)
 {
     modal = std::make_shared<PublishPhotoModalViewController>();
@@ -493,7 +686,8 @@ TEST_F(PublishModalTest, Screenshot)
     QImage picture(600, 600, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    const QList<QColor> colors {QColor(220, 80, 60), QColor(70, 160, 90), QColor(60, 110, 200), QColor(230, 190, 50)};
+    const QList<QColor> colors {QColor(220, 80, 60), QColor(70, 160, 90), QColor(60, 110, 200),
+                                QColor(230, 190, 50)};
     for (int i = 0; i < 4; ++i)
         painter.fillRect(QRectF(12 + (i % 2) * 294, 12 + (i / 2) * 294, 282, 282), colors[i]);
     painter.end();

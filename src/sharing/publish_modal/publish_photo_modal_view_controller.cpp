@@ -24,9 +24,11 @@
 #include "ui_kit/dialogs/modal_view.h"
 #include "ui_kit/share/share_activity_sheet.h"
 #include "ui_kit/style/app_ui.h"
+#include "ui_kit/video_player.h"
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,9 @@ constexpr qreal kMessageHeight = 76;
 constexpr qreal kSwitchRowHeight = 31;
 constexpr qreal kButtonHeight = 44;
 constexpr qreal kBottom = 16;
+constexpr qreal kCounterHeight = 18;
+/// How often the video's time counter moves on.
+constexpr platform::Duration timeCounterInterval = std::chrono::milliseconds(500);
 /// The bar creeps on its own up to this percentage and waits there for the outcome.
 constexpr qint32 creepingLimit = 80;
 /// A week: a link shared more recently keeps the share-the-app prompt away.
@@ -81,6 +86,30 @@ QStringList excludedActivityTypes(const std::optional<QStringList> &included)
     return excluded;
 }
 
+/// What lies over a playing quick cut of a video: the provider's animation, centred and scaled to fill it.
+class SynchronizedLayer final : public QWidget
+{
+public:
+    explicit SynchronizedLayer(QWidget *animation)
+        : m_animation(animation)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        animation->setParent(this);
+        animation->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_animation)
+            m_animation->setGeometry(rect());
+    }
+
+private:
+    QPointer<QWidget> m_animation;
+};
+
 QVariantMap merged(QVariantMap base, const QVariantMap &more)
 {
     for (auto it = more.cbegin(); it != more.cend(); ++it)
@@ -102,6 +131,8 @@ public:
 
     uik::UILabel *title = nullptr;
     uik::UIImageView *picture = nullptr;
+    VideoPlayer *video = nullptr;
+    uik::UILabel *timeCounter = nullptr;
     uik::UISegmentedControl *types = nullptr;
     uik::UICollectionView *strip = nullptr;
     uik::UIImageView *messageBackground = nullptr;
@@ -148,6 +179,8 @@ protected:
         title->setFrame(QRectF(kSide, y, inner, kTitleHeight));
         y += kTitleHeight + kGap;
         picture->setFrame(QRectF(kSide, y, inner, kPictureHeight));
+        video->setFrame(picture->frame());
+        timeCounter->setFrame(QRectF(8, kPictureHeight - 8 - kCounterHeight, inner - 16, kCounterHeight));
         y += kPictureHeight + kGap;
         if (!types->isHidden()) {
             types->setFrame(QRectF(kSide, y, inner, kSegmentsHeight));
@@ -191,7 +224,8 @@ public:
 
     qint64 numberOfItems(uik::UICollectionView &, qint64) override { return m_modal.itemCount; }
 
-    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view, const uik::IndexPath &indexPath) override
+    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view,
+                                           const uik::IndexPath &indexPath) override
     {
         auto *cell = static_cast<PictureCollectionViewCell *>(
             view.dequeueReusableCell(PictureCollectionViewCell::reuseIdentifier));
@@ -272,6 +306,13 @@ void PublishPhotoModalViewController::loadView()
     panel->title = dialog_parts::darkPanelLabel(19);
     panel->title->setTextAlignment(Qt::AlignCenter);
     panel->picture = new uik::UIImageView();
+    panel->video = new VideoPlayer();
+    panel->video->setHidden(true);
+    panel->timeCounter = new uik::UILabel();
+    panel->timeCounter->setFont(uik::UIFont::systemFont(13));
+    panel->timeCounter->setTextColor(Qt::white);
+    panel->timeCounter->setHidden(true);
+    panel->video->addSubview(panel->timeCounter);
     panel->types = new uik::UISegmentedControl();
     panel->types->setHidden(true);
     uik::UICollectionViewFlowLayout layout;
@@ -303,13 +344,15 @@ void PublishPhotoModalViewController::loadView()
     panel->notes = dialog_parts::darkPanelLabel(13);
     panel->notes->setHidden(true);
     for (uik::UIView *part : std::initializer_list<uik::UIView *> {
-             panel->title, panel->picture, panel->types, panel->strip, panel->messageBackground, panel->message,
-             panel->tagsSwitch, panel->tagsLabel, panel->button, panel->progress, panel->loading, panel->spinner,
-             panel->notes})
+             panel->title, panel->picture, panel->video, panel->types, panel->strip, panel->messageBackground,
+             panel->message, panel->tagsSwitch, panel->tagsLabel, panel->button, panel->progress,
+             panel->loading, panel->spinner, panel->notes})
         panel->addSubview(part);
 
     m_titleLabel = panel->title;
     m_pictureView = panel->picture;
+    m_videoPlayerContainer = panel->video;
+    m_videoTimeCounterLabel = panel->timeCounter;
     m_typeSegmentedControl = panel->types;
     m_pictureCollectionView = panel->strip;
     m_messageBackgroundImageView = panel->messageBackground;
@@ -343,11 +386,11 @@ void PublishPhotoModalViewController::viewDidLoad()
             modal->editTitle();
     });
     m_messageBackgroundImageView->addGestureRecognizer(tap);
-    m_messageTextView->shouldChangeTextInRange
-        = [weak](uik::UITextView &view, const uik::TextRange &range, const QString &replacement) {
-              auto modal = weak.lock();
-              return !modal || modal->shouldChangeText(view.text(), range.location, range.length, replacement);
-          };
+    m_messageTextView->shouldChangeTextInRange = [weak](uik::UITextView &view, const uik::TextRange &range,
+                                                        const QString &replacement) {
+        auto modal = weak.lock();
+        return !modal || modal->shouldChangeText(view.text(), range.location, range.length, replacement);
+    };
     AppUI::addToolbarToKeyboardWithTextControl(m_messageTextView, [weak] {
         if (auto modal = weak.lock())
             modal->resignKeyboard();
@@ -401,6 +444,20 @@ void PublishPhotoModalViewController::viewDidLoad()
     m_pictureView->setContentMode(uik::ContentMode::scaleAspectFit);
     showPhoto();
 
+    m_videoPlayerContainer->playButtonAction = [weak] {
+        if (auto modal = weak.lock())
+            modal->playVideo();
+    };
+    m_videoPlayerContainer->soundButtonAction = [weak] {
+        if (auto modal = weak.lock())
+            modal->setVideoSound();
+    };
+    m_videoPlayerContainer->player()->addPeriodicTimeObserverForInterval(timeCounterInterval,
+                                                                         [weak](qint64 time) {
+                                                                             if (auto modal = weak.lock())
+                                                                                 modal->showTime(time);
+                                                                         });
+
     auto *panel = static_cast<Panel *>(modalView());
     const QSizeF size(kPanelWidth, panel->heightFor(kPanelWidth));
     panel->setContentSize(size);
@@ -418,6 +475,10 @@ void PublishPhotoModalViewController::viewDidAppear(bool animated)
 {
     ModalViewController::viewDidAppear(animated);
     m_willShowError = false;
+    m_videoTimeCounterLabel->setHidden(
+        !configuration()
+             .remoteParameterValue(QStringLiteral("isPublishVideoTimeCounterVisible"))
+             .boolValue());
     // A link may name the media type and then the item: ".../video/2".
     DeepLinkManager &links = DeepLinkManager::shared();
     std::optional<QString> component
@@ -437,6 +498,34 @@ void PublishPhotoModalViewController::viewDidAppear(bool animated)
         enablePublishButton(false);
         showMedia();
     }
+}
+
+void PublishPhotoModalViewController::viewDidDisappear(bool animated)
+{
+    ModalViewController::viewDidDisappear(animated);
+    m_videoPlayerContainer->player()->pause();
+    showPlayButton();
+}
+
+uik::UIButton *PublishPhotoModalViewController::videoPlayButton() const
+{
+    return m_videoPlayerContainer ? m_videoPlayerContainer->playButton() : nullptr;
+}
+
+uik::UIButton *PublishPhotoModalViewController::videoSoundButton() const
+{
+    return m_videoPlayerContainer ? m_videoPlayerContainer->soundButton() : nullptr;
+}
+
+void PublishPhotoModalViewController::showTime(qint64 milliseconds)
+{
+    const platform::MediaPlayer &player = *m_videoPlayerContainer->player();
+    const std::optional<qint64> duration = player.duration();
+    // Until the item has loaded its length is unknown, and the counter keeps what it showed.
+    if (!player.currentItem() || !duration)
+        return;
+    m_videoTimeCounterLabel->setText(QStringLiteral("%1 / %2").arg(
+        getFormatedTime(double(milliseconds) / 1000), getFormatedTime(double(*duration) / 1000)));
 }
 
 void PublishPhotoModalViewController::setPhoto(std::optional<platform::Image> photo)
@@ -502,8 +591,8 @@ void PublishPhotoModalViewController::setPublishProgressPercentage(qint32 percen
     if (m_publishProgressPercentage >= percentage)
         return;
     const qint32 step = percentage - m_publishProgressPercentage;
-    const platform::Duration duration = step == 1 ? platform::seconds(m_publishProgressInterval)
-                                                  : platform::seconds(double(step) * 0.01);
+    const platform::Duration duration
+        = step == 1 ? platform::seconds(m_publishProgressInterval) : platform::seconds(double(step) * 0.01);
     m_publishProgressPercentage = percentage;
     const quint64 generation = ++m_progressGeneration;
     moveProgressBar(qreal(percentage) / 100, duration);
@@ -555,7 +644,8 @@ void PublishPhotoModalViewController::publish()
     m_videoToPublish = -1;
     QVariantMap parameters;
     if (isVideoSelected()) {
-        parameters.insert(QStringLiteral("Current time"), QString());
+        parameters.insert(QStringLiteral("Current time"),
+                          m_videoTimeCounterLabel ? m_videoTimeCounterLabel->text() : QString());
         parameters.insert(QStringLiteral("Content ready"), yesNo(videoURL.has_value()));
     }
     logActionEvent(QStringLiteral("PublishButton"), parameters);
@@ -592,8 +682,9 @@ void PublishPhotoModalViewController::tweetWithPhoto(const std::optional<platfor
 {
     if (!photo && !videoURL) {
         enableUserInteraction(true);
-        AlertViewController::showError(Utils::errorWithMessage(QString()), eventName + QStringLiteral(".tweet"),
-                                       false, localized(QStringLiteral("PublishMedia.Error")), std::nullopt, {});
+        AlertViewController::showError(Utils::errorWithMessage(QString()),
+                                       eventName + QStringLiteral(".tweet"), false,
+                                       localized(QStringLiteral("PublishMedia.Error")), std::nullopt, {});
         return;
     }
     const std::optional<QString> text = messageText();
@@ -635,14 +726,15 @@ void PublishPhotoModalViewController::publishMediaToTwitter(const std::optional<
         });
     };
     const MediaType type = videoURL ? MediaType::video : MediaType::photo;
-    const QString timedEvent = Utils::uncapitalizeString(eventName) + QStringLiteral("Publishing")
-        + media_type::displayName(type);
+    const QString timedEvent
+        = Utils::uncapitalizeString(eventName) + QStringLiteral("Publishing") + media_type::displayName(type);
     StatisticsHelper::logTimeEventStart(timedEvent, true);
     TwitterManagerSwift::tweet(
         text, photo, videoURL,
         [modal = self(), photo, videoURL, text, timedEvent, type](platform::OptionalError error) {
             if (error) {
-                StatisticsHelperSwift::logError(error, modal->eventName, QStringLiteral("Direct publication"), true);
+                StatisticsHelperSwift::logError(error, modal->eventName, QStringLiteral("Direct publication"),
+                                                true);
                 StatisticsHelper::logErrorEvent(
                     Utils::uncapitalizeString(modal->eventName) + QStringLiteral("Published"),
                     {{QStringLiteral("Code"), error->code},
@@ -669,21 +761,22 @@ void PublishPhotoModalViewController::showActivityViewController(
         uik::UIWindow *window = uik::UIApplication::shared().keyWindow();
         std::shared_ptr<uik::UIViewController> root = window ? window->rootViewController() : nullptr;
         const QRectF anchor = root ? root->view()->bounds() : QRectF();
-        ShareActivitySheet::shared()->share(
-            root, anchor, request,
-            [modal, videoURL](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
-                modal->activityCompleted(activityType, completed, error, videoURL);
-            });
+        ShareActivitySheet::shared()->share(root, anchor, request,
+                                            [modal, videoURL](std::optional<QString> activityType,
+                                                              bool completed, platform::OptionalError error) {
+                                                modal->activityCompleted(activityType, completed, error,
+                                                                         videoURL);
+                                            });
     });
 }
 
-void PublishPhotoModalViewController::activityCompleted(const std::optional<QString> &activityType, bool completed,
-                                                        const platform::OptionalError &error,
+void PublishPhotoModalViewController::activityCompleted(const std::optional<QString> &activityType,
+                                                        bool completed, const platform::OptionalError &error,
                                                         const std::optional<QUrl> &videoURL)
 {
     if (error) {
-        StatisticsHelperSwift::logError(error, eventName, QStringLiteral("Activity ") + activityType.value_or(QString()),
-                                        true);
+        StatisticsHelperSwift::logError(error, eventName,
+                                        QStringLiteral("Activity ") + activityType.value_or(QString()), true);
     }
     if (!completed) {
         enableUserInteraction(true);
@@ -696,8 +789,8 @@ void PublishPhotoModalViewController::activityCompleted(const std::optional<QStr
     parameters.insert(QStringLiteral("Type"), media_type::displayName(type));
     if (activityType)
         parameters.insert(QStringLiteral("Application"), *activityType);
-    StatisticsHelper::logActionEvent(Utils::uncapitalizeString(eventName) + QStringLiteral("SentToApplication"),
-                                     parameters);
+    StatisticsHelper::logActionEvent(
+        Utils::uncapitalizeString(eventName) + QStringLiteral("SentToApplication"), parameters);
     if (auto provider = delegate.lock())
         provider->mediaSentToApplication();
     dismissModal(false, [modal = self()] { modal->showShareAppModal(); });
@@ -738,7 +831,8 @@ void PublishPhotoModalViewController::logActionEvent(const QString &name, const 
 {
     QVariantMap all = merged(eventParameters.value_or(QVariantMap()), parameters);
     if (m_typeSegmentedControl && m_typeSegmentedControl->selectedSegmentIndex() >= 0)
-        all.insert(QStringLiteral("Type"), isVideoSelected() ? QStringLiteral("Video") : QStringLiteral("Photo"));
+        all.insert(QStringLiteral("Type"),
+                   isVideoSelected() ? QStringLiteral("Video") : QStringLiteral("Photo"));
     StatisticsHelper::logActionEvent(eventName + name, all);
 }
 
@@ -765,15 +859,24 @@ void PublishPhotoModalViewController::showMedia()
         return;
     }
     videoURL.reset();
+    const bool isVideo = isVideoSelected();
     if (m_pictureView)
         m_pictureView->setImage(std::nullopt);
+    if (m_videoPlayerContainer) {
+        m_videoPlayerContainer->setHidden(true);
+        m_videoPlayerContainer->player()->pause();
+    }
     enablePublishButton(false);
+    if (isVideo && m_videoPlayerContainer) {
+        m_videoPlayerContainer->setSyncLayer(nullptr);
+        // Hidden until the video has played to its end: the provider's answer starts it.
+        videoPlayButton()->setHidden(true);
+    }
     QString timedEvent = eventName + QStringLiteral("Loading");
     if (StatisticsHelper::getCountOfTimeEvent(timedEvent + QStringLiteral("FirstTime")) == 0)
         timedEvent += QStringLiteral("FirstTime");
     StatisticsHelper::logTimeEventStart(timedEvent, true);
 
-    const bool isVideo = isVideoSelected();
     const std::optional<qint64> row = selectedRow();
     const int index = int(row.value_or(0));
     const QString text = m_messageTextView ? m_messageTextView->text() : QString();
@@ -788,10 +891,12 @@ void PublishPhotoModalViewController::showMedia()
                     // The user has moved on to another item or type meanwhile.
                     if (!modal || !modal->isShowingSelection(isVideo, row))
                         return;
-                    if (isVideo)
+                    if (isVideo && preview.videoAsset && preview.animationLayer) {
+                        modal->playVideoPreview(*preview.videoAsset, preview.animationLayer);
                         StatisticsHelper::logTimeEventStop(timedEvent);
-                    else
+                    } else if (!isVideo) {
                         modal->setPreview(preview.preview);
+                    }
                     if (preview.message && modal->m_messageTextView)
                         modal->m_messageTextView->setText(*preview.message);
                     modal->tagString = preview.tagString;
@@ -808,20 +913,48 @@ void PublishPhotoModalViewController::showMedia()
                     if (!modal || !modal->isShowingSelection(isVideo, row))
                         return;
                     if (error) {
-                        StatisticsHelperSwift::logError(error, modal->eventName, QStringLiteral("Media showing"),
-                                                        false);
+                        StatisticsHelperSwift::logError(error, modal->eventName,
+                                                        QStringLiteral("Media showing"), false);
                         modal->dismissAndShowError(*error, modal->eventName + QStringLiteral(".showMedia"));
                         return;
                     }
                     modal->setPhoto(photo);
                     modal->videoURL = url;
-                    if (url && modal->m_videoToPublish == index) {
+                    if (!url)
+                        return;
+                    if (modal->m_videoToPublish == index) {
                         modal->logActionEvent(QStringLiteral("videoReadyForPublication"));
                         modal->tweetWithPhoto(std::nullopt, url);
                     }
+                    modal->playVideoFileIfWaiting(*url);
                 });
             });
     });
+}
+
+void PublishPhotoModalViewController::playVideoPreview(
+    const QUrl &asset, const PublishPhotoModalPreview::AnimationLayerFactory &animationLayer)
+{
+    if (!m_videoPlayerContainer)
+        return;
+    VideoPlayer &video = *m_videoPlayerContainer;
+    video.load(asset, true);
+    video.play();
+    // Attached once the cut plays: an attached layer would keep the player from loading it.
+    if (QWidget *animation = animationLayer())
+        video.setSyncLayer(new SynchronizedLayer(animation));
+}
+
+void PublishPhotoModalViewController::playVideoFileIfWaiting(const QUrl &file)
+{
+    if (!m_videoPlayerContainer)
+        return;
+    VideoPlayer &video = *m_videoPlayerContainer;
+    if (video.player()->timeControlStatus() != platform::MediaPlayer::TimeControlStatus::paused
+        || !video.playButton()->isHidden())
+        return;
+    video.load(file, true);
+    video.play();
 }
 
 void PublishPhotoModalViewController::typeValueChanged()
@@ -830,11 +963,31 @@ void PublishPhotoModalViewController::typeValueChanged()
     showMedia();
 }
 
+void PublishPhotoModalViewController::playVideo()
+{
+    logActionEvent(QStringLiteral("PlayButton"));
+    showMedia();
+}
+
+void PublishPhotoModalViewController::setVideoSound()
+{
+    logActionEvent(QStringLiteral("VideoSoundButton"),
+                   {{QStringLiteral("Enabled"), yesNo(!m_videoPlayerContainer->player()->isMuted())}});
+    m_videoPlayerContainer->toggleSound();
+}
+
+void PublishPhotoModalViewController::showPlayButton()
+{
+    if (auto *button = videoPlayButton())
+        button->setHidden(false);
+}
+
 void PublishPhotoModalViewController::selectItem(qint64 row)
 {
     if (!m_pictureCollectionView)
         return;
-    m_pictureCollectionView->selectItem(uik::IndexPath {0, row}, true, uik::UICollectionView::centeredHorizontally);
+    m_pictureCollectionView->selectItem(uik::IndexPath {0, row}, true,
+                                        uik::UICollectionView::centeredHorizontally);
     m_strip->didSelectItem(*m_pictureCollectionView, uik::IndexPath {0, row});
 }
 
@@ -913,11 +1066,12 @@ void PublishPhotoModalViewController::showShareAppModal()
     m_hasCheckedShareAppModal = true;
     const qint64 shared = StatisticsHelper::linkSharingDate();
     bool isSession = false;
-    const std::optional<QJsonValue> sessions
-        = configuration().remoteParameterJSON(AppConfigSwift::Parameter::shareAppModalAfterFanMediaPublishedSessions);
+    const std::optional<QJsonValue> sessions = configuration().remoteParameterJSON(
+        AppConfigSwift::Parameter::shareAppModalAfterFanMediaPublishedSessions);
     if (sessions && sessions->isArray()) {
         for (const QJsonValue &session : sessions->toArray())
-            isSession = isSession || (session.isDouble() && session.toInteger() == StatisticsHelper::sessionCount());
+            isSession = isSession
+                || (session.isDouble() && session.toInteger() == StatisticsHelper::sessionCount());
     }
     const bool quietWeekOver = shared == 0 || Utils::unixTimeNow() - shared > shareAppQuietSeconds;
     if (quietWeekOver && isSession) {

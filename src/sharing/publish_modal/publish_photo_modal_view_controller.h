@@ -21,6 +21,8 @@
 
 namespace velmorant {
 
+class VideoPlayer;
+
 namespace platform::uik {
 class UIActivityIndicatorView;
 class UICollectionView;
@@ -31,12 +33,12 @@ class UITextView;
 struct TextRange;
 } // namespace platform::uik
 
-/// The older dialog that previews a finished picture (or an item of a provider's series of media) with
-/// its message and publishes it: directly as a tweet when the hosted check allows it, else through the
-/// share sheet. Its publication is its own: it differs from the newer screens' in its events, its
-/// progress bar's default pace, its share sheet's presenter and exclusions, and in counting the message's
-/// length in UTF-16 units. Works without its view too: a publication started before the view loads is a
-/// photo publication. Main thread only.
+/// The older dialog that previews a finished picture (or an item of a provider's series of media: a photo
+/// or a video, played muted in place with a time counter) with its message and publishes it: directly as a
+/// tweet when the hosted check allows it, else through the share sheet. Its publication is its own: it
+/// differs from the newer screens' in its events, its progress bar's default pace, its share sheet's
+/// presenter and exclusions, and in counting the message's length in UTF-16 units. Works without its view
+/// too: a publication started before the view loads is a photo publication. Main thread only.
 class PublishPhotoModalViewController : public ModalViewController
 {
 public:
@@ -47,7 +49,10 @@ public:
     static QString availabilityFunctionName() { return QStringLiteral("isZodIzevodPublicationAvailable"); }
     /// The remote list of session numbers in which a publication may be followed by the share-the-app
     /// prompt.
-    static QString shareAppSessionsParameter() { return QStringLiteral("shareAppModalAfterFanMediaPublishedSessions"); }
+    static QString shareAppSessionsParameter()
+    {
+        return QStringLiteral("shareAppModalAfterFanMediaPublishedSessions");
+    }
     /// The longest message, in UTF-16 units.
     static constexpr qsizetype maxMessageLength = 250;
 
@@ -69,6 +74,7 @@ public:
     QString eventName;
     std::optional<QString> tagString;
     QList<MediaType> mediaTypes;
+    /// The file of the selected video, once the provider has made it.
     std::optional<QUrl> videoURL;
     qint64 itemCount = 0;
     bool isNotesLabelVisible = false;
@@ -99,9 +105,11 @@ public:
 
     void publish();
     void tweetWithPhoto(const std::optional<platform::Image> &photo, const std::optional<QUrl> &videoURL);
-    void publishMediaToTwitter(const std::optional<platform::Image> &photo, const std::optional<QUrl> &videoURL,
-                               const std::optional<QString> &text, const std::optional<QString> &doneText);
-    void showActivityViewController(const std::optional<QString> &text, const std::optional<platform::Image> &image,
+    void publishMediaToTwitter(const std::optional<platform::Image> &photo,
+                               const std::optional<QUrl> &videoURL, const std::optional<QString> &text,
+                               const std::optional<QString> &doneText);
+    void showActivityViewController(const std::optional<QString> &text,
+                                    const std::optional<platform::Image> &image,
                                     const std::optional<QUrl> &videoURL,
                                     const std::optional<QStringList> &includedActivityTypes);
     void logPublicationEvent(MediaType type, const std::optional<QString> &text, bool isDirect);
@@ -109,11 +117,17 @@ public:
     /// Asks the provider for the item selected in the strip; without a provider only shows the photo.
     void showMedia();
     void typeValueChanged();
+    /// The play button: asks the provider for the selected item again, which then plays from its start.
+    void playVideo();
+    /// The sound button: reports the sound as it was, then switches it.
+    void setVideoSound();
+    void showPlayButton();
     void selectItem(qint64 row);
     void editTitle();
     void resignKeyboard();
     /// Whether an edit of the message keeps a tweet within 250 UTF-16 units.
-    bool shouldChangeText(const QString &text, qsizetype start, qsizetype length, const QString &replacement) const;
+    bool shouldChangeText(const QString &text, qsizetype start, qsizetype length,
+                          const QString &replacement) const;
     void addTagsSwitchValueChanged();
     void dismissAndShowError(const platform::Error &error, const QString &name);
     /// Considers the share-the-app prompt, once per modal.
@@ -135,6 +149,12 @@ public:
     platform::uik::UIImageView *messageBackgroundImageView() const { return m_messageBackgroundImageView; }
     platform::uik::UISegmentedControl *typeSegmentedControl() const { return m_typeSegmentedControl; }
     platform::uik::UIImageView *pictureView() const { return m_pictureView; }
+    /// Lies over the picture; shown while a video plays.
+    VideoPlayer *videoPlayerContainer() const { return m_videoPlayerContainer; }
+    platform::uik::UIButton *videoPlayButton() const;
+    /// "0:01 / 0:02"; shown only when the remote "isPublishVideoTimeCounterVisible" is on.
+    platform::uik::UILabel *videoTimeCounterLabel() const { return m_videoTimeCounterLabel; }
+    platform::uik::UIButton *videoSoundButton() const;
     platform::uik::UICollectionView *pictureCollectionView() const { return m_pictureCollectionView; }
     platform::uik::UISwitch *addTagsSwitch() const { return m_addTagsSwitch; }
     platform::uik::UILabel *addTagsSwitchLabel() const { return m_addTagsSwitchLabel; }
@@ -150,6 +170,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 protected:
     void loadView() override;
@@ -168,6 +189,12 @@ private:
     void dismissModal(bool animated, std::function<void()> completion);
     bool isShowingSelection(bool isVideo, std::optional<qint64> row) const;
     std::optional<qint64> selectedRow() const;
+    /// Plays the provider's quick cut of the video with its animation over it.
+    void playVideoPreview(const QUrl &asset,
+                          const PublishPhotoModalPreview::AnimationLayerFactory &animationLayer);
+    /// Plays the selected video's file unless its quick cut plays or the user has the play button.
+    void playVideoFileIfWaiting(const QUrl &file);
+    void showTime(qint64 milliseconds);
 
     const AppConfigSwift *m_configuration = nullptr;
     std::optional<platform::Image> m_photo;
@@ -186,6 +213,8 @@ private:
     platform::uik::UIImageView *m_messageBackgroundImageView = nullptr;
     platform::uik::UISegmentedControl *m_typeSegmentedControl = nullptr;
     platform::uik::UIImageView *m_pictureView = nullptr;
+    VideoPlayer *m_videoPlayerContainer = nullptr;
+    platform::uik::UILabel *m_videoTimeCounterLabel = nullptr;
     platform::uik::UICollectionView *m_pictureCollectionView = nullptr;
     platform::uik::UISwitch *m_addTagsSwitch = nullptr;
     platform::uik::UILabel *m_addTagsSwitchLabel = nullptr;
