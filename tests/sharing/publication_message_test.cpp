@@ -231,7 +231,7 @@ TEST_F(PublicationMessageTest, TheMessageIsCutToWholeWordsAndWholeCharacters)
     };
     for (const Cut &c : cuts) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PublishFanMediaViewControllerProtocol::cutToTweetLength(c.text), c.cut);
+        EXPECT_EQ(PublishMediaViewControllerProtocol::cutToTweetLength(c.text), c.cut);
     }
 }
 

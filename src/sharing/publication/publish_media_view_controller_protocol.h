@@ -21,9 +21,9 @@ class UIView;
 /// The publication of one picture, for a screen that provides the publication views: it sets the views
 /// up, drives the publish button's progress bar, asks the hosted check whether a direct tweet is possible,
 /// posts through the Twitter client or else hands the picture to the share sheet, reports the outcome as
-/// events and ends every publication with one call of its completion. The screen derives from it (or from
-/// its refinement for fan pictures, which also proposes the message and the tags), keeps `publicationViews`
-/// drawn and does what the protected hooks ask. Main thread only.
+/// events and ends every publication with one call of its completion. It also proposes the message and
+/// the tags. The screen derives from it, keeps `publicationViews` drawn and does what the protected hooks
+/// ask. Main thread only.
 class PublishMediaViewControllerProtocol
 {
 public:
@@ -40,6 +40,8 @@ public:
 
     /// The hosted function that tells whether a direct publication is available.
     static QString availabilityFunctionName() { return QStringLiteral("isZodIzevodPublicationAvailable"); }
+    /// The hashtag every proposed message carries.
+    static QString velmorantHashtag() { return QStringLiteral("#corvanthes"); }
 
     PublishMediaViewControllerProtocol();
     virtual ~PublishMediaViewControllerProtocol();
@@ -78,6 +80,20 @@ public:
                                     Completion completion);
     void logPublicationEvent(bool isVideo, const std::optional<QString> &text, bool isDirect,
                              const std::optional<QString> &activityType);
+
+    /// The proposed message; fills `eventTextParameters`.
+    QString getMessageText(bool isCustom);
+    /// The custom parameter's text, else the standard parameter's, else the key's localized text.
+    QString remoteText(std::optional<AppConfigSwift::Parameter> custom, AppConfigSwift::Parameter standard,
+                       const QString &key) const;
+    /// Stores the tags and offers them: the first time they are offered they go into the message.
+    void setTagString(const std::optional<QString> &tagString);
+    /// Adds the tags to the message or takes them out, as the switch says, and cuts it to a tweet's length.
+    void applyTags();
+
+    /// The text cut for a tweet: from 251 characters on, its first 250, then back to its last space.
+    /// Characters are what the user perceives as one; a cut never splits one.
+    static QString cutToTweetLength(const QString &text);
 
 protected:
     /// The configuration set, else the app's.

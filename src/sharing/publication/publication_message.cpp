@@ -1,8 +1,7 @@
-// The proposed message and the tags of a publication of the fans' picture.
-
-#include "publish_fan_media_view_controller_protocol.h"
+// The proposed message and the tags of a publication.
 
 #include "core/utils/localized_string.h"
+#include "publish_media_view_controller_protocol.h"
 
 #include <QTextBoundaryFinder>
 
@@ -24,8 +23,8 @@ QString withLineBreaks(const QString &text)
 }
 } // namespace
 
-QString PublishFanMediaViewControllerProtocol::remoteText(std::optional<Parameter> custom, Parameter standard,
-                                                          const QString &key) const
+QString PublishMediaViewControllerProtocol::remoteText(std::optional<Parameter> custom, Parameter standard,
+                                                       const QString &key) const
 {
     const AppConfigSwift &config = configuration();
     if (custom) {
@@ -37,7 +36,7 @@ QString PublishFanMediaViewControllerProtocol::remoteText(std::optional<Paramete
     return getLocalizedString(key);
 }
 
-QString PublishFanMediaViewControllerProtocol::getMessageText(bool isCustom)
+QString PublishMediaViewControllerProtocol::getMessageText(bool isCustom)
 {
     if (publishMediaProperties.platform != Platform::twitter)
         return getLocalizedString(QStringLiteral("PublishFanMedia.Message.Placeholder"));
@@ -85,7 +84,7 @@ QString PublishFanMediaViewControllerProtocol::getMessageText(bool isCustom)
         .replace(QStringLiteral("%CTA@"), callToAction);
 }
 
-void PublishFanMediaViewControllerProtocol::setTagString(const std::optional<QString> &tagString)
+void PublishMediaViewControllerProtocol::setTagString(const std::optional<QString> &tagString)
 {
     publishMediaProperties.tagString = tagString;
     auto &tagsSwitch = publicationViews.addTagsSwitch;
@@ -107,7 +106,7 @@ void PublishFanMediaViewControllerProtocol::setTagString(const std::optional<QSt
     applyTags();
 }
 
-void PublishFanMediaViewControllerProtocol::applyTags()
+void PublishMediaViewControllerProtocol::applyTags()
 {
     const std::optional<QString> &tagString = publishMediaProperties.tagString;
     auto &messageView = publicationViews.messageView;
@@ -128,7 +127,7 @@ void PublishFanMediaViewControllerProtocol::applyTags()
     messageView->text = cutToTweetLength(words.join(QLatin1Char(' ')));
 }
 
-QString PublishFanMediaViewControllerProtocol::cutToTweetLength(const QString &text)
+QString PublishMediaViewControllerProtocol::cutToTweetLength(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int characters = 0;
