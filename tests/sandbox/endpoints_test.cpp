@@ -318,7 +318,6 @@ TEST_F(Endpoints, PostedLinksBecomeTcoLinksAndRepliesNameWhatTheyAnswer)
         = client->get(Host::Rest, "/1.1/statuses/show.json", {{"id", replied.value("id_str").toString()}});
     EXPECT_EQ(shown.json().object().value("in_reply_to_status_id_str").toString(), answeredId);
     for (const Pairs &ignored : {Pairs {{"status", "no mention"}, {"in_reply_to_status_id", answeredId}},
-                                 Pairs {{"status", "@sandbox_demo gone"}, {"in_reply_to_status_id", "42"}},
                                  Pairs {{"status", "@sandbox_demo plain"}}}) {
         const QJsonObject plain = post(ignored).json().object();
         EXPECT_TRUE(plain.value("in_reply_to_status_id").isNull()) << ignored.first().second.toStdString();

@@ -54,14 +54,13 @@ TEST_F(RawHttp, AnswersPipelinedRequestsInOrderOnOneConnection)
     EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(RawHttp, RefusesChunkedBodiesAndClosesTheConnection)
+TEST_F(RawHttp, ReadsAChunkedBodyAndKeepsTheConnection)
 {
-    socket.write("POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
-    const QByteArray answer = readUntil("\r\n\r\n");
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
-    EXPECT_TRUE(
-        SandboxClient::spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_TRUE(paths.isEmpty());
+    socket.write("POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+                 "GET /d HTTP/1.1\r\nHost: x\r\n\r\n");
+    readUntil("HTTP/1.1 200", 2);
+    EXPECT_EQ(paths, (QList<QByteArray> {"/c 5", "/d 0"}));
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(RawHttp, AClientThatHalfClosesAfterItsRequestGetsTheAnswer)
@@ -134,7 +133,9 @@ TEST_F(LimitedHttp, IdleConnectionsAreClosedAndAnUnfinishedRequestIsAnswered408)
     clock->advance(2s);
     EXPECT_TRUE(closed(*idle));
     EXPECT_TRUE(closed(*partial));
-    EXPECT_TRUE(partial->readAll().startsWith("HTTP/1.1 408"));
+    const QByteArray timedOut = partial->readAll();
+    EXPECT_TRUE(timedOut.startsWith("HTTP/1.1 408 Request Timeout\r\n")) << timedOut.toStdString();
+    EXPECT_TRUE(timedOut.endsWith(R"({"errors":[{"code":0,"message":"Request Timeout"}]})"));
     // A request the server holds is not the client's idleness.
     EXPECT_EQ(waiting->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(server->waitingExchanges(), 1);

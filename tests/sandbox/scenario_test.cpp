@@ -94,7 +94,7 @@ TEST(LocalRun, AScenarioFileWithAnUnknownKeyIsRefusedWithTheFileAndTheKey)
     EXPECT_EQ(error, path + ": unknown key: authorise_mode");
 }
 
-TEST(LocalRun, TheSameSeedGivesTheSameWorldOnEveryStart)
+TEST(LocalRun, TheSameSeedGivesTheSameWorldDatedBackFromEveryStart)
 {
     struct Snapshot
     {
@@ -103,6 +103,7 @@ TEST(LocalRun, TheSameSeedGivesTheSameWorldOnEveryStart)
         QStringList names;
         QList<qint64> tweetIds;
         QStringList texts;
+        QList<qint64> ages; // how long before the start each tweet was made
         bool operator==(const Snapshot &) const = default;
     };
     const auto start = [](const QStringList &arguments, const QDateTime &wallClock) {
@@ -124,6 +125,8 @@ TEST(LocalRun, TheSameSeedGivesTheSameWorldOnEveryStart)
         for (size_t i = 0; i < 50; ++i) {
             snapshot.tweetIds.append(timeline[i]);
             snapshot.texts.append(sandbox.world().tweet(timeline[i])->text);
+            snapshot.ages.append(wallClock.toMSecsSinceEpoch()
+                                 - sandbox.world().tweet(timeline[i])->createdMsecs);
         }
         return snapshot;
     };
@@ -134,6 +137,75 @@ TEST(LocalRun, TheSameSeedGivesTheSameWorldOnEveryStart)
     const Snapshot other = start({"twitter-sandbox", "--seed", "43"}, monday);
     EXPECT_NE(first.tweetIds, other.tweetIds);
     EXPECT_NE(first.names, other.names);
+}
+
+TEST(LocalRun, EveryRecentPeriodOfTheDemoAccountHasTweetsMentionsAndEngagement)
+{
+    velmorant::test::ScopedVirtualClock clock;
+    const QDateTime start(QDate(2026, 12, 15), QTime(6, 30), Qt::UTC);
+    clock->setNow(start);
+    QString error;
+    const std::optional<LocalRun> run = LocalRun::fromArguments({"twitter-sandbox"}, &error);
+    ASSERT_TRUE(run) << error.toStdString();
+    TwitterSandbox sandbox(run->options);
+    World &world = sandbox.world();
+    const qint64 now = start.toMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000;
+    for (const int days : {7, 30}) {
+        int tweets = 0;
+        int engagement = 0;
+        for (const qint64 id : world.timeline(sandbox.demoUserId())) {
+            const TweetRecord *tweet = world.tweet(id);
+            if (tweet->createdMsecs >= now - days * day && !tweet->retweetedId) {
+                ++tweets;
+                engagement += tweet->favoriteCount + tweet->retweetCount;
+            }
+            EXPECT_LT(tweet->createdMsecs, now);
+        }
+        int mentions = 0;
+        for (const qint64 id : world.mentionsOf(sandbox.demoUserId()))
+            mentions += world.tweet(id)->createdMsecs >= now - days * day ? 1 : 0;
+        EXPECT_GE(tweets, days / 3) << days;
+        EXPECT_GT(engagement, 0) << days;
+        EXPECT_GE(mentions, days / 3) << days;
+    }
+}
+
+TEST(Scenario, ADatePinsTheEndOfTheSeededHistory)
+{
+    const struct
+    {
+        const char *date;
+        qint64 anchor; // 0: refused
+    } cases[] = {
+        {"2026-01-15T12:00:00Z", 1768478400000LL},
+        {"2026-01-15T13:00:00+01:00", 1768478400000LL},
+        {"2026-01-15T12:00:00", 1768478400000LL}, // without a zone: UTC
+        {"2026-01-15", 1768435200000LL},
+        {"yesterday", 0},
+        {"2026-02-30", 0},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const std::optional<Scenario> scenario
+            = Scenario::parse(QStringLiteral(R"({"date": "%1"})").arg(c.date).toUtf8(), &error);
+        if (!c.anchor) {
+            EXPECT_FALSE(scenario) << c.date;
+            EXPECT_EQ(error, QStringLiteral("date is not an ISO 8601 date: %1").arg(c.date));
+            continue;
+        }
+        ASSERT_TRUE(scenario) << c.date << error.toStdString();
+        velmorant::test::ScopedVirtualClock clock;
+        clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(6, 30), Qt::UTC));
+        SandboxOptions options;
+        scenario->applyTo(options);
+        TwitterSandbox sandbox(options);
+        EXPECT_EQ(sandbox.world().anchorMsecs(), c.anchor) << c.date;
+        const TweetRecord *newest
+            = sandbox.world().tweet(sandbox.world().timeline(sandbox.demoUserId()).front());
+        EXPECT_LT(newest->createdMsecs, c.anchor);
+        EXPECT_GT(newest->createdMsecs, c.anchor - 3 * 3600 * 1000);
+    }
 }
 
 } // namespace

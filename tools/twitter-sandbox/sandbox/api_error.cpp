@@ -131,4 +131,17 @@ HttpResponse ApiError::invalidParameter()
     return error(400, 195, "Missing or invalid url parameter.");
 }
 
+HttpResponse ApiError::replyTargetGone()
+{
+    return error(403, 385, "You attempted to reply to a Tweet that is deleted or not visible to you.");
+}
+
+HttpResponse ApiError::httpRefusal(int status)
+{
+    // No interface error code exists for these; 0 tells a client to go by the status.
+    HttpResponse response = error(status, 0, QString::fromLatin1(HttpResponse::reasonPhrase(status)));
+    response.closeConnection = true;
+    return response;
+}
+
 } // namespace velmorant::sandbox

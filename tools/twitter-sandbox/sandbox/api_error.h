@@ -44,6 +44,10 @@ public:
     static HttpResponse invalidMedia(); // 400/324
     static HttpResponse callbackNotApproved(); // 403/415
     static HttpResponse invalidParameter(); // 400/195, e.g. a cursor the server never issued
+    static HttpResponse replyTargetGone(); // 403/385, a reply to a tweet deleted or hidden from the poster
+    /// A request refused below the interface (unreadable, too slow, too large): the status with its
+    /// reason phrase, and the error body every other answer uses.
+    static HttpResponse httpRefusal(int status);
 };
 
 } // namespace velmorant::sandbox

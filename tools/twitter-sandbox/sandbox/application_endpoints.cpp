@@ -11,15 +11,6 @@
 namespace velmorant::sandbox {
 
 namespace {
-/// The name a family goes by in the answer: its path, with ":id" where the path takes an id.
-QString resourceName(const Route &route)
-{
-    QString name = u'/' + route.family;
-    if (route.path.captureCount() > 0)
-        name += QStringLiteral("/:id");
-    return name;
-}
-
 HttpResponse rateLimitStatus(RequestContext &context)
 {
     const QStringList wanted = context.text("resources").value_or(QString()).split(u',', Qt::SkipEmptyParts);
@@ -34,7 +25,7 @@ HttpResponse rateLimitStatus(RequestContext &context)
         seen.insert(route.family);
         const RateLimiter::Window window = limits.peek(context.oauth.token, route.family, context.nowMsecs);
         QJsonObject members = resources.value(group).toObject();
-        members.insert(resourceName(route),
+        members.insert(u'/' + route.family,
                        QJsonObject {{"limit", window.limit},
                                     {"remaining", window.remaining},
                                     {"reset", QJsonValue((window.resetMsecs + 999) / 1000)}});

@@ -17,10 +17,10 @@ constexpr qsizetype MaxIds = 100;
 
 HttpResponse lookup(RequestContext &context)
 {
-    if (!context.fields.has("user_id"))
+    if (!context.namesUser())
         return ApiError::missingParameter("user_id");
     qsizetype terms = 0;
-    const QList<qint64> ids = context.idList("user_id", &terms);
+    const QList<qint64> ids = context.namedUsers(&terms);
     if (terms > MaxIds)
         return ApiError::tooManyTerms();
     World &world = context.services.world;
@@ -50,17 +50,15 @@ HttpResponse lookup(RequestContext &context)
 
 std::optional<UserRecord> party(RequestContext &context, const QString &idName, const QString &screenName)
 {
-    std::optional<qint64> id = context.id(idName);
-    if (!id && context.fields.has(screenName))
-        id = context.services.world.userIdForScreenName(context.text(screenName).value_or(QString()));
+    const std::optional<qint64> id = context.namedUser(idName, screenName);
     return id ? context.services.world.user(*id) : std::nullopt;
 }
 
 HttpResponse show(RequestContext &context)
 {
-    if (!context.fields.has("source_id") && !context.fields.has("source_screen_name"))
+    if (!context.namesUser("source_id", "source_screen_name"))
         return ApiError::missingParameter("source_id");
-    if (!context.fields.has("target_id") && !context.fields.has("target_screen_name"))
+    if (!context.namesUser("target_id", "target_screen_name"))
         return ApiError::missingParameter("target_id");
     const std::optional<UserRecord> source = party(context, "source_id", "source_screen_name");
     const std::optional<UserRecord> target = party(context, "target_id", "target_screen_name");
@@ -99,7 +97,7 @@ HttpResponse show(RequestContext &context)
 
 HttpResponse changeFollow(RequestContext &context, bool follow)
 {
-    if (!context.fields.has("user_id") && !context.fields.has("screen_name"))
+    if (!context.namesUser())
         return ApiError::missingParameter("user_id");
     const std::optional<UserRecord> target = party(context, "user_id", "screen_name");
     if (!target || target->deleted)

@@ -1,5 +1,7 @@
 #include "http_connection.h"
 
+#include "api_error.h"
+
 #include <QTcpSocket>
 
 namespace velmorant::sandbox {
@@ -70,7 +72,7 @@ void HttpConnection::idleTimeout()
     if (m_closing || isWaitingForAnswer())
         return;
     if (m_parser.hasPartialRequest()) {
-        m_socket->write(HttpResponse::withBody(408, "text/plain", "").serialize(false));
+        m_socket->write(ApiError::httpRefusal(408).serialize(false));
         m_socket->flush();
     }
     close();
@@ -101,8 +103,7 @@ void HttpConnection::dispatch()
         std::optional<HttpRequest> request = m_parser.next();
         if (!request) {
             if (m_parser.failure() != HttpRequestParser::Failure::None) {
-                HttpResponse refusal = HttpResponse::withBody(m_parser.failureStatus(), "text/plain", "");
-                m_socket->write(refusal.serialize(false));
+                m_socket->write(ApiError::httpRefusal(m_parser.failureStatus()).serialize(false));
                 m_socket->flush();
                 close();
             }

@@ -77,6 +77,8 @@ QByteArray HttpResponse::reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 408:
+        return "Request Timeout";
     case 411:
         return "Length Required";
     case 413:

@@ -44,7 +44,8 @@ struct HttpServerLimits
 {
     /// Connections open at once; more are closed as they arrive.
     int maxConnections = 128;
-    /// The largest request body; a larger Content-Length is answered 413 before the body is read.
+    /// The largest request body; a larger Content-Length is answered 413 before the body is read, a chunked
+    /// body as soon as its chunks add up to more.
     qsizetype maxBodyBytes = 1024 * 1024;
     /// A connection that sends nothing for this long while it is owed no answer is closed (with 408 when
     /// it left a request unfinished).
@@ -52,7 +53,9 @@ struct HttpServerLimits
 };
 
 /// A minimal HTTP/1.1 server on the loopback interface only: keep-alive, requests on one connection
-/// answered in order, bodies by Content-Length, within the limits. Serves on the thread that owns it.
+/// answered in order, bodies by Content-Length or in chunks, within the limits. A request it cannot take
+/// is refused with its status and the interface's JSON error body, and its connection closed. Serves on
+/// the thread that owns it.
 class HttpServer : public QObject
 {
 public:

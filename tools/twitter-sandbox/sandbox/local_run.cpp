@@ -69,7 +69,6 @@ std::optional<LocalRun> LocalRun::fromArguments(const QStringList &arguments, QS
     if (parser.isSet(options.consumerKey) != parser.isSet(options.consumerSecret))
         return fail("--consumer-key and --consumer-secret go together");
 
-    run.options.world.anchorMsecs = AnchorMsecs;
     run.options.consumerKey
         = parser.isSet(options.consumerKey) ? parser.value(options.consumerKey) : randomText(25);
     run.options.consumerSecret

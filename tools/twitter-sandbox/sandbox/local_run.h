@@ -8,13 +8,10 @@
 
 namespace velmorant::sandbox {
 
-/// The executable's command line, read into the options of the server it starts.
+/// The executable's command line, read into the options of the server it starts. The seeded history ends
+/// at the start (a scenario's "date" pins it), so a local run always shows recent tweets.
 struct LocalRun
 {
-    /// The "now" of the seeded history of a local run (2026-01-15 12:00 UTC). Fixed rather than the wall
-    /// clock, so a seed gives the same accounts, ids and tweets on every start.
-    static constexpr qint64 AnchorMsecs = 1768478400000LL;
-
     SandboxOptions options;
     std::optional<Scenario> scenario;
     QString infoFile; // empty: the start-up line goes to standard output

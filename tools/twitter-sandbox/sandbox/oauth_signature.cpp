@@ -43,11 +43,15 @@ QByteArray OAuthSignature::sign(const QByteArray &baseString, const QString &con
 
 std::optional<QList<FormField>> OAuthSignature::parseAuthorization(const QByteArray &header)
 {
+    // The scheme's name is case-insensitive (RFC 7235) and is followed by at least one space or tab.
     const QByteArray trimmed = header.trimmed();
-    if (!trimmed.startsWith("OAuth ") && !trimmed.startsWith("oauth "))
+    const QByteArray scheme = "OAuth";
+    if (trimmed.size() <= scheme.size()
+        || trimmed.left(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0
+        || (trimmed[scheme.size()] != ' ' && trimmed[scheme.size()] != '\t'))
         return std::nullopt;
     QList<FormField> parameters;
-    for (const QByteArray &item : trimmed.mid(6).split(',')) {
+    for (const QByteArray &item : trimmed.mid(scheme.size() + 1).split(',')) {
         const QByteArray pair = item.trimmed();
         if (pair.isEmpty())
             continue;

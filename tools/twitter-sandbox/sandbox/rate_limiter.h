@@ -9,7 +9,8 @@
 namespace velmorant::sandbox {
 
 /// Rate-limit windows of 15 minutes per (token, endpoint family) on the server clock, and the headers
-/// every answer of a limited endpoint carries.
+/// every answer of a limited endpoint carries. A family is named as the service names its resource in
+/// application/rate_limit_status, without the leading "/": "followers/ids", "statuses/show/:id".
 class RateLimiter
 {
 public:

@@ -1,5 +1,7 @@
 #include "request_context.h"
 
+#include "world.h"
+
 namespace velmorant::sandbox {
 
 TwitterJson RequestContext::json() const
@@ -58,6 +60,34 @@ bool RequestContext::flag(const QString &name, bool fallback) const
     if (lower == "false" || lower == "0" || lower == "f")
         return false;
     return fallback;
+}
+
+bool RequestContext::namesUser(const QString &idName, const QString &screenNameName) const
+{
+    return fields.has(idName) || fields.has(screenNameName);
+}
+
+std::optional<qint64> RequestContext::namedUser(const QString &idName, const QString &screenNameName) const
+{
+    if (fields.has(idName))
+        return id(idName);
+    if (const std::optional<QString> name = text(screenNameName))
+        return services.world.userIdForScreenName(name->trimmed());
+    return std::nullopt;
+}
+
+QList<qint64> RequestContext::namedUsers(qsizetype *terms) const
+{
+    qsizetype idTerms = 0;
+    QList<qint64> ids = idList(QStringLiteral("user_id"), &idTerms);
+    const QStringList names
+        = text(QStringLiteral("screen_name")).value_or(QString()).split(u',', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        if (const std::optional<qint64> id = services.world.userIdForScreenName(name.trimmed()))
+            ids.append(*id);
+    }
+    *terms = idTerms + names.size();
+    return ids;
 }
 
 } // namespace velmorant::sandbox

@@ -57,6 +57,16 @@ struct RequestContext
     /// "true"/"1"/"t" or "false"/"0"/"f"; the default otherwise.
     bool flag(const QString &name, bool fallback) const;
 
+    /// Whether the request names a user by id or by screen name.
+    bool namesUser(const QString &idName = QStringLiteral("user_id"),
+                   const QString &screenNameName = QStringLiteral("screen_name")) const;
+    /// The user the id names, or else the screen name (any case); none when it names nobody known.
+    std::optional<qint64> namedUser(const QString &idName = QStringLiteral("user_id"),
+                                    const QString &screenNameName = QStringLiteral("screen_name")) const;
+    /// The users of the comma-joined "user_id" and "screen_name" lists, ids first, unknown ones left out;
+    /// `terms` gets the number of entries of both lists.
+    QList<qint64> namedUsers(qsizetype *terms) const;
+
     /// A strict decimal id ("123"), or none.
     static std::optional<qint64> parseId(const QString &text);
 };

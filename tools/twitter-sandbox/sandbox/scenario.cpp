@@ -2,6 +2,7 @@
 
 #include "twitter_sandbox.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -58,9 +59,9 @@ AccountSpec account(const QJsonObject &object, AccountSpec spec)
     return spec;
 }
 
-const QStringList RootKeys = {"seed",        "demo",       "accounts",         "authorize_mode",
-                              "cursor_mode", "processing", "check_timestamps", "check_nonces",
-                              "rate_limits", "faults"};
+const QStringList RootKeys = {"seed",           "date",        "demo",       "accounts",
+                              "authorize_mode", "cursor_mode", "processing", "check_timestamps",
+                              "check_nonces",   "rate_limits", "faults"};
 const QStringList AccountKeys
     = {"screen_name", "name", "followers", "friends", "tweets", "mentions", "mutual_share", "protected"};
 const QStringList RateLimitKeys
@@ -101,6 +102,21 @@ QString firstUnknownKey(const QJsonObject &root)
     return key;
 }
 
+/// "2026-01-15T12:00:00Z", with a zone or in UTC, or a day ("2026-01-15", its midnight in UTC).
+std::optional<qint64> isoMsecs(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            moment = day.startOfDay(Qt::UTC);
+    } else if (moment.timeSpec() == Qt::LocalTime) {
+        moment.setTimeSpec(Qt::UTC);
+    }
+    return moment.isValid() ? std::optional(moment.toMSecsSinceEpoch()) : std::nullopt;
+}
+
 bool validate(const QJsonObject &root, QString *error)
 {
     if (const QString key = firstUnknownKey(root); !key.isEmpty()) {
@@ -117,6 +133,12 @@ bool validate(const QJsonObject &root, QString *error)
         }
         return true;
     };
+    if (root.contains("date") && !isoMsecs(root.value("date"))) {
+        if (error)
+            *error = QStringLiteral("date is not an ISO 8601 date: %1")
+                         .arg(root.value("date").toVariant().toString());
+        return false;
+    }
     if (!check(root.value("authorize_mode"), choice(root.value("authorize_mode"), AuthorizeModes).has_value(),
                "authorize_mode")
         || !check(root.value("cursor_mode"), choice(root.value("cursor_mode"), CursorModes).has_value(),
@@ -166,6 +188,8 @@ void Scenario::applyTo(SandboxOptions &options) const
 {
     options.world.seed = quint64(m_root.value("seed").toInteger(qint64(options.world.seed)));
     options.world.demo = account(m_root.value("demo").toObject(), options.world.demo);
+    if (const std::optional<qint64> date = isoMsecs(m_root.value("date")))
+        options.world.anchorMsecs = date;
 }
 
 void Scenario::applyTo(TwitterSandbox &sandbox) const

@@ -17,7 +17,8 @@ public:
     /// Reads a scenario; none with `error` set when the text is not a JSON object or names unknown values.
     static std::optional<Scenario> parse(const QByteArray &json, QString *error = nullptr);
 
-    /// The seed and accounts, into the options the server is made with.
+    /// The seed, the date the seeded history ends and the demo account, into the options the server is
+    /// made with.
     void applyTo(SandboxOptions &options) const;
     /// Everything else, into a running server.
     void applyTo(TwitterSandbox &sandbox) const;

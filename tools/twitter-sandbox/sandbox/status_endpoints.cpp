@@ -61,22 +61,68 @@ QString wrapLinks(const QString &text, QList<std::pair<QString, QString>> &links
     return wrapped + text.mid(position);
 }
 
-/// The tweet a new one answers: the one named by in_reply_to_status_id, when it exists, is visible and
-/// the new text mentions its author (or the client asks for the mention to be implied). Otherwise the
-/// service ignores the parameter and posts a tweet that answers nothing.
-const TweetRecord *replyTarget(RequestContext &context, const QString &text)
+/// The screen names a text starts with ("@a @b hello" -> a, b).
+QStringList leadingMentions(const QString &text)
 {
+    static const QRegularExpression mention(QStringLiteral("\\G@([A-Za-z0-9_]{1,15})(?:\\s+|$)"));
+    QStringList names;
+    for (auto it = mention.globalMatch(text); it.hasNext();)
+        names.append(it.next().captured(1));
+    return names;
+}
+
+/// What a new tweet answers, from in_reply_to_status_id.
+struct ReplyLink
+{
+    const TweetRecord *answered = nullptr; // none: the tweet answers nothing
+    QString mentions; // "@a @b " put in front of the text, outside what a client displays
+    bool refused = false; // the answered tweet does not exist or the poster may not see it
+};
+
+/// The service links a reply when its text mentions the answered author, or when the client asks it to
+/// fill in the mentions (auto_populate_reply_metadata): then the author and the answered tweet's own
+/// leading mentions go in front of the text, as a reply chain grows. Without either the parameter is
+/// ignored. A tweet that is gone or hidden from the poster cannot be answered at all.
+ReplyLink replyLink(RequestContext &context, const QString &text)
+{
+    ReplyLink link;
+    const QString given = context.text("in_reply_to_status_id").value_or(QString()).trimmed();
+    if (given.isEmpty())
+        return link;
     World &world = context.services.world;
-    const std::optional<qint64> id = context.id("in_reply_to_status_id");
+    const std::optional<qint64> id = RequestContext::parseId(given);
     const TweetRecord *answered = id ? world.tweet(*id) : nullptr;
-    if (!answered || !world.isVisible(answered->authorId))
-        return nullptr;
+    if (!answered || !world.isVisible(answered->authorId)
+        || !world.canRead(context.userId(), answered->authorId)) {
+        link.refused = true;
+        return link;
+    }
     const std::optional<UserRecord> author = world.user(answered->authorId);
+    if (context.flag("auto_populate_reply_metadata", false)) {
+        link.answered = answered;
+        const std::optional<UserRecord> poster = world.user(context.userId());
+        QStringList names {author->screenName};
+        names += leadingMentions(answered->text);
+        const QStringList already = leadingMentions(text);
+        QStringList added;
+        for (const QString &name : std::as_const(names)) {
+            const auto same = [&name](const QString &other) {
+                return other.compare(name, Qt::CaseInsensitive) == 0;
+            };
+            if ((poster && same(poster->screenName)) || std::any_of(added.begin(), added.end(), same)
+                || std::any_of(already.begin(), already.end(), same))
+                continue;
+            added.append(name);
+            link.mentions += u'@' + name + u' ';
+        }
+        return link;
+    }
     const QRegularExpression mention(QStringLiteral("(?<![A-Za-z0-9_])@%1(?![A-Za-z0-9_])")
                                          .arg(QRegularExpression::escape(author->screenName)),
                                      QRegularExpression::CaseInsensitiveOption);
-    const bool implied = context.flag("auto_populate_reply_metadata", false);
-    return implied || mention.match(text).hasMatch() ? answered : nullptr;
+    if (mention.match(text).hasMatch())
+        link.answered = answered;
+    return link;
 }
 
 HttpResponse update(RequestContext &context)
@@ -108,13 +154,23 @@ HttpResponse update(RequestContext &context)
         record.height = upload->height > 0 ? upload->height : (upload->isVideo() ? 720 : 1200);
         attached.append(record);
     }
+    const ReplyLink reply = replyLink(context, text);
+    if (reply.refused)
+        return ApiError::replyTargetGone();
     TweetRecord draft;
     draft.authorId = context.userId();
-    QString stored = wrapLinks(text, draft.links);
+    if (reply.answered) {
+        draft.inReplyToStatusId = reply.answered->id;
+        draft.inReplyToUserId = reply.answered->authorId;
+        draft.displayStart = int(reply.mentions.toUcs4().size());
+    }
+    QString stored = reply.mentions + wrapLinks(text, draft.links);
     // The service ends the text of a tweet with media with one link to them.
     if (!attached.isEmpty()) {
         attached.first().shortUrl = shortLink(SeededRandom::hash(quint64(attached.first().id), 0x3ED));
-        stored += (stored.isEmpty() ? QString() : QStringLiteral(" ")) + attached.first().shortUrl;
+        // Mentions alone are no text: the link follows them at once.
+        const bool textless = stored.isEmpty() || stored == reply.mentions;
+        stored += (textless ? QString() : QStringLiteral(" ")) + attached.first().shortUrl;
     }
     if (isDuplicate(world, context.userId(), stored, mediaIds))
         return ApiError::duplicateStatus();
@@ -124,10 +180,6 @@ HttpResponse update(RequestContext &context)
 
     draft.text = stored;
     draft.media = attached;
-    if (const TweetRecord *answered = replyTarget(context, text)) {
-        draft.inReplyToStatusId = answered->id;
-        draft.inReplyToUserId = answered->authorId;
-    }
     const TweetRecord &tweet = world.post(std::move(draft), context.nowMsecs);
     TweetStyle style;
     style.trimUser = context.flag("trim_user", false);
@@ -137,9 +189,12 @@ HttpResponse update(RequestContext &context)
 HttpResponse show(RequestContext &context)
 {
     World &world = context.services.world;
-    if (!context.fields.has("id"))
+    // The id comes in the query, or in the path of the form statuses/show/<id>.json.
+    const std::optional<QString> given
+        = context.captures.isEmpty() ? context.text("id") : std::optional(context.captures.first());
+    if (!given)
         return ApiError::missingParameter("id");
-    const std::optional<qint64> id = context.id("id");
+    const std::optional<qint64> id = RequestContext::parseId(*given);
     const TweetRecord *tweet = id ? world.tweet(*id) : nullptr;
     if (!tweet || !world.isVisible(tweet->authorId))
         return ApiError::noStatusFound();
@@ -156,7 +211,8 @@ HttpResponse show(RequestContext &context)
 void StatusEndpoints::install(Router &router)
 {
     router.add(Host::Rest, {"POST"}, "/1.1/statuses/update\\.json", Signing::AccessToken, {}, update);
-    router.add(Host::Rest, {"GET"}, "/1.1/statuses/show\\.json", Signing::AccessToken, "statuses/show", show);
+    router.add(Host::Rest, {"GET"}, "/1.1/statuses/show(?:/([0-9]+))?\\.json", Signing::AccessToken,
+               "statuses/show/:id", show);
 }
 
 } // namespace velmorant::sandbox

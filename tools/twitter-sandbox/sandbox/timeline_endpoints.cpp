@@ -52,21 +52,34 @@ TweetStyle style(const RequestContext &context)
             context.flag("include_user_entities", true), context.text("tweet_mode") == "extended"};
 }
 
+/// The user whose list is asked for (user_id or screen_name, else the caller), or none with `refusal` set
+/// when that user is unknown, gone or not readable by the caller.
+std::optional<UserRecord> listOwner(RequestContext &context, HttpResponse &refusal)
+{
+    World &world = context.services.world;
+    const std::optional<qint64> id = context.namesUser() ? context.namedUser() : context.userId();
+    const std::optional<UserRecord> user = id ? world.user(*id) : std::nullopt;
+    if (!user || user->deleted)
+        refusal = ApiError::pageDoesNotExist();
+    else if (user->suspended)
+        refusal = ApiError::userSuspended();
+    else if (!world.canRead(context.userId(), user->id))
+        refusal = ApiError::notAuthorized(context.http.path);
+    else
+        return user;
+    return std::nullopt;
+}
+
 HttpResponse userTimeline(RequestContext &context)
 {
     World &world = context.services.world;
-    const qint64 userId
-        = context.fields.has("user_id") ? context.id("user_id").value_or(0) : context.userId();
-    const std::optional<UserRecord> user = world.user(userId);
-    if (!user || user->deleted)
-        return ApiError::pageDoesNotExist();
-    if (user->suspended)
-        return ApiError::userSuspended();
-    if (!world.canRead(context.userId(), userId))
-        return ApiError::notAuthorized(context.http.path);
+    HttpResponse refusal;
+    const std::optional<UserRecord> user = listOwner(context, refusal);
+    if (!user)
+        return refusal;
     const bool includeRetweets = context.flag("include_rts", true);
     return ApiError::json(200,
-                          page(context, world.timeline(userId), UserTimelineReach, paging(context, 20, 200),
+                          page(context, world.timeline(user->id), UserTimelineReach, paging(context, 20, 200),
                                style(context), [includeRetweets](const TweetRecord &tweet) {
                                    return includeRetweets || tweet.retweetedId == 0;
                                }));
@@ -113,18 +126,10 @@ TweetStore::Ids favouritesOf(World &world, qint64 user)
 HttpResponse favourites(RequestContext &context)
 {
     World &world = context.services.world;
-    std::optional<qint64> userId = context.userId();
-    if (context.fields.has("user_id"))
-        userId = context.id("user_id");
-    else if (context.fields.has("screen_name"))
-        userId = world.userIdForScreenName(context.text("screen_name").value_or(QString()).trimmed());
-    const std::optional<UserRecord> user = userId ? world.user(*userId) : std::nullopt;
-    if (!user || user->deleted)
-        return ApiError::pageDoesNotExist();
-    if (user->suspended)
-        return ApiError::userSuspended();
-    if (!world.canRead(context.userId(), user->id))
-        return ApiError::notAuthorized(context.http.path);
+    HttpResponse refusal;
+    const std::optional<UserRecord> user = listOwner(context, refusal);
+    if (!user)
+        return refusal;
     const TweetStore::Ids liked = favouritesOf(world, user->id);
     QJsonArray tweets
         = page(context, liked, qsizetype(liked.size()), paging(context, 20, 200), style(context), {});
@@ -153,7 +158,7 @@ void TimelineEndpoints::install(Router &router)
     router.add(Host::Rest, {"GET"}, "/1.1/statuses/retweets_of_me\\.json", Signing::AccessToken,
                "statuses/retweets_of_me", retweetsOfMe);
     router.add(Host::Rest, {"GET"}, "/1.1/statuses/retweets/([0-9]+)\\.json", Signing::AccessToken,
-               "statuses/retweets", retweets);
+               "statuses/retweets/:id", retweets);
     router.add(Host::Rest, {"GET"}, "/1.1/statuses/mentions_timeline\\.json", Signing::AccessToken,
                "statuses/mentions_timeline", mentions);
     router.add(Host::Rest, {"GET"}, "/1.1/favorites/list\\.json", Signing::AccessToken, "favorites/list",

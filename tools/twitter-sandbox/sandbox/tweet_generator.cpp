@@ -1,6 +1,5 @@
 #include "tweet_generator.h"
 
-#include "snowflake.h"
 #include "tweet_length.h"
 #include "world.h"
 
@@ -91,7 +90,7 @@ QString TweetGenerator::sentence(qint64 author, SeededRandom &random)
 TweetRecord TweetGenerator::original(qint64 author, qint64 msecs, SeededRandom &random)
 {
     TweetRecord tweet;
-    tweet.id = Snowflake::make(msecs, quint32(random.next()));
+    tweet.id = m_world.seededId(msecs, quint32(random.next()));
     tweet.authorId = author;
     tweet.createdMsecs = msecs;
     tweet.text = sentence(author, random);
@@ -105,7 +104,7 @@ TweetRecord TweetGenerator::original(qint64 author, qint64 msecs, SeededRandom &
         media.kind = kind < 0.05 ? MediaRecord::Kind::Video
             : kind < 0.08        ? MediaRecord::Kind::AnimatedGif
                                  : MediaRecord::Kind::Photo;
-        media.id = Snowflake::make(msecs - 2000, quint32(random.next()));
+        media.id = m_world.seededId(msecs - 2000, quint32(random.next()));
         if (media.kind == MediaRecord::Kind::AnimatedGif) {
             media.width = 498;
             media.height = random.chance(0.5) ? 280 : 498;
@@ -139,7 +138,7 @@ void TweetGenerator::fillTimeline(qint64 user, int count)
             TweetRecord source = original(originalAuthor, msecs - random.between(Minute, 48 * Hour), random);
             const std::optional<UserRecord> sourceAuthor = m_world.user(originalAuthor);
             TweetRecord retweet;
-            retweet.id = Snowflake::make(msecs, quint32(random.next()));
+            retweet.id = m_world.seededId(msecs, quint32(random.next()));
             retweet.authorId = user;
             retweet.createdMsecs = msecs;
             retweet.retweetedId = source.id;
@@ -212,7 +211,7 @@ void TweetGenerator::fillRetweets(qint64 tweetId)
         TweetRecord retweet;
         retweet.createdMsecs
             = std::min(created + random.between(Minute, 72 * Hour), m_world.anchorMsecs() - Minute);
-        retweet.id = Snowflake::make(retweet.createdMsecs, quint32(random.next()));
+        retweet.id = m_world.seededId(retweet.createdMsecs, quint32(random.next()));
         retweet.authorId = retweeter;
         retweet.retweetedId = sourceId;
         retweet.text = text;

@@ -48,6 +48,9 @@ struct TweetRecord
     QList<std::pair<QString, QString>> links;
     qint64 inReplyToStatusId = 0; // set on a reply: the tweet it answers
     qint64 inReplyToUserId = 0; // and that tweet's author
+    /// Code points at the start of the text that a client does not display: a reply's mentions that the
+    /// service filled in.
+    int displayStart = 0;
     bool posted = false; // made through statuses/update
 };
 

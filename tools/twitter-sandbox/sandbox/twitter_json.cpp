@@ -176,7 +176,8 @@ struct TwitterJson::Text
 {
     QString value;
     bool truncated = false;
-    int displayEnd = 0; // in code points
+    int displayStart = 0; // in code points
+    int displayEnd = 0;
     QHash<QString, QString> tweetLinks; // t.co link -> the address it leads to (a tweet, or a posted link)
 };
 
@@ -220,6 +221,7 @@ TwitterJson::Text TwitterJson::render(const TweetRecord &tweet, bool extended) c
     // The link of attached media closes the text and lies outside what a client displays.
     if (!tweet.media.isEmpty() && text.value.endsWith(tweet.media.first().shortUrl))
         text.displayEnd -= int(tweet.media.first().shortUrl.size()) + 1;
+    text.displayStart = std::min(tweet.displayStart, text.displayEnd);
     return text;
 }
 
@@ -317,7 +319,7 @@ QJsonObject TwitterJson::tweet(const TweetRecord &tweet, const TweetStyle &style
     object.insert("in_reply_to_screen_name", answered ? QJsonValue(answered->screenName) : QJsonValue::Null);
     if (style.extended) {
         object.insert("full_text", text.value);
-        object.insert("display_text_range", QJsonArray {0, text.displayEnd});
+        object.insert("display_text_range", QJsonArray {text.displayStart, text.displayEnd});
     } else {
         object.insert("text", text.value);
     }

@@ -93,7 +93,8 @@ HttpResponse init(RequestContext &context)
 {
     bool ok = false;
     const qint64 total = context.text("total_bytes").value_or(QString()).toLongLong(&ok);
-    const QString type = context.text("media_type").value_or(QString());
+    // Media types are case-insensitive: kept lower-cased, so that "VIDEO/MP4" is classed as the video it is.
+    const QString type = context.text("media_type").value_or(QString()).trimmed().toLower();
     if (!ok || total <= 0)
         return ApiError::uploadError(400, "total_bytes parameter is invalid.");
     if (type.isEmpty())

@@ -13,32 +13,12 @@ namespace velmorant::sandbox {
 namespace {
 constexpr qsizetype MaxIds = 100;
 
-/// The ids a look-up names: those of user_id, then those of screen_name (unknown names left out);
-/// `terms` gets the number of entries of both lists.
-QList<qint64> namedUsers(RequestContext &context, qsizetype *terms)
-{
-    qsizetype idTerms = 0;
-    QList<qint64> ids = context.idList("user_id", &idTerms);
-    const QStringList names = context.text("screen_name").value_or(QString()).split(u',', Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        if (const std::optional<qint64> id = context.services.world.userIdForScreenName(name.trimmed()))
-            ids.append(*id);
-    }
-    *terms = idTerms + names.size();
-    return ids;
-}
-
-bool namesAUser(const RequestContext &context)
-{
-    return context.fields.has("user_id") || context.fields.has("screen_name");
-}
-
 HttpResponse lookup(RequestContext &context)
 {
-    if (!namesAUser(context))
+    if (!context.namesUser())
         return ApiError::missingParameter("user_id");
     qsizetype terms = 0;
-    const QList<qint64> ids = namedUsers(context, &terms);
+    const QList<qint64> ids = context.namedUsers(&terms);
     if (terms > MaxIds)
         return ApiError::tooManyTerms();
     const bool includeEntities = context.flag("include_entities", true);
@@ -59,12 +39,9 @@ HttpResponse lookup(RequestContext &context)
 
 HttpResponse show(RequestContext &context)
 {
-    if (!namesAUser(context))
+    if (!context.namesUser())
         return ApiError::missingParameter("user_id");
-    const std::optional<qint64> id = context.fields.has("user_id")
-        ? context.id("user_id")
-        : context.services.world.userIdForScreenName(
-            context.text("screen_name").value_or(QString()).trimmed());
+    const std::optional<qint64> id = context.namedUser();
     const std::optional<UserRecord> user = id ? context.services.world.user(*id) : std::nullopt;
     if (!user || user->deleted)
         return ApiError::userNotFound();
@@ -100,7 +77,7 @@ void UserEndpoints::install(Router &router)
 {
     router.add(Host::Rest, {"GET", "POST"}, "/1.1/users/lookup\\.json", Signing::AccessToken, "users/lookup",
                lookup);
-    router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show", show);
+    router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show/:id", show);
     router.add(Host::Rest, {"GET"}, "/1.1/account/verify_credentials\\.json", Signing::AccessToken,
                "account/verify_credentials", verifyCredentials);
 }

@@ -36,7 +36,8 @@ private:
 World::World(WorldOptions options, qint64 anchorMsecs)
     : m_options(std::move(options))
     , m_anchorMsecs(anchorMsecs)
-    , m_population(m_options.seed, anchorMsecs)
+    , m_idShiftMsecs(std::max<qint64>(0, anchorMsecs - IdReferenceMsecs))
+    , m_population(m_options.seed, anchorMsecs - m_idShiftMsecs)
     , m_graph({[this](qint64 user, FollowGraph::Direction d) { return plannedSize(user, d); },
                [this](qint64 user, FollowGraph::Direction d) {
                    return generate(user, d);
@@ -56,6 +57,11 @@ World::World(WorldOptions options, qint64 anchorMsecs)
     m_accounts.insert(m_demoId, account);
     m_strangersFirst = m_population.allocate(StrangerCount);
     m_strangersCount = StrangerCount;
+}
+
+qint64 World::seededId(qint64 msecs, quint32 low) const
+{
+    return Snowflake::make(msecs - m_idShiftMsecs, low);
 }
 
 qint64 World::addAccount(const AccountSpec &spec)

@@ -28,8 +28,8 @@ struct AccountSpec
 struct WorldOptions
 {
     quint64 seed = 1;
-    /// The "now" of the seeded history; none: the server clock at start. A fixed anchor makes the same
-    /// seed give the same ids and tweets on every start.
+    /// The "now" of the seeded history: its newest tweets are a few hours older. None: the server clock
+    /// at start, so the history is as recent on every day it runs.
     std::optional<qint64> anchorMsecs;
     AccountSpec demo {QStringLiteral("sandbox_demo"), QStringLiteral("Sandbox Demo")};
 };
@@ -44,14 +44,24 @@ struct Churn
 };
 
 /// Everything the server knows: users, the follow graph and the tweets, deterministic from the seed and
-/// the anchor time (the "now" of the seeded history). Large lists are generated on first use.
+/// dated back from the anchor time (the "now" of the seeded history). Large lists are generated on first
+/// use.
 class World
 {
 public:
+    /// Seeded ids are made as though the history ended no later than this moment (2026-01-15 12:00 UTC):
+    /// a history anchored later is dated later but keeps its ids, so a seed gives the same accounts and
+    /// tweets on every start and a client's store of yesterday's run still matches today's.
+    static constexpr qint64 IdReferenceMsecs = 1768478400000LL;
+
     World(WorldOptions options, qint64 anchorMsecs);
 
     quint64 seed() const { return m_options.seed; }
     qint64 anchorMsecs() const { return m_anchorMsecs; }
+    /// The id of a seeded tweet, retweet or medium made at that time: a snowflake of the time moved back
+    /// to the id reference when the anchor lies beyond it. Ids still grow with time, and stay below those
+    /// of everything posted while the server runs.
+    qint64 seededId(qint64 msecs, quint32 low) const;
     qint64 demoUserId() const { return m_demoId; }
     const Population &population() const { return m_population; }
 
@@ -103,10 +113,10 @@ private:
 
     qint64 plannedSize(qint64 user, FollowGraph::Direction direction) const;
     FollowGraph::Ids generate(qint64 user, FollowGraph::Direction direction) const;
-    qint64 newId(qint64 msecs, quint64 salt);
 
     WorldOptions m_options;
     qint64 m_anchorMsecs;
+    qint64 m_idShiftMsecs; // how far ids are dated back from the times of their tweets
     Population m_population;
     FollowGraph m_graph;
     TweetStore m_tweets;
