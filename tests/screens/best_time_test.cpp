@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <limits>
 
 using namespace velmorant;
 namespace uik = velmorant::platform::uik;
@@ -145,6 +146,14 @@ TEST_F(BestTimeModelTest, ShadesWidthsAndShapesOfTheGrids)
          {Shade {1, 0}, Shade {2, 0}, Shade {2.5, 1}, Shade {7, 3}, Shade {10, 4}, Shade {0, 0}})
         EXPECT_EQ(BestTimeModel::shadeIndex(c.value, 10), c.index) << c.value;
     EXPECT_EQ(BestTimeModel::shadeIndex(5, 0), 0) << "no maximum yet";
+    // Hosted figures out of all proportion, or not numbers at all, still give a shade.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(BestTimeModel::shadeIndex(1e300, 1e-300), 4);
+    EXPECT_EQ(BestTimeModel::shadeIndex(1e39, 1), 4);
+    EXPECT_EQ(BestTimeModel::shadeIndex(inf, 10), 4);
+    EXPECT_EQ(BestTimeModel::shadeIndex(inf, inf), 0);
+    EXPECT_EQ(BestTimeModel::shadeIndex(nan, 10), 0);
 
     // w = (320 - 10) / 9 = 34.4, cut to 34, less 2.
     EXPECT_EQ(BestTimeModel::columnWidth(320, 0, false), 74);

@@ -10,6 +10,7 @@
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_window.h"
 #include "platform/settings/user_defaults.h"
+#include "platform/twitterkit/twitter_kit_errors.h"
 #include "sandbox/fault_injector.h"
 #include "screens/best_time/best_time_model.h"
 #include "screens/dashboard/dashboard_chart_scenes.h"
@@ -351,6 +352,18 @@ TEST_F(DashboardTest, AFailedDownloadIsAlertedAndTheWidgetsComeOnlyOnceTheAlertI
                                "Comparison value", "Contents"})
         EXPECT_FALSE(parameters.contains(QLatin1String(figure))) << figure;
     EXPECT_EQ(StatisticsHelper::useCount(), 0);
+}
+
+TEST_F(DashboardTest, AFirstLoadAnsweredWithSomethingElseThanTweetsIsAlertedAsMalformed)
+{
+    // A well-formed 200 whose timeline is an object in place of the list of tweets.
+    sandbox->faults().add(FaultRule::always(UserTimeline, Fault::wrongShape()));
+    open();
+    ASSERT_TRUE(alert());
+    const QList<test::AnalyticsCall> errors = analytics.usage().eventsNamed(QStringLiteral("e_dashboard"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().parameters.value(QStringLiteral("Code")).toLongLong(),
+              platform::TwitterKitMalformedAnswerCode);
 }
 
 TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnReturn)

@@ -94,7 +94,10 @@ TEST(DashboardLayout, KeepsTheKnownIdsOfAListOfTextsOnceAndFallsBackOtherwise)
         {R"(["Score","Nope","Score"])", {QStringLiteral("Score")}},
         {R"(["Hashtags","ScoreMeter","Followers"])",
          {QStringLiteral("Hashtags"), QStringLiteral("ScoreMeter"), QStringLiteral("Followers")}},
-        {"[]", {}},
+        // A list written for a newer version, naming nothing this one knows, leaves no blank dashboard.
+        {"[]", defaults},
+        {R"(["Nope","Gauge"])", defaults},
+        {R"(["Followers\u0000"])", defaults},
         {R"(["Score",3])", defaults},
         {R"({"Score":1})", defaults},
         {R"("Score")", defaults},

@@ -147,22 +147,30 @@ TEST_F(ChangedList, TheLatestTimeFrameWinsWhateverOrderTheAnswersComeIn)
 
 TEST_F(ChangedList, RowsShowTheirAccountsAndChangeNotes)
 {
-    // The new follower is gone again; a lost follower is back since the list was read.
+    // The new follower is gone again; the other one's counts are known, the gone one's are not.
     edge(QStringLiteral("11"), 0, 3, 1, 3);
+    storeProfile(QStringLiteral("10"), QStringLiteral("Account 10"), 340);
     open();
     ASSERT_EQ(screen->mainFilter(), Kind::started);
     ASSERT_EQ(rowCount(), 2);
-    QStringList notes;
+    QMap<QString, QString> notes;
     for (qint64 row = 0; row < 2; ++row) {
         auto *cell = static_cast<RelationshipTableViewCell *>(
             screen->relationshipTableView()->cellForRow(uik::IndexPath {0, row}));
         ASSERT_TRUE(cell);
-        notes << (cell->notesLabel()->isHidden() ? QString() : cell->notesLabel()->text());
-        EXPECT_FALSE(cell->followersLabel()->isHidden() && cell->followingLabel()->isHidden()
-                     && cell->nameLabel()->text().isEmpty());
+        const QString name = cell->nameLabel()->text();
+        notes.insert(name, cell->notesLabel()->isHidden() ? QString() : cell->notesLabel()->text());
+        const bool counted = name == QLatin1String("Account 10");
+        EXPECT_EQ(cell->followersLabel()->isHidden(), !counted) << name.toStdString();
+        EXPECT_EQ(cell->followingLabel()->isHidden(), !counted) << name.toStdString();
+        if (counted) {
+            EXPECT_EQ(cell->followersLabel()->text(), QStringLiteral("340"));
+            EXPECT_EQ(cell->followingLabel()->text(), QStringLiteral("12"));
+        }
     }
-    notes.sort();
-    EXPECT_EQ(notes, (QStringList {QString(), QStringLiteral("Already left")}));
+    const QMap<QString, QString> expected {{QStringLiteral("Account 10"), QString()},
+                                           {QStringLiteral("Account 11"), QStringLiteral("Already left")}};
+    EXPECT_EQ(notes, expected);
 }
 
 TEST_F(ChangedList, AnAccountWithoutNamesIsNamedSuspendedOrDeleted)

@@ -3,6 +3,7 @@
 #include "screens/relationships/relationship_tile_view.h"
 #include "sharing/themes/group_popup.h"
 #include "support/gallery.h"
+#include "ui_kit/style/app_ui.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,8 +81,10 @@ TEST_F(LaterVisit, CountsTheChangesSinceTheFrameAndListsTheLostFollowers)
 
 TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
 {
-    // Two of the recovered follows are gone again and one lost follower is back: the lists say so.
+    // A follower new in the time frame is gone again, and another follower left: the New list notes the
+    // one who already left; the Recovered and Lost lists hold only what their tiles name, without notes.
     edge(QStringLiteral("31"), 0, 40, 1, std::nullopt);
+    edge(QStringLiteral("40"), 0, 3, 1, 3);
     open();
     clearTrace();
     analytics.usage().clear();
@@ -98,6 +101,28 @@ TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
 
     // The selected tile's button is disabled: a tap does nothing.
     EXPECT_FALSE(screen->tile(Kind::recovered)->button()->isControlEnabled());
+
+    ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::started)->button()));
+    ASSERT_EQ(rowCount(), 1);
+    cell = static_cast<RelationshipTableViewCell *>(
+        screen->relationshipTableView()->cellForRow(uik::IndexPath {0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel()->text(), QStringLiteral("Account 40"));
+    EXPECT_FALSE(cell->notesLabel()->isHidden());
+    EXPECT_EQ(cell->notesLabel()->text(), QStringLiteral("Already left"));
+    EXPECT_EQ(cell->notesLabel()->textColor(), AppUI::color(AppUI::PaletteColor::textRed));
+
+    ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::lost)->button()));
+    ASSERT_GE(rowCount(), 1);
+    QStringList lost;
+    for (qint64 row = 0; row < rowCount(); ++row) {
+        cell = static_cast<RelationshipTableViewCell *>(
+            screen->relationshipTableView()->cellForRow(uik::IndexPath {0, row}));
+        ASSERT_TRUE(cell);
+        lost << cell->nameLabel()->text();
+        EXPECT_TRUE(cell->notesLabel()->isHidden()) << cell->nameLabel()->text().toStdString();
+    }
+    EXPECT_TRUE(lost.contains(QStringLiteral("Account 31")));
 }
 
 TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)

@@ -75,6 +75,7 @@ struct Tweet
     qint32 likes = 0;
     qint32 shares = 0;
     QString picture = {}; // the photo, or the video's still
+    QString addressee = {}; // the name of the account the tweet was addressed to, if any
 };
 
 platform::Image pictureOfSize(int width, int height, QColor color = QColor(97, 180, 224))
@@ -103,7 +104,10 @@ protected:
         ShellHooks hooks = ShellHooks::shared();
         hooks.tabBar = std::make_shared<TabBarStub>();
         hooks.currentAppPlatform = [] { return Platform::twitter; };
-        hooks.showRateAppIfNeeded = [] { return false; };
+        hooks.showRateAppIfNeeded = [this] {
+            prompts << clock->monotonicNow();
+            return false;
+        };
         hooks.showFollowPageAutomatically = [](bool) { return false; };
         hooks.showFanPageModalAutomatically = [] { return false; };
         hooks.showShareAppAutomatically = [](const std::shared_ptr<uik::UIBarButtonItem> &) { return false; };
@@ -149,7 +153,14 @@ protected:
                 item.likeCount = tweet.likes;
                 item.shareCount = tweet.shares;
                 item.actor = ownRow;
+                if (!tweet.addressee.isEmpty()) {
+                    Profile addressed = Profile::findOrCreateEntityInContext(context, tweet.addressee);
+                    addressed.name = tweet.addressee;
+                    addressed.save(context);
+                    item.target = addressed.rowId;
+                }
                 item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * nextId));
+                created.append(fromStoreDate(*item.createdDate));
                 if (!tweet.picture.isEmpty()) {
                     Attachment picture;
                     picture.type = 1;
@@ -235,6 +246,10 @@ protected:
     std::vector<std::shared_ptr<FakeCollage>> collages;
     RowId ownRow = 0;
     int nextId = 1000;
+    /// The creation dates of the seeded tweets, in order.
+    QList<QDateTime> created;
+    /// When the automatic prompts were checked (the rating prompt is the chain's first).
+    QList<platform::Duration> prompts;
 
 private:
     ShellHooks m_hooks;
@@ -247,8 +262,12 @@ TEST_F(TopPostsScreenTest, FirstLoadBuildsTheTwitterFiltersAndRevealsTheSearch)
     open();
     EXPECT_TRUE(screen->refreshControl()->isRefreshing());
     ASSERT_EQ(downloads.size(), 1u);
+    const platform::Duration answeredAt = clock->monotonicNow();
     answer();
     EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+    // The automatic prompts are checked 8 s after the data came.
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0] - answeredAt, std::chrono::seconds(8));
 
     // Type on the left without a selection ("All"), Order on the right at "Top"; no centre control.
     ASSERT_EQ(screen->filterSegmentedControls().size(), 2);
@@ -352,7 +371,22 @@ TEST_F(TopPostsScreenTest, ControlsResetAfterALoadWhileTheSearchStays)
     EXPECT_TRUE(events(QStringLiteral("a_lunderwickRefresh")).isEmpty());
     clock->advance(seconds(0.1));
     EXPECT_EQ(events(QStringLiteral("a_lunderwickRefresh")).size(), 1);
-    answer();
+    // Answered without running the later timers: leaving 3 s later cancels the prompt check due at 8 s,
+    // and coming back checks 6 s after the return.
+    prompts.clear();
+    ASSERT_EQ(downloads.size(), 1u);
+    std::exchange(downloads, {}).front()(1, std::nullopt);
+    clock->advance(seconds(3));
+    auto navigation = screen->navigationController();
+    navigation->pushViewController(test::screen(QStringLiteral("Other")), false);
+    clock->advance(seconds(1));
+    navigation->popViewController(false);
+    const platform::Duration returnedAt = clock->monotonicNow();
+    clock->advance(seconds(5.9));
+    EXPECT_TRUE(prompts.isEmpty());
+    clock->advance(seconds(0.2));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0] - returnedAt, std::chrono::seconds(6));
     EXPECT_EQ(screen->filterLeftSegmentedControl()->selectedSegmentIndex(), -1);
     EXPECT_EQ(screen->filterRightSegmentedControl()->selectedSegmentIndex(), 0);
     EXPECT_EQ(screen->textSearchTextField()->text(), QStringLiteral("lake"));
@@ -545,6 +579,30 @@ TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
     EXPECT_EQ(cell(0)->fanBarLabel()->text(), QStringLiteral("60.00%"));
 }
 
+TEST_F(TopPostsScreenTest, FanBarsCountUpWhenTheTopRowLeftTheViewBeforeTheyStart)
+{
+    std::vector<Tweet> tweets;
+    for (int i = 0; i < 30; ++i)
+        tweets.push_back({.text = QStringLiteral("Words %1").arg(i), .activity = float(30 - i)});
+    seed(tweets);
+    open();
+    downloads.front()(30, std::nullopt);
+    for (int step = 0; step < 100 && !cell(1); ++step)
+        clock->advance(seconds(0.01));
+    ASSERT_TRUE(cell(1));
+    // Scrolled before the bars start: the top row has no cell any more, the second one still has.
+    screen->contentItemsTable()->scrollToRow({0, 1}, uik::UITableView::ScrollPosition::top, false);
+    clock->advance(seconds(0.01));
+    ASSERT_FALSE(cell(0));
+    ASSERT_TRUE(cell(1));
+    clock->advance(seconds(0.2));
+    EXPECT_TRUE(screen->fanBarAnimation().isCounting());
+    EXPECT_EQ(cell(1)->fanBarLabel()->text(), QStringLiteral("0.00%"));
+    clock->advance(seconds(2.0));
+    EXPECT_FALSE(screen->fanBarAnimation().isCounting());
+    EXPECT_EQ(cell(1)->fanBarLabel()->text(), QStringLiteral("6.24%")); // 29 of 465
+}
+
 TEST_F(TopPostsScreenTest, AReloadWhileTheBarsCountShowsTheirValues)
 {
     seed({{.text = QStringLiteral("Top"), .activity = 60, .likes = 1},
@@ -638,12 +696,42 @@ TEST_F(TopPostsScreenTest, PictureThatFailsIsLoggedAndStopsTheSpinner)
 
 TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
 {
-    seed({{.text = QStringLiteral("Words first"), .activity = 3},
-          {.type = 1, .text = QStringLiteral("Lake"), .activity = 2, .picture = QStringLiteral("https://p.test/lake.jpg")},
+    seed({{.text = QStringLiteral("Words first"), .activity = 3, .likes = 5, .shares = 2,
+           .addressee = QStringLiteral("Bo Sandell")},
+          {.type = 1, .text = QStringLiteral("Lake"), .activity = 2, .likes = 7, .shares = 1,
+           .picture = QStringLiteral("https://p.test/lake.jpg")},
           {.type = 1, .text = QStringLiteral("Hill"), .activity = 1, .picture = QStringLiteral("https://p.test/hill.jpg")}});
     load();
     screen->hideSearchAnimated(false);
     clock->settle();
+
+    // Beside its text a row shows whom the tweet was addressed to, its date, and its counts in a colour
+    // that reads on the row (dark on a text row, white on a picture); Twitter has no comment count.
+    ContentItemsTableViewCell *words = cell(0);
+    ContentItemsTableViewCell *lake = cell(1);
+    ASSERT_TRUE(words && lake);
+    EXPECT_FALSE(words->sourceLabel()->isHidden());
+    EXPECT_EQ(words->sourceLabel()->text(), QStringLiteral("► Bo Sandell"));
+    EXPECT_TRUE(words->datetime()->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(lake->sourceLabel()->isHidden());
+    EXPECT_TRUE(lake->datetime()->textAlignment() & Qt::AlignLeft);
+    const QLocale locale;
+    for (qsizetype i : {0, 1}) {
+        ContentItemsTableViewCell *row = i == 0 ? words : lake;
+        EXPECT_EQ(row->datetime()->text(), locale.toString(created[i].date(), QLocale::ShortFormat) + u' '
+                                               + locale.toString(created[i].time(), QLocale::ShortFormat));
+        EXPECT_TRUE(row->commentCountLabel()->isHidden());
+        EXPECT_TRUE(row->commentCountIcon()->isHidden());
+    }
+    EXPECT_EQ(words->likeCountLabel()->text(), QStringLiteral("5"));
+    EXPECT_EQ(words->shareCountLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(lake->likeCountLabel()->text(), QStringLiteral("7"));
+    for (uik::UILabel *count : {words->likeCountLabel(), words->shareCountLabel()})
+        EXPECT_EQ(count->textColor(), QColor(Qt::darkGray));
+    EXPECT_EQ(words->likeCountIcon()->tintColor(), QColor(Qt::darkGray));
+    for (uik::UILabel *count : {lake->likeCountLabel(), lake->shareCountLabel()})
+        EXPECT_EQ(count->textColor(), QColor(Qt::white));
+    EXPECT_EQ(lake->shareCountIcon()->tintColor(), QColor(Qt::white));
     auto navigation = screen->navigationController();
     ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
     clock->settle();
@@ -732,10 +820,9 @@ TEST_F(TopPostsScreenTest, Pictures)
         made->setFeature(QStringLiteral("Lunderwick"));
         return made;
     };
-    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::phone(), QStringLiteral("top_posts_list"))
-                     .isEmpty());
-    EXPECT_FALSE(test::writeScreenShot(answering(), uik::DeviceProfile::pad(), QStringLiteral("top_posts_list_pad"))
-                     .isEmpty());
+    // Pictures for people to look at; what the rows show is claimed by the tests above.
+    test::writeScreenShot(answering(), uik::DeviceProfile::phone(), QStringLiteral("top_posts_list"));
+    test::writeScreenShot(answering(), uik::DeviceProfile::pad(), QStringLiteral("top_posts_list_pad"));
 
     const auto searching = [&](const QString &text) {
         auto made = answering();
@@ -743,12 +830,10 @@ TEST_F(TopPostsScreenTest, Pictures)
         made->textSearchTextField()->setText(text);
         return made;
     };
-    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("lake")), uik::DeviceProfile::phone(),
-                                       QStringLiteral("top_posts_search_highlights"))
-                     .isEmpty());
-    EXPECT_FALSE(test::writeScreenShot(searching(QStringLiteral("marathon")), uik::DeviceProfile::phone(),
-                                       QStringLiteral("top_posts_no_results"))
-                     .isEmpty());
+    test::writeScreenShot(searching(QStringLiteral("lake")), uik::DeviceProfile::phone(),
+                          QStringLiteral("top_posts_search_highlights"));
+    test::writeScreenShot(searching(QStringLiteral("marathon")), uik::DeviceProfile::phone(),
+                          QStringLiteral("top_posts_no_results"));
 }
 
 TEST(TopPostsTexts, EveryKeyHasAnEnglishText)

@@ -15,8 +15,10 @@
 #include "ui_kit/share/share_activity_type.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace velmorant;
 namespace uik = platform::uik;
@@ -82,15 +84,19 @@ protected:
             const QSize size = photoSizes.value(number, QSize(200, 100));
             QImage image(size, QImage::Format_RGB32);
             image.fill(photoColors.at((number - 1) % photoColors.size()));
+            if (quarteredPhotos)
+                quarter(image);
             if (failingPhotos.contains(number)) {
                 platform::Scheduler::shared().post([completion] {
                     completion(std::nullopt, platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
                 });
                 return;
             }
-            platform::Scheduler::shared().post([completion, image] {
-                completion(platform::Image(image), std::nullopt);
-            });
+            auto deliver = [completion, image] { completion(platform::Image(image), std::nullopt); };
+            if (holdPhotos)
+                heldPhotos.append(deliver);
+            else
+                platform::Scheduler::shared().post(deliver);
         });
         return screen;
     }
@@ -127,6 +133,22 @@ protected:
     QHash<int, QSize> photoSizes;
     QSet<int> failingPhotos;
     int downloads = 0;
+    /// The four quarters of a photo in their own colours, clockwise from the top left.
+    static inline const QList<QColor> quarterColors {Qt::red, Qt::green, Qt::yellow, Qt::blue};
+    static void quarter(QImage &image)
+    {
+        const int w = image.width() / 2;
+        const int h = image.height() / 2;
+        QPainter painter(&image);
+        painter.fillRect(0, 0, w, h, quarterColors[0]);
+        painter.fillRect(w, 0, image.width() - w, h, quarterColors[1]);
+        painter.fillRect(w, h, image.width() - w, image.height() - h, quarterColors[2]);
+        painter.fillRect(0, h, w, image.height() - h, quarterColors[3]);
+    }
+    bool quarteredPhotos = false;
+    /// While set, the photos come only when the test lets the held ones go.
+    bool holdPhotos = false;
+    QList<std::function<void()>> heldPhotos;
 
 private:
     std::shared_ptr<ShareActivitySheet> m_previousSheet;
@@ -269,6 +291,83 @@ TEST_F(CollageScreenTest, TheCollagePictureShowsEachPhotoInItsTile)
     }
     EXPECT_EQ(bitmap.pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, bitmap.height() / 2), QColor(Qt::white));
+}
+
+TEST_F(CollageScreenTest, TheCollagePictureKeepsEachPhotoZoomedAndPannedAsTheTileShowsIt)
+{
+    // A photo of four colours: a picture drawn with a wrong sign or scale shows other colours where the
+    // tile shows these.
+    quarteredPhotos = true;
+    auto screen = showScreen(1);
+    CollageElementView *tile = screen->elementViews().first();
+    uik::UIScrollView *scroll = tile->scrollView();
+    const qreal filling = scroll->zoomScale();
+    ASSERT_TRUE(drive::pinch(*scroll, 2));
+    ASSERT_TRUE(drive::drag(*scroll, QPointF(-40, -25)));
+    clock->settle();
+    const qreal zoom = scroll->zoomScale();
+    const QPointF offset = scroll->contentOffset();
+    ASSERT_GT(zoom, filling * 1.5);
+
+    const platform::Image picture = screen->getCollage();
+    const QImage bitmap = picture.bitmap();
+    const QSizeF photo(200, 100);
+    const QSizeF bounds = scroll->bounds().size();
+    QSet<QRgb> seen;
+    for (int i = 1; i < 8; ++i) {
+        for (int j = 1; j < 8; ++j) {
+            const QPointF inTile(bounds.width() * i / 8, bounds.height() * j / 8);
+            const QPointF inPhoto = (inTile + offset) / zoom;
+            // Away from the quarters' borders, which the smoothing blends.
+            if (std::abs(inPhoto.x() - photo.width() / 2) < 2 || std::abs(inPhoto.y() - photo.height() / 2) < 2
+                || inPhoto.x() < 2 || inPhoto.y() < 2 || inPhoto.x() > photo.width() - 2
+                || inPhoto.y() > photo.height() - 2)
+                continue;
+            const bool right = inPhoto.x() > photo.width() / 2;
+            const bool bottom = inPhoto.y() > photo.height() / 2;
+            const QColor expected = quarterColors[bottom ? (right ? 2 : 3) : (right ? 1 : 0)];
+            const QPoint pixel = ((tile->frame().topLeft() + inTile) * picture.scale()).toPoint();
+            EXPECT_EQ(bitmap.pixelColor(pixel), expected) << "at " << inTile.x() << ", " << inTile.y();
+            seen.insert(expected.rgb());
+        }
+    }
+    EXPECT_GE(seen.size(), 2) << "the samples cross a border of the quarters";
+}
+
+TEST_F(CollageScreenTest, SharingAndPublishingWaitForThePhotosStillComing)
+{
+    holdPhotos = true;
+    auto screen = showScreen(2);
+    ASSERT_TRUE(screen->isLoadingPhotos());
+    const CollageElementView *tile = screen->elementViews().first();
+    ASSERT_TRUE(tile->activityIndicatorView()->isAnimating());
+
+    // Drawn meanwhile, the waiting tile is dimmed as on screen, without the "+" of an empty tile.
+    const platform::Image waiting = screen->getCollage();
+    const QPoint middle = (tile->frame().center() * waiting.scale()).toPoint();
+    const QColor dimmed = waiting.bitmap().pixelColor(middle);
+    EXPECT_LE(dimmed.red(), 128);
+    EXPECT_LE(dimmed.green(), 128);
+
+    ASSERT_TRUE(drive::tap(*screen->actionButton()));
+    ASSERT_TRUE(drive::tap(*screen->publishButton()));
+    clock->settle();
+    EXPECT_EQ(events("a_collageActionButton").size(), 1);
+    EXPECT_EQ(events("a_collagePostToTwitterButton").size(), 1);
+    EXPECT_TRUE(sheet->requests.isEmpty());
+    EXPECT_FALSE(ModalViewControllerManager::sharedInstance().top());
+
+    // The photos come: the last tap's publication goes on with them; the share it replaced does not.
+    ASSERT_FALSE(heldPhotos.isEmpty());
+    for (const std::function<void()> &deliver : std::exchange(heldPhotos, {}))
+        deliver();
+    clock->settle();
+    auto modal = std::dynamic_pointer_cast<PublishPhotoModalViewController>(
+        ModalViewControllerManager::sharedInstance().top());
+    ASSERT_TRUE(modal);
+    ASSERT_TRUE(modal->photo());
+    EXPECT_EQ(modal->photo()->bitmap().pixelColor(middle), photoColors[0]);
+    EXPECT_TRUE(sheet->requests.isEmpty());
 }
 
 TEST_F(CollageScreenTest, TheShareButtonSharesTheCollageWithItsMessage)
@@ -437,7 +536,18 @@ TEST_F(CollageScreenTest, Screenshot)
 {
     auto screen = makeScreen(3);
     screen->loadViewIfNeeded();
-    EXPECT_FALSE(test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone")).isEmpty());
+    const QString path = test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone"));
+    // The first appearance fills the first template's one tile with the first photo: the shot shows it,
+    // over most of the phone's width.
+    const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    const QRgb photo = photoColors[0].rgb();
+    qsizetype shown = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        shown += std::count(line, line + shot.width(), photo);
+    }
+    EXPECT_GT(shown, qsizetype(shot.width()) * shot.width() / 2);
 }
 
 } // namespace

@@ -110,6 +110,11 @@ TEST(RectString, ParsesTwoBracedPairsAndGivesTheZeroRectOtherwise)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(rectFromString(QString::fromUtf8(c.text)), c.rect);
     }
+    // A long run of digits once stalled the pattern for seconds; such a text is refused before matching.
+    const QString padded = QStringLiteral("{{0, 0}, {1, ") + QString(200'000, u'1') + QStringLiteral("}}");
+    EXPECT_EQ(rectFromString(padded), QRectF());
+    EXPECT_EQ(rectFromString(QStringLiteral("{{0, 0}, {1, %1}}").arg(QString(230, u' ') + u'1')),
+              QRectF(0, 0, 1, 1));
 }
 
 TEST(CollageTemplates, TheBundleFileReadsAsElevenTemplatesWithDefaultMargins)

@@ -74,9 +74,10 @@ TEST(EnginePagingRules, PagesOfTweetsOrUsersWithAMalformedIdAreRefused)
         {R::mentions, R"([{"id_str":"18446744073709551616"}])", true},
         {R::referenceProfile, R"([{"id_str":"00012","screen_name":"ann"}])", true},
         {R::userRelationship, R"([{"id":-3,"connections":["none"]}])", true},
-        // Elements without any id were never stored and stay so; other shapes are not judged here.
+        // Elements without any id were never stored and stay so; an answer that is no list is no page.
         {R::referenceProfileTimeline, R"([{"text":"no id"},"x"])", false},
-        {R::referenceProfileTimeline, R"({"errors":[]})", false},
+        {R::referenceProfileTimeline, R"({"errors":[]})", true},
+        {R::referenceProfile, R"({"id_str":"7"})", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);

@@ -322,9 +322,15 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
         read([&](StoreContext &context) {
             EXPECT_EQ(count(context, "SELECT count(*) FROM relationship WHERE recipient = ?"), followerEdges);
         });
+        // The list shows no sign of the failure, but the download's completion carries it, not fatal; a
+        // time-out is no error.
+        ASSERT_EQ(twitterHalf->lastError.has_value(), !c.softTimeOut);
         if (c.unreadable) {
-            ASSERT_TRUE(twitterHalf->lastError);
             EXPECT_EQ(twitterHalf->lastError->domain, platform::TwitterKitJSONErrorDomain);
+        }
+        if (twitterHalf->lastError) {
+            EXPECT_EQ(twitterHalf->lastError->userInfo.value(QStringLiteral("com.kelvor:ErrorQueryKey")),
+                      QStringLiteral("Followers"));
         }
     }
 
@@ -342,6 +348,7 @@ TEST_F(RelationshipManagerTest, ARunCutShortMarksNobodyLostAndRecordsWhy)
     EXPECT_EQ(sandbox->log().count(FollowerIdsPath), 2);
     EXPECT_EQ(lostFollowers(), 0);
     EXPECT_EQ(lastRecordError(), 88);
+    EXPECT_FALSE(twitterHalf->lastError) << "a request dropped at the rate gate is no error";
 
     // A complete run then marks the 60 lost.
     resetRateLimits();

@@ -169,6 +169,24 @@ TEST_F(TopContentItemTextIndexTest, LongAndShortTextsFindWhatTheFoldedTextHolds)
         EXPECT_EQ(found(c.texts), c.found) << c.texts.join(u'|').toStdString();
 }
 
+TEST_F(TopContentItemTextIndexTest, ANulInATextHidesNoWordAfterIt)
+{
+    const QString withNul = QStringLiteral("nul") + QChar(QChar::Null) + QStringLiteral("inside text");
+    addPost({withNul});
+    EXPECT_EQ(found({"inside"}), QStringList {withNul});
+    EXPECT_EQ(found({"in"}), QStringList {withNul});
+
+    // A store of the previous version kept the NUL in the folded text; its next set-up folds it again.
+    write([&](StoreContext &c) {
+        c.execute("UPDATE content_item SET text_folded = ?", QString(withNul).toCaseFolded());
+        c.executeScript("PRAGMA user_version = 7");
+    });
+    ASSERT_EQ(found({"inside"}), QStringList {}) << "the fault the older stores carry";
+    DatabaseHelper::cleanUp();
+    ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
+    EXPECT_EQ(found({"inside"}), QStringList {withNul});
+}
+
 TEST_F(TopContentItemTextIndexTest, FollowsTextChangesRankingAndDeletion)
 {
     addPost({"the red fox"});

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -106,9 +107,10 @@ TimerId QtScheduler::schedule(Duration delay, Task task, bool repeating)
     {
         std::lock_guard lock(m_state->mutex);
         id = m_state->nextId++;
-        m_state->entries.emplace(id, State::Entry{std::move(task), repeating, nullptr});
+        m_state->entries.emplace(id, State::Entry {std::move(task), repeating, nullptr});
     }
-    const int ms = int(std::max<Duration::rep>(0, delay.count()));
+    // A timer counts in a signed 32-bit number of milliseconds; a longer wait must not wrap to a short one.
+    const int ms = int(std::clamp<Duration::rep>(delay.count(), 0, std::numeric_limits<int>::max()));
     runOnMainThread([state = m_state, id, ms, repeating] {
         std::lock_guard lock(state->mutex);
         auto it = state->entries.find(id);

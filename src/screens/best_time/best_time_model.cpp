@@ -1,6 +1,7 @@
 #include "best_time_model.h"
 
 #include "best_time_cells.h"
+#include "core/config/remote_number.h"
 #include "core/utils/platform_kind.h"
 #include "core/utils/utils.h"
 #include "platform/foundation/string_format.h"
@@ -141,9 +142,10 @@ int BestTimeModel::shadeIndex(double value, double maximum)
 {
     if (!(value > 0 && maximum > 0))
         return 0;
-    // Rounded up in single precision, so that a fifth of the maximum still gets the lightest shade.
-    const int index = static_cast<int>(std::ceil(static_cast<float>(value / maximum * shadeCount))) - 1;
-    // Remote statistics may hold a value above their maximum.
+    // Rounded up in single precision, so that a fifth of the maximum still gets the lightest shade. Remote
+    // statistics may hold a value far above their maximum (even past what a float holds) or two infinities.
+    const float scaled = static_cast<float>(std::min(value / maximum * shadeCount, double(shadeCount)));
+    const int index = remote_number::toInteger<int>(std::ceil(scaled)).value_or(1) - 1;
     return std::clamp(index, 0, shadeCount - 1);
 }
 

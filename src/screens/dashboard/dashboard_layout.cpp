@@ -33,7 +33,8 @@ QStringList widgetsFromConfiguration(const std::optional<QJsonValue> &value)
         if (knownWidgets().contains(id) && !widgets.contains(id))
             widgets << id;
     }
-    return widgets;
+    // A list written for a newer version may name none of these widgets; an empty dashboard helps nobody.
+    return widgets.isEmpty() ? defaultWidgets() : widgets;
 }
 
 double widgetHeight(const QString &widget, double listWidth, int platform)

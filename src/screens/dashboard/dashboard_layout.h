@@ -13,7 +13,8 @@ const QStringList &knownWidgets();
 const QStringList &defaultWidgets();
 
 /// The remote "dashboardElements" value as the widgets to show: a list of texts keeps its known ids in its
-/// order, each once (the first time it is named); anything else gives the default list.
+/// order, each once (the first time it is named); anything else, and a list without a known id, gives the
+/// default list.
 QStringList widgetsFromConfiguration(const std::optional<QJsonValue> &value);
 
 /// The widest list (or media strip) still laid out for the small phone.

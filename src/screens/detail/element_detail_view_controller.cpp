@@ -30,8 +30,24 @@ namespace velmorant {
 namespace uik = platform::uik;
 
 namespace {
-
 const QString kSource = QStringLiteral("elementDetail");
+
+/// Only web addresses leave the screen, as a link to open or a video to play.
+bool isWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void refuseAddress(const QUrl &address, const QString &notes)
+{
+    const Error refused {
+        AppErrorDomain,
+        AppErrorCode::other,
+        QStringLiteral("An address with the scheme \"%1\" is not opened").arg(address.scheme()),
+        {}};
+    StatisticsHelperSwift::logError(refused, kSource, notes, true);
+}
 constexpr qreal kMargin = 10;
 constexpr qreal kSpacing = 8;
 constexpr qreal kPictureSide = 40;
@@ -337,6 +353,11 @@ void ElementDetailViewController::showDetailsWithPhoto(const std::optional<platf
 
 void ElementDetailViewController::playVideo(const QString &address)
 {
+    // A tweet's video is a web address; any other scheme could reach local files or other apps.
+    if (!isWebAddress(QUrl(address))) {
+        refuseAddress(QUrl(address), QStringLiteral("Play video"));
+        return;
+    }
     qreal y = kSpacing;
     for (uik::UIView *above : std::initializer_list<uik::UIView *> {
              m_attachmentCaptionTextView, m_attachmentDescriptionTextView, m_attachmentTitleLabel,
@@ -412,16 +433,10 @@ void ElementDetailViewController::openLink()
     if (!m_url)
         return;
     const QUrl link(*m_url);
-    const QString scheme = link.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+    if (isWebAddress(link))
         uik::UIApplication::shared().openURL(link);
-        return;
-    }
-    const Error refused {AppErrorDomain,
-                         AppErrorCode::other,
-                         QStringLiteral("A link with the scheme \"%1\" is not opened").arg(scheme),
-                         {}};
-    StatisticsHelperSwift::logError(refused, kSource, QStringLiteral("Open link"), true);
+    else
+        refuseAddress(link, QStringLiteral("Open link"));
 }
 
 void ElementDetailViewController::viewWillAppear(bool animated)

@@ -1,6 +1,7 @@
 #include "relationship_view_controller.h"
 
 #include "core/config/app_config_swift.h"
+#include "core/config/remote_number.h"
 #include "core/errors/app_error.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
@@ -463,8 +464,9 @@ void RelationshipViewController::showAfterLoadPopups()
                 const AppConfigSwift &config
                     = self->m_configuration ? *self->m_configuration : AppConfigSwift::shared();
                 const double delay
-                    = config.remoteParameterValue(AppConfigSwift::Parameter::automaticPopupDelay)
-                          .numberValue();
+                    = remote_number::seconds(
+                          config.remoteParameterValue(AppConfigSwift::Parameter::automaticPopupDelay))
+                          .value_or(0);
                 if (delay > 0)
                     self->m_promotionTimer.start(platform::seconds(delay), [self = weak] {
                         if (auto screen = self.lock())

@@ -983,18 +983,20 @@ void ContentItemsViewController::willDisplayCell(uik::UITableView &table, uik::U
 
 void ContentItemsViewController::animateFanBarLoading(qint64 lastRow)
 {
+    const auto barOfRow = [this](qint64 row) {
+        return top_posts::fanBar(m_result.at(row).element.activityIndex, m_activityIndexSum, m_activityIndexMax,
+                                 m_fanBarMaxWitdh);
+    };
     std::vector<top_posts::FanBarAnimation::Bar> bars;
-    float top = 0;
     for (qint64 row = 0; row <= lastRow && row < m_result.size(); ++row) {
         auto *cell = dynamic_cast<ContentItemsTableViewCell *>(m_table->cellForRow({0, row}));
         if (!cell)
             continue;
-        const top_posts::FanBar bar = top_posts::fanBar(m_result.at(row).element.activityIndex, m_activityIndexSum,
-                                                        m_activityIndexMax, m_fanBarMaxWitdh);
-        if (row == 0)
-            top = bar.percentage;
-        bars.push_back({cell->fanBarImage(), cell->fanBarLabel(), cell->fanBarImageWidth()->constant, bar.percentage});
+        bars.push_back(
+            {cell->fanBarImage(), cell->fanBarLabel(), cell->fanBarImageWidth()->constant, barOfRow(row).percentage});
     }
+    // The pace follows the top tweet even when its row has scrolled out of view.
+    const float top = m_result.isEmpty() ? 0 : barOfRow(0).percentage;
     m_fanBarAnimation.start(std::move(bars), top);
 }
 

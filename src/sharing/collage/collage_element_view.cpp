@@ -29,8 +29,12 @@ CollageElementView::CollageElementView(qint32 index, PhotoLoader loader)
     m_scrollView->setAutoresizingMask(followsTile);
     m_scrollView->setShowsVerticalScrollIndicator(false);
     m_scrollView->setShowsHorizontalScrollIndicator(false);
-    m_scrollView->viewForZooming = [this](uik::UIScrollView &) -> uik::UIView * { return m_imageView; };
-    m_scrollView->onZoom = [this](uik::UIScrollView &) { centerContent(); };
+    m_scrollView->viewForZooming = [this](uik::UIScrollView &) -> uik::UIView * {
+        return m_imageView;
+    };
+    m_scrollView->onZoom = [this](uik::UIScrollView &) {
+        centerContent();
+    };
     auto tap = std::make_shared<uik::UIGestureRecognizer>();
     tap->addTarget([this](uik::UIGestureRecognizer &) { sendActions(touchUpInside); }, this);
     m_scrollView->addGestureRecognizer(tap);
@@ -62,6 +66,7 @@ void CollageElementView::setPhoto(const ContentItem &item)
     m_activityIndicatorView->startAnimating();
     if (!m_loader)
         return;
+    m_loading = true;
     const quint64 generation = ++m_generation;
     QPointer<CollageElementView> self(this);
     m_loader(item, [self, generation](std::optional<platform::Image> picture, platform::OptionalError error) {
@@ -73,10 +78,20 @@ void CollageElementView::setPhoto(const ContentItem &item)
 void CollageElementView::photoLoaded(const std::optional<platform::Image> &picture,
                                      const platform::OptionalError &error)
 {
+    m_loading = false;
+    showPicture(picture, error);
+    if (m_photoSettled)
+        m_photoSettled();
+}
+
+void CollageElementView::showPicture(const std::optional<platform::Image> &picture,
+                                     const platform::OptionalError &error)
+{
     m_activityIndicatorView->stopAnimating();
     m_textLabel->setHidden(false);
     if (error)
-        StatisticsHelperSwift::logError(error, QStringLiteral("collage"), QStringLiteral("Photo download"), true);
+        StatisticsHelperSwift::logError(error, QStringLiteral("collage"), QStringLiteral("Photo download"),
+                                        true);
     if (!picture || !picture->hasBitmap())
         return;
     m_picture = picture;
@@ -93,7 +108,8 @@ void CollageElementView::photoLoaded(const std::optional<platform::Image> &pictu
 void CollageElementView::layoutSubviews()
 {
     const QRectF tile = bounds();
-    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_scrollView, m_textLabel, m_activityIndicatorView})
+    for (uik::UIView *view :
+         std::initializer_list<uik::UIView *> {m_scrollView, m_textLabel, m_activityIndicatorView})
         view->setFrame(tile);
     setMaxMinZoomScalesForCurrentBounds();
 }
@@ -137,6 +153,7 @@ CollageTilePicture CollageElementView::tilePicture() const
 {
     CollageTilePicture tile;
     tile.frame = frame();
+    tile.showsPlus = !m_textLabel->isHidden();
     if (m_picture && m_imageView->image()) {
         tile.photo = m_picture->uprightBitmap();
         const QPointF offset = m_scrollView->contentOffset();

@@ -36,6 +36,10 @@ public:
     const std::optional<ContentItem> &photo() const { return m_photo; }
     /// Shows the item's photo once it has downloaded.
     void setPhoto(const ContentItem &item);
+    /// Whether the photo set last is still on its way.
+    bool isLoadingPhoto() const { return m_loading; }
+    /// Called each time a download the tile waited for has ended, with or without a photo.
+    void setPhotoSettledHandler(std::function<void()> handler) { m_photoSettled = std::move(handler); }
 
     void setMaxMinZoomScalesForCurrentBounds();
     /// Keeps a content smaller than the tile in its middle.
@@ -55,6 +59,7 @@ public:
 
 private:
     void photoLoaded(const std::optional<platform::Image> &picture, const platform::OptionalError &error);
+    void showPicture(const std::optional<platform::Image> &picture, const platform::OptionalError &error);
 
     platform::uik::UIScrollView *m_scrollView = nullptr;
     platform::uik::UILabel *m_textLabel = nullptr;
@@ -64,6 +69,8 @@ private:
     std::optional<ContentItem> m_photo;
     std::optional<platform::Image> m_picture;
     PhotoLoader m_loader;
+    std::function<void()> m_photoSettled;
+    bool m_loading = false;
     /// Each new photo outdates the downloads before it.
     quint64 m_generation = 0;
 };

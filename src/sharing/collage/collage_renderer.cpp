@@ -23,6 +23,8 @@ void drawTile(QPainter &painter, const CollageTilePicture &tile)
 {
     if (!tile.photo || tile.photo->isNull()) {
         painter.fillRect(tile.frame, emptyTileColor());
+        if (!tile.showsPlus)
+            return;
         QFont font = painter.font();
         font.setBold(true);
         font.setPixelSize(int(plusPointSize));

@@ -309,11 +309,37 @@ void CollageViewController::showCollage(std::optional<qsizetype> templateIndex)
             if (self && guard)
                 self->onCollageElementTap(*guard);
         });
+        tile->setPhotoSettledHandler([weak] {
+            if (auto self = std::static_pointer_cast<CollageViewController>(weak.lock()))
+                self->runStepIfPhotosLoaded();
+        });
         m_collageView->addSubview(tile);
         setRelativeFrame(*tile, frame);
         if (i < m_collagePhotos.size() && m_collagePhotos.at(i))
             tile->setPhoto(*m_collagePhotos.at(i));
     }
+    // The tiles a waiting step watched may be gone with their downloads.
+    runStepIfPhotosLoaded();
+}
+
+bool CollageViewController::isLoadingPhotos() const
+{
+    const QList<CollageElementView *> tiles = elementViews();
+    return std::any_of(tiles.begin(), tiles.end(),
+                       [](const CollageElementView *tile) { return tile->isLoadingPhoto(); });
+}
+
+void CollageViewController::whenPhotosLoaded(std::function<void()> step)
+{
+    m_stepAfterPhotos = std::move(step);
+    runStepIfPhotosLoaded();
+}
+
+void CollageViewController::runStepIfPhotosLoaded()
+{
+    if (!m_stepAfterPhotos || isLoadingPhotos())
+        return;
+    std::exchange(m_stepAfterPhotos, nullptr)();
 }
 
 CollageElementView::PhotoLoader CollageViewController::tileLoader() const
@@ -400,6 +426,14 @@ QString CollageViewController::getMessage() const
 void CollageViewController::action()
 {
     StatisticsHelper::logActionEvent(kEventName + QStringLiteral("ActionButton"));
+    whenPhotosLoaded([weak = weak_from_this()] {
+        if (auto self = std::static_pointer_cast<CollageViewController>(weak.lock()))
+            self->share();
+    });
+}
+
+void CollageViewController::share()
+{
     ShareSheetRequest request;
     request.text = getMessage();
     request.image = getCollage();
@@ -424,6 +458,14 @@ void CollageViewController::publish()
 {
     StatisticsHelper::logActionEvent(kEventName + QStringLiteral("PostTo") + platformDisplayName(m_platform)
                                      + QStringLiteral("Button"));
+    whenPhotosLoaded([weak = weak_from_this()] {
+        if (auto self = std::static_pointer_cast<CollageViewController>(weak.lock()))
+            self->presentPublication();
+    });
+}
+
+void CollageViewController::presentPublication()
+{
     const platform::Image picture = getCollage();
     auto modal = PublishPhotoModalViewController::instantiate();
     if (!modal)

@@ -70,8 +70,14 @@ public:
     /// Shows the template, or again the current one: the slots refill first while the switch is on.
     void showCollage(std::optional<qsizetype> templateIndex);
     void resetCollagePhotos();
-    /// The collage as shown, at the screen's scale.
+    /// The collage as shown, at the screen's scale. A tile whose photo is still coming is dimmed, without
+    /// the "+" of an empty tile.
     platform::Image getCollage();
+    /// Runs the step once no tile waits for its photo: at once, or when the last photo has come (or
+    /// failed). A later step replaces one still waiting.
+    void whenPhotosLoaded(std::function<void()> step);
+    /// Whether some tile of the current template still waits for its photo.
+    bool isLoadingPhotos() const;
     QString getMessage() const;
 
     const QList<Collage> &collages() const { return m_collages; }
@@ -102,6 +108,10 @@ private:
     friend class BrowserDelegate;
 
     void photoPicked(qint64 index);
+    void runStepIfPhotosLoaded();
+    /// The share sheet and the publish-media modal with the collage as it is now.
+    void share();
+    void presentPublication();
     CollageElementView::PhotoLoader tileLoader() const;
 
     std::shared_ptr<platform::uik::UIBarButtonItem> m_resetButton;
@@ -130,6 +140,9 @@ private:
     CollageElementView::PhotoLoader m_photoLoader;
     std::shared_ptr<Strip> m_strip;
     std::shared_ptr<BrowserDelegate> m_browserDelegate;
+    /// What waits for the tiles' photos: the collage leaves the app as the screen shows it once they
+    /// have come, never with a "+" where a photo is on its way.
+    std::function<void()> m_stepAfterPhotos;
 };
 
 } // namespace velmorant

@@ -5,11 +5,19 @@
 
 namespace velmorant {
 
+namespace {
+/// Far more than four numbers in any real notation need, and short enough that the pattern's backtracking
+/// over a run of digits stays quick.
+constexpr qsizetype longestRectString = 256;
+} // namespace
+
 QRectF rectFromString(const QString &text)
 {
+    if (text.size() > longestRectString)
+        return {};
     static const QString number = QStringLiteral(R"(\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*)");
-    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*\{%1,%1\}\s*,\s*\{%1,%1\}\s*\}\s*$)")
-                                             .arg(number));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*\{\s*\{%1,%1\}\s*,\s*\{%1,%1\}\s*\}\s*$)").arg(number));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return {};

@@ -1,5 +1,6 @@
 // The proposed message and the tags of a publication.
 
+#include "core/config/remote_number.h"
 #include "core/utils/localized_string.h"
 #include "publish_media_view_controller_protocol.h"
 
@@ -90,12 +91,9 @@ void PublishMediaViewControllerProtocol::setTagString(const std::optional<QStrin
     auto &tagsSwitch = publicationViews.addTagsSwitch;
     if (!tagsSwitch || publishMediaProperties.platform != Platform::twitter || !tagString)
         return;
-    bool isNumber = false;
-    const double maxTagCount = configuration()
-                                   .remoteParameterValue(AppConfigSwift::Parameter::publishMediaMaxTagCount)
-                                   .stringValue()
-                                   .toDouble(&isNumber);
-    if (!isNumber || qint64(maxTagCount) <= 0)
+    const std::optional<qint64> maxTagCount = remote_number::integer<qint64>(
+        configuration().remoteParameterValue(AppConfigSwift::Parameter::publishMediaMaxTagCount));
+    if (!maxTagCount || *maxTagCount <= 0)
         return;
     // The first time the tags are offered they go into the message.
     if (tagsSwitch->isHidden)

@@ -1,5 +1,6 @@
 #include "publish_media_view_controller_protocol.h"
 
+#include "core/config/remote_number.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/statistics/statistics_manager.h"
@@ -246,13 +247,9 @@ bool PublishMediaViewControllerProtocol::publish(std::function<void(bool success
         && (publicationViews.typeSegmentedControl ? publicationViews.typeSegmentedControl->selectedSegment
                                                   : 0)
             == videoPosition;
-    bool isNumber = false;
-    double maxTime = configuration()
-                         .remoteParameterValue(QStringLiteral("publishMediaProgressMaxTime"))
-                         .stringValue()
-                         .toDouble(&isNumber);
-    if (!isNumber)
-        maxTime = defaultProgressMaxTime;
+    const double maxTime = remote_number::seconds(configuration().remoteParameterValue(
+                                                      QStringLiteral("publishMediaProgressMaxTime")))
+                               .value_or(defaultProgressMaxTime);
     // A photo goes four times faster than a video is made. The first step already takes this interval,
     // so every step is alike and the bar stands at 80 % after exactly the chosen time.
     properties.publishProgressInterval = maxTime / double(creepingLimit) * (isVideo ? 1.0 : 0.25);

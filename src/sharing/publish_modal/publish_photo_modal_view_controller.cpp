@@ -1,5 +1,6 @@
 #include "publish_photo_modal_view_controller.h"
 
+#include "core/config/remote_number.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
@@ -660,12 +661,10 @@ void PublishPhotoModalViewController::publish()
     setPublishProgressPercentage(1);
     if (m_publishButtonLoading)
         m_publishButtonLoading->setHidden(false);
-    bool isNumber = false;
-    const double maxTime = configuration()
-                               .remoteParameterValue(QStringLiteral("publishMediaProgressMaxTime"))
-                               .stringValue()
-                               .toDouble(&isNumber);
-    m_publishProgressInterval = (isNumber ? maxTime : 0) / double(creepingLimit);
+    const double maxTime = remote_number::seconds(configuration().remoteParameterValue(
+                                                      QStringLiteral("publishMediaProgressMaxTime")))
+                               .value_or(0);
+    m_publishProgressInterval = maxTime / double(creepingLimit);
     if (isVideoSelected()) {
         if (videoURL)
             tweetWithPhoto(std::nullopt, videoURL);

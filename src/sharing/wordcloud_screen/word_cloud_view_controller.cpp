@@ -1,5 +1,6 @@
 #include "word_cloud_view_controller.h"
 
+#include "core/config/remote_number.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/statistics/statistics_manager.h"
@@ -246,12 +247,10 @@ void WordCloudViewController::showContent()
     }
 
     if (publishMediaProperties.platform == Platform::twitter) {
-        const platform::RemoteConfigValue limit
-            = configuration().remoteParameterValue(QStringLiteral("publishMediaMaxTagCount"));
-        bool isNumber = false;
-        const double maxTagCount = limit.stringValue().toDouble(&isNumber);
-        if (isNumber)
-            setTagString(fan_words::tagString(*m_words, qsizetype(maxTagCount)));
+        const std::optional<qsizetype> maxTagCount = remote_number::integer<qsizetype>(
+            configuration().remoteParameterValue(QStringLiteral("publishMediaMaxTagCount")));
+        if (maxTagCount)
+            setTagString(fan_words::tagString(*m_words, *maxTagCount));
     }
 
     const QList<WordCloud::Group> groups = WordCloud::loadGroups(m_themeContext);

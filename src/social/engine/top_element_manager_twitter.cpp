@@ -395,6 +395,11 @@ OptionalError TopElementManagerTwitter::malformedAnswerError(const TwitterReques
     default:
         return std::nullopt;
     }
+    // Twitter answers every one of these with a list. Anything else is no page at all, and passed as
+    // one it would end its query as if it had reached the end.
+    if (!result.isArray())
+        return platform::malformedAnswerError(
+            QStringLiteral("The answer is not the list Twitter sends; the page is not stored."));
     const QJsonArray elements = result.array();
     const bool refused
         = std::any_of(elements.begin(), elements.end(), [malformed](const QJsonValue &element) {

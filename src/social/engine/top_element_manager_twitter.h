@@ -117,10 +117,10 @@ public:
     /// ("next_cursor_str" unless "0") for 6 and 7; none for other types, an empty page or no answer.
     static std::optional<TwitterRequest::Parameters>
     getNextPageParametersForRequest(const TwitterRequest &request, const QJsonDocument &result);
-    /// The malformed-answer error of a page of tweets (types 1-4) or of users (0, 5) that holds an id
-    /// which is no Twitter id (platform::TwitterID), in a tweet, its author or a user; none for a page
-    /// that may be stored. Such a page is refused whole: nothing of it is stored and its query pages no
-    /// further.
+    /// The malformed-answer error of a page of tweets (types 1-4) or of users (0, 5) that is not a list,
+    /// or that holds an id which is no Twitter id (platform::TwitterID), in a tweet, its author or a user;
+    /// none for a page that may be stored. Such a page is refused whole: nothing of it is stored and its
+    /// query pages no further.
     static OptionalError malformedAnswerError(const TwitterRequest &request, const QJsonDocument &result);
 
     // The platform half's operations (any thread).

@@ -94,7 +94,8 @@ QString ContentItem::foldedText(const QString &text)
     QString folded;
     folded.reserve(decomposed.size());
     for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
+        // A NUL shows as nothing, and the text index would stop reading at it.
+        if (c.category() != QChar::Mark_NonSpacing && c != QChar::Null)
             folded.append(c);
     }
     return folded.toCaseFolded();

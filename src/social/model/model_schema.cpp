@@ -380,13 +380,21 @@ CREATE INDEX followers_started_after_change ON relationship(recipient, start_dat
 PRAGMA user_version = 7;
 )sql";
 
+// Version 8: a NUL in a tweet's text is left out of its folded text, where the text index stopped reading
+// at it and so never found the words after it. Folded texts that hold one are cleared, and the set-up
+// folds them again (ContentItem::foldMissingTexts). As bytes, since text functions stop at a NUL.
+constexpr platform::Sql Version8 = R"sql(
+UPDATE content_item SET text_folded = NULL WHERE instr(CAST(text_folded AS BLOB), x'00') > 0;
+PRAGMA user_version = 8;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
         = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
-           {5, Version5}, {6, Version6}, {7, Version7}};
+           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}};
     return list;
 }
 
