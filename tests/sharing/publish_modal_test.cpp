@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <mutex>
 
 using namespace velmorant;
@@ -695,7 +696,18 @@ TEST_F(PublishModalTest, Screenshot)
     modal->message = QStringLiteral("My photos in one collage via https://example.org/velmorant");
     ASSERT_TRUE(modal->presentViewControllerAnimated(false));
     clock->settle(std::chrono::seconds(1));
-    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("publish_modal_phone")).isEmpty());
+    const QString path = test::writeGalleryShot(*window, QStringLiteral("publish_modal_phone"));
+    // The shot shows the picture whole: each of its four coloured squares covers a good part of the window.
+    const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    for (const QColor &color : colors) {
+        qsizetype shown = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+            shown += std::count(line, line + shot.width(), color.rgb());
+        }
+        EXPECT_GT(shown, qsizetype(shot.width()) * shot.width() / 50) << color.name().toStdString();
+    }
 }
 
 } // namespace
