@@ -36,9 +36,7 @@ inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &cond
         clock.runPending();
         if (condition())
             break;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
+        clock.handleEvents();
     }
     return true;
 }
@@ -63,9 +61,7 @@ inline bool spinOnVirtualTime(VirtualScheduler &clock, const std::function<bool(
             clock.advance(std::chrono::seconds(1));
             continue;
         }
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
+        clock.handleEvents();
     }
     return true;
 }

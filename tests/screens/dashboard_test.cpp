@@ -171,9 +171,7 @@ protected:
             }
             DatabaseHelper::store()->waitUntilIdle();
             clock->runPending();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
+            clock->handleEvents();
         }
         return true;
     }

@@ -16,10 +16,8 @@
 #include "social/rankings/group_refresh.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimer>
 #include <cmath>
 
 using namespace velmorant;
@@ -93,9 +91,7 @@ protected:
                 return false;
             }
             clock->runPending();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
+            clock->handleEvents();
         }
         return true;
     }
