@@ -36,7 +36,9 @@ inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &cond
         clock.runPending();
         if (condition())
             break;
-        clock.handleEvents();
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -61,7 +63,9 @@ inline bool spinOnVirtualTime(VirtualScheduler &clock, const std::function<bool(
             clock.advance(std::chrono::seconds(1));
             continue;
         }
-        clock.handleEvents();
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

@@ -36,6 +36,8 @@
 #include "ui_kit/tracking/view_controller_manager.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace velmorant;
 namespace uik = velmorant::platform::uik;
@@ -407,7 +409,9 @@ protected:
         guard.start();
         while (!done() && guard.elapsed() < 240000) {
             clock->runPending();
-            clock->handleEvents();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
             DatabaseHelper::store()->waitUntilIdle();
             if (!manager->isDownloadingData() && clock->pendingCount() > 0)
                 clock->advance(std::chrono::milliseconds(100));

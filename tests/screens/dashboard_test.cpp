@@ -171,7 +171,9 @@ protected:
             }
             DatabaseHelper::store()->waitUntilIdle();
             clock->runPending();
-            clock->handleEvents();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
         }
         return true;
     }

@@ -16,8 +16,10 @@
 #include "social/rankings/group_refresh.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 #include <cmath>
 
 using namespace velmorant;
@@ -91,7 +93,9 @@ protected:
                 return false;
             }
             clock->runPending();
-            clock->handleEvents();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
         }
         return true;
     }

@@ -1,10 +1,5 @@
 #include "virtual_scheduler.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 namespace velmorant::test {
 
 using platform::Duration;
@@ -52,19 +47,9 @@ TimerId VirtualScheduler::repeatEvery(Duration interval, Task task)
 
 TimerId VirtualScheduler::add(Duration delay, Task task, Duration interval)
 {
-    TimerId id = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        id = m_nextId++;
-        m_queue.emplace(Key{m_elapsed + delay, m_sequence++}, Entry{id, std::move(task), interval});
-    }
-    // Work due now ends a wait of handleEvents, from whichever thread it is posted.
-    if (delay == Duration(0)) {
-        if (const QCoreApplication *app = QCoreApplication::instance()) {
-            if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread()))
-                dispatcher->wakeUp();
-        }
-    }
+    std::lock_guard lock(m_mutex);
+    const TimerId id = m_nextId++;
+    m_queue.emplace(Key{m_elapsed + delay, m_sequence++}, Entry{id, std::move(task), interval});
     return id;
 }
 
@@ -128,25 +113,6 @@ void VirtualScheduler::settle(Duration limit)
     }
     while (runNextDueBy(target)) {
     }
-}
-
-bool VirtualScheduler::hasDueWork() const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_queue.empty() && m_queue.begin()->first.due <= m_elapsed;
-}
-
-void VirtualScheduler::handleEvents(std::chrono::milliseconds limit)
-{
-    QEventLoop loop;
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    // The dispatcher says so each time it has handled what had come and is about to wait for more.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-                     [this, &loop] {
-                         if (hasDueWork())
-                             loop.quit();
-                     });
-    loop.exec();
 }
 
 std::size_t VirtualScheduler::pendingCount() const

@@ -32,10 +32,6 @@ public:
     /// Sets the wall clock without running anything (a jump of the device's clock).
     void setNow(const QDateTime &now);
     std::size_t pendingCount() const;
-    /// Handles the Qt events (network, other threads) for `limit` of real time at most, and returns as soon
-    /// as work on this clock is due: a chain of work posted to the main queue goes on at once instead of
-    /// one link per wait.
-    void handleEvents(std::chrono::milliseconds limit = std::chrono::milliseconds(2));
 
 private:
     struct Key
@@ -53,7 +49,6 @@ private:
 
     platform::TimerId add(platform::Duration delay, platform::Task task, platform::Duration interval);
     bool runNextDueBy(platform::Duration limit);
-    bool hasDueWork() const;
 
     mutable std::mutex m_mutex;
     std::map<Key, Entry> m_queue;
