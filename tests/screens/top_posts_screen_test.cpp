@@ -1,3 +1,4 @@
+#include "core/utils/calendar.h"
 #include "core/utils/localized_string.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -662,6 +664,46 @@ TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
     EXPECT_EQ(screen->photoAtIndex(*browser, 1).caption, QStringLiteral("Hill"));
     EXPECT_FALSE(screen->actionButtonPressedForPhotoAtIndex(*browser, 1));
     EXPECT_EQ(events(QStringLiteral("a_lunderwickPhotoBrowserActionButton")).size(), 1);
+}
+
+TEST_F(TopPostsScreenTest, RowAndDetailShowTheTweetTimeInTheUsersZoneAndFormats)
+{
+    // A tweet of 09:01 UTC read in Tokyo (UTC+9) with American formats.
+    struct TokyoInAmericanFormats
+    {
+        TokyoInAmericanFormats()
+        {
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            Calendar::setTimeZoneForTesting(QTimeZone("Asia/Tokyo"));
+        }
+        ~TokyoInAmericanFormats()
+        {
+            Calendar::setTimeZoneForTesting(std::nullopt);
+            QLocale::setDefault(previous);
+        }
+        QLocale previous;
+    } const reader;
+    seed({{.text = QStringLiteral("Words first"), .activity = 3}});
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+        ContentItem item = ContentItem::findOrCreateEntityInContext(context, QString::number(nextId - 1));
+        item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 1), Qt::UTC));
+        item.save(context);
+    }));
+    load();
+    screen->hideSearchAnimated(false);
+    clock->settle();
+    ContentItemsTableViewCell *row = cell(0);
+    ASSERT_TRUE(row);
+    const QString listed = row->datetime()->text();
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("3/1/26 6:01"))) << listed.toStdString();
+    EXPECT_TRUE(listed.endsWith(QStringLiteral("PM"))) << listed.toStdString();
+
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
+    clock->settle();
+    auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->datetimeLabel()->text(), listed);
 }
 
 TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
