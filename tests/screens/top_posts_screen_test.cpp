@@ -19,6 +19,7 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/picker/picker_text_field.h"
+#include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
 #include <QApplication>
@@ -511,6 +512,30 @@ TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
     load();
     screen->reloadTableViewData(nullptr);
     EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+}
+
+TEST_F(TopPostsScreenTest, TheCollageButtonLooksDisabledWhileNoPhotoIsListed)
+{
+    seed({{.text = QStringLiteral("Words only"), .activity = 2},
+          {.type = 1, .text = QStringLiteral("Photo"), .activity = 1, .picture = QStringLiteral("https://p.test/a.jpg")}});
+    load();
+    auto *button = screen->collageButton();
+    const QColor primary = AppUI::color(AppUI::PaletteColor::primary);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor(), primary);
+
+    // The text filter leaves no photo: the button is disabled and looks it, its ground faded.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));
+    ASSERT_EQ(texts(), QStringList {QStringLiteral("Words only")});
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor().rgb(), primary.rgb());
+    EXPECT_NEAR(button->backgroundColor().alphaF(), 0.6, 0.01);
+    test::writeGalleryShot(*screen->navigationController()->view(), QStringLiteral("top_posts_collage_button_disabled"));
+
+    // Back to every type: enabled, in its full colour again.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor(), primary);
 }
 
 TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
