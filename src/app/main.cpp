@@ -92,7 +92,8 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
     // Qt would silently draw another face for a family it lacks; the app refuses to start instead.
     const QStringList missingFonts = platform::FontRegistry::missingFamilies();
     if (!missingFonts.isEmpty())
-        qFatal("Font families missing: %s (packages fonts-dejavu-core, fonts-urw-base35)",
+        qFatal("Font families missing: %s (packages fonts-dejavu-core, fonts-urw-base35, fonts-noto-cjk, "
+               "fonts-noto-color-emoji)",
                qPrintable(missingFonts.join(QStringLiteral(", "))));
     installStatistics();
     auto deepLinks = std::make_shared<SharedDeepLinkReceiver>();

@@ -165,6 +165,34 @@ TEST_F(ChartViewTest, EachKindDrawsItsDataInsideThePlot)
     test::writeGalleryShot(horizontal, QStringLiteral("chart_view_horizontal_bar"));
 }
 
+TEST_F(ChartViewTest, AxisLabelsAtThePlotsEdgesStayWhole)
+{
+    // A month of day bars with the plot 5 points from the view's sides: the first and last labels are
+    // centred nearer the edges than half their width.
+    ChartView::setAnimationsEnabled(false);
+    ChartView &chart = placed();
+    chart.setViewPortOffsets(5, 10, 5, 40);
+    ChartDataSet bars;
+    QStringList days;
+    for (int i = 0; i < 30; ++i) {
+        bars.entries.append(ChartEntry(i, {1, 1}));
+        days.append(QStringLiteral("%1 11").arg(i + 1));
+    }
+    bars.colors = {ChartView::paletteColor(0), ChartView::paletteColor(1)};
+    chart.xAxis().labelPosition = uik::ChartAxis::LabelPosition::bottom;
+    chart.xAxis().valueFormatter = ChartValueFormatter::index(days);
+    chart.setData({ChartData::Kind::bar, {bars}, true});
+    chart.layoutIfNeeded();
+    const QList<QRectF> rects = chart.xAxisLabelRects();
+    ASSERT_GE(rects.size(), 2);
+    EXPECT_GE(rects.first().left(), 0);
+    EXPECT_LE(rects.last().right(), chart.width());
+    // The others stay centred on their bars: in order, apart.
+    for (qsizetype i = 1; i < rects.size(); ++i)
+        EXPECT_LT(rects[i - 1].right(), rects[i].left());
+    test::writeGalleryShot(chart, QStringLiteral("chart_view_month_of_bars"));
+}
+
 TEST_F(ChartViewTest, SettingsChangedAfterTheDataShowAtTheNextLayout)
 {
     ChartView::setAnimationsEnabled(false);

@@ -445,3 +445,60 @@ TEST_F(ClearButtons, ATapStartsEditingThenEmptiesTheFieldUnlessTheDelegateRefuse
 }
 
 } // namespace
+
+namespace {
+
+/// Labels in the app's fonts, on a shown screen.
+class ScriptLabels : public test::UIKitTest
+{
+protected:
+    UILabel &labelWith(const QString &text, qreal x)
+    {
+        auto *label = new UILabel();
+        label->setFont(*UIFont::named(QStringLiteral("HelveticaNeue"), 24));
+        label->setTextColor(Qt::black);
+        label->setBackgroundColor(Qt::white);
+        label->setText(text);
+        place(*label, QRectF(x, 100, 300, 40));
+        return *label;
+    }
+    /// Pixels between the columns that are ink: dark grey, or coloured when `coloured`.
+    static int inkBetween(const QImage &image, qreal from, qreal to, bool coloured)
+    {
+        int count = 0;
+        for (int x = std::max(0, int(from)); x < std::min(image.width(), int(to)); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int spread
+                    = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+                if (coloured ? spread > 60 : (c.value() < 128 && spread < 30))
+                    ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F(ScriptLabels, JapaneseNamesEmojiAndAccentsAreDrawn)
+{
+    // A name in kanji, an emoji and an accented word, as followers' names and tweets carry them.
+    const QString name = QStringLiteral("美咲");
+    const QString emoji = QStringLiteral("\U0001F389");
+    UILabel &label = labelWith(name + QLatin1Char(' ') + emoji + QStringLiteral(" Crème"), 20);
+    label.setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QImage shot = label.grab().toImage();
+    const QFontMetricsF metrics(label.font().qfont());
+    const qreal nameEnd = metrics.horizontalAdvance(name);
+    const qreal emojiStart = metrics.horizontalAdvance(name + QLatin1Char(' '));
+    const qreal emojiEnd = metrics.horizontalAdvance(name + QLatin1Char(' ') + emoji);
+    EXPECT_GT(nameEnd, 30) << "the kanji take no room";
+    EXPECT_GT(inkBetween(shot, 0, nameEnd, false), 80) << "the kanji are blank";
+    EXPECT_GT(inkBetween(shot, emojiStart, emojiEnd, true), 80) << "the emoji is blank";
+    EXPECT_FALSE(test::writeGalleryShot(label, QStringLiteral("label_kanji_emoji_accents")).isEmpty());
+
+    // The accent is drawn: the word differs from the same word without it.
+    UILabel &plain = labelWith(QStringLiteral("Creme"), 20);
+    UILabel &accented = labelWith(QStringLiteral("Crème"), 20);
+    EXPECT_NE(plain.grab().toImage(), accented.grab().toImage());
+}
+
+} // namespace

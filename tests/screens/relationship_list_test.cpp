@@ -51,6 +51,26 @@ TEST_F(LongList, GrowsByOnePageToTwoHundredRowsAndNoFurther)
     EXPECT_LT(screen->relationshipTableView()->cellsCreated(), 30u);
 }
 
+TEST_F(LongList, TheLastRowScrollsClearOfTheWordCloudButton)
+{
+    open();
+    uik::UIButton *button = screen->wordCloudButton();
+    ASSERT_TRUE(button);
+    uik::UITableView &table = *screen->relationshipTableView();
+    // To the very end, past the page that the last row of the first one asks for.
+    for (int i = 0; i < 2; ++i) {
+        table.setContentOffset(table.maximumContentOffset());
+        clock->runPending();
+    }
+    ASSERT_EQ(rowCount(), 200);
+    auto *last = static_cast<RelationshipTableViewCell *>(table.cellForRow(uik::IndexPath {0, 199}));
+    ASSERT_TRUE(last);
+    // The whole row, counts at its right end included, ends above the button.
+    const QRect shown(last->mapTo(button->parentWidget(), QPoint(0, 0)), last->size());
+    EXPECT_LE(shown.bottom(), button->geometry().top())
+        << "the row ends at y " << shown.bottom() << ", the button begins at y " << button->geometry().top();
+}
+
 TEST_F(LongList, AFailedPageIsAskedForAgainWithoutPassingTwoHundredRows)
 {
     open();
@@ -171,6 +191,23 @@ TEST_F(ChangedList, RowsShowTheirAccountsAndChangeNotes)
     const QMap<QString, QString> expected {{QStringLiteral("Account 10"), QString()},
                                            {QStringLiteral("Account 11"), QStringLiteral("Already left")}};
     EXPECT_EQ(notes, expected);
+}
+
+TEST_F(ChangedList, ARowFilledAgainShowsTheAccountsCountsAsStoredNow)
+{
+    open();
+    ASSERT_EQ(rowCount(), 1);
+    // The profile detail refreshes the account from Twitter (after a follow, say) while the list stays.
+    EXPECT_FALSE(DatabaseHelper::saveWithBlockAndWait([](StoreContext &context) {
+        Profile profile = *Profile::find(context, QStringLiteral("10"));
+        profile.followerCount = 4321;
+        profile.save(context);
+    }));
+    screen->relationshipTableView()->reloadData();
+    auto *cell = static_cast<RelationshipTableViewCell *>(
+        screen->relationshipTableView()->cellForRow(uik::IndexPath {0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->followersLabel()->text(), QStringLiteral("4321"));
 }
 
 TEST_F(ChangedList, AnAccountWithoutNamesIsNamedSuspendedOrDeleted)

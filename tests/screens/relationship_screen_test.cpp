@@ -125,6 +125,21 @@ TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
     EXPECT_TRUE(lost.contains(QStringLiteral("Account 31")));
 }
 
+TEST_F(LaterVisit, ATapAnywhereOnATileListsItsRows)
+{
+    open();
+    // A click (press and release in place) on the tile's number, then on its title.
+    const auto clickOn = [](RelationshipTileView &tile, uik::UIView &part) {
+        return uik::drive::drag(tile, {}, QRectF(part.geometry()).center(), 1);
+    };
+    RelationshipTileView &recovered = *screen->tile(Kind::recovered);
+    ASSERT_TRUE(clickOn(recovered, *recovered.valueLabel()));
+    EXPECT_EQ(screen->mainFilter(), Kind::recovered);
+    RelationshipTileView &all = *screen->tile(Kind::all);
+    ASSERT_TRUE(clickOn(all, *all.titleLabel()));
+    EXPECT_EQ(screen->mainFilter(), Kind::all);
+}
+
 TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)
 {
     open();
@@ -264,6 +279,25 @@ TEST_F(RelationshipScreenTest, AFirstVisitWithChangesKeepsTheChangeTilesAtZeroAn
     EXPECT_EQ(wordCloudOpenings, 1);
     writeScreenShot(navigation, uik::DeviceProfile::phone(),
                     QStringLiteral("relationships_followers_first_visit"));
+}
+
+TEST_F(RelationshipScreenTest, WhileSignedOutTheEmptyListsTextFitsItsRow)
+{
+    // Nobody signs in: the list stays empty under the sign-in.
+    manager->needsLogin = true;
+    ShellHooks hooks = ShellHooks::shared();
+    hooks.showLogin = [](int, const QSet<QString> &, ShellHooks::LoginCompletion) {
+    };
+    ShellHooks::install(std::move(hooks));
+    open();
+    auto *empty = static_cast<NoResultsTableViewCell *>(
+        screen->relationshipTableView()->cellForRow(uik::IndexPath {0, 0}));
+    ASSERT_TRUE(empty);
+    const QRectF label = empty->noResultsLabel()->frame();
+    const QRectF row = empty->contentView()->bounds();
+    EXPECT_GE(label.left(), row.left() + 8);
+    EXPECT_LE(label.right(), row.right() - 8) << "the text runs past the row's right edge";
+    EXPECT_EQ(row.width(), screen->relationshipTableView()->bounds().width());
 }
 
 TEST_F(RelationshipScreenTest, WithoutADelayTheFirstVisitPromotesNothing)

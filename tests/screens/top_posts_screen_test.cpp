@@ -1,3 +1,4 @@
+#include "core/utils/calendar.h"
 #include "core/utils/localized_string.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -18,11 +19,13 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/picker/picker_text_field.h"
+#include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -545,6 +548,30 @@ TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
     EXPECT_TRUE(TipManager::visibleTips().isEmpty());
 }
 
+TEST_F(TopPostsScreenTest, TheCollageButtonLooksDisabledWhileNoPhotoIsListed)
+{
+    seed({{.text = QStringLiteral("Words only"), .activity = 2},
+          {.type = 1, .text = QStringLiteral("Photo"), .activity = 1, .picture = QStringLiteral("https://p.test/a.jpg")}});
+    load();
+    auto *button = screen->collageButton();
+    const QColor primary = AppUI::color(AppUI::PaletteColor::primary);
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor(), primary);
+
+    // The text filter leaves no photo: the button is disabled and looks it, its ground faded.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));
+    ASSERT_EQ(texts(), QStringList {QStringLiteral("Words only")});
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor().rgb(), primary.rgb());
+    EXPECT_NEAR(button->backgroundColor().alphaF(), 0.6, 0.01);
+    test::writeGalleryShot(*screen->navigationController()->view(), QStringLiteral("top_posts_collage_button_disabled"));
+
+    // Back to every type: enabled, in its full colour again.
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->backgroundColor(), primary);
+}
+
 TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
 {
     seed({{.text = QStringLiteral("Top"), .activity = 60}, {.text = QStringLiteral("Second"), .activity = 30},
@@ -750,6 +777,46 @@ TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
     EXPECT_EQ(screen->photoAtIndex(*browser, 1).caption, QStringLiteral("Hill"));
     EXPECT_FALSE(screen->actionButtonPressedForPhotoAtIndex(*browser, 1));
     EXPECT_EQ(events(QStringLiteral("a_lunderwickPhotoBrowserActionButton")).size(), 1);
+}
+
+TEST_F(TopPostsScreenTest, RowAndDetailShowTheTweetTimeInTheUsersZoneAndFormats)
+{
+    // A tweet of 09:01 UTC read in Tokyo (UTC+9) with American formats.
+    struct TokyoInAmericanFormats
+    {
+        TokyoInAmericanFormats()
+        {
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+            Calendar::setTimeZoneForTesting(QTimeZone("Asia/Tokyo"));
+        }
+        ~TokyoInAmericanFormats()
+        {
+            Calendar::setTimeZoneForTesting(std::nullopt);
+            QLocale::setDefault(previous);
+        }
+        QLocale previous;
+    } const reader;
+    seed({{.text = QStringLiteral("Words first"), .activity = 3}});
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+        ContentItem item = ContentItem::findOrCreateEntityInContext(context, QString::number(nextId - 1));
+        item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 1), Qt::UTC));
+        item.save(context);
+    }));
+    load();
+    screen->hideSearchAnimated(false);
+    clock->settle();
+    ContentItemsTableViewCell *row = cell(0);
+    ASSERT_TRUE(row);
+    const QString listed = row->datetime()->text();
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("3/1/26 6:01"))) << listed.toStdString();
+    EXPECT_TRUE(listed.endsWith(QStringLiteral("PM"))) << listed.toStdString();
+
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
+    clock->settle();
+    auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->datetimeLabel()->text(), listed);
 }
 
 TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)

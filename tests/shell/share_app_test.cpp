@@ -1,6 +1,7 @@
 #include "growth_fixture.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/share_app_view_controller.h"
+#include "support/gallery.h"
 #include "support/http_test_server.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/share/desktop_share_sheet.h"
@@ -101,6 +102,24 @@ TEST_F(ShareAppTest, FillsTheMessageAndFallsBackToTheStoreLink)
     set(QStringLiteral("shareAppURL"), QString());
     EXPECT_EQ(ShareAppViewController::shareURL(),
               GrowthServices::shared().catalogue->currentApp()->appStoreUrlString());
+}
+
+TEST_F(ShareAppTest, TheMessageIsDarkOnItsLightBubble)
+{
+    auto popup = showPopup();
+    popup->messageTextView()->setText(QStringLiteral("Enjoying Velmorant? Tell your followers!"));
+    uik::UIView *bubble = popup->messageContentView();
+    ASSERT_FALSE(bubble->isHidden());
+    const QImage shot = bubble->grab().toImage();
+    // The bubble is light; its text is the dark ink on it.
+    EXPECT_GT(shot.pixelColor(shot.width() / 2, shot.height() - 8).value(), 200);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y).value() < 100)
+                ++ink;
+    EXPECT_GT(ink, 200) << "no dark text on the bubble";
+    test::writeGalleryShot(*popup->view(), QStringLiteral("share_app_popup"));
 }
 
 TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)

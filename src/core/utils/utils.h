@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QList>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,12 @@ public:
     static QDateTime dateToday();
     static int daysBetweenDate(const QDateTime &first, const QDateTime &second);
     static QString countdownStringFromTimeInterval(double seconds);
+    /// The locale whose formats the user reads numbers and dates in: the system's, or, when the system has
+    /// none chosen (C, POSIX), that of the app's language.
+    static QLocale userLocale();
+    /// A moment as every screen shows it: in the calendar's time zone, in the user's short date and short
+    /// time styles ("12/15/26 3:30 PM").
+    static QString shortDateTimeString(const QDateTime &date);
     static QString getPriceStringFromPrice(double price, const QString &localeIdentifier);
     static QColor colorFromHexString(const QString &text);
     static QString convertObjectToJson(const QVariant &object);

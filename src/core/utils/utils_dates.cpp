@@ -1,5 +1,6 @@
 #include "calendar.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/foundation/localization.h"
 #include "platform/foundation/string_format.h"
 #include "utils.h"
 
@@ -62,6 +63,24 @@ QString Utils::countdownStringFromTimeInterval(double seconds)
     }
     return platform::formatLocalized(getLocalizedString(QStringLiteral("UTILS_TIMER_HMS")),
                                      {total / 3600, total % 3600 / 60, total % 60});
+}
+
+QLocale Utils::userLocale()
+{
+    const QLocale system;
+    if (system.language() != QLocale::C)
+        return system;
+    return QLocale(platform::Localization::currentLanguage());
+}
+
+QString Utils::shortDateTimeString(const QDateTime &date)
+{
+    if (!date.isValid())
+        return {};
+    const QDateTime local = date.toTimeZone(Calendar::timeZone());
+    const QLocale locale = userLocale();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 } // namespace velmorant

@@ -229,12 +229,16 @@ private:
     ChartView &m_owner;
 };
 
-void ValueLabelLayer::paintAxis(QPainter &painter, const AxisLabels &axis, const QRectF &plot)
+namespace {
+
+/// Where the axis writes each label: beside its tick, and moved along the axis as far as it takes to stay
+/// whole inside `area` (the first and last labels of a plot reaching the view's edges would be cut).
+QList<std::pair<QRectF, QString>> axisLabelBoxes(const AxisLabels &axis, const QRectF &plot,
+                                                 const QRectF &area)
 {
+    QList<std::pair<QRectF, QString>> boxes;
     if (!axis.shown() || !(axis.high > axis.low))
-        return;
-    painter.setFont(axis.settings->labelFont);
-    painter.setPen(axis.settings->labelColor);
+        return boxes;
     const QFontMetricsF metrics(axis.settings->labelFont);
     for (const auto &[value, text] : axis.ticks) {
         const double share = (value - axis.low) / (axis.high - axis.low);
@@ -246,15 +250,28 @@ void ValueLabelLayer::paintAxis(QPainter &painter, const AxisLabels &axis, const
                 box.moveTopLeft(QPointF(x - size.width() / 2, plot.bottom() + labelGap));
             else
                 box.moveBottomLeft(QPointF(x - size.width() / 2, plot.top() - labelGap));
+            box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - box.width())));
         } else {
             const qreal y = plot.bottom() - share * plot.height();
             if (axis.edge == Qt::LeftEdge)
                 box.moveTopRight(QPointF(plot.left() - labelGap, y - size.height() / 2));
             else
                 box.moveTopLeft(QPointF(plot.right() + labelGap, y - size.height() / 2));
+            box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - box.height())));
         }
-        painter.drawText(box, Qt::AlignCenter, text);
+        boxes.append({box, text});
     }
+    return boxes;
+}
+
+} // namespace
+
+void ValueLabelLayer::paintAxis(QPainter &painter, const AxisLabels &axis, const QRectF &plot)
+{
+    painter.setFont(axis.settings->labelFont);
+    painter.setPen(axis.settings->labelColor);
+    for (const auto &[box, text] : axisLabelBoxes(axis, plot, QRectF(rect())))
+        painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void ValueLabelLayer::paintEvent(QPaintEvent *)
@@ -487,6 +504,15 @@ QStringList ChartView::xAxisLabels() const
         for (const auto &tick : m_drawing->axes.first().ticks)
             labels.append(tick.second);
     return labels;
+}
+
+QList<QRectF> ChartView::xAxisLabelRects() const
+{
+    QList<QRectF> rects;
+    if (!m_drawing->axes.isEmpty())
+        for (const auto &box : axisLabelBoxes(m_drawing->axes.first(), m_drawing->plotArea(), QRectF(rect())))
+            rects.append(box.first);
+    return rects;
 }
 
 QStringList ChartView::legendLabels() const

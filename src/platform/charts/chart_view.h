@@ -240,6 +240,8 @@ public:
     QStringList valueTexts() const;
     /// The labels on the X axis, in order.
     QStringList xAxisLabels() const;
+    /// Where the X axis's labels are written, in the view's coordinates, in the order of the labels.
+    QList<QRectF> xAxisLabelRects() const;
     /// The names the legend shows, in order.
     QStringList legendLabels() const;
     /// The rectangle of the plot in the view's coordinates.

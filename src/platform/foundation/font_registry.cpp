@@ -28,6 +28,14 @@ const QHash<QString, FontAlias> &aliases()
 
 } // namespace
 
+QStringList FontRegistry::fallbackFamilies()
+{
+    // Names and texts come in every script: what the app's Latin faces lack is written by Noto, its CJK
+    // face (Han, kana, hangul) first, then its colour emoji. Without them Qt draws such characters as
+    // nothing.
+    return {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Color Emoji")};
+}
+
 std::optional<FontAlias> FontRegistry::alias(const QString &name)
 {
     const auto it = aliases().constFind(name);
@@ -42,6 +50,7 @@ std::optional<QFont> FontRegistry::font(const QString &name, qreal pixelSize)
     if (!a)
         return std::nullopt;
     QFont f(a->family);
+    f.setFamilies(QStringList {a->family} + fallbackFamilies());
     f.setWeight(a->weight);
     f.setStretch(a->stretch);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -56,11 +65,15 @@ std::optional<QFont> FontRegistry::font(const QString &name, qreal pixelSize)
 
 QStringList FontRegistry::missingFamilies()
 {
+    QStringList families;
+    for (const FontAlias &a : aliases())
+        families << a.family;
+    families << fallbackFamilies();
     QStringList missing;
-    for (const FontAlias &a : aliases()) {
+    for (const QString &family : std::as_const(families)) {
         // Families installed by more than one foundry are listed as "Family [foundry]"; hasFamily knows both.
-        if (!QFontDatabase::hasFamily(a.family) && !missing.contains(a.family))
-            missing << a.family;
+        if (!QFontDatabase::hasFamily(family) && !missing.contains(family))
+            missing << family;
     }
     return missing;
 }

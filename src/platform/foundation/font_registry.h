@@ -26,8 +26,11 @@ public:
     /// The face for `name` at `pixelSize` pixels (sizes in pictures are pixels at scale 1), unhinted so
     /// that its metrics scale linearly with the size; none for an unknown name.
     static std::optional<QFont> font(const QString &name, qreal pixelSize);
-    /// The families of the registry that are not installed; empty when every alias resolves. The app
-    /// refuses to start and the tests fail when it is not.
+    /// The faces, in order, that write the characters a font of the registry lacks (CJK, emoji); every
+    /// font the registry makes falls back on them.
+    static QStringList fallbackFamilies();
+    /// The families of the registry and its fallbacks that are not installed; empty when every one
+    /// resolves. The app refuses to start and the tests fail when it is not.
     static QStringList missingFamilies();
 };
 

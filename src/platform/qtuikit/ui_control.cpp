@@ -504,8 +504,15 @@ void UIButton::paintEvent(QPaintEvent *)
         background->draw(painter, QRectF(rect()));
     if (isHighlighted() && m_type == ButtonType::custom)
         painter.setOpacity(0.7);
-    if (auto image = currentImage())
+    if (auto image = currentImage()) {
+        // As the phone's buttons adjust their image when disabled: it fades, so that a button showing only an
+        // image looks as unavailable as it is.
+        const qreal opacity = painter.opacity();
+        if (!isEnabled())
+            painter.setOpacity(opacity * 0.45);
         image->draw(painter, imageRect(), tintColor());
+        painter.setOpacity(opacity);
+    }
     const QString title = currentTitle();
     if (!title.isEmpty()) {
         painter.setFont(m_font.qfont());

@@ -45,7 +45,8 @@ public:
     void sendActions(unsigned events);
 
     bool isControlEnabled() const { return isEnabled(); }
-    void setEnabled(bool enabled);
+    /// Virtual, so that a control whose look follows its state changes it however its owner holds it.
+    virtual void setEnabled(bool enabled);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     bool isHighlighted() const { return m_highlighted; }

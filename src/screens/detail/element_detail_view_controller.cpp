@@ -4,7 +4,7 @@
 #include "core/images/image_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
-#include "platform/foundation/localization.h"
+#include "core/utils/utils.h"
 #include "platform/foundation/string_format.h"
 #include "platform/qtuikit/ca_layer.h"
 #include "platform/qtuikit/ui_application.h"
@@ -20,7 +20,6 @@
 #include "social/model/tag.h"
 #include "ui_kit/style/app_ui.h"
 
-#include <QLocale>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
@@ -225,9 +224,7 @@ void ElementDetailViewController::viewDidLoad()
         m_datetimeLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (m_element.createdDate)
-        m_datetimeLabel->setText(
-            QLocale(platform::Localization::currentLanguage())
-                .toString(fromStoreDate(*m_element.createdDate).toLocalTime(), QLocale::ShortFormat));
+        m_datetimeLabel->setText(Utils::shortDateTimeString(fromStoreDate(*m_element.createdDate)));
     if (!isEmpty(m_element.story)) {
         m_descriptionLabel->setText(*m_element.story);
         m_descriptionLabel->setHidden(false);

@@ -4,7 +4,6 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
-#include "platform/foundation/localization.h"
 #include "platform/foundation/string_format.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -20,7 +19,6 @@
 #include "ui_kit/style/app_ui.h"
 #include "user_detail_collection_view_cell.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 
@@ -524,9 +522,7 @@ void UserDetailViewController::fillTwitterCell(UserDetailCollectionViewCellTwitt
         background->setImage(image->resizableImage(uik::EdgeInsets {40, 40, 35, 35}));
     cell.layoutIfNeeded();
     cell.datetimeLabel()->setText(
-        element.createdDate ? QLocale(platform::Localization::currentLanguage())
-                                  .toString(QDateTime::fromMSecsSinceEpoch(*element.createdDate), QLocale::ShortFormat)
-                            : QString());
+        element.createdDate ? Utils::shortDateTimeString(fromStoreDate(*element.createdDate)) : QString());
     cell.messageLabel()->setText(element.text.value_or(QString()));
     if (!element.media) {
         cell.setPhotoImageHeight(0);

@@ -119,17 +119,6 @@ void RelationshipViewController::listLoaded(std::optional<QList<Relationship>> r
             = std::max<int>(pageSize, m_relationships ? int(m_relationships->size()) : 0);
         return;
     }
-    QHash<RowId, Profile> accounts;
-    DatabaseHelper::readWithBlock([&](StoreContext &context) {
-        for (const Relationship &row : std::as_const(*rows)) {
-            const RowId account = direction() == RelationshipDirection::followers ? row.actor : row.recipient;
-            if (!accounts.contains(account)) {
-                if (std::optional<Profile> found = Profile::fetch(context, account))
-                    accounts.insert(account, std::move(*found));
-            }
-        }
-    });
-    m_accounts = std::move(accounts);
     m_relationships = std::move(rows);
     m_currentRelationshipCount = total;
     m_tableView->reloadData();
@@ -146,10 +135,11 @@ std::optional<Profile> RelationshipViewController::accountOfRow(qint64 row) cons
     const Relationship &relationship = m_relationships->at(row);
     const RowId account
         = direction() == RelationshipDirection::followers ? relationship.actor : relationship.recipient;
-    const auto found = m_accounts.constFind(account);
-    if (found == m_accounts.cend())
-        return std::nullopt;
-    return *found;
+    // Read as it is stored now, not as it was when the list came: a row filled again after the profile
+    // detail refreshed the account (after a follow, say) shows its new counts.
+    std::optional<Profile> found;
+    DatabaseHelper::readWithBlock([&](StoreContext &context) { found = Profile::fetch(context, account); });
+    return found;
 }
 
 // The table.
@@ -182,9 +172,10 @@ uik::UITableViewCell *RelationshipViewController::makeCell(uik::UITableView &tab
         QString key = QStringLiteral("Relationships.NoResults");
         if (isFirstTime())
             key += QStringLiteral(".FirstTime.") + texts::directionSuffix(direction());
-        const qreal height = m_relationships ? emptyRowHeight : rowHeight;
-        cell->noResultsLabel()->setFrame(
-            QRectF(16, 0, std::max<qreal>(0, table.bounds().width() - 32), height));
+        // A new cell has no size yet: it takes its row's before the label is placed in it, so that the label
+        // follows the cell's later resizing (to the table's final width) with its insets kept.
+        cell->setFrame(QRectF(0, 0, table.bounds().width(), m_relationships ? emptyRowHeight : rowHeight));
+        cell->noResultsLabel()->setFrame(cell->contentView()->bounds().adjusted(16, 0, -16, 0));
         cell->noResultsLabel()->setText(texts::localized(key));
         return cell;
     }

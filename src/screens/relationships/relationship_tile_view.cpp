@@ -3,6 +3,8 @@
 #include "platform/qtuikit/ui_image.h"
 #include "ui_kit/style/app_ui.h"
 
+#include <algorithm>
+
 namespace velmorant {
 
 namespace uik = platform::uik;
@@ -70,7 +72,11 @@ void RelationshipTileView::layoutSubviews()
     y += valueHeight;
     if (m_variation)
         m_variation->setFrame(QRectF(padding, y, width, variationHeight));
-    m_button->setFrame(QRectF(padding, box.height() - padding - buttonHeight, width, buttonHeight));
+    // The button spans the whole tile, so that a tap on its title or number lists the tile's rows too; its
+    // insets keep the title at the foot of the tile.
+    m_button->setFrame(box);
+    m_button->setContentEdgeInsets(
+        {std::max<qreal>(0, box.height() - padding - buttonHeight), padding, padding, padding});
 }
 
 } // namespace velmorant

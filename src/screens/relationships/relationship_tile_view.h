@@ -8,8 +8,9 @@
 namespace velmorant {
 
 /// One counter of the followers and following screens: a framed box with a title, a value, an optional
-/// variation under the value and a button that lists what the counter counts. The selected tile (the one
-/// whose list is shown) has its button disabled.
+/// variation under the value and a button that lists what the counter counts. The button covers the whole
+/// box, its title at the foot, so the tile takes a tap anywhere. The selected tile (the one whose list is
+/// shown) has its button disabled.
 class RelationshipTileView : public platform::uik::UIView
 {
     Q_OBJECT

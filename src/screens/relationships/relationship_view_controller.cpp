@@ -19,6 +19,7 @@
 #include "ui_kit/controls/no_results_table_view_cell.h"
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/feature/feature_screen_parts.h"
 #include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
@@ -516,6 +517,10 @@ void RelationshipViewController::installWordCloudButton()
         std::weak_ptr<const void>(weakSelf()));
     m_wordCloudButton = button;
     addOverlayButton(button);
+    // The list scrolls its last row clear of the floating button, whose counts it would otherwise cover.
+    uik::EdgeInsets inset = m_tableView->contentInset();
+    inset.bottom = button->frame().height() + 2 * feature_screen::OverlayButtons::margin;
+    m_tableView->setContentInset(inset);
 }
 
 void RelationshipViewController::openWordCloud()

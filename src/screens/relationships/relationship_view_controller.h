@@ -13,7 +13,6 @@
 #include "social/relationships/relationship_time_frames.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -183,8 +182,6 @@ private:
     QList<TimeFrame> m_timeFrames;
     Filter m_mainFilter = Filter::all;
     std::optional<QList<Relationship>> m_relationships;
-    /// The accounts of the listed rows, by row id.
-    QHash<RowId, Profile> m_accounts;
     bool m_relationshipListShouldBeLoaded = true;
     qint64 m_currentRelationshipCount = 0;
     int m_currentVisibleRelationshipCount = 0;

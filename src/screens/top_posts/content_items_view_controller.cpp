@@ -6,6 +6,7 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
+#include "core/utils/utils.h"
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -27,8 +28,6 @@
 #include "ui_kit/picker/picker_text_field.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
-
-#include <QLocale>
 
 namespace velmorant {
 
@@ -883,11 +882,8 @@ void ContentItemsViewController::fillCell(ContentItemsTableViewCell &cell, qint6
     if (target)
         cell.sourceLabel()->setText(QStringLiteral("► %1").arg(target->name.value_or(QString())));
     cell.datetime()->setTextAlignment(Qt::AlignVCenter | (target ? Qt::AlignRight : Qt::AlignLeft));
-    const QDateTime created = content.createdDate ? fromStoreDate(*content.createdDate) : QDateTime();
-    const QLocale locale;
-    cell.datetime()->setText(created.isValid() ? locale.toString(created.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                                                     + locale.toString(created.time(), QLocale::ShortFormat)
-                                               : QString());
+    cell.datetime()->setText(
+        content.createdDate ? Utils::shortDateTimeString(fromStoreDate(*content.createdDate)) : QString());
 
     cell.rankLabel()->setText(top_posts::rankText(row));
 

@@ -212,7 +212,8 @@ void ShareAppViewController::loadView()
     m_messageContentView->addSubview(m_messageBackgroundImageView);
     m_messageTextView = new MessageTextView();
     m_messageTextView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
-    m_messageTextView->setTextColor(Qt::white);
+    // The bubble behind the message is light, so the message is written in the palette's dark text colour.
+    m_messageTextView->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
     m_messageContentView->addSubview(m_messageTextView);
     root->addSubview(m_messageContentView);
 

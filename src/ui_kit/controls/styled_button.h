@@ -27,7 +27,7 @@ public:
     void applyStyle();
     /// Enables or disables, and dims the style's own background while disabled; a background of the
     /// screen's own choosing is left alone.
-    void setEnabled(bool enabled);
+    void setEnabled(bool enabled) override;
 
     /// The style's background colour.
     static QColor styleBackgroundColor(AppUI::ButtonStyle style);
