@@ -627,7 +627,7 @@ void ContentItemsViewController::showHideSearch()
 
 bool ContentItemsViewController::isSearchShown() const
 {
-    return m_table->contentOffset().y() < m_searchView->frame().height();
+    return m_table && m_table->contentOffset().y() < m_searchView->frame().height();
 }
 
 TopPostsSearch ContentItemsViewController::currentSearch() const
