@@ -140,7 +140,9 @@ TEST_F(Lists, VariableHeightsAndSectionsPlaceRowsByTheirOffsets)
     EXPECT_EQ(table->indexPathForRow(QPointF(10, 28 + 176 + 5)), std::nullopt); // on a header
 
     table->scrollToRow({1, 500}, UITableView::ScrollPosition::top, false);
-    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath {1, 500}));
+    // The row comes right below its section's header, which stays at the top over the row before.
+    EXPECT_EQ(table->rectForRow({1, 500}).top(), table->contentOffset().y() + 28);
+    EXPECT_EQ(table->headerFrameOnView(1).top(), table->contentOffset().y());
     expectCellsMatchRows(*table);
     table->scrollToRow({3, 4}, UITableView::ScrollPosition::bottom, false);
     EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath {3, 4}));
@@ -630,10 +632,13 @@ TEST_F(Tables, SectionHeadersComeFromThePoolAndShowTheirOwnSection)
         table->setContentOffset(QPointF(0, y));
         for (qint64 s = 0; s < source->sections; ++s) {
             UIView *header = table->headerViewForSection(s);
-            const QRectF rect = table->rectForHeader(s).translated(0, -y);
-            ASSERT_EQ(header != nullptr, rect.bottom() > 0 && rect.top() < 600) << "section " << s;
+            QRectF rect = table->rectForHeader(s).translated(0, -y);
+            const qreal sectionBottom = rect.top() + sectionHeight;
+            ASSERT_EQ(header != nullptr, sectionBottom > 0 && rect.top() < 600) << "section " << s;
             if (!header)
                 continue;
+            // The header of the section at the top stays there until its last row pushes it away.
+            rect.moveTop(std::max(rect.top(), std::min(0.0, sectionBottom - 32)));
             auto *view = qobject_cast<UITableViewHeaderFooterView *>(header);
             ASSERT_TRUE(view);
             ASSERT_EQ(view->textLabel()->text(), QStringLiteral("SECTION %1").arg(s));
@@ -809,6 +814,136 @@ TEST_F(Lists, SizeTransitionCompletesOnceTheTransitionHasEnded)
     window->setFrame(QRectF(0, 0, 667, 375));
     clock->settle();
     EXPECT_EQ(screen->events.size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+/// A screen that lays a bar out across its view, as the screens do, and notes each layout it hears of.
+class LayingOutScreen final : public UIViewController
+{
+public:
+    UIK_CLASS_NAME("LayingOutScreen")
+    QStringList events;
+    UIView *bar = nullptr;
+
+    void viewDidLoad() override
+    {
+        events << QStringLiteral("load");
+        bar = new UIView();
+        view()->addSubview(bar);
+    }
+    void viewWillLayoutSubviews() override { events << QStringLiteral("will"); }
+    void viewDidLayoutSubviews() override
+    {
+        events << QStringLiteral("did %1x%2").arg(view()->bounds().width()).arg(view()->bounds().height());
+        bar->setFrame(QRectF(0, 0, view()->bounds().width(), 44));
+    }
+};
+
+TEST_F(Lists, AScreenHearsOfEveryLayoutOfItsViewAfterItHasLoaded)
+{
+    auto screen = std::make_shared<LayingOutScreen>();
+    show(UINavigationController::withRoot(screen));
+    clock->settle();
+    ASSERT_GE(screen->events.size(), 3);
+    EXPECT_EQ(screen->events.mid(0, 2), QStringList({"load", "will"}));
+    const qreal width = screen->view()->bounds().width();
+    EXPECT_EQ(screen->bar->frame().width(), width);
+
+    // A change of size, a rotation among them.
+    screen->events.clear();
+    window->setFrame(QRectF(0, 0, 667, 375));
+    clock->settle();
+    ASSERT_FALSE(screen->events.isEmpty());
+    EXPECT_EQ(screen->events.last(),
+              QStringLiteral("did %1x%2")
+                  .arg(screen->view()->bounds().width())
+                  .arg(screen->view()->bounds().height()));
+    EXPECT_EQ(screen->view()->bounds().width(), 667);
+    EXPECT_EQ(screen->bar->frame().width(), 667);
+
+    // A layout asked for, and none while nothing asks.
+    screen->events.clear();
+    screen->view()->setNeedsLayout();
+    clock->runPending();
+    EXPECT_EQ(screen->events,
+              QStringList({"will", "did 667x" + QString::number(screen->view()->bounds().height())}));
+    screen->events.clear();
+    screen->view()->layoutIfNeeded();
+    clock->settle();
+    EXPECT_TRUE(screen->events.isEmpty());
+}
+
+/// A list whose header view and rows carry buttons, as a search panel at the top of a list does.
+class ListWithButtons final : public UITableViewDataSource, public UITableViewDelegate
+{
+public:
+    qint64 numberOfRows(UITableView &, qint64) override { return 30; }
+    UITableViewCell *cellForRow(UITableView &table, const IndexPath &path) override
+    {
+        auto *cell = static_cast<UITableViewCell *>(table.dequeueReusableCell("row"));
+        cell->textLabel()->setText(QStringLiteral("Row %1").arg(path.row));
+        return cell;
+    }
+    void didSelectRow(UITableView &, const IndexPath &path) override
+    {
+        heard << QStringLiteral("select %1").arg(path.row);
+    }
+    QStringList heard;
+};
+
+TEST_F(Lists, AControlInTheContentTakesATapWhileADragThatStartsOnItScrolls)
+{
+    auto rows = std::make_shared<ListWithButtons>();
+    auto table = std::make_unique<UITableView>(QRectF(0, 0, 375, 400));
+    table->registerCell("row", [&](const QString &id) {
+        auto *cell = new UITableViewCell(UITableViewCell::Style::basic, id);
+        auto *button = new UIButton(UIButton::ButtonType::system);
+        button->setTitle(QStringLiteral("Open"));
+        button->setFrame(QRectF(300, 4, 60, 36));
+        button->addAction(UIControl::touchUpInside, [&rows, cell](UIControl &) {
+            rows->heard << QStringLiteral("open in %1").arg(cell->textLabel()->text());
+        });
+        cell->contentView()->addSubview(button);
+        return cell;
+    });
+    auto *panel = new UIView(QRectF(0, 0, 375, 120));
+    auto *search = new UIButton(UIButton::ButtonType::system);
+    search->setTitle(QStringLiteral("Search"));
+    search->setFrame(QRectF(20, 40, 200, 44));
+    search->addAction(UIControl::touchUpInside,
+                      [&rows](UIControl &) { rows->heard << QStringLiteral("search"); });
+    panel->addSubview(search);
+    table->setTableHeaderView(panel);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->reloadData();
+    place(*table, QRectF(0, 20, 375, 400));
+
+    ASSERT_TRUE(drive::tap(*search));
+    EXPECT_EQ(rows->heard, QStringList({"search"}));
+
+    // A drag that starts on the button scrolls the list; the button hears nothing of it.
+    ASSERT_TRUE(drive::drag(*search, QPointF(0, -100)));
+    EXPECT_EQ(table->contentOffset().y(), 100);
+    EXPECT_FALSE(search->isHighlighted());
+    EXPECT_EQ(rows->heard, QStringList({"search"}));
+    EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
+
+    // In a row: the button acts, anywhere else the row is selected.
+    const IndexPath third {0, 2};
+    auto *button = table->cellForRow(third)->contentView()->findChild<UIButton *>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(drive::tap(*button));
+    ASSERT_TRUE(drive::select(*table, third));
+    EXPECT_EQ(rows->heard, QStringList({"search", "open in Row 2", "select 2"}));
+
+    // A drag from a row's button ends in no selection either.
+    rows->heard.clear();
+    ASSERT_TRUE(drive::drag(*button, QPointF(0, -60)));
+    EXPECT_TRUE(rows->heard.isEmpty());
 }
 
 } // namespace

@@ -483,6 +483,16 @@ TEST_F(BestTimeScreenTest, WithNoPostStoredTheFirstAppearanceDownloadsThenShowsT
     EXPECT_EQ(labelOf(*screen->dayPartTableView(), 0, 1), QStringLiteral("Sun"));
     EXPECT_EQ(labelOf(*screen->legendView(), 0, 0), text("BEST_TIME_TO_POST_LEGEND_MIN"));
 
+    // The grids follow a change of the screen's size.
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_EQ(screen->scrollView()->frame().width(), 320);
+    for (const uik::GridView *grid :
+         {screen->legendView(), screen->dayPartTableView(), screen->timeTableView()})
+        EXPECT_EQ(grid->frame().width(), 320 - 2 * 8);
+    window->setFrame(QRectF(0, 0, 375, 667));
+    clock->settle(std::chrono::seconds(1));
+
     // Again on view: nothing is loaded again.
     const int requests = timelineRequests();
     tabs->setSelectedIndex(0);

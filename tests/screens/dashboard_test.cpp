@@ -12,6 +12,7 @@
 #include "platform/settings/user_defaults.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "sandbox/fault_injector.h"
+#include "sandbox_screen_fixture.h"
 #include "screens/best_time/best_time_model.h"
 #include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/dashboard/dashboard_chart_view_controller.h"
@@ -54,25 +55,12 @@ const QString PromotedApp = QStringLiteral("5830462714");
 
 /// The dashboard in a navigation controller against the simulated Twitter service, with the English texts,
 /// recorded analytics and prompts that only note when they were asked for.
-class DashboardTest : public test::TwitterClientTest
+class DashboardTest : public test::SandboxScreenTest
 {
 protected:
     void SetUp() override
     {
-        FileHelper::resetSharedForTesting();
-        TwitterClientTest::SetUp();
-        signInDemo();
-        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
-        uik::Appearance::reset();
-        uik::UIStoryboard::resetAll();
-        uik::Trace::shared().clear();
-        StatisticsHelper::resetSharedInstanceForTesting();
-        StatisticsHelperSwift::resetSharedInstanceForTesting();
-        platform::UserDefaults::resetStandardForTesting();
-        ViewControllerManager::shared().reset();
-        cleanDialogs();
-        storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
-        registerDialogScenes(storyboard);
+        SandboxScreenTest::SetUp();
         registerDashboardScenes(storyboard);
         registerDashboardChartScenes(storyboard);
 
@@ -94,42 +82,21 @@ protected:
         hooks.showShareAppAutomatically = nullptr;
         previousHooks = ShellHooks::install(std::move(hooks));
 
-        me = QString::number(sandbox->demoUserId());
         write([this](StoreContext &context) {
             Profile own = Profile::findOrCreateEntityInContext(context, me);
             own.followerCount = 1200;
             own.save(context);
         });
-        window = std::make_unique<uik::UIWindow>();
     }
 
     void TearDown() override
     {
         dashboard.reset();
         navigation.reset();
-        window.reset();
-        uik::Animator::shared().finishAll();
-        TipManager::hideAllTips();
-        clock->settle(std::chrono::seconds(30));
-        uik::drive::flushDeferredDeletes();
-        cleanDialogs();
+        SandboxScreenTest::TearDown();
         ShellHooks::install(previousHooks);
-        uik::UIStoryboard::resetAll();
-        ViewControllerManager::shared().reset();
-        platform::UserDefaults::resetStandardForTesting();
-        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
         DashboardManager::sharedInstance().setConfiguration(nullptr);
         DashboardManager::sharedInstance().setFormulaConfiguration(nullptr);
-        TwitterClientTest::TearDown();
-        FileHelper::resetSharedForTesting();
-    }
-
-    static void cleanDialogs()
-    {
-        PopupPresenter::shared().reset();
-        ModalViewControllerManager::sharedInstance().setControllers({});
-        ModalViewControllerSwift::resetCurrentModalForTesting();
-        error_alert::resetSignOutForTesting();
     }
 
     void setElements(const QString &json) { config->set(QStringLiteral("dashboardElements"), json); }
@@ -198,12 +165,6 @@ protected:
         clock->runPending();
     }
 
-    std::shared_ptr<AlertViewController> alert() const
-    {
-        return std::dynamic_pointer_cast<AlertViewController>(
-            ModalViewControllerManager::sharedInstance().top());
-    }
-
     DashboardCollectionViewCell *card(const QString &widget) const
     {
         return dashboard->dashboardCells().value(DashboardCollectionViewCell::ReusePrefix + widget);
@@ -235,17 +196,12 @@ protected:
         return kinds;
     }
 
-    std::shared_ptr<uik::UIStoryboard> storyboard;
     std::shared_ptr<RemoteConfiguration> configuration;
-    std::unique_ptr<uik::UIWindow> window;
     std::shared_ptr<uik::UINavigationController> navigation;
     std::shared_ptr<DashboardViewController> dashboard;
     ShellHooks previousHooks;
     QList<platform::Duration> prompts;
     platform::Duration dataShownAt {0};
-    QString me;
-    test::ScopedRecordingAnalytics analytics;
-    test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
 };
 
 } // namespace

@@ -233,6 +233,17 @@ TEST_F(ElementDetailTest, PhotoTakesTheWidthItDeservesOnPhoneAndPad)
     }
 }
 
+TEST_F(ElementDetailTest, TheTextFollowsAChangeOfTheScreensSize)
+{
+    auto screen = open(save({.text = QStringLiteral("A tweet that runs across the screen")}));
+    const qreal before = screen->messageTextView()->frame().width();
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    EXPECT_EQ(screen->scrollView()->frame().width(), 320);
+    EXPECT_EQ(screen->messageTextView()->frame().width(), before + 320 - 375);
+    EXPECT_EQ(screen->nameLabel()->frame().right(), screen->messageTextView()->frame().right());
+}
+
 TEST_F(ElementDetailTest, PhotoThatFailsIsLoggedAndLeavesNoPictureArea)
 {
     auto screen = open(save({.media = mediaOfType(1, QStringLiteral("https://pictures.test/gone.jpg"))}));

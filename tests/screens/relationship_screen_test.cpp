@@ -300,6 +300,23 @@ TEST_F(RelationshipScreenTest, WhileSignedOutTheEmptyListsTextFitsItsRow)
     EXPECT_EQ(row.width(), screen->relationshipTableView()->bounds().width());
 }
 
+TEST_F(RelationshipScreenTest, TheTilesTheListAndTheWordCloudButtonFollowAChangeOfSize)
+{
+    open();
+    dismissAlert();
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    const qreal width = screen->view()->bounds().width();
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(screen->timeFrameSegmentControl()->frame().right(), width - 12);
+    EXPECT_EQ(screen->tile(Kind::started)->frame().right(), width - 12);
+    EXPECT_EQ(screen->relationshipTableView()->frame().width(), width);
+    EXPECT_EQ(screen->relationshipTableView()->frame().bottom(), screen->view()->bounds().height());
+    if (screen->wordCloudButton()) {
+        EXPECT_EQ(screen->wordCloudButton()->frame().right(), width - 20);
+    }
+}
+
 TEST_F(RelationshipScreenTest, WithoutADelayTheFirstVisitPromotesNothing)
 {
     configService->setValue(QStringLiteral("automaticPopupDelay"), QStringLiteral("0"));

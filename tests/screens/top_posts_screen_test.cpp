@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_text_view.h"
 #include "screens/detail/detail_scenes.h"
 #include "screens/detail/element_detail_view_controller.h"
+#include "screens/detail/user_detail_view_controller.h"
 #include "screens/top_posts/content_items_table_view_cell.h"
 #include "screens/top_posts/content_items_view_controller.h"
 #include "screens/top_posts/top_posts_scenes.h"
@@ -817,6 +818,103 @@ TEST_F(TopPostsScreenTest, RowAndDetailShowTheTweetTimeInTheUsersZoneAndFormats)
     auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->datetimeLabel()->text(), listed);
+}
+
+TEST_F(TopPostsScreenTest, TheSearchPanelScrollsAwayWithTheRowsAndItsButtonBringsItBack)
+{
+    std::vector<Tweet> tweets;
+    for (int i = 0; i < 12; ++i)
+        tweets.push_back({.text = QStringLiteral("Tweet %1").arg(i), .activity = float(20 - i)});
+    seed(tweets);
+    load();
+    uik::UITableView &list = *screen->contentItemsTable();
+    const qreal panel = screen->searchView()->frame().height();
+    ASSERT_TRUE(screen->isSearchShown());
+    ASSERT_EQ(list.contentOffset().y(), 0);
+    EXPECT_EQ(screen->searchView()->superview(), list.contentView()) << "the panel is the top of the list";
+
+    // A drag on the rows takes the panel away; the title bar with the search button stays on top.
+    ASSERT_TRUE(uik::drive::drag(*cell(1), QPointF(0, -(panel + 100))));
+    clock->settle();
+    EXPECT_GT(list.contentOffset().y(), panel);
+    EXPECT_FALSE(screen->isSearchShown());
+    EXPECT_EQ(screen->searchButton()->convertRect(screen->searchButton()->bounds(), &list).top(), 0);
+
+    // The search button brings it back, and from the top scrolls it away again.
+    ASSERT_TRUE(uik::drive::tap(*screen->searchButton()));
+    clock->settle();
+    EXPECT_EQ(list.contentOffset().y(), 0);
+    EXPECT_TRUE(screen->isSearchShown());
+    ASSERT_TRUE(uik::drive::tap(*screen->searchButton()));
+    clock->settle();
+    EXPECT_EQ(list.contentOffset().y(), panel);
+
+    // A drag that starts on a control of the panel scrolls; the control does nothing.
+    screen->showSearchAnimated(false);
+    ASSERT_TRUE(uik::drive::drag(*screen->topLikedButton(), QPointF(0, -120)));
+    clock->settle();
+    EXPECT_GT(list.contentOffset().y(), 80);
+    EXPECT_FALSE(screen->topLikedButton()->isSelected());
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("Top tweets"));
+    // A tap on it acts.
+    screen->showSearchAnimated(false);
+    ASSERT_TRUE(uik::drive::tap(*screen->topLikedButton()));
+    clock->settle();
+    EXPECT_TRUE(screen->topLikedButton()->isSelected());
+}
+
+TEST_F(TopPostsScreenTest, TheScreenFollowsAChangeOfItsSize)
+{
+    seed({{.text = QStringLiteral("Wide"), .activity = 2},
+          {.type = 1,
+           .text = QStringLiteral("Lake"),
+           .activity = 1,
+           .picture = QStringLiteral("https://p.test/lake.jpg")}});
+    load();
+    const auto fills = [&](qreal width) {
+        EXPECT_EQ(screen->view()->bounds().width(), width);
+        EXPECT_EQ(screen->filterView()->frame().width(), width);
+        EXPECT_EQ(screen->contentItemsTable()->frame().width(), width);
+        EXPECT_EQ(screen->searchView()->frame().width(), width);
+        EXPECT_EQ(screen->searchButton()->frame().right(), width);
+        EXPECT_EQ(screen->filterRightSegmentedControl()->frame().right(), width - 10);
+        EXPECT_EQ(screen->textSearchTextField()->frame().right(), width - 15);
+        EXPECT_EQ(screen->collageButton()->frame().right(), width - 20);
+        ASSERT_TRUE(cell(0));
+        EXPECT_EQ(cell(0)->frame().width(), width);
+    };
+    fills(375);
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    fills(320);
+    EXPECT_EQ(screen->contentItemsTable()->frame().bottom(), screen->view()->bounds().height());
+}
+
+TEST_F(TopPostsScreenTest, TheAuthorsPictureOfARowOpensTheAuthorsProfile)
+{
+    seed({{.text = QStringLiteral("First"), .activity = 2},
+          {.text = QStringLiteral("Second"), .activity = 1}});
+    load();
+    screen->hideSearchAnimated(false);
+    clock->settle();
+    // Top posts lists the user's own tweets and hides who wrote them; a row that shows its author offers
+    // the author's profile.
+    ContentItemsTableViewCell *row = cell(1);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->isActorVisible());
+    EXPECT_TRUE(row->profilePictureButton()->isHidden());
+    row->setIsActorVisible(true);
+    row->layoutIfNeeded();
+    auto navigation = screen->navigationController();
+    ASSERT_TRUE(uik::drive::tap(*row->profilePictureButton()));
+    EXPECT_EQ(events(QStringLiteral("a_lunderwickUserDetailButton")).size(), 1);
+    EXPECT_EQ(row->profilePictureButton()->tag(), 1);
+    EXPECT_TRUE(screen->contentItemsTable()->indexPathsForSelectedRows().empty());
+    auto detail = std::dynamic_pointer_cast<UserDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->platform, 3);
+    EXPECT_EQ(detail->profile.profileID, kOwnId);
+    EXPECT_EQ(detail->referenceProfile.rowId, ownRow);
 }
 
 TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)

@@ -9,6 +9,7 @@
 #include "platform/qtuikit/ui_window.h"
 #include "platform/settings/user_defaults.h"
 #include "sandbox/fault_injector.h"
+#include "sandbox_screen_fixture.h"
 #include "screens/detail/detail_scenes.h"
 #include "screens/detail/element_detail_view_controller.h"
 #include "screens/detail/user_detail_view_controller.h"
@@ -59,31 +60,17 @@ public:
 
 /// The profile detail against the simulated Twitter service, pushed from a list in the main window, with
 /// recorded analytics and the English texts.
-class UserDetailTest : public test::TwitterClientTest
+class UserDetailTest : public test::SandboxScreenTest
 {
 protected:
     void SetUp() override
     {
-        FileHelper::resetSharedForTesting();
-        TwitterClientTest::SetUp();
-        signInDemo();
-        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
-        uik::Appearance::reset();
-        uik::UIStoryboard::resetAll();
-        uik::Trace::shared().clear();
-        StatisticsHelper::resetSharedInstanceForTesting();
-        StatisticsHelperSwift::resetSharedInstanceForTesting();
-        platform::UserDefaults::resetStandardForTesting();
-        ViewControllerManager::shared().reset();
-        cleanDialogs();
-        storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
-        registerDialogScenes(storyboard);
+        SandboxScreenTest::SetUp();
         registerDetailScenes(storyboard);
         // The lists come from the storyboard, as the tab bar makes them.
-        storyboard->registerScene(QStringLiteral("ListScreen"), [] { return std::make_shared<ListScreen>(); });
-        window = std::make_unique<uik::UIWindow>();
+        storyboard->registerScene(QStringLiteral("ListScreen"),
+                                  [] { return std::make_shared<ListScreen>(); });
 
-        me = QString::number(sandbox->demoUserId());
         // Accounts not refreshed yet have no picture address: the fallback picture comes from the simulated
         // picture host, never from the real one.
         config->set(QStringLiteral("profileDefaultPictureUrl"),
@@ -119,24 +106,7 @@ protected:
         list.reset();
         detail.reset();
         navigation.reset();
-        window.reset();
-        clock->settle();
-        uik::drive::flushDeferredDeletes();
-        cleanDialogs();
-        uik::UIStoryboard::resetAll();
-        ViewControllerManager::shared().reset();
-        platform::UserDefaults::resetStandardForTesting();
-        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
-        TwitterClientTest::TearDown();
-        FileHelper::resetSharedForTesting();
-    }
-
-    static void cleanDialogs()
-    {
-        PopupPresenter::shared().reset();
-        ModalViewControllerManager::sharedInstance().setControllers({});
-        ModalViewControllerSwift::resetCurrentModalForTesting();
-        error_alert::resetSignOutForTesting();
+        SandboxScreenTest::TearDown();
     }
 
     Profile stored(const QString &id)
@@ -193,11 +163,6 @@ protected:
         return count;
     }
 
-    std::shared_ptr<AlertViewController> alert() const
-    {
-        return std::dynamic_pointer_cast<AlertViewController>(ModalViewControllerManager::sharedInstance().top());
-    }
-
     /// The error events of the screen's own requests (the account's picture has its own, managed).
     QList<test::AnalyticsCall> errorsFrom(const QString &source)
     {
@@ -239,14 +204,10 @@ protected:
         });
     }
 
-    std::shared_ptr<uik::UIStoryboard> storyboard;
-    std::unique_ptr<uik::UIWindow> window;
     std::shared_ptr<ListScreen> list;
     std::shared_ptr<uik::UINavigationController> navigation;
     std::shared_ptr<UserDetailViewController> detail;
-    QString me, followed, fan, stranger;
-    test::ScopedRecordingAnalytics analytics;
-    test::ScopedPreferredLanguages languages {QStringList {QStringLiteral("en")}};
+    QString followed, fan, stranger;
 };
 
 TEST_F(UserDetailTest, APrivateAccountShowsItsNamesAndTheNoticeWithoutAskingTwitter)
@@ -462,6 +423,17 @@ TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)
     EXPECT_EQ(analytics.usage().eventsNamed("v_userDetailLoaded").size(), 1);
     // A new appearance would refresh from the network again; the picture is of the screen as it is.
     EXPECT_FALSE(test::writeGalleryShot(*window, "user_detail_normal").isEmpty());
+}
+
+TEST_F(UserDetailTest, TheScreenFollowsAChangeOfItsSize)
+{
+    open(followed);
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    EXPECT_EQ(detail->view()->bounds().width(), 320);
+    EXPECT_EQ(detail->detailScrollView()->frame().size(), detail->view()->bounds().size());
+    EXPECT_EQ(detail->profileDataView()->frame().width(), 320);
+    EXPECT_EQ(detail->listCollectionView()->frame().width(), 320);
 }
 
 TEST_F(UserDetailTest, BothDetailSeguesOpenFromAnyScreen)

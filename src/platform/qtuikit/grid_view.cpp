@@ -92,25 +92,12 @@ void GridView::setDataSource(std::weak_ptr<GridViewDataSource> dataSource)
 
 void GridView::registerCellClass(const QString &name, CellFactory factory)
 {
-    m_factories.insert(name, std::move(factory));
+    m_cells.registerFactory(name, std::move(factory));
 }
 
 GridViewCell *GridView::dequeueReusableCell(const QString &name)
 {
-    auto &pool = m_pool[name];
-    if (!pool.empty()) {
-        GridViewCell *cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_factories.constFind(name);
-    if (factory == m_factories.constEnd() || !*factory)
-        return nullptr;
-    GridViewCell *cell = (*factory)(name);
-    if (cell)
-        ++m_created;
-    return cell;
+    return m_cells.dequeue(name);
 }
 
 void GridView::setIntercellSpacing(const QSizeF &spacing)
@@ -130,7 +117,7 @@ void GridView::setGridStyle(const GridStyle &style)
 void GridView::reloadData()
 {
     for (auto &[index, cell] : m_visible)
-        enqueue(cell);
+        m_cells.enqueue(cell);
     m_visible.clear();
     computeLayout();
     tile();
@@ -222,7 +209,7 @@ void GridView::contentOffsetChanged()
     // again.
     if ((!m_loaded || frame().size() != m_laidOutSize) && !m_dataSource.expired() && !m_tiling) {
         for (auto &[index, cell] : m_visible)
-            enqueue(cell);
+            m_cells.enqueue(cell);
         m_visible.clear();
         computeLayout();
     }
@@ -260,12 +247,6 @@ std::pair<qint64, qint64> GridView::span(const std::vector<qreal> &starts, qreal
     return {lo, hi};
 }
 
-void GridView::enqueue(GridViewCell *cell)
-{
-    cell->hide();
-    m_pool[cell->reuseIdentifier()].push_back(cell);
-}
-
 void GridView::tile()
 {
     if (m_tiling || !m_loaded)
@@ -291,7 +272,7 @@ void GridView::tile()
     std::sort(wanted.begin(), wanted.end());
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-            enqueue(it->second);
+            m_cells.enqueue(it->second);
             it = m_visible.erase(it);
         } else {
             ++it;
@@ -305,8 +286,7 @@ void GridView::tile()
             cell = source->cellForItem(*this, index);
             if (!cell)
                 continue;
-            auto &pool = m_pool[cell->reuseIdentifier()];
-            pool.erase(std::remove(pool.begin(), pool.end(), cell), pool.end());
+            m_cells.claim(cell);
             m_visible.emplace(index, cell);
         }
         if (!cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reuse_pool.h"
 #include "ui_scroll_view.h"
 
 #include <QHash>
@@ -66,7 +67,7 @@ class GridView : public UIScrollView
 {
     Q_OBJECT
 public:
-    using CellFactory = std::function<GridViewCell *(const QString &reuseIdentifier)>;
+    using CellFactory = ReusePool<GridViewCell>::Factory;
 
     explicit GridView(const QRectF &frame = {}, QWidget *parent = nullptr);
 
@@ -100,7 +101,7 @@ public:
     /// The cell on view at the place, if any.
     GridViewCell *cellForItem(const GridIndex &index) const;
     std::vector<GridViewCell *> visibleCells() const;
-    std::size_t cellsCreated() const { return m_created; }
+    std::size_t cellsCreated() const { return m_cells.created(); }
 
 protected:
     void contentOffsetChanged() override;
@@ -113,7 +114,6 @@ private:
     void computeLayout();
     void tile();
     void placePanes();
-    void enqueue(GridViewCell *cell);
     PaneKind paneOf(const GridIndex &index) const;
     /// Where the pane's top-left corner lies in the content.
     QPointF paneOrigin(PaneKind pane) const;
@@ -122,8 +122,7 @@ private:
                                           qint64 end, qreal from, qreal to);
 
     std::weak_ptr<GridViewDataSource> m_dataSource;
-    QHash<QString, CellFactory> m_factories;
-    QHash<QString, std::vector<GridViewCell *>> m_pool;
+    ReusePool<GridViewCell> m_cells;
     std::map<GridIndex, GridViewCell *> m_visible;
     std::array<Pane *, 4> m_panes {};
     /// Where each row and column starts, spacing included, with one more entry for the end.
@@ -136,7 +135,6 @@ private:
     bool m_loaded = false;
     bool m_tiling = false;
     QSizeF m_laidOutSize;
-    std::size_t m_created = 0;
 };
 
 } // namespace velmorant::platform::uik

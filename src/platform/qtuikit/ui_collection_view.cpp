@@ -76,25 +76,12 @@ void UICollectionView::setDelegate(std::weak_ptr<UICollectionViewDelegate> deleg
 
 void UICollectionView::registerCell(const QString &reuseIdentifier, CellFactory factory)
 {
-    m_factories.insert(reuseIdentifier, std::move(factory));
+    m_cells.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 UICollectionViewCell *UICollectionView::dequeueReusableCell(const QString &reuseIdentifier)
 {
-    auto &pool = m_pool[reuseIdentifier];
-    if (!pool.empty()) {
-        UICollectionViewCell *cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_factories.constFind(reuseIdentifier);
-    if (factory == m_factories.constEnd() || !*factory)
-        return nullptr;
-    UICollectionViewCell *cell = (*factory)(reuseIdentifier);
-    if (cell)
-        ++m_created;
-    return cell;
+    return m_cells.dequeue(reuseIdentifier);
 }
 
 bool UICollectionView::isHorizontal() const
@@ -311,16 +298,10 @@ std::vector<IndexPath> UICollectionView::indexPathsForVisibleItems() const
     return paths;
 }
 
-void UICollectionView::enqueue(UICollectionViewCell *cell)
-{
-    cell->hide();
-    m_pool[cell->reuseIdentifier()].push_back(cell);
-}
-
 void UICollectionView::reloadData()
 {
     for (auto &[path, cell] : m_visible)
-        enqueue(cell);
+        m_cells.enqueue(cell);
     m_visible.clear();
     m_selected.clear();
     computeLayout();
@@ -388,7 +369,7 @@ void UICollectionView::tile()
     }
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-            enqueue(it->second);
+            m_cells.enqueue(it->second);
             it = m_visible.erase(it);
         } else {
             ++it;
@@ -404,8 +385,7 @@ void UICollectionView::tile()
                 continue;
             if (cell->parentWidget() != contentView())
                 cell->setParent(contentView());
-            auto &pool = m_pool[cell->reuseIdentifier()];
-            pool.erase(std::remove(pool.begin(), pool.end(), cell), pool.end());
+            m_cells.claim(cell);
             cell->setSelected(m_selected.contains(path));
             m_visible.emplace(path, cell);
         }
@@ -594,7 +574,7 @@ void UICollectionView::applyUpdates()
         if (after)
             kept.emplace(*after, cell);
         else
-            enqueue(cell);
+            m_cells.enqueue(cell);
     }
     m_visible = std::move(kept);
     std::set<IndexPath> selected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell_background_views.h"
+#include "reuse_pool.h"
 #include "ui_scroll_view.h"
 
 #include <QFlags>
@@ -85,7 +86,7 @@ class UICollectionView : public UIScrollView
 {
     Q_OBJECT
 public:
-    using CellFactory = std::function<UICollectionViewCell *(const QString &reuseIdentifier)>;
+    using CellFactory = ReusePool<UICollectionViewCell>::Factory;
     /// Where an item comes to lie when the view scrolls to it: at most one of each axis.
     enum ScrollPositionFlag {
         none = 0,
@@ -159,7 +160,7 @@ public:
     void performBatchUpdates(const std::function<void()> &updates,
                              std::function<void(bool finished)> completion = {});
 
-    std::size_t cellsCreated() const { return m_created; }
+    std::size_t cellsCreated() const { return m_cells.created(); }
 
 protected:
     void contentOffsetChanged() override;
@@ -199,7 +200,6 @@ private:
     void layOutSizedItems(Section &section, qint64 index, UICollectionViewDelegate &delegate);
     void computeLayout();
     void tile();
-    void enqueue(UICollectionViewCell *cell);
     void applyUpdates();
     /// Where an item is after the updates; none when they delete it.
     static std::optional<IndexPath> pathAfterUpdates(const PendingUpdates &updates, IndexPath path);
@@ -209,14 +209,12 @@ private:
     std::weak_ptr<UICollectionViewDelegate> m_delegate;
     std::vector<Section> m_sections;
     std::map<IndexPath, UICollectionViewCell *> m_visible;
-    QHash<QString, std::vector<UICollectionViewCell *>> m_pool;
-    QHash<QString, CellFactory> m_factories;
+    ReusePool<UICollectionViewCell> m_cells;
     std::set<IndexPath> m_selected;
     bool m_allowsSelection = true;
     bool m_allowsMultipleSelection = false;
     PendingUpdates m_pending;
     int m_batchDepth = 0;
-    std::size_t m_created = 0;
     bool m_loaded = false;
     QSizeF m_laidOutSize;
     bool m_tiling = false;

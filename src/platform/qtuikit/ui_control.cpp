@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "trace.h"
+#include "ui_scroll_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +96,46 @@ unsigned UIControl::state() const
 void UIControl::tapped()
 {
     sendActions(touchUpInside | primaryActionTriggered);
+}
+
+bool UIControl::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && isEnabled()) {
+            m_touch = Touch::tracking;
+            m_touchStart = mouse->position();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        UIScrollView *scroll = nullptr;
+        if (m_touch == Touch::tracking && (mouse->buttons() & Qt::LeftButton)
+            && UIScrollView::isDrag(mouse->position() - m_touchStart)
+            && (scroll = UIScrollView::enclosing(*this))) {
+            m_touch = Touch::handedOver;
+            setHighlighted(false);
+            scroll->takeOverDrag(mapTo(scroll, m_touchStart));
+        }
+        if (m_touch == Touch::handedOver) {
+            // Ignored, the move goes on to the parents, up to the scroll view.
+            event->ignore();
+            return false;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(m_touch, Touch::none) == Touch::handedOver) {
+            event->ignore();
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    return UIView::event(event);
 }
 
 void UIControl::mousePressEvent(QMouseEvent *event)

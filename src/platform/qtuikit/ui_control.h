@@ -58,6 +58,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     /// The event a completed tap sends besides touchUpInside (a switch: valueChanged).
     virtual void tapped();
+    /// A touch that begins here inside a scroll view's content and moves further than a tap would is the
+    /// scroll view's: the control lets it go unhighlighted, and the moves and the release go on to the
+    /// scroll view, so that a drag that starts on a control still scrolls.
+    bool event(QEvent *event) override;
 
 private:
     struct Entry
@@ -73,6 +77,8 @@ private:
     ActionId m_nextId = 1;
     bool m_selected = false;
     bool m_highlighted = false;
+    enum class Touch { none, tracking, handedOver } m_touch = Touch::none;
+    QPointF m_touchStart;
 };
 
 /// A label: plain text (never read as markup), or attributed text whose runs set their own font, colour and

@@ -163,6 +163,23 @@ void UIScrollView::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+UIScrollView *UIScrollView::enclosing(const QWidget &view)
+{
+    for (QWidget *parent = view.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<UIScrollView *>(parent); scroll && scroll->isScrollEnabled())
+            return scroll;
+        if (parent->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void UIScrollView::takeOverDrag(const QPointF &start)
+{
+    m_dragging = true;
+    m_dragStart = start;
+}
+
 void UIScrollView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)

@@ -3,6 +3,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "ui_view.h"
 
+#include <cmath>
 #include <functional>
 
 namespace velmorant::platform::uik {
@@ -34,6 +35,15 @@ public:
     /// Scrolls by the user's gesture: clamped to the content, then the scroll callbacks.
     void scrollBy(const QPointF &delta);
     void scrollRectToVisible(const QRectF &rect, bool animated);
+
+    /// Whether a touch that moved so far is a drag rather than a tap.
+    static bool isDrag(const QPointF &moved) { return std::abs(moved.x()) + std::abs(moved.y()) > tapSlop; }
+    /// The nearest scroll view around the view that the user can scroll, if any.
+    static UIScrollView *enclosing(const QWidget &view);
+    /// A view of the content lets go of a touch that began on it at the point (in this view's coordinates)
+    /// and became a drag: the content follows the rest of the drag from that point, as its moves and its
+    /// release come on here.
+    void takeOverDrag(const QPointF &start);
 
     /// The view subviews are added to.
     UIView *contentView() const { return m_content; }
@@ -91,6 +101,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    /// How far a finger may wobble during a tap.
+    static constexpr qreal tapSlop = 6;
     friend class UIRefreshControl;
     void updateIndicator();
     UIView *m_content;

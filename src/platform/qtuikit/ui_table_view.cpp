@@ -46,7 +46,6 @@ UITableViewCell::UITableViewCell(Style style, QString reuseIdentifier, QWidget *
 {
     setBackgroundColor(Qt::white);
     m_content->show();
-    m_content->setUserInteractionEnabled(false);
     m_decoration = new CellDecoration([this](QPainter &painter) { paintDecorations(painter); }, this);
     m_decoration->show();
     m_decoration->stackUnder(m_content);
@@ -228,14 +227,13 @@ UITableView::UITableView(const QRectF &frame, Style style, QWidget *parent)
 {
     setManagesContentLayout(true);
     setBackgroundColor(style == Style::grouped ? QColor(239, 239, 244) : QColor(Qt::white));
-    contentView()->setUserInteractionEnabled(false);
 }
 
 UITableView::~UITableView()
 {
     // Cells and headers are children of the content view: Qt deletes them with it.
     m_visible.clear();
-    m_pool.clear();
+    m_cells.clear();
 }
 
 void UITableView::setDataSource(std::weak_ptr<UITableViewDataSource> dataSource)
@@ -294,53 +292,22 @@ void UITableView::setTableFooterView(UIView *view)
 
 void UITableView::registerCell(const QString &reuseIdentifier, CellFactory factory)
 {
-    m_factories.insert(reuseIdentifier, std::move(factory));
+    m_cells.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 UITableViewCell *UITableView::dequeueReusableCell(const QString &reuseIdentifier)
 {
-    auto &pool = m_pool[reuseIdentifier];
-    if (!pool.empty()) {
-        UITableViewCell *cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_factories.constFind(reuseIdentifier);
-    if (factory == m_factories.constEnd() || !*factory)
-        return nullptr;
-    UITableViewCell *cell = (*factory)(reuseIdentifier);
-    if (cell)
-        ++m_created;
-    return cell;
+    return m_cells.dequeue(reuseIdentifier);
 }
 
 void UITableView::registerHeaderFooterView(const QString &reuseIdentifier, HeaderFooterViewFactory factory)
 {
-    m_headerFactories.insert(reuseIdentifier, std::move(factory));
+    m_headerViews.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 UITableViewHeaderFooterView *UITableView::dequeueReusableHeaderFooterView(const QString &reuseIdentifier)
 {
-    auto &pool = m_headerPool[reuseIdentifier];
-    if (!pool.empty()) {
-        UITableViewHeaderFooterView *header = pool.back();
-        pool.pop_back();
-        header->prepareForReuse();
-        return header;
-    }
-    auto factory = m_headerFactories.constFind(reuseIdentifier);
-    if (factory == m_headerFactories.constEnd() || !*factory)
-        return nullptr;
-    return (*factory)(reuseIdentifier);
-}
-
-std::size_t UITableView::pooledCellCount() const
-{
-    std::size_t count = 0;
-    for (const auto &pool : m_pool)
-        count += pool.size();
-    return count;
+    return m_headerViews.dequeue(reuseIdentifier);
 }
 
 qint64 UITableView::numberOfRows(qint64 section) const
@@ -399,7 +366,7 @@ void UITableView::reloadData()
 {
     trace(QStringLiteral("table"), QStringLiteral("reload"));
     for (auto &[path, cell] : m_visible)
-        enqueue(cell);
+        m_cells.enqueue(cell);
     m_visible.clear();
     for (auto &[section, header] : m_headers)
         retireHeader(header);
@@ -415,16 +382,10 @@ void UITableView::reloadRows(const std::vector<IndexPath> &indexPaths)
         auto it = m_visible.find(path);
         if (it == m_visible.end())
             continue;
-        enqueue(it->second);
+        m_cells.enqueue(it->second);
         m_visible.erase(it);
     }
     tile();
-}
-
-void UITableView::enqueue(UITableViewCell *cell)
-{
-    cell->hide();
-    m_pool[cell->reuseIdentifier()].push_back(cell);
 }
 
 QRectF UITableView::rectForRow(const IndexPath &indexPath) const
@@ -443,6 +404,18 @@ QRectF UITableView::rectForHeader(qint64 section) const
         return {};
     const Section &s = m_sections[static_cast<std::size_t>(section)];
     return QRectF(0, s.top, frame().width(), s.headerHeight);
+}
+
+QRectF UITableView::headerFrameOnView(qint64 section) const
+{
+    QRectF rect = rectForHeader(section);
+    if (m_style != Style::plain || rect.isNull())
+        return rect;
+    const Section &s = m_sections[static_cast<std::size_t>(section)];
+    // Pinned to the top of the view, but never below its section's last row.
+    const qreal pinned = std::min(contentOffset().y(), s.top + s.height() - s.headerHeight);
+    rect.moveTop(std::max(rect.top(), pinned));
+    return rect;
 }
 
 std::optional<IndexPath> UITableView::indexPathForRow(const QPointF &contentPoint) const
@@ -515,10 +488,8 @@ UIView *UITableView::makeHeader(qint64 section)
         view = header;
     }
     // A header the delegate took from the pool itself is no longer waiting there.
-    if (auto *reusable = qobject_cast<UITableViewHeaderFooterView *>(view)) {
-        auto &pool = m_headerPool[reusable->reuseIdentifier()];
-        pool.erase(std::remove(pool.begin(), pool.end(), reusable), pool.end());
-    }
+    if (auto *reusable = qobject_cast<UITableViewHeaderFooterView *>(view))
+        m_headerViews.claim(reusable);
     return view;
 }
 
@@ -531,8 +502,7 @@ void UITableView::retireHeader(UIView *header)
         delete header;
         return;
     }
-    reusable->hide();
-    m_headerPool[reusable->reuseIdentifier()].push_back(reusable);
+    m_headerViews.enqueue(reusable);
 }
 
 void UITableView::tile()
@@ -555,7 +525,8 @@ void UITableView::tile()
             break;
         if (section.top + section.height() <= top)
             continue;
-        if (section.headerHeight > 0 && section.top < bottom && section.rowsTop() > top)
+        // A plain list keeps the header of the section at its top on view while the section's rows pass.
+        if (section.headerHeight > 0 && (m_style == Style::plain || section.rowsTop() > top))
             wantedHeaders.push_back(static_cast<qint64>(s));
         if (section.rows == 0)
             continue;
@@ -575,7 +546,7 @@ void UITableView::tile()
             UITableViewCell *cell = it->second;
             const IndexPath path = it->first;
             it = m_visible.erase(it);
-            enqueue(cell);
+            m_cells.enqueue(cell);
             if (delegate)
                 delegate->didEndDisplayingCell(*this, *cell, path);
         } else {
@@ -603,8 +574,7 @@ void UITableView::tile()
             if (cell->parentWidget() != contentView())
                 cell->setParent(contentView());
             // A cell the data source took from the pool itself is no longer waiting there.
-            auto &pool = m_pool[cell->reuseIdentifier()];
-            pool.erase(std::remove(pool.begin(), pool.end(), cell), pool.end());
+            m_cells.claim(cell);
             cell->setSelected(m_selected.contains(path));
             cell->setSeparatorVisible(m_separators);
             m_visible.emplace(path, cell);
@@ -627,7 +597,7 @@ void UITableView::tile()
             contentView()->addSubview(header);
             header->show();
         }
-        header->setFrame(rectForHeader(s).translated(0, -top));
+        header->setFrame(headerFrameOnView(s).translated(0, -top));
         header->raise();
     }
     if (m_tableHeader)
@@ -648,9 +618,12 @@ void UITableView::scrollToRow(const IndexPath &indexPath, ScrollPosition positio
     if (rect.isNull())
         return;
     qreal y = contentOffset().y();
+    // In a plain list the section's header covers the top of the view: the row shows below it.
+    const qreal covered
+        = m_style == Style::plain ? m_sections[static_cast<std::size_t>(indexPath.section)].headerHeight : 0;
     switch (position) {
     case ScrollPosition::top:
-        y = rect.top();
+        y = rect.top() - covered;
         break;
     case ScrollPosition::middle:
         y = rect.center().y() - frame().height() / 2;
@@ -659,8 +632,8 @@ void UITableView::scrollToRow(const IndexPath &indexPath, ScrollPosition positio
         y = rect.bottom() - frame().height();
         break;
     case ScrollPosition::none:
-        if (rect.top() < y)
-            y = rect.top();
+        if (rect.top() - covered < y)
+            y = rect.top() - covered;
         else if (rect.bottom() > y + frame().height())
             y = rect.bottom() - frame().height();
         break;
@@ -730,15 +703,21 @@ void UITableView::tapRow(const IndexPath &indexPath)
 void UITableView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPosition = event->position();
+    m_touchBegan = true;
     UIScrollView::mousePressEvent(event);
 }
 
 void UITableView::mouseReleaseEvent(QMouseEvent *event)
 {
     UIScrollView::mouseReleaseEvent(event);
-    const QPointF moved = event->position() - m_pressPosition;
-    if (std::abs(moved.x()) + std::abs(moved.y()) > 6)
+    // A drag a control of the content let go of began on the control, not on a row.
+    if (!std::exchange(m_touchBegan, false) || isDrag(event->position() - m_pressPosition))
         return;
+    // A header on view lies over the rows that pass under it.
+    for (const auto &[section, header] : m_headers) {
+        if (header && header->isVisible() && header->frame().contains(event->position()))
+            return;
+    }
     if (auto path = indexPathForRow(event->position() + contentOffset()))
         tapRow(*path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reuse_pool.h"
 #include "ui_control.h"
 #include "ui_scroll_view.h"
 #include "ui_table_view_header_footer_view.h"
@@ -103,14 +104,17 @@ public:
 
 /// A list of rows in sections. Only the rows on view have cells (a million rows cost a few dozen widgets);
 /// rows are placed from their offsets (uniform heights by arithmetic, variable ones by a prefix sum), so
-/// the content can be taller than a Qt widget may be. Main thread only.
+/// the content can be taller than a Qt widget may be. A touch on a control in a row, a header or the table's
+/// header view goes to the control (a drag that starts on it still scrolls); any other touch is the table's:
+/// a drag scrolls, a tap selects the row. A plain list keeps each section's header at its top while the
+/// section's rows pass under it. Main thread only.
 class UITableView : public UIScrollView
 {
     Q_OBJECT
 public:
     enum class Style { plain, grouped };
     enum class ScrollPosition { none, top, middle, bottom };
-    using CellFactory = std::function<UITableViewCell *(const QString &reuseIdentifier)>;
+    using CellFactory = ReusePool<UITableViewCell>::Factory;
 
     explicit UITableView(const QRectF &frame = {}, Style style = Style::plain, QWidget *parent = nullptr);
     ~UITableView() override;
@@ -141,8 +145,7 @@ public:
     /// A waiting cell of the identifier, else a new one from its factory; none without a factory.
     UITableViewCell *dequeueReusableCell(const QString &reuseIdentifier);
     /// The same for section header views.
-    using HeaderFooterViewFactory
-        = std::function<UITableViewHeaderFooterView *(const QString &reuseIdentifier)>;
+    using HeaderFooterViewFactory = ReusePool<UITableViewHeaderFooterView>::Factory;
     void registerHeaderFooterView(const QString &reuseIdentifier, HeaderFooterViewFactory factory);
     UITableViewHeaderFooterView *dequeueReusableHeaderFooterView(const QString &reuseIdentifier);
 
@@ -155,6 +158,9 @@ public:
     qint64 numberOfRows(qint64 section) const;
     QRectF rectForRow(const IndexPath &indexPath) const;
     QRectF rectForHeader(qint64 section) const;
+    /// Where the section's header shows, in the content: in a plain list it stays at the top of the view
+    /// while its section's rows scroll under it.
+    QRectF headerFrameOnView(qint64 section) const;
     /// The row at a point of the content, if any.
     std::optional<IndexPath> indexPathForRow(const QPointF &contentPoint) const;
     /// The cell of a row on view; none when the row is off view.
@@ -181,8 +187,8 @@ public:
     void tapRow(const IndexPath &indexPath);
 
     /// Cells made so far and cells waiting in the pools (for tests and benchmarks).
-    std::size_t cellsCreated() const { return m_created; }
-    std::size_t pooledCellCount() const;
+    std::size_t cellsCreated() const { return m_cells.created(); }
+    std::size_t pooledCellCount() const { return m_cells.waitingCount(); }
 
 protected:
     void contentOffsetChanged() override;
@@ -206,7 +212,6 @@ private:
 
     void computeLayout();
     void tile();
-    void enqueue(UITableViewCell *cell);
     UIView *makeHeader(qint64 section);
     /// Puts a header that left the view back in its pool, or deletes it when it has no identifier.
     void retireHeader(UIView *header);
@@ -225,15 +230,13 @@ private:
     qreal m_rowsStart = 0;
     std::map<IndexPath, UITableViewCell *> m_visible;
     std::map<qint64, QPointer<UIView>> m_headers;
-    QHash<QString, std::vector<UITableViewCell *>> m_pool;
-    QHash<QString, CellFactory> m_factories;
-    QHash<QString, std::vector<UITableViewHeaderFooterView *>> m_headerPool;
-    QHash<QString, HeaderFooterViewFactory> m_headerFactories;
+    ReusePool<UITableViewCell> m_cells;
+    ReusePool<UITableViewHeaderFooterView> m_headerViews;
     std::set<IndexPath> m_selected;
-    std::size_t m_created = 0;
     bool m_loaded = false;
     bool m_tiling = false;
     QPointF m_pressPosition;
+    bool m_touchBegan = false;
 };
 
 } // namespace velmorant::platform::uik

@@ -13,7 +13,6 @@ UITableViewHeaderFooterView::UITableViewHeaderFooterView(QString reuseIdentifier
 {
     setBackgroundColor(QColor(247, 247, 247));
     m_content->show();
-    m_content->setUserInteractionEnabled(false);
 }
 
 UILabel *UITableViewHeaderFooterView::textLabel()

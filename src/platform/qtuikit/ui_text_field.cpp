@@ -1,10 +1,12 @@
 #include "ui_text_field.h"
 
 #include "trace.h"
+#include "ui_scroll_view.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace velmorant::platform::uik {
@@ -25,19 +27,54 @@ protected:
         // only its QWidget part is left: the cast fails then, and nothing is sent.
         if (!qobject_cast<UITextField *>(parent()))
             return false;
-        if (event->type() == QEvent::FocusIn) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
             m_field->editingBegan();
-        } else if (event->type() == QEvent::FocusOut) {
+            break;
+        case QEvent::FocusOut: {
             // Another window or a menu taking the keys for a while ends no editing.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 m_field->editingEnded();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            m_touchStart = static_cast<QMouseEvent *>(event)->position();
+            m_handedOver = false;
+            break;
+        case QEvent::MouseMove: {
+            // A drag that starts on a field not being edited is the scroll view's around it, as a drag that
+            // starts on any other control: the line edit selects nothing, and the moves go on to the parents.
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            UIScrollView *scroll = nullptr;
+            if (!m_handedOver && !m_field->isEditing() && (mouse->buttons() & Qt::LeftButton)
+                && UIScrollView::isDrag(mouse->position() - m_touchStart)
+                && (scroll = UIScrollView::enclosing(*m_field))) {
+                m_handedOver = true;
+                scroll->takeOverDrag(m_field->lineEdit()->mapTo(scroll, m_touchStart));
+            }
+            if (m_handedOver) {
+                event->ignore();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (std::exchange(m_handedOver, false)) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
     UITextField *m_field;
+    QPointF m_touchStart;
+    bool m_handedOver = false;
 };
 
 namespace {

@@ -8,6 +8,7 @@
 #include "trace.h"
 #include "ui_gesture_recognizer.h"
 #include "ui_screen.h"
+#include "ui_view_controller.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -280,7 +281,13 @@ void UIView::layoutIfNeeded()
         return;
     m_needsLayout = false;
     m_inLayout = true;
+    const std::shared_ptr<UIViewController> controller = m_controller.lock();
+    const bool tellsController = controller && controller->hasViewDidLoad() && controller->view() == this;
+    if (tellsController)
+        controller->viewWillLayoutSubviews();
     layoutSubviews();
+    if (tellsController)
+        controller->viewDidLayoutSubviews();
     m_inLayout = false;
 }
 

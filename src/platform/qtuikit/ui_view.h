@@ -131,7 +131,7 @@ public:
     /// view out before.
     void setNeedsLayout();
     /// Lays out now when marked; a view is marked from its construction until its first layout, and lays
-    /// out when it comes on view.
+    /// out when it comes on view. A controller's root view tells its controller before and after.
     void layoutIfNeeded();
     virtual void layoutSubviews() { }
     virtual QSizeF intrinsicContentSize() const { return {-1, -1}; }
@@ -233,6 +233,7 @@ private:
 
     // Looks.
     friend class CALayer;
+    friend class UIViewController;
     void removeSublayer(const CALayer *layer);
     void sublayersChanged();
     QBrush backgroundBrush() const;

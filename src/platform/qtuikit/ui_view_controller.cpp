@@ -52,6 +52,10 @@ UIView *UIViewController::view()
             setView(new UIView(UIScreen::bounds()));
         m_viewLoading = false;
         viewDidLoad();
+        m_viewDidLoad = true;
+        // The screen hears of no layout before it has loaded: the first one it hears of comes now.
+        if (m_view)
+            m_view->m_needsLayout = true;
     }
     return m_view;
 }
@@ -69,6 +73,8 @@ void UIViewController::setView(UIView *view)
         return;
     detachView();
     m_view = view;
+    if (view && m_viewDidLoad)
+        view->m_needsLayout = true;
     if (view)
         view->setViewController(weak_from_this());
 }

@@ -62,6 +62,8 @@ public:
     // The view.
     UIView *view();
     bool isViewLoaded() const { return !m_view.isNull(); }
+    /// The view has loaded and viewDidLoad has run: from then on every layout of the view tells the screen.
+    bool hasViewDidLoad() const { return m_viewDidLoad && !m_view.isNull(); }
     void loadViewIfNeeded() { view(); }
     /// The window the view is in, if any.
     UIWindow *viewWindow() const;
@@ -72,6 +74,8 @@ public:
     virtual void viewDidAppear(bool animated);
     virtual void viewWillDisappear(bool animated);
     virtual void viewDidDisappear(bool animated);
+    /// Before and after every layout of the view (its layoutSubviews), once viewDidLoad has run: a change of
+    /// the view's size, a layout asked for by setNeedsLayout or layoutIfNeeded, the first showing.
     virtual void viewWillLayoutSubviews() { }
     virtual void viewDidLayoutSubviews() { }
     /// The window is about to take a new size: the screen may hand the coordinator blocks to run with the
@@ -188,6 +192,7 @@ private:
     AppearanceState m_state = AppearanceState::disappeared;
     bool m_animated = false;
     bool m_viewLoading = false;
+    bool m_viewDidLoad = false;
     std::vector<std::shared_ptr<UIViewController>> m_children;
     std::weak_ptr<UIViewController> m_parent;
     std::shared_ptr<UIViewController> m_presented;

@@ -19,24 +19,6 @@ constexpr qreal gap = 12;
 /// The hour grid shows at least this many rows at once.
 constexpr int leastHourRowsOnView = 8;
 
-/// The screen's view, which lays its content out through the screen whenever its size changes.
-class RootView final : public uik::UIView
-{
-public:
-    explicit RootView(std::weak_ptr<BestTimeViewController> screen)
-        : m_screen(std::move(screen))
-    {
-    }
-    void layoutSubviews() override
-    {
-        if (auto screen = m_screen.lock())
-            screen->viewDidLayoutSubviews();
-    }
-
-private:
-    std::weak_ptr<BestTimeViewController> m_screen;
-};
-
 qreal gridHeight(qint64 rows)
 {
     return rows * BestTimeModel::rowHeight + (rows - 1) * 2;
@@ -66,7 +48,7 @@ DashboardManager &BestTimeViewController::dashboardManager() const
 
 void BestTimeViewController::loadView()
 {
-    auto *root = new RootView(weakSelf());
+    auto *root = new uik::UIView();
     m_scrollView = new uik::UIScrollView();
     root->addSubview(m_scrollView);
     m_textLabel = new uik::UILabel();

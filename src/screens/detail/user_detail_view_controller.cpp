@@ -65,24 +65,6 @@ uik::UILabel *label(qreal fontSize, bool bold, Qt::Alignment alignment = Qt::Ali
     return result;
 }
 
-/// The screen's view, which lays its content out through the screen whenever its size changes.
-class RootView final : public uik::UIView
-{
-public:
-    explicit RootView(std::weak_ptr<UserDetailViewController> screen)
-        : m_screen(std::move(screen))
-    {
-    }
-    void layoutSubviews() override
-    {
-        if (auto screen = m_screen.lock())
-            screen->viewDidLayoutSubviews();
-    }
-
-private:
-    std::weak_ptr<UserDetailViewController> m_screen;
-};
-
 } // namespace
 
 std::weak_ptr<UserDetailViewController> UserDetailViewController::weakSelf()
@@ -92,7 +74,7 @@ std::weak_ptr<UserDetailViewController> UserDetailViewController::weakSelf()
 
 void UserDetailViewController::loadView()
 {
-    auto *root = new RootView(weakSelf());
+    auto *root = new uik::UIView();
     m_detailScrollView = new uik::UIScrollView();
     root->addSubview(m_detailScrollView);
     m_contentView = new uik::UIView();

@@ -41,24 +41,6 @@ constexpr qreal titleHeight = 24;
 constexpr qreal footerHeight = 44;
 constexpr qreal padListWidthFraction = 0.45;
 
-/// The screen's view, which lays its content out through the screen whenever its size changes.
-class RootView final : public uik::UIView
-{
-public:
-    explicit RootView(std::weak_ptr<RelationshipViewController> screen)
-        : m_screen(std::move(screen))
-    {
-    }
-    void layoutSubviews() override
-    {
-        if (auto screen = m_screen.lock())
-            screen->viewDidLayoutSubviews();
-    }
-
-private:
-    std::weak_ptr<RelationshipViewController> m_screen;
-};
-
 const QString noResultsReuseIdentifier = QStringLiteral("NoResultsTableViewCell");
 
 NoResultsTableViewCell *makeNoResultsCell()
@@ -138,7 +120,7 @@ RelationshipTileView *RelationshipViewController::tile(Filter filter)
 
 void RelationshipViewController::loadView()
 {
-    auto *root = new RootView(weakSelf());
+    auto *root = new uik::UIView();
     m_timeFrameSegmentControl = new uik::UISegmentedControl();
     m_allView = new RelationshipTileView(true);
     m_newView = new RelationshipTileView(false);

@@ -17,6 +17,7 @@
 #include "platform/qtuikit/ui_text_view.h"
 #include "platform/settings/user_defaults.h"
 #include "screens/detail/element_detail_view_controller.h"
+#include "screens/detail/user_detail_view_controller.h"
 #include "sharing/collage/collage_inputs.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "social/model/attachment.h"
@@ -38,6 +39,9 @@ namespace {
 const QString kName = QStringLiteral("lunderwick");
 const QString kCollageTipKey = QStringLiteral("collageButtonTip");
 const QString kQueryKey = QStringLiteral("com.kelvor:ErrorQueryKey");
+const QString kSectionHeaderIdentifier = QStringLiteral("ContentItemsTableSectionHeaderView");
+/// The list's offset beyond which the search button brings the panel back rather than hiding it.
+constexpr qreal kSearchRevealOffset = 10;
 constexpr qreal kFilterBarHeight = 50;
 constexpr qreal kSegmentWidth = 44;
 constexpr qreal kFacetRowHeight = 44;
@@ -150,17 +154,29 @@ void ContentItemsViewController::loadView()
     m_table = new uik::UITableView();
     m_table->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern.png")));
     m_table->setShowsSeparators(false);
-    // The title bar and the search panel sit above the list rather than in it, where their controls
-    // could not be tapped: the list takes every touch on its content for its rows.
-    m_table->setSectionHeaderHeight(0);
     root->addSubview(m_table);
-    m_table->registerCell(ContentItemsTableViewCell::reuseIdentifier,
-                          [](const QString &) { return new ContentItemsTableViewCell(); });
+    m_table->registerCell(ContentItemsTableViewCell::reuseIdentifier, [self](const QString &) {
+        auto *cell = new ContentItemsTableViewCell();
+        uik::UIButton *picture = cell->profilePictureButton();
+        picture->addAction(
+            uik::UIControl::touchUpInside,
+            [self, picture](uik::UIControl &) {
+                if (auto screen = self.lock())
+                    screen->showProfileDetail(picture);
+            },
+            picture);
+        return cell;
+    });
     m_table->registerCell(ContentItemsNoResultsTableViewCell::reuseIdentifier,
                           [](const QString &) { return new ContentItemsNoResultsTableViewCell(); });
-    // The section header: the list's title, whether a search narrows it, and the search button.
+    m_table->registerHeaderFooterView(kSectionHeaderIdentifier, [](const QString &identifier) {
+        return new uik::UITableViewHeaderFooterView(identifier);
+    });
+    // The content of the section header: the list's title, whether a search narrows it, and the search
+    // button. It waits out of sight until the list shows its header.
     m_sectionHeader = new uik::UIView();
     m_sectionHeader->setBackgroundColor(QColor(245, 245, 245));
+    m_sectionHeader->setHidden(true);
     root->addSubview(m_sectionHeader);
     m_titleLabel = new uik::UILabel();
     m_titleLabel->setFont(font(AppUI::fontNameCondensedBold(), 15));
@@ -196,10 +212,11 @@ void ContentItemsViewController::loadView()
 void ContentItemsViewController::buildSearchPanel()
 {
     const auto self = weakSelf();
+    // The panel is the top of the list: it scrolls away with the rows.
     m_searchView = new uik::UIView();
     m_searchView->setClipsToBounds(true);
     m_searchView->setBackgroundColor(QColor(235, 235, 235));
-    view()->addSubview(m_searchView);
+    m_table->setTableHeaderView(m_searchView);
     m_topButtonsView = new uik::UIView();
     m_searchView->addSubview(m_topButtonsView);
     for (std::size_t i = 0; i < m_topButtons.size(); ++i) {
@@ -327,7 +344,6 @@ void ContentItemsViewController::viewDidLoad()
         std::static_pointer_cast<ContentItemsViewController>(shared_from_this())));
     m_table->setDelegate(std::static_pointer_cast<uik::UITableViewDelegate>(
         std::static_pointer_cast<ContentItemsViewController>(shared_from_this())));
-    viewDidLayoutSubviews();
 }
 
 void ContentItemsViewController::createPickers()
@@ -398,15 +414,19 @@ void ContentItemsViewController::viewDidLayoutSubviews()
         last->setFrame(QRectF(bounds.width() - 10 - last->frame().width(), 8, last->frame().width(),
                               kFilterBarHeight - 16));
     }
-    const qreal headerWidth = bounds.width();
-    m_sectionHeader->setFrame(QRectF(0, kFilterBarHeight, headerWidth, sectionHeaderHeight));
+    m_table->setFrame(QRectF(0, kFilterBarHeight, bounds.width(), bounds.height() - kFilterBarHeight));
+    layOutSectionHeader();
     layOutSearchPanel();
-    const qreal tableTop = m_searchView->frame().bottom();
-    m_table->setFrame(QRectF(0, tableTop, bounds.width(), bounds.height() - tableTop));
+}
 
-    m_searchButton->setFrame(QRectF(headerWidth - 110, 0, 110, sectionHeaderHeight));
-    m_searchActiveStateLabel->setFrame(QRectF(headerWidth - 180, 8, 64, 16));
-    m_titleLabel->setFrame(QRectF(15, 0, headerWidth - 200, sectionHeaderHeight));
+void ContentItemsViewController::layOutSectionHeader()
+{
+    // Pinned to the header's left and right edges, as high as the header.
+    const qreal width = m_table->frame().width();
+    m_sectionHeader->setFrame(QRectF(0, 0, width, sectionHeaderHeight));
+    m_searchButton->setFrame(QRectF(width - 110, 0, 110, sectionHeaderHeight));
+    m_searchActiveStateLabel->setFrame(QRectF(width - 180, 8, 64, 16));
+    m_titleLabel->setFrame(QRectF(15, 0, width - 200, sectionHeaderHeight));
 }
 
 void ContentItemsViewController::layOutSearchPanel()
@@ -433,8 +453,12 @@ void ContentItemsViewController::layOutSearchPanel()
         row.field->setFrame(QRectF(55, 6, width - 70, 32));
         y += kFacetRowHeight;
     }
-    m_searchView->setFrame(QRectF(0, kFilterBarHeight + sectionHeaderHeight, width,
-                                  m_isSearchShown ? y + kSearchStackTop : 0));
+    // The list places the panel; a panel of another height changes where every row lies.
+    const qreal height = y + kSearchStackTop;
+    if (m_searchView->frame().height() != height) {
+        m_searchView->setFrame(QRectF(m_searchView->frame().topLeft(), QSizeF(width, height)));
+        m_table->reloadData();
+    }
 }
 
 void ContentItemsViewController::viewWillAppear(bool animated)
@@ -448,12 +472,6 @@ void ContentItemsViewController::viewWillAppear(bool animated)
     } else if (modalViewShouldBeOpened() && !isPad()) {
         openModalViewAfterDelay(6.0);
     }
-}
-
-void ContentItemsViewController::viewDidAppear(bool animated)
-{
-    FeatureViewController::viewDidAppear(animated);
-    viewDidLayoutSubviews();
 }
 
 void ContentItemsViewController::getData()
@@ -535,7 +553,8 @@ void ContentItemsViewController::createFilters()
                                                : firstWidth * control->numberOfSegments() / first->numberOfSegments(),
                                         kFilterBarHeight - 16)));
     }
-    viewDidLayoutSubviews();
+    view()->setNeedsLayout();
+    view()->layoutIfNeeded();
 }
 
 void ContentItemsViewController::resetFilters()
@@ -587,32 +606,27 @@ void ContentItemsViewController::searchByText()
         reloadTableViewData(textSearchTextField());
 }
 
-void ContentItemsViewController::setSearchShown(bool shown, bool animated)
-{
-    m_isSearchShown = shown;
-    const auto self = weakSelf();
-    uik::Animator::shared().animate(platform::seconds(animated ? 0.3 : 0), [self] {
-        if (auto screen = self.lock())
-            screen->viewDidLayoutSubviews();
-    });
-}
-
 void ContentItemsViewController::showSearchAnimated(bool animated)
 {
-    setSearchShown(true, animated);
+    m_table->setContentOffset(QPointF(0, 0), animated);
 }
 
 void ContentItemsViewController::hideSearchAnimated(bool animated)
 {
-    setSearchShown(false, animated);
+    m_table->setContentOffset(QPointF(0, m_searchView->frame().height()), animated);
 }
 
 void ContentItemsViewController::showHideSearch()
 {
-    if (m_isSearchShown)
-        hideSearchAnimated(true);
-    else
+    if (m_table->contentOffset().y() > kSearchRevealOffset)
         showSearchAnimated(true);
+    else
+        hideSearchAnimated(true);
+}
+
+bool ContentItemsViewController::isSearchShown() const
+{
+    return m_table && m_table->contentOffset().y() < m_searchView->frame().height();
 }
 
 TopPostsSearch ContentItemsViewController::currentSearch() const
@@ -790,6 +804,21 @@ void ContentItemsViewController::askForPermissions()
     });
 }
 
+void ContentItemsViewController::showProfileDetail(uik::UIView *sender)
+{
+    if (!sender || m_result.isEmpty())
+        return;
+    // The list's coordinates are those of its view; its rows lie in its content.
+    const QPointF origin = sender->convertPoint(QPointF(0, 0), m_table) + m_table->contentOffset();
+    const std::optional<uik::IndexPath> row = m_table->indexPathForRow(origin);
+    if (!row || row->row >= m_result.size())
+        return;
+    StatisticsHelper::logActionEvent(name() + QStringLiteral("UserDetailButton"));
+    sender->setTag(int(row->row));
+    m_profileDetailSender = sender;
+    performSegue(QStringLiteral("showProfileDetail"), weakSelf().lock());
+}
+
 void ContentItemsViewController::openCollage()
 {
     performSegue(CollageInputs::segueIdentifier);
@@ -804,6 +833,18 @@ void ContentItemsViewController::prepareForSegue(uik::UIStoryboardSegue &segue, 
             collage->setTargetProfile(profile());
             collage->setPhotos(collagePhotos());
         }
+    } else if (segue.identifier() == QStringLiteral("showProfileDetail")) {
+        auto detail = std::dynamic_pointer_cast<UserDetailViewController>(segue.destination());
+        const qint64 row = m_profileDetailSender ? m_profileDetailSender->tag() : -1;
+        if (!detail || row < 0 || row >= m_result.size())
+            return;
+        detail->platform = qint32(feature_screen::platformOfFeature(feature()));
+        detail->referenceProfile = profile().value_or(Profile());
+        const std::optional<RowId> actor = m_result.at(row).contentItem.actor;
+        DatabaseHelper::readWithBlock([&](StoreContext &context) {
+            if (actor)
+                detail->profile = Profile::fetch(context, *actor).value_or(Profile());
+        });
     } else if (segue.identifier() == QStringLiteral("showElementDetail")) {
         auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(segue.destination());
         if (detail && m_selectedRow && *m_selectedRow < m_result.size())
@@ -816,6 +857,23 @@ void ContentItemsViewController::prepareForSegue(uik::UIStoryboardSegue &segue, 
 qint64 ContentItemsViewController::numberOfRows(uik::UITableView &, qint64)
 {
     return top_posts::rowCount(m_result.size());
+}
+
+std::optional<qreal> ContentItemsViewController::heightForHeader(uik::UITableView &, qint64)
+{
+    return sectionHeaderHeight;
+}
+
+uik::UIView *ContentItemsViewController::viewForHeader(uik::UITableView &table, qint64)
+{
+    uik::UITableViewHeaderFooterView *header
+        = table.dequeueReusableHeaderFooterView(kSectionHeaderIdentifier);
+    if (!header)
+        return nullptr;
+    header->contentView()->addSubview(m_sectionHeader);
+    m_sectionHeader->setHidden(false);
+    layOutSectionHeader();
+    return header;
 }
 
 std::optional<qreal> ContentItemsViewController::heightForRow(uik::UITableView &, const uik::IndexPath &indexPath)

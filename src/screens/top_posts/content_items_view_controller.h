@@ -24,7 +24,7 @@
 namespace velmorant {
 
 /// The user's own tweets ranked by their time-decayed activity ("lunderwick"): filters of type and order,
-/// top lists by likes or retweets, a search panel that opens above the list (hashtags, places, mentioned
+/// top lists by likes or retweets, a search panel at the top of the list (hashtags, places, mentioned
 /// accounts, a date range and free text, each picker offering only what the rest of the search leaves),
 /// at most 500 rows with their fan bars, and a floating button that opens the collage with every photo of
 /// the list. A text or video row opens the tweet's detail, a photo row a browser of the list's photos.
@@ -63,7 +63,6 @@ public:
     void resetFilters() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void prepareForSegue(platform::uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &sender) override;
 
@@ -75,8 +74,10 @@ public:
     void searchByText();
     void showSearchAnimated(bool animated);
     void hideSearchAnimated(bool animated);
+    /// Shows the panel when the list has scrolled past its top, else scrolls it away.
     void showHideSearch();
-    bool isSearchShown() const { return m_isSearchShown; }
+    /// Some of the panel is on view.
+    bool isSearchShown() const;
     /// The tap that ends the free text's editing, while it is edited.
     const std::shared_ptr<platform::uik::UIGestureRecognizer> &endEditingTap() const { return m_endEditingTap; }
     /// Recomputes the list, its facets and its title; the sender is the control that caused the reload.
@@ -84,6 +85,8 @@ public:
     void dropViewDidBeginRefreshing();
     /// Signs in again with the platform's permissions, then loads as on the first appearance.
     void askForPermissions();
+    /// Opens the profile of the author of the row the sender (a control of a row) lies in.
+    void showProfileDetail(platform::uik::UIView *sender);
     void openCollage();
 
     // State.
@@ -131,6 +134,8 @@ public:
                                                const platform::uik::IndexPath &indexPath) override;
     std::optional<qreal> heightForRow(platform::uik::UITableView &table,
                                       const platform::uik::IndexPath &indexPath) override;
+    std::optional<qreal> heightForHeader(platform::uik::UITableView &table, qint64 section) override;
+    platform::uik::UIView *viewForHeader(platform::uik::UITableView &table, qint64 section) override;
     void willDisplayCell(platform::uik::UITableView &table, platform::uik::UITableViewCell &cell,
                          const platform::uik::IndexPath &indexPath) override;
     void didSelectRow(platform::uik::UITableView &table, const platform::uik::IndexPath &indexPath) override;
@@ -156,7 +161,7 @@ private:
     void buildSearchPanel();
     void createPickers();
     void layOutSearchPanel();
-    void setSearchShown(bool shown, bool animated);
+    void layOutSectionHeader();
     void downloadCompleted(OptionalError error);
     TopPostsSearch currentSearch() const;
     void applyFacets(const TopPostsFacets &facets);
@@ -181,9 +186,8 @@ private:
     bool m_isChronologicalOrderSelected = false;
     bool m_shouldAnimateFanBarLoading = true;
     bool m_isSearchActive = false;
-    // The panel is open until the first load has shown the list.
-    bool m_isSearchShown = true;
     std::optional<qint64> m_selectedRow;
+    QPointer<platform::uik::UIView> m_profileDetailSender;
     QList<PhotoBrowserPhoto> m_browserPhotos;
     top_posts::FanBarAnimation m_fanBarAnimation;
     platform::Timer m_fanBarStart;

@@ -9,6 +9,7 @@
 #include "platform/qtuikit/ui_image.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
+#include "platform/qtuikit/ui_scroll_view.h"
 #include "platform/qtuikit/ui_text_field.h"
 #include "platform/qtuikit/ui_view_controller.h"
 #include "platform/qtuikit/ui_window.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 
 namespace velmorant {
 
@@ -259,7 +261,15 @@ void PickerTextField::placeAccessories()
 bool PickerTextField::eventFilter(QObject *watched, QEvent *event)
 {
     // Events also come while the field is being taken apart: look at the type before touching the field.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_watchedEdit)
+        m_pressPosition = static_cast<QMouseEvent *>(event)->position();
     if (event->type() == QEvent::MouseButtonRelease && watched == m_watchedEdit) {
+        // A drag that began on the field (a scroll of the list around it) opens nothing: its release goes
+        // on to the parents.
+        if (uik::UIScrollView::isDrag(static_cast<QMouseEvent *>(event)->position() - m_pressPosition)) {
+            event->ignore();
+            return true;
+        }
         textFieldShouldBeginEditing();
         return true;
     }

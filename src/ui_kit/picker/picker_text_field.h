@@ -208,6 +208,7 @@ private:
     /// Compared with, never used: the objects whose events the picker watches.
     const QObject *m_watchedField = nullptr;
     const QObject *m_watchedEdit = nullptr;
+    QPointF m_pressPosition;
     std::optional<QString> m_placeholder;
     std::optional<QString> m_noResultsPlaceholder;
     std::optional<QColor> m_placeholderColor;
