@@ -380,13 +380,21 @@ CREATE INDEX followers_started_after_change ON relationship(recipient, start_dat
 PRAGMA user_version = 7;
 )sql";
 
+// Version 8: the tweets by creation date, so that the dashboard's recent windows read only their own days.
+// A store brought back to an older version by hand may still hold the index.
+constexpr platform::Sql Version8 = R"sql(
+CREATE INDEX IF NOT EXISTS content_item_created ON content_item(created_date);
+
+PRAGMA user_version = 8;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
         = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
-           {5, Version5}, {6, Version6}, {7, Version7}};
+           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}};
     return list;
 }
 
