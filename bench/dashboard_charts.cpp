@@ -1,4 +1,5 @@
-// The dashboard's charts over an account of 3,200 tweets (the last 90 days, a follower snapshot a day):
+// The dashboard's charts over an account of 3,200 tweets (the last 90 days, a follower snapshot a day; the
+// account of the dashboard benchmarks):
 // each chart kind set up from the store and painted into a picture of a widget's size, next to the store
 // reads that chart makes, alone, in the same run:
 //  - SocialScoreChart (7 days) beside SocialScoreReads (the 7 scores);
@@ -16,54 +17,32 @@
 #include "platform/backend/embedded_remote_config.h"
 #include "platform/charts/chart_view.h"
 #include "screens/dashboard/dashboard_chart_series.h"
-#include "social/model/content_item.h"
-#include "social/model/database_helper.h"
-#include "social/model/profile.h"
-#include "social/model/profile_history.h"
-#include "social/model/top_element.h"
+#include "seeded_account.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
-#include <random>
 
 using namespace velmorant;
 using platform::uik::ChartView;
 
 namespace {
 
-constexpr int Tweets = 3200;
-constexpr int Days = 90;
-const char *const Hashtags[]
-    = {"#sun",   "#rain",  "#city", "#night", "#photo", "#garden", "#coffee", "#run",
-       "#book",  "#music", "#sea",  "#snow",  "#art",   "#food",   "#cat",    "#dog",
-       "#train", "#park",  "#film", "#walk",  "#bike",  "#tea",    "#moon",   "#news"};
-
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
 /// The account in the app's store, the shared dashboard manager reading it, and a chart of a widget's
 /// size with a picture to paint it into.
 struct Fixture
 {
-    QTemporaryDir folder;
+    bench::SeededAccount seeded;
     DashboardManager manager;
     std::unique_ptr<ChartView> chart;
     QImage picture {335, 180, QImage::Format_ARGB32_Premultiplied};
 
     Fixture()
+        : seeded(3200)
     {
         ChartView::setAnimationsEnabled(false);
-        if (const OptionalError error
-            = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
-            fail("cannot open the store:", error->description);
         auto service = std::make_shared<platform::EmbeddedRemoteConfig>(QString(), QString());
         service->setDefaults({{QStringLiteral("dashboardSocialScoreFormula"),
                                QStringLiteral("score * 100000 / contentItemCount / followerCount")},
@@ -71,53 +50,11 @@ struct Fixture
                                QStringLiteral("1 - 100 / (x + 100)")}});
         manager.setFormulaConfiguration(
             std::make_shared<RemoteConfiguration>(service, QStringLiteral("1.0.0")));
-        std::optional<Profile> account;
-        const OptionalError error = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &c) {
-            Profile me;
-            me.profileID = QStringLiteral("1000");
-            me.name = QStringLiteral("Me");
-            me.followerCount = 5000;
-            me.save(c);
-            account = me;
-            std::mt19937 random(11);
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            for (int i = 0; i < Tweets; ++i) {
-                ContentItem item;
-                item.contentItemID = QString::number(10000 + i);
-                item.actor = me.rowId;
-                item.createdDate = toStoreDate(now.addSecs(-qint64(random() % (Days * 86400))));
-                item.type = qint16(random() % 3);
-                item.text = QStringLiteral("A day out %1 %2")
-                                .arg(QString::fromLatin1(Hashtags[random() % std::size(Hashtags)]),
-                                     QString::fromLatin1(Hashtags[random() % std::size(Hashtags)]));
-                item.likeCount = qint32(random() % 80);
-                item.commentCount = qint32(random() % 10);
-                item.shareCount = qint32(random() % 20);
-                item.save(c);
-                TopContentItem top
-                    = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
-                top.activityIndex = float(random() % 1000) / 10;
-                top.save(c);
-            }
-            for (int day = 0; day < Days; ++day) {
-                ProfileHistory snapshot;
-                snapshot.profile = me.rowId;
-                snapshot.date = toStoreDate(Calendar::startOfDay(now, -day).addSecs(3600 * 9));
-                snapshot.followerCount = 5000 - day * 7;
-                snapshot.insert(c);
-            }
-        });
-        if (error)
-            fail("cannot fill the store:", error->description);
-        manager.setProfile(account);
+        manager.setProfile(seeded.account());
         chart = std::make_unique<ChartView>(QRectF(0, 0, picture.width(), picture.height()));
         chart->show();
     }
-    ~Fixture()
-    {
-        chart.reset();
-        DatabaseHelper::cleanUp();
-    }
+    ~Fixture() { chart.reset(); }
 
     void paint()
     {

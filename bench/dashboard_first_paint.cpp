@@ -1,12 +1,16 @@
-// The dashboard over an account of 3,200 tweets (the last 90 days, a follower snapshot a day), with its
-// default widgets (followers, tweets, engagement, best time, hashtags):
+// The dashboard over an account of 320, 3,200 and 32,000 tweets posted at one pace (the last 9 days, 90
+// days, two and a half years; a follower snapshot a day), with its default widgets (followers, tweets,
+// engagement, best time, hashtags):
 //  - TabToFirstPaint: the tab comes back into view, every widget is built anew from the figures with its
 //    chart or grid, and the screen is painted once, as a phone's 375 x 667 points;
-//  - FiguresShown: the same after a download, when the widget list and the top media are read again;
+//  - FiguresShown: the dashboard after a download: a save has changed the rows (outside the time), then
+//    the widget list and the top media are read again, the widgets built and the screen painted;
 //  - OnViewFigureReads: the store reads of the widgets a first paint builds (those on view: followers,
 //    tweets, engagement), alone: their figures and their charts' series;
-//  - AllFigureReads: the same for all five default widgets, with the top media the screen reads.
-// The goal is a first paint under 100 ms.
+//  - AllFigureReads: the baseline of both: the store reads of all five default widgets and the top media
+//    the screen reads, each figure read once, straight from the store, after the same save.
+// The goals: a first paint under 25 ms at 32,000 tweets, and after a download under 100 ms, with reads
+// that do not grow with every stored tweet.
 
 #include "core/config/remote_config_defaults.h"
 #include "core/config/remote_configuration.h"
@@ -18,50 +22,36 @@
 #include "screens/dashboard/dashboard_chart_series.h"
 #include "screens/dashboard/dashboard_charts.h"
 #include "screens/dashboard/dashboard_view_controller.h"
-#include "social/model/content_item.h"
+#include "seeded_account.h"
 #include "social/model/database_helper.h"
-#include "social/model/profile.h"
-#include "social/model/profile_history.h"
-#include "social/model/top_element.h"
 #include "social/rankings/content_item_manager.h"
+#include "social/rankings/dashboard_figures.h"
 #include "social/rankings/dashboard_manager.h"
 #include "ui_kit/hooks/shell_hooks.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
-#include <random>
 
 using namespace velmorant;
 
 namespace {
 
-constexpr int Tweets = 3200;
-constexpr int Days = 90;
 const QSizeF Screen(375, 667);
-const char *const Hashtags[] = {"#sun",  "#rain",  "#city", "#night", "#photo", "#garden", "#coffee", "#run",
-                                "#book", "#music", "#sea",  "#snow",  "#art",   "#food",   "#cat",    "#dog"};
-
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
-    std::abort();
-}
 
 /// The account in the app's store, read by the shared dashboard manager, and the dashboard showing it.
 struct Fixture
 {
-    QTemporaryDir folder;
+    bench::SeededAccount seeded;
     std::shared_ptr<RemoteConfiguration> configuration;
-    std::optional<Profile> account;
     std::shared_ptr<DashboardViewController> dashboard;
     QImage picture {int(Screen.width()), int(Screen.height()), QImage::Format_ARGB32_Premultiplied};
 
-    Fixture()
+    explicit Fixture(int tweets)
+        : seeded(tweets)
     {
         platform::uik::ChartView::setAnimationsEnabled(false);
         ShellHooks hooks = ShellHooks::shared();
@@ -69,71 +59,22 @@ struct Fixture
             return Platform::twitter;
         };
         ShellHooks::install(std::move(hooks));
-        if (const OptionalError error
-            = DatabaseHelper::setupStore(folder.path() + QStringLiteral("/bench.sqlite")))
-            fail("cannot open the store:", error->description);
         auto service = std::make_shared<platform::EmbeddedRemoteConfig>(QString(), QString());
         service->setDefaults(remoteConfigDefaultsDictionary());
         configuration = std::make_shared<RemoteConfiguration>(service, QStringLiteral("1.0.0"));
-        fill();
         DashboardManager &manager = DashboardManager::sharedInstance();
         manager.setFormulaConfiguration(configuration);
-        manager.setProfile(account);
+        manager.setProfile(seeded.account());
 
         dashboard = std::make_shared<DashboardViewController>();
         dashboard->setConfiguration(configuration);
         dashboard->setFeature(QStringLiteral("Dashboard"));
-        dashboard->setProfile(account);
+        dashboard->setProfile(seeded.account());
         dashboard->view()->setFrame(QRectF(QPointF(0, 0), Screen));
         dashboard->showDataWithError(std::nullopt);
         dashboard->stopScheduledActions();
     }
-    ~Fixture()
-    {
-        dashboard.reset();
-        DatabaseHelper::cleanUp();
-    }
-
-    void fill()
-    {
-        const OptionalError error = DatabaseHelper::saveWithBlockAndWait([&](StoreContext &c) {
-            Profile me;
-            me.profileID = QStringLiteral("1000");
-            me.name = QStringLiteral("Me");
-            me.followerCount = 5000;
-            me.save(c);
-            account = me;
-            std::mt19937 random(11);
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            for (int i = 0; i < Tweets; ++i) {
-                ContentItem item;
-                item.contentItemID = QString::number(10000 + i);
-                item.actor = me.rowId;
-                item.createdDate = toStoreDate(now.addSecs(-qint64(random() % (Days * 86400))));
-                item.type = qint16(random() % 3);
-                item.text = QStringLiteral("A day out %1 %2")
-                                .arg(QString::fromLatin1(Hashtags[random() % std::size(Hashtags)]),
-                                     QString::fromLatin1(Hashtags[random() % std::size(Hashtags)]));
-                item.likeCount = qint32(random() % 80);
-                item.commentCount = qint32(random() % 10);
-                item.shareCount = qint32(random() % 20);
-                item.save(c);
-                TopContentItem top
-                    = TopContentItem::findOrCreateWithReferenceProfile(c, me.rowId, item.rowId);
-                top.activityIndex = float(random() % 1000) / 10;
-                top.save(c);
-            }
-            for (int day = 0; day < Days; ++day) {
-                ProfileHistory snapshot;
-                snapshot.profile = me.rowId;
-                snapshot.date = toStoreDate(Calendar::startOfDay(now, -day).addSecs(3600 * 9));
-                snapshot.followerCount = 5000 - day * 7;
-                snapshot.insert(c);
-            }
-        });
-        if (error)
-            fail("cannot fill the store:", error->description);
-    }
+    ~Fixture() { dashboard.reset(); }
 
     void paint()
     {
@@ -144,12 +85,22 @@ struct Fixture
     }
 };
 
-// Made in main(), inside the application's lifetime.
-Fixture *g_fixture = nullptr;
+// One account at a time, made for the first benchmark of its size and kept for the others of that size.
+std::unique_ptr<Fixture> g_fixture;
+
+Fixture &fixture(benchmark::State &state)
+{
+    const int tweets = int(state.range(0));
+    if (!g_fixture || g_fixture->seeded.tweets() != tweets) {
+        g_fixture.reset();
+        g_fixture = std::make_unique<Fixture>(tweets);
+    }
+    return *g_fixture;
+}
 
 void TabToFirstPaint(benchmark::State &state)
 {
-    Fixture &f = *g_fixture;
+    Fixture &f = fixture(state);
     for (auto _ : state) {
         f.dashboard->reloadMainCollectionViewData();
         f.paint();
@@ -160,8 +111,11 @@ void TabToFirstPaint(benchmark::State &state)
 
 void FiguresShown(benchmark::State &state)
 {
-    Fixture &f = *g_fixture;
+    Fixture &f = fixture(state);
     for (auto _ : state) {
+        state.PauseTiming();
+        f.seeded.touch();
+        state.ResumeTiming();
         f.dashboard->showDataWithError(std::nullopt);
         f.dashboard->stopScheduledActions();
         f.paint();
@@ -169,23 +123,24 @@ void FiguresShown(benchmark::State &state)
     }
 }
 
-/// The reads of the followers, tweets and engagement widgets and of their charts over a week.
-void readOnViewFigures(DashboardManager &manager, const QDateTime &now)
+/// The reads of the followers, tweets and engagement widgets and of their charts over a week, straight
+/// from the store.
+void readOnViewFigures(DashboardManager &manager, DashboardFigures &figures, const QDateTime &now)
 {
     const auto ago = [&](int days) {
-        return Utils::dateByAddingDays(-days, now);
+        return toStoreDate(Utils::dateByAddingDays(-days, now));
     };
-    for (const std::optional<QDateTime> &date :
-         {std::optional<QDateTime>(), std::optional(ago(7)), std::optional(ago(30))}) {
-        benchmark::DoNotOptimize(manager.getFollowerCountWithDate(date));
-        benchmark::DoNotOptimize(manager.getContentItemCountWithDate(date));
+    for (const std::optional<DateMs> &date :
+         {std::optional<DateMs>(), std::optional(ago(7)), std::optional(ago(30))}) {
+        benchmark::DoNotOptimize(figures.followerCount(date));
+        benchmark::DoNotOptimize(figures.contentItemCount(date));
     }
-    benchmark::DoNotOptimize(manager.getEngagementStatsFromDate(ago(7), std::nullopt));
-    benchmark::DoNotOptimize(manager.getEngagementStatsFromDate(ago(14), ago(7)));
+    benchmark::DoNotOptimize(figures.engagementStats(ago(7), std::nullopt));
+    benchmark::DoNotOptimize(figures.engagementStats(ago(14), ago(7)));
     const QList<QDateTime> week = DashboardChartSeries::dayAxis(now, 7);
     for (const QDateTime &day : week)
-        benchmark::DoNotOptimize(manager.getFollowerCountWithDate(day));
-    // The tweets and engagement charts each make one pass.
+        benchmark::DoNotOptimize(figures.followerCount(toStoreDate(day)));
+    // The tweets and engagement charts each make one pass over their days.
     for (int chart = 0; chart < 2; ++chart)
         benchmark::DoNotOptimize(
             DashboardCharts::dayBuckets(manager, week, Calendar::startOfDay(week.last(), 1)));
@@ -193,42 +148,60 @@ void readOnViewFigures(DashboardManager &manager, const QDateTime &now)
 
 void OnViewFigureReads(benchmark::State &state)
 {
+    Fixture &f = fixture(state);
+    DashboardManager &manager = DashboardManager::sharedInstance();
     for (auto _ : state)
-        readOnViewFigures(DashboardManager::sharedInstance(), QDateTime::currentDateTimeUtc());
+        DatabaseHelper::readWithBlock([&](StoreContext &context) {
+            DashboardFigures figures(context, f.seeded.account().rowId);
+            readOnViewFigures(manager, figures, QDateTime::currentDateTimeUtc());
+        });
 }
 
 void AllFigureReads(benchmark::State &state)
 {
-    Fixture &f = *g_fixture;
+    Fixture &f = fixture(state);
     DashboardManager &manager = DashboardManager::sharedInstance();
     for (auto _ : state) {
-        readOnViewFigures(manager, QDateTime::currentDateTimeUtc());
-        benchmark::DoNotOptimize(manager.getHashtags());
-        benchmark::DoNotOptimize(manager.getTopHashtags());
-        benchmark::DoNotOptimize(manager.getBestTimeToPostValues());
-        benchmark::DoNotOptimize(ContentItemManager::sharedInstance().getTopMediaWithProfile(*f.account, 3));
+        state.PauseTiming();
+        f.seeded.touch();
+        state.ResumeTiming();
+        DatabaseHelper::readWithBlock([&](StoreContext &context) {
+            DashboardFigures figures(context, f.seeded.account().rowId);
+            readOnViewFigures(manager, figures, QDateTime::currentDateTimeUtc());
+            benchmark::DoNotOptimize(figures.contentTypeCount(std::nullopt, std::nullopt));
+            const QHash<QString, float> weights = figures.hashtags();
+            QStringList top = weights.keys();
+            std::sort(top.begin(), top.end(), [&](const QString &a, const QString &b) {
+                const float wa = weights.value(a), wb = weights.value(b);
+                return wa != wb ? wa > wb : a < b;
+            });
+            benchmark::DoNotOptimize(top);
+            benchmark::DoNotOptimize(figures.bestTimeToPost());
+        });
+        benchmark::DoNotOptimize(
+            ContentItemManager::sharedInstance().getTopMediaWithProfile(f.seeded.account(), 3));
     }
 }
 
 } // namespace
-
-BENCHMARK(TabToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(FiguresShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(OnViewFigureReads)->Unit(benchmark::kMillisecond);
-BENCHMARK(AllFigureReads)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
-        Fixture fixture;
-        g_fixture = &fixture;
-        benchmark::RunSpecifiedBenchmarks();
-        g_fixture = nullptr;
+    // By size first, so that each account is filled once.
+    for (const int tweets : {320, 3200, 32000}) {
+        for (const auto &[name, run] :
+             {std::pair("TabToFirstPaint", &TabToFirstPaint), std::pair("FiguresShown", &FiguresShown),
+              std::pair("OnViewFigureReads", &OnViewFigureReads),
+              std::pair("AllFigureReads", &AllFigureReads)})
+            benchmark::RegisterBenchmark(name, run)->Arg(tweets)->ArgName("tweets")->Unit(
+                benchmark::kMillisecond);
     }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_fixture.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,7 @@
 //  - BM_DashboardFigures: social score, normalised score, engagement, counts by type, hashtags and best time
 //    to post over 3,200 tweets; bare: one pass over the same rows computing the same sums.
 
+#include "bare_sqlite.h"
 #include "core/utils/calendar.h"
 #include "core/utils/utils.h"
 #include "social/engine/top_element_manager.h"
@@ -32,6 +33,10 @@
 #include <sqlite3.h>
 
 using namespace velmorant;
+using velmorant::bench::check;
+using velmorant::bench::columnText;
+using velmorant::bench::fail;
+using velmorant::bench::msSince;
 
 namespace {
 
@@ -49,23 +54,6 @@ constexpr int Posts = 20000 / Scale;
 constexpr int DashboardTweets = 3200 / Scale;
 constexpr qint64 Day = 86400000LL;
 const QDateTime Now(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
-
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void check(const platform::OptionalError &error)
-{
-    if (error)
-        fail("store:", error->description);
-}
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 const char *const Words[]
     = {"the",   "cat",   "sat",  "on",    "mat",   "café",  "sun", "rain", "city", "night",
@@ -197,52 +185,17 @@ Fixture &fixture()
     return f;
 }
 
-/// A bare connection to the fixture's file and statements of its own.
-class Bare
+bench::BareConnection &bare()
 {
-public:
-    Bare()
-    {
-        if (sqlite3_open(QFile::encodeName(fixture().path).constData(), &m_db) != SQLITE_OK)
-            fail("bare open");
-        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768");
-    }
-    ~Bare() { sqlite3_close(m_db); }
-
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("bare exec", QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
-            fail("bare prepare", QString::fromUtf8(sqlite3_errmsg(m_db)));
-        return s;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
-Bare &bare()
-{
-    static Bare b;
+    static bench::BareConnection b(fixture().path);
     return b;
-}
-
-QString columnText(sqlite3_stmt *s, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                             sqlite3_column_bytes(s, column));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
 int bareScoreFans(RowId reference)
 {
-    Bare &b = bare();
+    bench::BareConnection &b = bare();
     b.exec("BEGIN");
     sqlite3_stmt *read = b.prepare(
         "SELECT c.id, c.actor, c.created_date, g.actor FROM content_item c LEFT JOIN tag g ON g.object = c.id"

@@ -1,9 +1,10 @@
 // One reload of the top-posts list over 10,000 stored tweets, as the screen runs it on the main thread:
 // the main query with free text, a hashtag and a place selected, then the facets of the pickers shown on
 // Twitter (hashtag, place, tag, date), of which the hashtag and place facets run a query of their own.
-// Bare (bare_ms): the same four statements (the main list, the list without the hashtag, the list without
-// the place, the mentioned profiles of the main list) through prepared statements of its own, reading the
-// same columns, without the ranking, the rank gaps or the facets' own work; the lists are read through the
+// Bare (bare_ms): the same four statements (the main list, the texts of the list without the hashtag, the
+// places of the list without the place, the mentioned profiles of the main list) through prepared
+// statements of its own, reading the same columns, without the ranking, the rank gaps or the facets' own
+// work; the lists are read through the
 // full-text index when a word has three characters or more, as the query does. bare_scan_ms: the same
 // statements reading every ranked tweet instead, as the query did before the index. All run iteration by
 // iteration in turn.
@@ -11,6 +12,7 @@
 //  - BM_TopPostsReload/1: the free text "e", a letter found in almost every tweet, too short for the index;
 //  - BM_TopPostsReload/2: the free text "zebra", a word of one tweet in a hundred.
 
+#include "bare_sqlite.h"
 #include "core/utils/calendar.h"
 #include "social/model/content_item.h"
 #include "social/model/model_schema.h"
@@ -28,6 +30,10 @@
 #include <sqlite3.h>
 
 using namespace velmorant;
+using velmorant::bench::bindText;
+using velmorant::bench::check;
+using velmorant::bench::fail;
+using velmorant::bench::msSince;
 
 namespace {
 
@@ -49,23 +55,6 @@ const char *const Places[] = {"Paris", "Berlin", "Lisbon", "Oslo", "Rome"};
 const char *const FreeTexts[] = {"cat night", "e", "zebra"};
 const QString Hashtag = QStringLiteral("#city");
 const QString Place = QStringLiteral("Paris");
-
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void check(const platform::OptionalError &error)
-{
-    if (error)
-        fail("store:", error->description);
-}
-
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Fixture
 {
@@ -149,10 +138,8 @@ class Bare
 {
 public:
     Bare()
+        : m_db(fixture().path)
     {
-        if (sqlite3_open(QFile::encodeName(fixture().path).constData(), &m_db) != SQLITE_OK)
-            fail("bare open");
-        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768");
         // ?1 account, ?2 and ?3 words (NULL: none), ?4 hashtag (NULL: none), ?5 place (NULL: none), ?6 the
         // full-text query.
         const QByteArray conditions
@@ -164,38 +151,40 @@ public:
               " AND (length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0 OR c.media IS NOT NULL"
               "  OR c.link IS NOT NULL)"
               " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT 10000";
-        const QByteArray columns = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS;
-        m_scan = prepare(columns + " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE"
-                         + conditions);
-        m_indexed
-            = prepare(columns
-                      + " FROM ranked_text_search CROSS JOIN top_element t"
-                        " ON t.content_item = ranked_text_search.rowid"
-                        " JOIN content_item c ON c.id = t.content_item WHERE ranked_text_search MATCH ?6 AND"
-                      + conditions);
-        m_tags = prepare("SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.id IN"
-                         " (SELECT g.profile FROM tag g WHERE g.object IN (SELECT value FROM json_each(?)))");
+        const QByteArray row = TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS;
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            const QByteArray from = indexed
+                ? " FROM ranked_text_search CROSS JOIN top_element t ON t.content_item = "
+                  "ranked_text_search.rowid"
+                  " JOIN content_item c ON c.id = t.content_item WHERE ranked_text_search MATCH ?6 AND"
+                : " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE";
+            m_rows[indexed] = m_db.prepare("SELECT " + row + from + conditions);
+            m_texts[indexed] = m_db.prepare("SELECT c.text" + from + conditions);
+            m_places[indexed] = m_db.prepare("SELECT c.place" + from + conditions);
+        }
+        m_tags = m_db.prepare(
+            "SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.id IN"
+            " (SELECT g.profile FROM tag g WHERE g.object IN (SELECT value FROM json_each(?)))");
     }
     ~Bare()
     {
-        sqlite3_finalize(m_scan);
-        sqlite3_finalize(m_indexed);
-        sqlite3_finalize(m_tags);
-        sqlite3_close(m_db);
+        for (sqlite3_stmt *s :
+             {m_rows[0], m_rows[1], m_texts[0], m_texts[1], m_places[0], m_places[1], m_tags})
+            sqlite3_finalize(s);
     }
 
     /// The four statements of one reload, the lists read through the index when `indexQuery` is given;
     /// gives the number of rows of the main list.
     int reload(RowId account, const QStringList &words, const QString &indexQuery)
     {
-        sqlite3_stmt *s = indexQuery.isEmpty() ? m_scan : m_indexed;
-        if (!indexQuery.isEmpty())
+        const int indexed = indexQuery.isEmpty() ? 0 : 1;
+        for (sqlite3_stmt *s : {m_rows[indexed], m_texts[indexed], m_places[indexed]})
             bindText(s, 6, indexQuery);
         QByteArray ids = "[";
-        const int rows = list(s, account, words, Hashtag, Place, &ids);
+        const int rows = list(m_rows[indexed], account, words, Hashtag, Place, &ids);
         ids.append(']');
-        list(s, account, words, {}, Place, nullptr);
-        list(s, account, words, Hashtag, {}, nullptr);
+        list(m_texts[indexed], account, words, {}, Place, nullptr);
+        list(m_places[indexed], account, words, Hashtag, {}, nullptr);
         sqlite3_bind_text(m_tags, 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(m_tags) == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_text(m_tags, 3));
@@ -227,31 +216,11 @@ private:
         return rows;
     }
 
-    static void bindText(sqlite3_stmt *s, int parameter, const QString &text)
-    {
-        if (text.isEmpty()) {
-            sqlite3_bind_null(s, parameter);
-            return;
-        }
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(s, parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("bare exec", QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    sqlite3_stmt *prepare(const QByteArray &sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
-            fail("bare prepare", QString::fromUtf8(sqlite3_errmsg(m_db)));
-        return s;
-    }
-
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_scan = nullptr;
-    sqlite3_stmt *m_indexed = nullptr;
+    bench::BareConnection m_db;
+    // Plain [0] and through the index [1]: whole rows, texts, places.
+    sqlite3_stmt *m_rows[2] = {};
+    sqlite3_stmt *m_texts[2] = {};
+    sqlite3_stmt *m_places[2] = {};
     sqlite3_stmt *m_tags = nullptr;
 };
 

@@ -218,5 +218,38 @@ TEST_F(ChartViewTest, SettingsChangedAfterTheDataShowAtTheNextLayout)
     EXPECT_EQ(chart.valueRange(), std::pair(0.0, 4.0));
 }
 
+TEST_F(ChartViewTest, BuildsOncePerChangeOfSettingsDataOrSize)
+{
+    ChartView::setAnimationsEnabled(false);
+    ChartView &chart = placed();
+    clock->runPending();
+    const int builds = chart.buildCount();
+    // A set-up in the dashboard's order: settings, a growth, the data, then more settings.
+    chart.setViewPortOffsets(5, 10, 5, 40);
+    chart.setDescriptionEnabled(false);
+    chart.animateY(std::chrono::seconds(2));
+    chart.xAxis().valueFormatter = ChartValueFormatter::index({"a", "b", "c"});
+    chart.setData({ChartData::Kind::line, {lineSet({1, 4, 2}, ChartView::paletteColor(0))}, false});
+    chart.setGridBackgroundColor(ChartView::paletteColor(1));
+    clock->runPending();
+    chart.layoutIfNeeded();
+    (void)chart.grab();
+    EXPECT_EQ(chart.buildCount(), builds + 1);
+    EXPECT_EQ(chart.valueTexts(), QStringList({"1", "4", "2"}));
+    EXPECT_EQ(chart.xAxisLabels(), QStringList({"a", "b", "c"}));
+
+    // A layout at the same size and a paint change nothing; a new size or new data build again.
+    chart.setNeedsLayout();
+    clock->runPending();
+    (void)chart.grab();
+    EXPECT_EQ(chart.buildCount(), builds + 1);
+    chart.setFrame(QRectF(0, 60, 300, 180));
+    EXPECT_EQ(chart.buildCount(), builds + 2);
+    chart.setData({ChartData::Kind::line, {lineSet({5, 6}, ChartView::paletteColor(0))}, false});
+    EXPECT_EQ(chart.valueTexts(), QStringList({"5", "6"}));
+    clock->runPending();
+    EXPECT_EQ(chart.buildCount(), builds + 3);
+}
+
 } // namespace
 } // namespace velmorant

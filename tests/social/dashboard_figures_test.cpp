@@ -2,8 +2,10 @@
 #include "ranking_fixture.h"
 #include "social/model/profile_history.h"
 #include "social/rankings/dashboard_figures.h"
+#include "social/rankings/dashboard_manager.h"
 #include "support/recording_analytics.h"
 
+#include <QFile>
 #include <cmath>
 
 using namespace velmorant;
@@ -230,6 +232,45 @@ TEST_F(DashboardFiguresTest, NoEngagementHasNoBestHour)
     const BestTimeToPostStats stats = figures([](DashboardFigures &f) { return f.bestTimeToPost(); });
     EXPECT_EQ(stats.bestHour, -1);
     EXPECT_EQ(stats.hoursMax, 0);
+}
+
+TEST_F(DashboardFiguresTest, TheManagersWholeHistoryFiguresFollowEverySaveAndANewStore)
+{
+    addPost({"#sun", {}, 1, std::nullopt, 2, -1, 4, 0, 0});
+    DashboardManager manager;
+    const auto account = [&] {
+        return read([&](StoreContext &c) { return Profile::fetch(c, reference); });
+    };
+    manager.setProfile(account());
+    const auto types = [&] {
+        return manager.getContentTypeCountFromDate(std::nullopt, std::nullopt);
+    };
+    EXPECT_EQ(manager.getHashtags(), (QHash<QString, float> {{"#sun", 2}}));
+    EXPECT_EQ(types(), (std::array<qint32, 3> {0, 1, 0}));
+    EXPECT_EQ(manager.getBestTimeToPostValues().hoursMax, 4);
+
+    // Asked again with no save between, and after a save that changes the rows.
+    EXPECT_EQ(manager.getTopHashtags(), QStringList({"#sun"}));
+    addPost({"#rain #sun", {}, 2, std::nullopt, 5, -1, 10, 0, 0});
+    EXPECT_EQ(manager.getHashtags(), (QHash<QString, float> {{"#sun", 7}, {"#rain", 5}}));
+    EXPECT_EQ(manager.getTopHashtags(), QStringList({"#sun", "#rain"}));
+    EXPECT_EQ(types(), (std::array<qint32, 3> {0, 1, 1}));
+    EXPECT_EQ(manager.getBestTimeToPostValues().hoursMax, 7);
+    write([&](StoreContext &c) {
+        c.execute("UPDATE top_element SET activity_index = 9 WHERE activity_index = 2");
+    });
+    EXPECT_EQ(manager.getTopHashtags(), QStringList({"#sun", "#rain"}));
+    EXPECT_EQ(manager.getHashtags().value("#sun"), 14);
+
+    // Another store of the same account's id, with other rows.
+    DatabaseHelper::cleanUp();
+    ASSERT_TRUE(QFile::remove(storePath()));
+    SetUp();
+    addPost({"#moon", {}, 0, std::nullopt, 3});
+    manager.setProfile(account());
+    EXPECT_EQ(manager.getHashtags(), (QHash<QString, float> {{"#moon", 3}}));
+    EXPECT_EQ(types(), (std::array<qint32, 3> {1, 0, 0}));
+    EXPECT_EQ(manager.getBestTimeToPostValues().hoursMax, 0);
 }
 
 TEST(DashboardFiguresRemote, BestTimeFromTheSharedNode)

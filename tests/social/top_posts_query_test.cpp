@@ -180,6 +180,17 @@ TEST_F(TopPostsQueryTest, FacetsOfferWhatTheOtherSelectionsLeave)
     });
     EXPECT_EQ(narrowed.hashtags, (QStringList {"#rain", "#sun"}));
     EXPECT_EQ(narrowed.places.size(), 2);
+
+    // With free text the pickers' own lists are read through the text index too.
+    search.text = "in town";
+    search.place = "London";
+    const TopPostsFacets searched = read([&](StoreContext &c) {
+        const QList<RankedContentItem> main = TopPostsQuery::getElements(c, reference, search);
+        EXPECT_TRUE(main.isEmpty());
+        return TopPostsQuery::facets(c, reference, search, main, false, false);
+    });
+    EXPECT_EQ(searched.hashtags, (QStringList {"#rain"}));
+    EXPECT_EQ(searched.places, (QStringList {"Paris"}));
 }
 
 TEST_F(TopPostsQueryTest, FacetQueriesLeaveTheListsRanksAndGapsAlone)

@@ -199,6 +199,8 @@ struct ChartView::Drawing
     QList<ValueLabel> valueLabels;
     QList<AxisLabels> axes; // X, left, right
     std::pair<double, double> valueRange {0, 1};
+    /// The size the chart was last built for.
+    QSizeF builtSize;
 
     QRectF plotArea() const
     {
@@ -276,6 +278,8 @@ void ValueLabelLayer::paintAxis(QPainter &painter, const AxisLabels &axis, const
 
 void ValueLabelLayer::paintEvent(QPaintEvent *)
 {
+    // The labels point into the chart's data, which a newer data set may have replaced.
+    m_owner.buildIfNeeded();
     const ChartView::Drawing &d = *m_owner.m_drawing;
     if (!d.chart)
         return;
@@ -442,7 +446,7 @@ void ChartView::setPinchZoomEnabled(bool enabled)
 void ChartView::setData(ChartData data)
 {
     m_data = std::move(data);
-    notifyDataSetChanged();
+    settingsChanged();
 }
 
 void ChartView::animateY(Duration duration)
@@ -480,17 +484,34 @@ void ChartView::layoutSubviews()
         m_drawing->view->setGeometry(rect());
     if (m_drawing->labels)
         m_drawing->labels->setGeometry(rect());
-    // The plot area follows the size, so the chart is laid out again on every layout.
-    rebuild();
+    // The plot area follows the size: a chart built for another size is built again.
+    if (m_dirty || rect().size() != m_drawing->builtSize)
+        rebuild();
+}
+
+void ChartView::paintEvent(QPaintEvent *event)
+{
+    // Settings made since the last layout show in this picture, even when no turn of the run loop has
+    // laid the chart out yet.
+    buildIfNeeded();
+    UIView::paintEvent(event);
+}
+
+void ChartView::buildIfNeeded() const
+{
+    if (m_dirty)
+        const_cast<ChartView *>(this)->rebuild();
 }
 
 std::pair<double, double> ChartView::valueRange() const
 {
+    buildIfNeeded();
     return m_drawing->valueRange;
 }
 
 QStringList ChartView::valueTexts() const
 {
+    buildIfNeeded();
     QStringList texts;
     for (const ValueLabel &label : m_drawing->valueLabels)
         texts.append(label.text);
@@ -499,6 +520,7 @@ QStringList ChartView::valueTexts() const
 
 QStringList ChartView::xAxisLabels() const
 {
+    buildIfNeeded();
     QStringList labels;
     if (!m_drawing->axes.isEmpty())
         for (const auto &tick : m_drawing->axes.first().ticks)
@@ -517,6 +539,7 @@ QList<QRectF> ChartView::xAxisLabelRects() const
 
 QStringList ChartView::legendLabels() const
 {
+    buildIfNeeded();
     QStringList labels;
     if (!m_drawing->chart || !m_legend.enabled)
         return labels;
@@ -528,15 +551,15 @@ QStringList ChartView::legendLabels() const
 
 QRectF ChartView::plotArea() const
 {
+    buildIfNeeded();
     return m_drawing->plotArea();
 }
 
 void ChartView::applyPhase()
 {
-    if (m_dirty) {
-        rebuild();
+    // A chart still to be built takes the phase when it is.
+    if (m_dirty)
         return;
-    }
     Drawing &d = *m_drawing;
     for (const Drawing::Line &line : std::as_const(d.lines)) {
         QList<QPointF> grown = line.entries;
@@ -573,6 +596,8 @@ void ChartView::rebuild()
         return;
     }
     m_dirty = false;
+    d.builtSize = rect().size();
+    ++m_buildCount;
     // A fresh chart each time: Qt deletes the items of removed axes only later, and until then they can
     // still be drawn.
     d.lines.clear();

@@ -168,8 +168,9 @@ struct ChartOffsets
 /// A chart placed like any view: line (straight or cubic), bar, stacked-bar and horizontal-bar data over
 /// an X axis and a left and a right value axis, with a legend, value formatters, a grid background, a
 /// description and the standard four-colour palette. Qt Charts draws it; its own animations stay off, and
-/// the growth of the values (`animateY`) runs on the Animator, so on the Scheduler's clock. Settings take
-/// effect at the next layout (or at once through `notifyDataSetChanged`). Main thread only.
+/// the growth of the values (`animateY`) runs on the Animator, so on the Scheduler's clock. Settings and
+/// data take effect together at the next layout, paint or read of the drawing (or at once through
+/// `notifyDataSetChanged`): a chart set up in several steps is built once. Main thread only.
 class ChartView : public UIView
 {
     Q_OBJECT
@@ -246,14 +247,19 @@ public:
     QStringList legendLabels() const;
     /// The rectangle of the plot in the view's coordinates.
     QRectF plotArea() const;
+    /// How many times the drawing has been built: once per change of settings, data or size.
+    int buildCount() const { return m_buildCount; }
 
 protected:
     void layoutSubviews() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend class ValueLabelLayer;
     struct Drawing;
     void settingsChanged();
+    /// Builds the drawing when settings or data changed since it was last built.
+    void buildIfNeeded() const;
     void rebuild();
     void applyPhase();
 
@@ -273,6 +279,7 @@ private:
     ChartData m_data;
     double m_phaseY = 1;
     bool m_dirty = true;
+    int m_buildCount = 0;
     std::unique_ptr<Drawing> m_drawing;
 };
 

@@ -289,11 +289,12 @@ QList<series::DayBucket> DashboardCharts::dayBuckets(DashboardManager &manager, 
         return QList<series::DayBucket>(days.size());
     std::vector<series::DayRow> rows;
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
+        // The chart's days only, read by date and each looked up among the ranked tweets.
         platform::Statement s = context.statement(
             "SELECT c.created_date, c.content_type, c.like_count, c.comment_count, c.share_count"
-            " FROM top_element t JOIN content_item c ON c.id = t.content_item"
-            " WHERE t.reference_profile = ?1 AND t.group_type = 1"
-            " AND c.created_date >= ?2 AND c.created_date < ?3");
+            " FROM content_item c CROSS JOIN top_element t"
+            " ON t.reference_profile = ?1 AND t.group_type = 1 AND t.content_item = c.id"
+            " WHERE c.created_date >= ?2 AND c.created_date < ?3");
         s.bindAll(reference->rowId, toStoreDate(days.first()), toStoreDate(end));
         while (s.step())
             rows.push_back({s.int64(0), s.isNull(1) ? std::nullopt : std::optional(qint16(s.int64(1))),

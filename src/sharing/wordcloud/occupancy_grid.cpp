@@ -87,12 +87,14 @@ OccupancyGrid::OccupancyGrid(qreal width, qreal height)
     m_rows = int(std::ceil(h * cellsPerPoint));
     m_stride = (m_columns + 63) / 64;
     m_bits = Buffer(size_t(m_stride) * size_t(m_rows));
+    m_bands = Buffer(size_t(m_stride) * size_t((m_rows + (1 << bandShift) - 1) >> bandShift));
     clear();
 }
 
 void OccupancyGrid::clear()
 {
     std::fill(m_bits.data(), m_bits.data() + m_bits.size(), 0);
+    std::fill(m_bands.data(), m_bands.data() + m_bands.size(), 0);
 }
 
 void OccupancyGrid::add(const QRectF &rect)
@@ -108,6 +110,7 @@ void OccupancyGrid::add(const QRectF &rect)
     const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
     for (qint64 r = r0; r <= r1; ++r) {
         quint64 *row = m_bits.data() + r * m_stride;
+        quint64 *bandRow = m_bands.data() + (r >> bandShift) * m_stride;
         for (qint64 w = w0; w <= w1; ++w) {
             quint64 mask = ~quint64(0);
             if (w == w0)
@@ -115,6 +118,7 @@ void OccupancyGrid::add(const QRectF &rect)
             if (w == w1)
                 mask &= lastMask;
             row[w] |= mask;
+            bandRow[w] |= mask;
         }
     }
 }
@@ -124,37 +128,6 @@ bool OccupancyGrid::intersects(const QRectF &box) const
     const auto [c0, c1] = cellSpan(box.left(), box.right(), m_columns);
     const auto [r0, r1] = cellSpan(box.top(), box.bottom(), m_rows);
     return intersectsCells(c0, c1 + 1, r0, r1 + 1);
-}
-
-bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
-{
-    c0 = std::max<qint64>(c0, 0);
-    r0 = std::max<qint64>(r0, 0);
-    const qint64 c1 = std::min<qint64>(columnEnd, m_columns) - 1;
-    const qint64 r1 = std::min<qint64>(rowEnd, m_rows) - 1;
-    if (c0 > c1 || r0 > r1)
-        return false;
-    const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
-    const quint64 firstMask = ~quint64(0) << (c0 & 63);
-    const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
-    const quint64 *row = m_bits.data() + r0 * m_stride;
-    if (w0 == w1) {
-        const quint64 mask = firstMask & lastMask;
-        for (qint64 r = r0; r <= r1; ++r, row += m_stride) {
-            if (row[w0] & mask)
-                return true;
-        }
-        return false;
-    }
-    for (qint64 r = r0; r <= r1; ++r, row += m_stride) {
-        if ((row[w0] & firstMask) || (row[w1] & lastMask))
-            return true;
-        for (qint64 w = w0 + 1; w < w1; ++w) {
-            if (row[w])
-                return true;
-        }
-    }
-    return false;
 }
 
 namespace {

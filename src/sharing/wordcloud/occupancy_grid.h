@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QtGlobal>
+#include <algorithm>
 #include <vector>
 
 namespace velmorant {
@@ -45,7 +46,7 @@ public:
     /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.
     bool intersects(const QRectF &box) const;
     /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point.
-    bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
+    inline bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
     /// Whether some box of `width` x `height` cells lies wholly inside the grid on free cells with its
     /// top-left cell in a column and row of the given parities (0 even, 1 odd). Costs a pass over the grid.
     bool hasFreeBox(qint64 width, qint64 height, int columnParity, int rowParity) const;
@@ -53,11 +54,55 @@ public:
     static bool isAligned(const QRectF &box);
 
 private:
+    /// Rows are also kept ORed together in bands of this many, so that a tall box reads one line per band
+    /// it covers whole.
+    static constexpr int bandShift = 3;
+
     int m_columns = 0;
     int m_rows = 0;
     int m_stride = 0; // 64-bit words per row
     Buffer m_bits;
+    Buffer m_bands; // row b: the OR of rows [b << bandShift, (b + 1) << bandShift)
     mutable Buffer m_scratch;
 };
+
+bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
+{
+    c0 = std::max<qint64>(c0, 0);
+    r0 = std::max<qint64>(r0, 0);
+    const qint64 c1 = std::min<qint64>(columnEnd, m_columns) - 1;
+    const qint64 r1 = std::min<qint64>(rowEnd, m_rows) - 1;
+    if (c0 > c1 || r0 > r1)
+        return false;
+    const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
+    quint64 firstMask = ~quint64(0) << (c0 & 63);
+    const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
+    if (w0 == w1)
+        firstMask &= lastMask;
+    const auto marked = [&](const quint64 *line) {
+        if (w0 == w1)
+            return (line[w0] & firstMask) != 0;
+        if ((line[w0] & firstMask) || (line[w1] & lastMask))
+            return true;
+        for (qint64 w = w0 + 1; w < w1; ++w) {
+            if (line[w])
+                return true;
+        }
+        return false;
+    };
+    constexpr qint64 band = qint64(1) << bandShift;
+    for (qint64 r = r0; r <= r1;) {
+        if ((r & (band - 1)) == 0 && r + band - 1 <= r1) {
+            if (marked(m_bands.data() + (r >> bandShift) * m_stride))
+                return true;
+            r += band;
+        } else {
+            if (marked(m_bits.data() + r * m_stride))
+                return true;
+            ++r;
+        }
+    }
+    return false;
+}
 
 } // namespace velmorant

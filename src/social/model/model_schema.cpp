@@ -388,13 +388,20 @@ UPDATE content_item SET text_folded = NULL WHERE instr(CAST(text_folded AS BLOB)
 PRAGMA user_version = 8;
 )sql";
 
+// Version 9: the tweets by creation date, so that the dashboard's recent windows read only their own days.
+// A store brought back to an older version by hand may still hold the index.
+constexpr platform::Sql Version9 = R"sql(
+CREATE INDEX IF NOT EXISTS content_item_created ON content_item(created_date);
+PRAGMA user_version = 9;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
         = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
-           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}};
+           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}, {9, Version9}};
     return list;
 }
 

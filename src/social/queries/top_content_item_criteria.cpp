@@ -62,6 +62,12 @@ constexpr Sql FetchRows
 constexpr Sql FetchIndexedRows
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS FROM_INDEXED CONDITIONS ORDER;
 
+// One column of the rows, in the order of the list, for the pickers that read only that column.
+constexpr Sql FetchTexts = "SELECT c.text" MATCHING ORDER;
+constexpr Sql FetchIndexedTexts = "SELECT c.text" FROM_INDEXED CONDITIONS ORDER;
+constexpr Sql FetchPlaces = "SELECT c.place" MATCHING ORDER;
+constexpr Sql FetchIndexedPlaces = "SELECT c.place" FROM_INDEXED CONDITIONS ORDER;
+
 // The previous ranking: rows with a previous score, by that score, newest first on ties.
 constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activity_index >= 0"
                                    " ORDER BY t.previous_activity_index DESC, c.created_date DESC, t.id DESC"
@@ -196,26 +202,46 @@ qint32 TopContentItemRanking::count(StoreContext &context) const
     return s.step() ? qint32(s.int64(0)) : 0;
 }
 
+platform::Statement TopContentItemRanking::listStatement(StoreContext &context, Sql plain, Sql indexed,
+                                                         int limit) const
+{
+    const std::optional<QString> query = indexQuery(m_criteria.allOfTexts);
+    platform::Statement s = context.statement(query ? indexed : plain);
+    bindCriteria(s, m_referenceProfile, m_criteria);
+    if (query)
+        s.bind(27, *query);
+    s.bind(12, m_chronological);
+    s.bind(13, qint64(m_sortTerm));
+    s.bind(14, limit > 0 ? qint64(limit) : qint64(-1));
+    return s;
+}
+
+QList<std::optional<QString>> TopContentItemRanking::fetchColumn(StoreContext &context, Column column,
+                                                                 int limit) const
+{
+    QList<std::optional<QString>> values;
+    if (m_criteria.contentTypes == 0)
+        return values;
+    platform::Statement s = column == Column::text
+        ? listStatement(context, FetchTexts, FetchIndexedTexts, limit)
+        : listStatement(context, FetchPlaces, FetchIndexedPlaces, limit);
+    while (s.step())
+        values.append(s.column<std::optional<QString>>(0));
+    return values;
+}
+
 TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context, int limit) const
 {
     Answer answer;
     if (m_criteria.contentTypes == 0)
         return answer;
     {
-        const std::optional<QString> query = indexQuery(m_criteria.allOfTexts);
-        platform::Statement s = context.statement(query ? FetchIndexedRows : FetchRows);
-        bindCriteria(s, m_referenceProfile, m_criteria);
-        if (query)
-            s.bind(27, *query);
-        s.bind(12, m_chronological);
-        s.bind(13, qint64(m_sortTerm));
-        s.bind(14, limit > 0 ? qint64(limit) : qint64(-1));
+        platform::Statement s = listStatement(context, FetchRows, FetchIndexedRows, limit);
         while (s.step()) {
-            RankedContentItem row {TopContentItem::fromRow(s),
-                                   ContentItem::fromRow(s, topElementColumnCount)};
-            row.element.rank = m_ranked ? qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767)) : 0;
+            RankedContentItem &row = answer.rows.emplaceBack(RankedContentItem {
+                TopContentItem::fromRow(s), ContentItem::fromRow(s, topElementColumnCount)});
+            row.element.rank = m_ranked ? qint16(std::min<qsizetype>(answer.rows.size(), 32767)) : 0;
             row.element.rankGap = std::nullopt;
-            answer.rows.append(std::move(row));
         }
     }
     // A list that the limit did not cut holds every matching row: its length is the count, and the

@@ -49,6 +49,13 @@ struct RankedContentItem
     ContentItem contentItem;
 };
 
+} // namespace velmorant
+
+// Lists of thousands of rows grow by moving their bytes rather than row by row.
+Q_DECLARE_TYPEINFO(velmorant::RankedContentItem, Q_RELOCATABLE_TYPE);
+
+namespace velmorant {
+
 /// The ranking of an account's tweets: the rows matching the criteria in score order (or newest first),
 /// numbered from 1, with rank gaps against the previous ranking.
 class TopContentItemRanking
@@ -68,6 +75,10 @@ public:
     /// previous ranking is not read: for lists that only gather values from the matching rows.
     TopContentItemRanking &ranked(bool ranked);
 
+    /// One column of the rows `fetch` gives, in the same order and within the same limit.
+    enum class Column { text, place };
+    QList<std::optional<QString>> fetchColumn(StoreContext &context, Column column, int limit) const;
+
     qint32 count(StoreContext &context) const;
     /// At most `limit` rows (0 or less: all). In the default order, a row that had a previous score
     /// (0 or more) and is among the first 1000 rows by previous score gets its previous position minus
@@ -76,6 +87,10 @@ public:
     Answer fetch(StoreContext &context, int limit) const;
 
 private:
+    /// The list's statement in its plain form or, when the texts searched allow, read through the index.
+    platform::Statement listStatement(StoreContext &context, platform::Sql plain, platform::Sql indexed,
+                                      int limit) const;
+
     RowId m_referenceProfile;
     TopContentItemCriteria m_criteria;
     TopContentItemSortTerm m_sortTerm = TopContentItemSortTerm::none;

@@ -33,6 +33,30 @@ QList<RankedContentItem> listWithout(StoreContext &context, RowId referenceProfi
         .rows;
 }
 
+/// The values of one column of the posts without this selection: those of the main list when nothing is
+/// selected, else of a second query that reads that column alone, in the list's order.
+template<typename Visit>
+void columnWithout(StoreContext &context, RowId referenceProfile, const QList<RankedContentItem> &mainList,
+                   bool selected, const TopPostsSearch &search, void (*clear)(TopPostsSearch &),
+                   TopContentItemRanking::Column column, Visit visit)
+{
+    const bool text = column == TopContentItemRanking::Column::text;
+    if (!selected) {
+        for (const RankedContentItem &row : mainList)
+            visit(text ? row.contentItem.text : row.contentItem.place);
+        return;
+    }
+    TopPostsSearch other = search;
+    clear(other);
+    const QList<std::optional<QString>> values
+        = TopContentItemRanking(referenceProfile, TopPostsQuery::criteria(other))
+              .sortTerm(other.sortTerm)
+              .chronological(other.chronological)
+              .fetchColumn(context, column, TopPostsQuery::limit);
+    for (const std::optional<QString> &value : values)
+        visit(value);
+}
+
 QString idList(const QList<RowId> &ids)
 {
     QJsonArray array;
@@ -147,35 +171,33 @@ TopPostsFacets TopPostsQuery::facets(StoreContext &context, RowId referenceProfi
     }
 
     {
-        const QList<RankedContentItem> list
-            = listWithout(context, referenceProfile, mainList, !search.hashtags.isEmpty(), search,
-                          [](TopPostsSearch &s) { s.hashtags.clear(); });
         QSet<QString> seen;
-        for (const RankedContentItem &row : list) {
-            if (!row.contentItem.text || row.contentItem.text->isEmpty())
-                continue;
-            for (QRegularExpressionMatchIterator it
-                 = Utils::getHashtagRegularExpression().globalMatch(*row.contentItem.text);
-                 it.hasNext();) {
-                const QString hashtag = it.next().captured().toLower();
-                if (!seen.contains(hashtag)) {
-                    seen.insert(hashtag);
-                    facets.hashtags.append(hashtag);
+        columnWithout(
+            context, referenceProfile, mainList, !search.hashtags.isEmpty(), search,
+            [](TopPostsSearch &s) { s.hashtags.clear(); }, TopContentItemRanking::Column::text,
+            [&](const std::optional<QString> &text) {
+                if (!text || text->isEmpty())
+                    return;
+                for (QRegularExpressionMatchIterator it
+                     = Utils::getHashtagRegularExpression().globalMatch(*text);
+                     it.hasNext();) {
+                    QString hashtag = it.next().captured().toLower();
+                    if (!seen.contains(hashtag)) {
+                        seen.insert(hashtag);
+                        facets.hashtags.append(std::move(hashtag));
+                    }
                 }
-            }
-        }
+            });
         std::sort(facets.hashtags.begin(), facets.hashtags.end());
     }
 
-    {
-        const QList<RankedContentItem> list
-            = listWithout(context, referenceProfile, mainList, search.place.has_value(), search,
-                          [](TopPostsSearch &s) { s.place.reset(); });
-        for (const RankedContentItem &row : list) {
-            if (row.contentItem.place && !facets.places.contains(*row.contentItem.place))
-                facets.places.append(*row.contentItem.place);
-        }
-    }
+    columnWithout(
+        context, referenceProfile, mainList, search.place.has_value(), search,
+        [](TopPostsSearch &s) { s.place.reset(); }, TopContentItemRanking::Column::place,
+        [&](const std::optional<QString> &place) {
+            if (place && !facets.places.contains(*place))
+                facets.places.append(*place);
+        });
 
     if (tagRowShown) {
         const QList<RankedContentItem> list

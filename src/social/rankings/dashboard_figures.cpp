@@ -24,6 +24,22 @@ constexpr qint64 dayMs = 86400000;
     " FROM top_element t JOIN content_item c ON c.id = t.content_item"                                       \
     " WHERE t.reference_profile = ?1 AND t.group_type = 1"                                                   \
     " AND (?2 IS NULL OR c.created_date >= ?2) AND (?3 IS NULL OR c.created_date < ?3)"
+// The same rows when the range has a start (?2 not NULL): read from the tweets created since then, by
+// date, each looked up among the ranked ones, so that the recent windows the dashboard shows cost what
+// they hold rather than the whole history.
+#define RANKED_TWEETS_SINCE                                                                                  \
+    " FROM content_item c CROSS JOIN top_element t"                                                          \
+    " ON t.reference_profile = ?1 AND t.group_type = 1 AND t.content_item = c.id"                            \
+    " WHERE c.created_date >= ?2 AND (?3 IS NULL OR c.created_date < ?3)"
+
+/// One of two forms of a read of the rows created in [from, to): by date when the range has a start.
+platform::Statement rankedTweets(StoreContext &context, Sql since, Sql all, RowId referenceProfile,
+                                 std::optional<DateMs> from, std::optional<DateMs> to)
+{
+    platform::Statement s = context.statement(from ? since : all);
+    s.bindAll(referenceProfile, from, to);
+    return s;
+}
 
 qint32 clamped32(qint64 value)
 {
@@ -136,7 +152,8 @@ qint64 DashboardFigures::contentItemCount(std::optional<DateMs> date)
                     .value_or(0);
     if (date)
         count -= m_context
-                     .scalar<qint64>("SELECT count(*)" RANKED_TWEETS, m_referenceProfile, *date, std::nullopt)
+                     .scalar<qint64>("SELECT count(*)" RANKED_TWEETS_SINCE, m_referenceProfile, *date,
+                                     std::nullopt)
                      .value_or(0);
     return count;
 }
@@ -144,10 +161,13 @@ qint64 DashboardFigures::contentItemCount(std::optional<DateMs> date)
 std::array<qint32, 3> DashboardFigures::contentTypeCount(std::optional<DateMs> from, std::optional<DateMs> to)
 {
     std::array<qint32, 3> counts {};
+#define COUNT_BY_TYPE "SELECT c.content_type, count(*)"
+#define KNOWN_TYPES " AND c.content_type BETWEEN 0 AND 2 GROUP BY c.content_type"
     platform::Statement s
-        = m_context.statement("SELECT c.content_type, count(*)" RANKED_TWEETS
-                              " AND c.content_type BETWEEN 0 AND 2 GROUP BY c.content_type");
-    s.bindAll(m_referenceProfile, from, to);
+        = rankedTweets(m_context, COUNT_BY_TYPE RANKED_TWEETS_SINCE KNOWN_TYPES,
+                       COUNT_BY_TYPE RANKED_TWEETS KNOWN_TYPES, m_referenceProfile, from, to);
+#undef KNOWN_TYPES
+#undef COUNT_BY_TYPE
     while (s.step())
         counts[std::size_t(s.int64(0))] = clamped32(s.int64(1));
     return counts;
@@ -155,9 +175,10 @@ std::array<qint32, 3> DashboardFigures::contentTypeCount(std::optional<DateMs> f
 
 EngagementStats DashboardFigures::engagementStats(std::optional<DateMs> from, std::optional<DateMs> to)
 {
-    platform::Statement s = m_context.statement(
-        "SELECT count(*), total(c.like_count), total(c.comment_count), total(c.share_count)" RANKED_TWEETS);
-    s.bindAll(m_referenceProfile, from, to);
+#define SUMS "SELECT count(*), total(c.like_count), total(c.comment_count), total(c.share_count)"
+    platform::Statement s
+        = rankedTweets(m_context, SUMS RANKED_TWEETS_SINCE, SUMS RANKED_TWEETS, m_referenceProfile, from, to);
+#undef SUMS
     if (!s.step())
         return {};
     auto sum = [&](int column) {
@@ -184,7 +205,11 @@ QHash<QString, float> DashboardFigures::hashtags()
 
 QStringList DashboardFigures::topHashtags()
 {
-    const QHash<QString, float> weights = hashtags();
+    return topHashtags(hashtags());
+}
+
+QStringList DashboardFigures::topHashtags(const QHash<QString, float> &weights)
+{
     QStringList list = weights.keys();
     std::sort(list.begin(), list.end(), [&](const QString &a, const QString &b) {
         const float wa = weights.value(a);

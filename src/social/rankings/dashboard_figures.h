@@ -74,6 +74,8 @@ public:
     QHash<QString, float> hashtags();
     /// The hashtags, heaviest first.
     QStringList topHashtags();
+    /// The hashtags of these weights, heaviest first (equal weights in text order).
+    static QStringList topHashtags(const QHash<QString, float> &weights);
     BestTimeToPostStats bestTimeToPost();
 
     /// The hour of the weekday (0 Sunday) with the largest value above 0, the first on ties; -1 when none.

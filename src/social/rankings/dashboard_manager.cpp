@@ -83,6 +83,32 @@ auto DashboardManager::withFigures(Fn fn, decltype(fn(std::declval<DashboardFigu
     return result;
 }
 
+template<typename T, typename Fn>
+T DashboardManager::historyFigure(std::optional<T> HistoryFigures::*figure, Fn compute, T otherwise)
+{
+    const std::optional<Profile> reference = profile();
+    if (!reference)
+        return otherwise;
+    T result = otherwise;
+    DatabaseHelper::readWithBlock([&](StoreContext &context) {
+        // The read connection's data version moves with every save another connection commits, and the
+        // read transaction pins it to the rows read here.
+        const qint64 version = context.scalar<qint64>("PRAGMA data_version").value_or(-1);
+        const std::shared_ptr<platform::ObjectStore> store = DatabaseHelper::store();
+        const QByteArray zone = Calendar::timeZone().id();
+        if (m_history.store.lock() != store || m_history.dataVersion != version
+            || m_history.profile != reference->rowId || m_history.timeZone != zone)
+            m_history = {store, version, reference->rowId, zone, {}, {}, {}, {}};
+        std::optional<T> &kept = m_history.*figure;
+        if (!kept) {
+            DashboardFigures figures(context, reference->rowId);
+            kept = compute(figures);
+        }
+        result = *kept;
+    });
+    return result;
+}
+
 void DashboardManager::startDownloadWithProfile(const Profile &profile, Completion completion)
 {
     const std::optional<Profile> current = this->profile();
@@ -118,7 +144,9 @@ void DashboardManager::startDownloadWithProfile(const Profile &profile, Completi
         setActivityIndexSum(totals.sum);
         m_socialScore = getSocialScore();
         saveSocialScoreIntoRemoteDatabase(m_socialScore);
-        m_normalizedSocialScore = getNormalizedSocialScore();
+        // The score just computed, rather than a second pass over the same rows.
+        m_normalizedSocialScore
+            = DashboardFigures::normalizedSocialScore(m_socialScore, formula(normalizedFormulaKey));
         getComparisonValueWithCompletionHandler(
             [this, completion, download](OptionalError comparisonError, double value) {
                 if (!comparisonError)
@@ -221,6 +249,11 @@ qint64 DashboardManager::getContentItemCountWithDate(std::optional<QDateTime> da
 std::array<qint32, 3> DashboardManager::getContentTypeCountFromDate(std::optional<QDateTime> from,
                                                                     std::optional<QDateTime> to)
 {
+    if (!from && !to)
+        return historyFigure(
+            &HistoryFigures::contentTypeCounts,
+            [](DashboardFigures &figures) { return figures.contentTypeCount(std::nullopt, std::nullopt); },
+            std::array<qint32, 3> {});
     return withFigures(
         [&](DashboardFigures &figures) { return figures.contentTypeCount(storeDate(from), storeDate(to)); },
         std::array<qint32, 3> {});
@@ -236,19 +269,24 @@ EngagementStats DashboardManager::getEngagementStatsFromDate(std::optional<QDate
 
 QHash<QString, float> DashboardManager::getHashtags()
 {
-    return withFigures([](DashboardFigures &figures) { return figures.hashtags(); },
-                       QHash<QString, float> {});
+    return historyFigure(&HistoryFigures::hashtags,
+                         [](DashboardFigures &figures) { return figures.hashtags(); });
 }
 
 QStringList DashboardManager::getTopHashtags()
 {
-    return withFigures([](DashboardFigures &figures) { return figures.topHashtags(); }, QStringList {});
+    return historyFigure(&HistoryFigures::topHashtags, [this](DashboardFigures &figures) {
+        // From the kept weights, in the same read.
+        if (!m_history.hashtags)
+            m_history.hashtags = figures.hashtags();
+        return DashboardFigures::topHashtags(*m_history.hashtags);
+    });
 }
 
 BestTimeToPostStats DashboardManager::getBestTimeToPostValues()
 {
-    return withFigures([](DashboardFigures &figures) { return figures.bestTimeToPost(); },
-                       BestTimeToPostStats {});
+    return historyFigure(&HistoryFigures::bestTime,
+                         [](DashboardFigures &figures) { return figures.bestTimeToPost(); });
 }
 
 void DashboardManager::getRemoteBestTimeToPostValuesWithCompletionHandler(BestTimeCompletion completion)

@@ -5,6 +5,9 @@
 
 namespace velmorant {
 
+namespace platform {
+class ObjectStore;
+}
 class RemoteConfiguration;
 
 /// The dashboard's figures, from the same ranked tweets as the top tweets: downloaded through the
@@ -62,11 +65,30 @@ public:
     void setFormulaConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
 
 private:
+    /// Figures over the account's whole history, kept while the store holds the same rows: the screens
+    /// ask for them again on every show and for several widgets, and each costs a pass over every stored
+    /// tweet.
+    struct HistoryFigures
+    {
+        std::weak_ptr<platform::ObjectStore> store;
+        qint64 dataVersion = -1;
+        RowId profile = 0;
+        QByteArray timeZone; // of the best times
+        std::optional<QHash<QString, float>> hashtags;
+        std::optional<QStringList> topHashtags;
+        std::optional<BestTimeToPostStats> bestTime;
+        std::optional<std::array<qint32, 3>> contentTypeCounts;
+    };
+
     DashboardFigures::Formula formula(const QString &key) const;
     template<typename Fn>
     auto withFigures(Fn fn, decltype(fn(std::declval<DashboardFigures &>())) otherwise = {});
+    /// The kept figure, computed first when the rows changed since it was kept.
+    template<typename T, typename Fn>
+    T historyFigure(std::optional<T> HistoryFigures::*figure, Fn compute, T otherwise = {});
 
     std::shared_ptr<RemoteConfiguration> m_configuration;
+    HistoryFigures m_history;
     qint32 m_socialScore = 0;
     double m_normalizedSocialScore = 0;
     double m_comparisonValue = 0;
