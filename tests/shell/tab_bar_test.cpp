@@ -2,6 +2,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell_fixture.h"
@@ -238,6 +239,7 @@ TEST_F(TabBarTest, WhenNothingOpensTheLinkedAppsPageTheWindowSaysSoAndGivesItsAd
 {
     signIn(true);
     opener->opens = false;
+    AppSettingsAddress::install(); // the app's own address in front of the system's opener, as in the app
     auto tabBar = makeTabBar();
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
