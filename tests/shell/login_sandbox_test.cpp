@@ -18,6 +18,7 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -135,6 +136,7 @@ TEST_F(LoginSandboxTest, WithoutABrowserThePopupGivesTheAddressAndItsWaitEndsByC
         EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "nothing covers the window";
         EXPECT_FALSE(login->pinField()->isHidden());
         EXPECT_EQ(login->pinField()->text(), browser->opened.last().toString());
+        EXPECT_EQ(login->pinField()->lineEdit()->cursorPosition(), 0) << "from its beginning";
         EXPECT_TRUE(login->loginButton()->isHidden());
         EXPECT_FALSE(login->pinCancelButton()->isHidden());
     };

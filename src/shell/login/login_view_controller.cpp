@@ -12,6 +12,8 @@
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 
+#include <QLineEdit>
+
 namespace velmorant {
 
 namespace {
@@ -388,6 +390,8 @@ void LoginViewController::setStage(Stage stage, const QUrl &address)
     m_pinCancelButton->setHidden(stage == Stage::button);
     m_loginButton->setHidden(waiting);
     m_pinField->setText(stage == Stage::noBrowser ? address.toString() : QString());
+    // An address longer than the field shows its beginning, where it is recognised.
+    m_pinField->lineEdit()->setCursorPosition(0);
     m_pinCancelButton->setTitle(getLocalizedString(waiting ? QStringLiteral("Login.Browser.Cancel")
                                                            : QStringLiteral("Login.Pin.Cancel")));
     switch (stage) {
