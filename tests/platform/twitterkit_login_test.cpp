@@ -100,6 +100,24 @@ TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTh
     EXPECT_FALSE(kit->sessionStore().session());
 }
 
+TEST_F(TwitterKitLogin, WhenNoBrowserOpensThePageTheUserGetsItsAddressAndOpeningItByHandSignsIn)
+{
+    browser->opens = false;
+    auto outcome = logIn();
+    ASSERT_TRUE(spin([&] { return !pinPrompt->notOpened.isEmpty(); }));
+    const QUrl address = browser->opened.first();
+    EXPECT_EQ(pinPrompt->browserWaits, QList<QUrl> {address}) << "the wait was shown as the page went out";
+    EXPECT_EQ(pinPrompt->notOpened, QList<QUrl> {address});
+    EXPECT_FALSE(outcome->done) << "the sign-in waits for the page opened by hand";
+    const int dismissalsBefore = pinPrompt->dismissals;
+
+    browser->load(address);
+    ASSERT_TRUE(spin([&] { return outcome->done; }));
+    ASSERT_FALSE(outcome->error) << outcome->error->description.toStdString();
+    EXPECT_EQ(outcome->session->userID, QString::number(sandbox->demoUserId()));
+    EXPECT_EQ(pinPrompt->dismissals, dismissalsBefore + 1) << "the wait is taken away";
+}
+
 TEST_F(TwitterKitLogin, APortInUseFallsBackToThePinThatTheUserTypes)
 {
     QTcpServer occupant;

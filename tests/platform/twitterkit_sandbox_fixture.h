@@ -72,6 +72,7 @@ inline bool spinOnVirtualTime(VirtualScheduler &clock, const std::function<bool(
 
 /// The system browser as the sign-in sees it: it loads the authorization page and follows its redirect
 /// back to the app's listener, or keeps the page (a PIN page, an abandoned page). It never runs scripts.
+/// With `opens` off there is no browser: a page is noted, not loaded, and reported as not opened.
 class BrowserStandIn final : public platform::UrlOpener
 {
 public:
@@ -81,8 +82,14 @@ public:
     void openUrl(const QUrl &url) override
     {
         opened.append(url);
-        if (followLinks)
+        if (followLinks && opens)
             load(url);
+    }
+    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    {
+        openUrl(url);
+        if (!opens && notOpened)
+            platform::MainQueue::async(std::move(notOpened));
     }
 
     /// Loads the page as a tab given this address does, following its redirects.
@@ -119,6 +126,7 @@ public:
 
     /// Off: a given page is only noted, and stays unloaded until the test loads it.
     bool followLinks = true;
+    bool opens = true;
     QList<QUrl> opened;
     QByteArray lastPage;
     QUrl lastUrl;
@@ -138,6 +146,8 @@ public:
         requests.append(authorizeUrl);
         m_answer = std::move(answer);
     }
+    void awaitBrowser(const QUrl &address) override { browserWaits.append(address); }
+    void browserDidNotOpen(const QUrl &address) override { notOpened.append(address); }
     void dismiss() override
     {
         ++dismissals;
@@ -154,6 +164,8 @@ public:
     }
 
     QList<QUrl> requests;
+    QList<QUrl> browserWaits;
+    QList<QUrl> notOpened;
     int dismissals = 0;
 
 private:

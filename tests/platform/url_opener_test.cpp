@@ -1,9 +1,13 @@
 #include "platform/foundation/qt_url_opener.h"
+#include "support/http_test_server.h"
 #include "support/refused_opens.h"
 #include "support/temp_home.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -119,4 +123,48 @@ TEST(QtUrlOpener, OnlySmallRegularFilesAreReadAsLists)
     EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("tw")).toStdString(), "listed.desktop");
     EXPECT_TRUE(refused.attempts().isEmpty())
         << "opened: " << refused.attempts().join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(QtUrlOpener, AFailureOfTheDesktopsOpenerIsReportedAndASuccessIsNot)
+{
+    // The desktop's opener is a stand-in on PATH that ends as the test says.
+    const QString bin = test::testHome() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    QFile script(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$1\" >>\"$(dirname \"$0\")/asked\"\nexit \"$(cat \"$(dirname "
+                 "\"$0\")/status\")\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    struct Case
+    {
+        const char *status;
+        bool reported;
+    };
+    for (const Case &c : {Case {"3", true}, Case {"0", false}}) {
+        SCOPED_TRACE(c.status);
+        QFile status(bin + QStringLiteral("/status"));
+        ASSERT_TRUE(status.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        status.write(c.status);
+        status.close();
+        QFile::remove(bin + QStringLiteral("/asked"));
+        int reports = 0;
+        QtUrlOpener().openUrlReportingFailure(QUrl(QStringLiteral("https://example.com/page?x=1")),
+                                              [&] { ++reports; });
+        EXPECT_EQ(reports, 0) << "nothing is waited for";
+        // The opener's end is handled as it is seen: once it has been, the report has come or never will.
+        const auto openerEnded = [&] {
+            for (const QProcess *process : QCoreApplication::instance()->findChildren<QProcess *>()) {
+                if (process->state() != QProcess::NotRunning)
+                    return false;
+            }
+            return QFile::exists(bin + QStringLiteral("/asked"));
+        };
+        ASSERT_TRUE(test::processEventsUntil(openerEnded));
+        EXPECT_EQ(reports, c.reported ? 1 : 0);
+    }
 }

@@ -139,6 +139,20 @@ TEST_F(ConsentTest, TheDialogIsLaidOutWhenItComesOnViewAndATapOnItsButtonAccepts
     EXPECT_EQ(test::AppUserFixture::analytics.usage().eventsNamed("a_consentAcceptButton").size(), 1);
 }
 
+TEST_F(ConsentTest, NothingOfTheScreenBehindShowsThroughTheDialog)
+{
+    uik::UIView *behind = window->rootViewController()->view();
+    behind->setBackgroundColor(Qt::white);
+    showConsent();
+    auto dialog = consentDialog();
+    ASSERT_TRUE(dialog);
+    const QImage shown = behind->grab().toImage();
+    // Inside the panel, left of its content, where only its ground is drawn.
+    const QRectF panel = dialog->modalView()->frame();
+    const QPoint ground(qRound(panel.left() + 8), qRound(panel.center().y()));
+    EXPECT_EQ(QColor(shown.pixel(ground)), QColor(Qt::black));
+}
+
 TEST_F(ConsentTest, MarkupInTheTextIsShownAsWrittenAndAnEmptyAddressGivesNoLink)
 {
     test::ScopedLocalization texts(

@@ -18,6 +18,7 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -111,12 +112,87 @@ TEST_F(LoginSandboxTest, TheLoginPopupSignsInThroughTheBrowserAndTheBackend)
     ASSERT_TRUE(login);
     clock->settle();
     tapLoginAndConfirm(login);
-    ASSERT_TRUE(spin([&] { return completions > 0; }));
+    // The pop-up shows the wait for the browser, and closes with its animation once all is done.
+    ASSERT_TRUE(spin([&] { return bool(AppUserManager::sharedInstance().loggedInUser()); }));
     clock->advance(std::chrono::seconds(2));
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(PopupPresenter::shared().displayedContent());
     EXPECT_EQ(browser->opened.size(), 1);
     expectSignedIn();
+}
+
+TEST_F(LoginSandboxTest, WithoutABrowserThePopupGivesTheAddressAndItsWaitEndsByCancelOrTimeOut)
+{
+    browser->opens = false;
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    clock->settle();
+    const auto waitForTheAddress = [&] {
+        ASSERT_TRUE(spin([&] { return login->stage() == LoginViewController::Stage::noBrowser; }));
+        clock->advance(std::chrono::seconds(1));
+        // Told at once, in the window: the pop-up, not an overlay, with the address to open by hand.
+        EXPECT_EQ(PopupPresenter::shared().displayedContent(), login);
+        EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "nothing covers the window";
+        EXPECT_FALSE(login->pinField()->isHidden());
+        EXPECT_EQ(login->pinField()->text(), browser->opened.last().toString());
+        EXPECT_EQ(login->pinField()->lineEdit()->cursorPosition(), 0) << "from its beginning";
+        EXPECT_TRUE(login->loginButton()->isHidden());
+        EXPECT_FALSE(login->pinCancelButton()->isHidden());
+    };
+    const auto cancel = [&] {
+        uik::drive::tap(*login->pinCancelButton());
+        ASSERT_TRUE(spin([&] { return !TwitterManager::isLoginPending(); }));
+        clock->advance(std::chrono::seconds(2));
+        EXPECT_EQ(PopupPresenter::shared().displayedContent(), login) << "no alert, no retry";
+        EXPECT_EQ(login->stage(), LoginViewController::Stage::button);
+        EXPECT_FALSE(login->loginButton()->isHidden());
+    };
+
+    tapLoginAndConfirm(login);
+    waitForTheAddress();
+    cancel();
+
+    // The wait also ends by itself: the error alert says so, and the automatic second attempt waits again.
+    tapLoginAndConfirm(login);
+    waitForTheAddress();
+    clock->advance(settings().loginTimeout);
+    ASSERT_TRUE(spin([&] {
+        return bool(
+            std::dynamic_pointer_cast<AlertViewControllerSwift>(PopupPresenter::shared().displayedContent()));
+    }));
+    clock->advance(std::chrono::seconds(1));
+    uik::drive::tap(
+        *std::dynamic_pointer_cast<AlertViewControllerSwift>(PopupPresenter::shared().displayedContent())
+             ->button());
+    clock->advance(std::chrono::seconds(2));
+    waitForTheAddress();
+    cancel();
+    EXPECT_EQ(completions, 0);
+
+    // A later sign-in, with a browser, works.
+    browser->opens = true;
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return bool(AppUserManager::sharedInstance().loggedInUser()); }));
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
+    expectSignedIn();
+}
+
+TEST_F(LoginSandboxTest, ThePopupOnDisplayClosesWhenASessionArrivesFromAnotherSignIn)
+{
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    clock->settle();
+    ASSERT_EQ(PopupPresenter::shared().displayedContent(), login);
+    // Another sign-in, as the one at launch, brings the session while the pop-up asks for it.
+    TwitterManager::loginWithCompletionHandler([](OptionalError) {});
+    ASSERT_TRUE(spin([&] { return TwitterManager::isUserLoggedIn() && !TwitterManager::isLoginPending(); }));
+    clock->settle();
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(PopupPresenter::shared().displayedContent());
 }
 
 TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePopupAsksForThePinAndSignsIn)

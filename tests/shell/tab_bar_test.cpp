@@ -2,10 +2,12 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell_fixture.h"
 #include "support/gallery.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
@@ -231,6 +233,21 @@ TEST_F(TabBarTest, SignedInTheLinkTabOpensTheLinkedApp)
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
     EXPECT_EQ(opener->opened.last(), QUrl(QStringLiteral("tagorelle://")));
+}
+
+TEST_F(TabBarTest, WhenNothingOpensTheLinkedAppsPageTheWindowSaysSoAndGivesItsAddress)
+{
+    signIn(true);
+    opener->opens = false;
+    AppSettingsAddress::install(); // the app's own address in front of the system's opener, as in the app
+    auto tabBar = makeTabBar();
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(1s);
+    ASSERT_EQ(opener->opened.size(), 1);
+    auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+    ASSERT_TRUE(alert) << "the tap is not left without a sign";
+    EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.first().toDisplayString()));
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 
 TEST_F(TabBarTest, ThePlatformsChooserOffersTheOtherAppsOfTheLine)

@@ -353,3 +353,38 @@ TEST_F(EngineManagerTest, LoginCheck)
     EXPECT_TRUE(signedOut.loginNeeded);
     EXPECT_FALSE(signedOut.error);
 }
+
+TEST_F(EngineManagerTest, ALoginCheckDuringASignInWaitsForItsOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        sandbox::AuthorizeMode mode;
+        bool loginNeeded;
+    };
+    for (const Case &c : {Case {"approved", sandbox::AuthorizeMode::Approve, false},
+                          Case {"denied", sandbox::AuthorizeMode::Deny, true}}) {
+        SCOPED_TRACE(c.name);
+        TwitterManager::logout();
+        ASSERT_TRUE(spin([] { return !TwitterManager::isUserLoggedIn(); }));
+        browser->closeTabs();
+        sandbox->settings().authorizeMode = c.mode;
+        // A sign-in under way, as the one at launch: the check comes while the browser is still at it.
+        int signIns = 0;
+        TwitterManager::loginWithCompletionHandler([&](OptionalError) { ++signIns; });
+        ASSERT_TRUE(TwitterManager::isLoginPending());
+        int answers = 0;
+        bool loginNeeded = !c.loginNeeded;
+        manager.checkLoginWithCompletionHandler([&](bool needed, OptionalError error) {
+            EXPECT_EQ(signIns, 1) << "the answer comes once the sign-in has ended";
+            EXPECT_FALSE(error);
+            ++answers;
+            loginNeeded = needed;
+        });
+        ASSERT_TRUE(spin([&] { return answers > 0; }));
+        drain();
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(loginNeeded, c.loginNeeded);
+        EXPECT_EQ(TwitterManager::isUserLoggedIn(), !c.loginNeeded);
+    }
+}

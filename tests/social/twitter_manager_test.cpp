@@ -163,6 +163,23 @@ TEST_F(TwitterManagerTest, TheLaunchLogNamesTheAccountByHandleAndTheKeychainFall
     EXPECT_EQ(g_log.filter(QStringLiteral("quits")).size(), 1) << g_log.join('\n').toStdString();
 }
 
+TEST_F(TwitterManagerTest, TheSignInAtLaunchGivesUpAtOnceWhenNoBrowserOpensItsPage)
+{
+    browser->opens = false;
+    {
+        SandboxDeployment deployment(*sandbox, true);
+        TwitterLifecycle().applicationDidFinishLaunching();
+    }
+    ASSERT_TRUE(TwitterManager::isLoginPending());
+    // What waits for it (a screen's sign-in check) goes on without a time-out: no one could open the page.
+    bool waited = false;
+    TwitterManager::whenLoginEnds([&] { waited = true; });
+    ASSERT_TRUE(spin([&] { return waited; }));
+    EXPECT_FALSE(TwitterManager::isLoginPending());
+    EXPECT_FALSE(TwitterManager::isUserLoggedIn());
+    EXPECT_EQ(kit->pinPrompt(), pinPrompt) << "later sign-ins get the kit's own prompt again";
+}
+
 TEST_F(TwitterManagerTest, ARefusedSignInPassesTheKitsErrorThrough)
 {
     sandbox->settings().authorizeMode = sandbox::AuthorizeMode::Deny;

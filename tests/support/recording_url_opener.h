@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dispatch/scheduler.h"
 #include "platform/foundation/url_opener.h"
 
 #include <QList>
@@ -9,7 +10,8 @@
 namespace velmorant::test {
 
 /// A URL opener that opens nothing: it records the URLs it is asked to open and answers canOpenUrl from
-/// a set of schemes the test declares installed (web pages always).
+/// a set of schemes the test declares installed (web pages always). With `opens` off it reports, on the
+/// main queue, that no program took a URL, as the desktop's opener does without a browser.
 class RecordingUrlOpener final : public platform::UrlOpener
 {
 public:
@@ -20,9 +22,16 @@ public:
             || installedSchemes.contains(scheme);
     }
     void openUrl(const QUrl &url) override { opened.append(url); }
+    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    {
+        opened.append(url);
+        if (!opens && notOpened)
+            platform::MainQueue::async(std::move(notOpened));
+    }
 
     QSet<QString> installedSchemes;
     QList<QUrl> opened;
+    bool opens = true;
 };
 
 /// Installs a recording opener for the lifetime of the object and restores the previous one.

@@ -52,27 +52,41 @@ void raise(QWidget *window)
     window->raise();
     window->activateWindow();
 }
+
+void setApplicationNames()
+{
+    QCoreApplication::setApplicationName(BundleInfo::bundleName());
+    QCoreApplication::setApplicationVersion(BundleInfo::shortVersion());
+}
 } // namespace
 
 int applicationMain(int argc, char **argv, const ApplicationMainOptions &options)
 {
-    QApplication qtApplication(argc, argv);
-    QCoreApplication::setApplicationName(BundleInfo::bundleName());
-    QCoreApplication::setApplicationVersion(BundleInfo::shortVersion());
-    QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
-
-    const LaunchRequest request = LaunchRequest::fromArguments(QCoreApplication::arguments());
-    const QString socketPath = options.instanceSocketPath.isEmpty() ? InstanceChannel::defaultSocketPath()
-                                                                    : options.instanceSocketPath;
-    qint64 runningPid = 0;
-    if (InstanceChannel::sendToRunningInstance(socketPath, request, 3000, &runningPid)) {
-        // Said on the terminal, since this start shows no window of its own.
-        std::fprintf(
-            stderr, "%s is already running on the data folder %s (process %lld); handed the request to it.\n",
-            qPrintable(BundleInfo::bundleName()), qPrintable(AppFolders::dataRoot()),
-            static_cast<long long>(runningPid));
-        return 0;
+    // A later start only hands its request over, so it does so before it connects to a display: it needs
+    // none, and a link can be given to the running app from any terminal.
+    LaunchRequest request;
+    QString socketPath;
+    {
+        QCoreApplication handOver(argc, argv);
+        setApplicationNames();
+        request = LaunchRequest::fromArguments(QCoreApplication::arguments());
+        socketPath = options.instanceSocketPath.isEmpty() ? InstanceChannel::defaultSocketPath()
+                                                          : options.instanceSocketPath;
+        qint64 runningPid = 0;
+        if (InstanceChannel::sendToRunningInstance(socketPath, request, 3000, &runningPid)) {
+            // Said on the terminal, since this start shows no window of its own.
+            std::fprintf(stderr,
+                         "%s is already running on the data folder %s (process %lld); handed the request to "
+                         "it.\n",
+                         qPrintable(BundleInfo::bundleName()), qPrintable(AppFolders::dataRoot()),
+                         static_cast<long long>(runningPid));
+            return 0;
+        }
     }
+
+    QApplication qtApplication(argc, argv);
+    setApplicationNames();
+    QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
 
     auto application = std::make_shared<Application>();
     Application::install(application);

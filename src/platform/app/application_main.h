@@ -20,10 +20,11 @@ struct ApplicationMainOptions
     QString instanceSocketPath;
 };
 
-/// The process entry: makes the QApplication, hands the launch request to an instance of the app that is
-/// already running on the same data folder (and returns 0 when it took it, saying so on stderr), otherwise launches this one: the delegate finishes
-/// launching with the window set, the window shows, the launch request's URL or quick action follows, and
-/// the event loop runs until the app ends. Returns the exit status.
+/// The process entry: hands the launch request to an instance of the app that is already running on the
+/// same data folder, before any display is opened (and returns 0 when it took it, saying so on stderr);
+/// otherwise makes the QApplication and launches this one: the delegate finishes launching with the window
+/// set, the window shows, the launch request's URL or quick action follows, and the event loop runs until
+/// the app ends. Returns the exit status.
 int applicationMain(int argc, char **argv, const ApplicationMainOptions &options);
 
 } // namespace velmorant::platform

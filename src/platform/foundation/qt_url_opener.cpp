@@ -1,9 +1,13 @@
 #include "qt_url_opener.h"
 
+#include "platform/dispatch/scheduler.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -146,8 +150,43 @@ bool QtUrlOpener::canOpenUrl(const QUrl &url)
 
 void QtUrlOpener::openUrl(const QUrl &url)
 {
-    if (!QDesktopServices::openUrl(url))
+    openUrlReportingFailure(url, {});
+}
+
+void QtUrlOpener::openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened)
+{
+    auto failed = [url, notOpened = std::move(notOpened)] {
         qWarning("No application opened %s", qPrintable(url.toDisplayString()));
+        if (notOpened)
+            notOpened();
+    };
+    // QDesktopServices starts the same opener detached, and so cannot tell whether it found a program.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(url))
+            MainQueue::async(std::move(failed));
+        return;
+    }
+    // The opener's output goes where the app's goes; a browser it starts may write there long after.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto ended = std::make_shared<bool>(false);
+    auto end = [process, ended, failed](bool opened) {
+        if (std::exchange(*ended, true))
+            return;
+        process->deleteLater();
+        if (!opened)
+            failed();
+    };
+    QObject::connect(process, &QProcess::finished, process, [end](int code, QProcess::ExitStatus status) {
+        end(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(false);
+    });
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
 }
 
 QString QtUrlOpener::schemeHandler(const QString &scheme)

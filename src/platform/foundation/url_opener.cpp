@@ -19,6 +19,11 @@ std::shared_ptr<UrlOpener> UrlOpener::sharedPointer()
     return g_opener;
 }
 
+void UrlOpener::openUrlReportingFailure(const QUrl &url, std::function<void()>)
+{
+    openUrl(url);
+}
+
 UrlOpener &UrlOpener::shared()
 {
     return *sharedPointer();

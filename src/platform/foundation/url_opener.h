@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace velmorant::platform {
@@ -17,6 +18,10 @@ public:
     virtual bool canOpenUrl(const QUrl &url) = 0;
     /// Opens the URL, without options and without waiting for the outcome.
     virtual void openUrl(const QUrl &url) = 0;
+    /// Opens the URL as openUrl does, and runs `notOpened` once, later, on the main thread, when no program
+    /// took it, so that the user can be told. Nothing is waited for. An opener that cannot tell (this
+    /// default) never runs it.
+    virtual void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened);
 
     /// The opener the app uses: the system's unless another was installed.
     static UrlOpener &shared();

@@ -7,8 +7,9 @@
 
 namespace velmorant::platform {
 
-/// Asks the user for the PIN that the authorization page shows when the browser cannot come back to the
-/// app by itself. Main thread only.
+/// The sign-in's part in the app's window: it asks the user for the PIN that the authorization page shows
+/// when the browser cannot come back to the app by itself, and shows the wait for the browser, so that the
+/// user knows what the sign-in waits for and where to open the page when no browser did. Main thread only.
 class PinPrompt
 {
 public:
@@ -17,7 +18,13 @@ public:
     virtual ~PinPrompt() = default;
     /// Shows the prompt; `answer` gets the PIN, or none when the user cancels. It is called at most once.
     virtual void requestPin(const QUrl &authorizeUrl, Answer answer) = 0;
-    /// Closes a prompt that is still open, without answering: the sign-in ended another way.
+    /// The sign-in page went to the browser through `address` (which leads to it and carries no token); the
+    /// sign-in waits for the browser to come back until it ends. Nothing by default.
+    virtual void awaitBrowser(const QUrl &address) { (void)address; }
+    /// No program opened the sign-in page: the user can open `address` by hand while the sign-in waits.
+    /// Nothing by default.
+    virtual void browserDidNotOpen(const QUrl &address) { (void)address; }
+    /// Closes what is still shown (the PIN prompt, the wait), without answering: the sign-in ended.
     virtual void dismiss() = 0;
 };
 

@@ -52,7 +52,7 @@ TwitterLoginFlow::~TwitterLoginFlow()
         m_reply->disconnect();
         m_reply->abort();
     }
-    if (m_awaitingPin && m_pinPrompt)
+    if ((m_awaitingPin || m_awaitingBrowser) && m_pinPrompt)
         m_pinPrompt->dismiss();
 }
 
@@ -142,6 +142,7 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
 
     if (m_callback == OutOfBand) {
         m_awaitingPin = true;
+        // The PIN prompt gives the page's address itself, for a browser that did not open.
         UrlOpener::shared().openUrl(toOpen);
         if (!m_pinPrompt) {
             finish(std::nullopt, cancelled(QStringLiteral("No PIN can be asked for.")));
@@ -155,7 +156,18 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
         return;
     }
     m_waitingForCallback = true;
-    UrlOpener::shared().openUrl(toOpen);
+    m_awaitingBrowser = true;
+    if (m_pinPrompt)
+        m_pinPrompt->awaitBrowser(toOpen);
+    std::weak_ptr<TwitterLoginFlow> weak = weak_from_this();
+    UrlOpener::shared().openUrlReportingFailure(toOpen, [weak, toOpen] {
+        const std::shared_ptr<TwitterLoginFlow> self = weak.lock();
+        if (!self || !self->m_waitingForCallback)
+            return;
+        qCInfo(lcLogin, "No browser opened the sign-in page; the sign-in waits for it to be opened by hand.");
+        if (self->m_pinPrompt)
+            self->m_pinPrompt->browserDidNotOpen(toOpen);
+    });
 }
 
 void TwitterLoginFlow::receivePin(std::optional<QString> pin)
@@ -233,11 +245,11 @@ void TwitterLoginFlow::finish(std::optional<TwitterSession> session, OptionalErr
     }
     m_listener.close();
     m_waitingForCallback = false;
-    if (m_awaitingPin) {
-        m_awaitingPin = false;
-        if (m_pinPrompt)
-            m_pinPrompt->dismiss();
-    }
+    const bool promptShown = m_awaitingPin || m_awaitingBrowser;
+    m_awaitingPin = false;
+    m_awaitingBrowser = false;
+    if (promptShown && m_pinPrompt)
+        m_pinPrompt->dismiss();
     if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect();

@@ -78,6 +78,7 @@ private:
     QString m_requestTokenSecret;
     bool m_waitingForCallback = false;
     bool m_awaitingPin = false;
+    bool m_awaitingBrowser = false;
     QPointer<QNetworkReply> m_reply;
     TimerId m_timeout = 0;
 };

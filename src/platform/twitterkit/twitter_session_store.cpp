@@ -1,11 +1,13 @@
 #include "twitter_session_store.h"
 
+#include "platform/dispatch/scheduler.h"
 #include "platform/keychain/keychain.h"
 #include "twitter_kit_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <map>
 
 namespace velmorant::platform {
 
@@ -33,6 +35,13 @@ QString encode(const TwitterSession &session)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 } // namespace
+
+struct TwitterSessionStore::Observers
+{
+    std::mutex mutex;
+    quint64 lastId = 0;
+    std::map<quint64, std::function<void()>> byId;
+};
 
 QString TwitterSessionStore::keychainKey(const QUrl &restBaseUrl)
 {
@@ -63,13 +72,78 @@ std::optional<TwitterSession> TwitterSessionStore::session()
 
 bool TwitterSessionStore::saveSession(const TwitterSession &session)
 {
-    std::lock_guard lock(m_mutex);
-    m_session = session;
-    m_loaded = true;
-    if (Keychain::shared().set(m_key, encode(session)))
-        return true;
-    qCWarning(lcSession, "The keychain refused the Twitter session; it holds until the app quits.");
-    return false;
+    bool kept = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_session = session;
+        m_loaded = true;
+        kept = Keychain::shared().set(m_key, encode(session));
+    }
+    if (!kept)
+        qCWarning(lcSession, "The keychain refused the Twitter session; it holds until the app quits.");
+    notifySaved();
+    return kept;
+}
+
+quint64 TwitterSessionStore::addSessionObserver(std::function<void()> observer)
+{
+    std::shared_ptr<Observers> observers;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_observers)
+            m_observers = std::make_shared<Observers>();
+        observers = m_observers;
+    }
+    std::lock_guard lock(observers->mutex);
+    observers->byId.emplace(++observers->lastId, std::move(observer));
+    return observers->lastId;
+}
+
+void TwitterSessionStore::removeSessionObserver(quint64 id)
+{
+    std::shared_ptr<Observers> observers;
+    {
+        std::lock_guard lock(m_mutex);
+        observers = m_observers;
+    }
+    if (!observers)
+        return;
+    std::lock_guard lock(observers->mutex);
+    observers->byId.erase(id);
+}
+
+void TwitterSessionStore::notifySaved()
+{
+    std::shared_ptr<Observers> observers;
+    {
+        std::lock_guard lock(m_mutex);
+        observers = m_observers;
+    }
+    if (!observers)
+        return;
+    QList<quint64> ids;
+    {
+        std::lock_guard lock(observers->mutex);
+        for (const auto &entry : observers->byId)
+            ids.append(entry.first);
+    }
+    // Each observer is looked up again when it runs: one removed meanwhile is skipped.
+    for (const quint64 id : ids) {
+        MainQueue::async([weak = std::weak_ptr<Observers>(observers), id] {
+            const std::shared_ptr<Observers> alive = weak.lock();
+            if (!alive)
+                return;
+            std::function<void()> observer;
+            {
+                std::lock_guard lock(alive->mutex);
+                const auto found = alive->byId.find(id);
+                if (found == alive->byId.end())
+                    return;
+                observer = found->second;
+            }
+            observer();
+        });
+    }
 }
 
 void TwitterSessionStore::logOutUserID(const QString &userID)

@@ -3,6 +3,8 @@
 #include "twitter_session.h"
 
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -32,13 +34,22 @@ public:
     /// Forgets what was read, so that the next question reads the keychain again (a restart, in tests).
     void reload();
 
+    /// Runs the observer on the main queue after each saved session (a sign-in by whatever path), until it
+    /// is removed; answers its id. A removed observer no longer runs, also for a save before its removal.
+    quint64 addSessionObserver(std::function<void()> observer);
+    void removeSessionObserver(quint64 id);
+
 private:
+    struct Observers;
+
     void loadLocked();
+    void notifySaved();
 
     std::mutex m_mutex;
     QString m_key = keychainKey(QUrl());
     bool m_loaded = false;
     std::optional<TwitterSession> m_session;
+    std::shared_ptr<Observers> m_observers;
 };
 
 } // namespace velmorant::platform

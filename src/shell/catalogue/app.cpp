@@ -8,6 +8,7 @@
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/url_opener.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 #include <QUrlQuery>
 #include <cmath>
@@ -177,8 +178,14 @@ void App::downloadFromTheAppStoreWithSource(const std::optional<QString> &source
     QString text = m_appStoreUrlString;
     if (source)
         text += u'-' + *source;
-    if (const std::optional<QUrl> url = strictUrl(text))
-        openOnMainThread(*url);
+    const std::optional<QUrl> url = strictUrl(text);
+    if (!url)
+        return;
+    // The user asked for the page: when nothing opens it, the window says so.
+    if (platform::MainQueue::isCurrent())
+        openPageForUser(*url);
+    else
+        platform::MainQueue::async([url = *url] { openPageForUser(url); });
 }
 
 } // namespace velmorant

@@ -62,7 +62,8 @@ public:
     bool isInstalled();
     /// Opens the installed app, at the feature when the app offers it; false when it is not installed.
     bool open(std::optional<AppFeature> feature = std::nullopt);
-    /// Opens the app's App Store page, with "-<source>" added to its campaign when a source is given.
+    /// Opens the app's App Store page, with "-<source>" added to its campaign when a source is given; when no
+    /// program opens it, an alert in the window gives its address.
     void downloadFromTheAppStoreWithSource(const std::optional<QString> &source = std::nullopt);
 
 private:

@@ -12,6 +12,8 @@
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 
+#include <QLineEdit>
+
 namespace velmorant {
 
 namespace {
@@ -49,6 +51,16 @@ public:
         else if (answer)
             answer(std::nullopt);
     }
+    void awaitBrowser(const QUrl &address) override
+    {
+        if (auto screen = m_screen.lock())
+            screen->showBrowserWait(address, true);
+    }
+    void browserDidNotOpen(const QUrl &address) override
+    {
+        if (auto screen = m_screen.lock())
+            screen->showBrowserWait(address, false);
+    }
     void dismiss() override
     {
         if (auto screen = m_screen.lock())
@@ -81,6 +93,28 @@ LoginViewController::LoginViewController()
     setPreferredContentSize(QSizeF(kWidth, kHeight));
 }
 
+LoginViewController::~LoginViewController()
+{
+    if (m_observedKit)
+        m_observedKit->sessionStore().removeSessionObserver(m_sessionObserver);
+}
+
+void LoginViewController::observeSessions()
+{
+    if (m_observedKit)
+        return;
+    m_observedKit = platform::TwitterKit::sharedPointer();
+    std::weak_ptr<LoginViewController> weak
+        = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    m_sessionObserver = m_observedKit->sessionStore().addSessionObserver([weak] {
+        auto screen = weak.lock();
+        // An attempt of the pop-up's own goes on to the backend and closes the pop-up when it is done.
+        if (screen && !screen->m_attempting && !screen->m_closing
+            && AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform())
+            screen->close();
+    });
+}
+
 std::shared_ptr<LoginViewController> LoginViewController::showWithPlatform(
     Platform platform, const std::optional<QSet<QString>> &requiredPermissions, Completion completion)
 {
@@ -92,6 +126,7 @@ std::shared_ptr<LoginViewController> LoginViewController::showWithPlatform(
     screen->m_requiredPermissions = requiredPermissions;
     screen->m_completion = std::move(completion);
     screen->addNavigationBar();
+    screen->observeSessions();
     screen->present(true, std::nullopt, 0.8);
     return screen;
 }
@@ -141,6 +176,16 @@ void LoginViewController::loadView()
         const qreal inner = bounds.width() - 2 * kSide;
         const qreal buttonY = bounds.height() - kButtonHeight - 28;
         m_appNameLabel->setFrame(QRectF(kSide, 60, inner, 32));
+        if (m_loginButton->isHidden()) {
+            // The wait for the browser: its text, the address when there is one, and the cancel at the foot.
+            const qreal cancelY = bounds.height() - kButtonHeight - 16;
+            const qreal fieldY = cancelY - 8 - 36;
+            m_pinField->setFrame(QRectF(kSide, fieldY, inner, 36));
+            m_taglineLabel->setFrame(
+                QRectF(kSide, 100, inner, (m_pinField->isHidden() ? cancelY : fieldY) - 6 - 100));
+            m_pinCancelButton->setFrame(QRectF(kSide, cancelY, inner, kButtonHeight));
+            return;
+        }
         if (m_pinField->isHidden()) {
             m_taglineLabel->setFrame(QRectF(kSide, 104, inner, buttonY - 20 - 104));
         } else {
@@ -193,7 +238,7 @@ void LoginViewController::login()
         if (pin.isEmpty())
             return;
         platform::PinPrompt::Answer answer = std::exchange(m_pinAnswer, nullptr);
-        setPinMode(false);
+        setStage(Stage::button);
         if (m_loadingViewController)
             m_loadingViewController->show(true);
         answer(pin);
@@ -223,14 +268,25 @@ void LoginViewController::attempt(bool first)
     const std::shared_ptr<platform::PinPrompt> previousPrompt = kit->pinPrompt();
     const auto prompt = std::make_shared<LoginPinPrompt>(self);
     kit->setPinPrompt(prompt);
+    m_attempting = true;
+    m_cancelledByUser = false;
     AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
         *m_platform, m_requiredPermissions.value_or(QSet<QString>()),
         [self, first, kit, previousPrompt, prompt](std::shared_ptr<AppUser>, platform::OptionalError error) {
             if (kit->pinPrompt() == prompt)
                 kit->setPinPrompt(previousPrompt);
+            self->m_attempting = false;
             self->endPinEntry();
             if (self->m_loadingViewController)
                 self->m_loadingViewController->hide(true);
+            if (error && std::exchange(self->m_cancelledByUser, false)) {
+                // The user stopped the wait: the pop-up is back with its button, nothing to alert or retry.
+                StatisticsHelperSwift::logError(error, LoginSource, QStringLiteral("Cancelled in the app"),
+                                                false);
+                if (PopupPresenter::shared().displayedContent().get() != self.get())
+                    self->present(false);
+                return;
+            }
             if (error) {
                 StatisticsHelperSwift::logError(
                     error, LoginSource, first ? std::optional(QStringLiteral("First time")) : std::nullopt,
@@ -287,7 +343,18 @@ void LoginViewController::requestPin(const QUrl &authorizeUrl, platform::PinProm
         pending(std::nullopt);
     m_pinAnswer = std::move(answer);
     loadViewIfNeeded();
-    setPinMode(true, authorizeUrl);
+    setStage(Stage::pin, authorizeUrl);
+    if (m_loadingViewController)
+        m_loadingViewController->hide(false);
+    if (PopupPresenter::shared().displayedContent().get() != this)
+        present(true, std::nullopt, 0.8);
+}
+
+void LoginViewController::showBrowserWait(const QUrl &address, bool opened)
+{
+    loadViewIfNeeded();
+    setStage(opened ? Stage::browser : Stage::noBrowser, address);
+    // The window is not covered while the sign-in waits on the user: the pop-up says what for, with a cancel.
     if (m_loadingViewController)
         m_loadingViewController->hide(false);
     if (PopupPresenter::shared().displayedContent().get() != this)
@@ -298,34 +365,59 @@ void LoginViewController::endPinEntry()
 {
     m_pinAnswer = nullptr;
     if (isViewLoaded())
-        setPinMode(false);
+        setStage(Stage::button);
 }
 
 void LoginViewController::cancelPinEntry()
 {
+    if (m_stage == Stage::browser || m_stage == Stage::noBrowser) {
+        setStage(Stage::button);
+        m_cancelledByUser = true;
+        platform::TwitterKit::shared().cancelLogIn();
+        return;
+    }
     platform::PinPrompt::Answer answer = std::exchange(m_pinAnswer, nullptr);
-    setPinMode(false);
+    setStage(Stage::button);
     if (answer)
         answer(std::nullopt);
 }
 
-void LoginViewController::setPinMode(bool asking, const QUrl &authorizeUrl)
+void LoginViewController::setStage(Stage stage, const QUrl &address)
 {
-    m_pinField->setHidden(!asking);
-    m_pinCancelButton->setHidden(!asking);
-    m_pinField->setText(QString());
-    if (asking) {
+    m_stage = stage;
+    const bool waiting = stage == Stage::browser || stage == Stage::noBrowser;
+    m_pinField->setHidden(stage != Stage::pin && stage != Stage::noBrowser);
+    m_pinCancelButton->setHidden(stage == Stage::button);
+    m_loginButton->setHidden(waiting);
+    m_pinField->setText(stage == Stage::noBrowser ? address.toString() : QString());
+    // An address longer than the field shows its beginning, where it is recognised.
+    m_pinField->lineEdit()->setCursorPosition(0);
+    m_pinCancelButton->setTitle(getLocalizedString(waiting ? QStringLiteral("Login.Browser.Cancel")
+                                                           : QStringLiteral("Login.Pin.Cancel")));
+    switch (stage) {
+    case Stage::pin: {
         QString text = getLocalizedString(QStringLiteral("Login.Pin.Text"), QStringLiteral("Velmorant"),
                                           EveryPlatform);
-        if (authorizeUrl.isValid())
-            text += u'\n' + authorizeUrl.toString();
+        if (address.isValid())
+            text += u'\n' + address.toString();
         m_taglineLabel->setText(text);
         m_loginButton->setTitle(getLocalizedString(QStringLiteral("Login.Pin.Button")));
-    } else {
+        break;
+    }
+    case Stage::browser:
+        m_taglineLabel->setText(getLocalizedString(QStringLiteral("Login.Browser.Waiting"),
+                                                   QStringLiteral("Velmorant"), EveryPlatform));
+        break;
+    case Stage::noBrowser:
+        m_taglineLabel->setText(getLocalizedString(QStringLiteral("Login.Browser.NotOpened"),
+                                                   QStringLiteral("Velmorant"), EveryPlatform));
+        break;
+    case Stage::button:
         m_taglineLabel->setText(
             getLocalizedString(QStringLiteral("Login.Tagline"), QStringLiteral("Velmorant"), EveryPlatform));
         m_loginButton->setTitle(
             getLocalizedString(QStringLiteral("Login.Button"), QStringLiteral("Velmorant"), EveryPlatform));
+        break;
     }
     view()->setNeedsLayout();
 }

@@ -6,6 +6,7 @@
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_text_field.h"
 #include "platform/twitterkit/pin_prompt.h"
+#include "platform/twitterkit/twitter_kit.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
@@ -23,9 +24,11 @@ namespace uik = platform::uik;
 /// confirms, then signs in (Twitter, then the backend and the user record) under the loading overlay. A
 /// first attempt that fails with an authentication error is retried once by itself; any other failure
 /// brings the pop-up back for the user to try again. It closes itself, and runs its completion once it has
-/// gone, as soon as a session exists. When the browser cannot come back to the app, the sign-in kit asks
-/// for the PIN that the authorization page shows: the pop-up shows a field for it in place of its tagline.
-/// Main thread only.
+/// gone, as soon as a session exists, whichever sign-in brought it. While the sign-in waits for the
+/// browser, the pop-up shows the wait in place of the overlay, with a cancel: it says what to do in the
+/// browser, or, when no browser opened the page, gives the address to open by hand. When the browser
+/// cannot come back to the app, the sign-in kit asks for the PIN that the authorization page shows: the
+/// pop-up shows a field for it in place of its tagline. Main thread only.
 class LoginViewController : public ModalViewControllerSwift
 {
 public:
@@ -33,7 +36,12 @@ public:
 
     using Completion = std::function<void()>;
 
+    /// What the pop-up shows: its button, the PIN field, or the wait for the browser (that opened the page,
+    /// or that did not: then the page's address is shown in the field, to be copied).
+    enum class Stage { button, pin, browser, noBrowser };
+
     LoginViewController();
+    ~LoginViewController() override;
 
     /// Makes the pop-up from "MainStoryboard" and presents it in place of any other, over the screen
     /// darkened to 0.8; none when the storyboard has no such scene.
@@ -53,10 +61,15 @@ public:
     void login();
     /// Shows the PIN field in the pop-up; `answer` gets the typed PIN, or none when the user cancels.
     void requestPin(const QUrl &authorizeUrl, platform::PinPrompt::Answer answer);
-    /// Takes the PIN field away without answering: the sign-in ended another way.
+    /// Shows the wait for the browser that was handed `address`; `opened` false: no browser opened it, and
+    /// the address is shown for the user to open by hand.
+    void showBrowserWait(const QUrl &address, bool opened);
+    /// Takes the PIN field or the wait away without answering: the sign-in ended another way.
     void endPinEntry();
     bool isAskingForPin() const { return bool(m_pinAnswer); }
-    /// The PIN field's cancel action.
+    Stage stage() const { return m_stage; }
+    /// The cancel button's action: ends the PIN entry, or the sign-in that waits for the browser (then the
+    /// pop-up is back with its button, and nothing is retried).
     void cancelPinEntry();
 
     std::optional<QString> getViewEventName() override { return QStringLiteral("loginRequest"); }
@@ -93,7 +106,9 @@ private:
     void attempt(bool first);
     /// Closes the pop-up as `dismiss` does; the completion runs once it has left the screen.
     void close();
-    void setPinMode(bool asking, const QUrl &authorizeUrl = {});
+    void setStage(Stage stage, const QUrl &address = {});
+    /// Closes the pop-up when a session arrives while none of its own attempts runs.
+    void observeSessions();
 
     uik::UILabel *m_appNameLabel = nullptr;
     uik::UILabel *m_taglineLabel = nullptr;
@@ -105,7 +120,12 @@ private:
     std::optional<QSet<QString>> m_requiredPermissions;
     std::shared_ptr<LoadingViewController> m_loadingViewController;
     Completion m_completion;
+    Stage m_stage = Stage::button;
     bool m_closing = false;
+    bool m_attempting = false;
+    bool m_cancelledByUser = false;
+    std::shared_ptr<platform::TwitterKit> m_observedKit;
+    quint64 m_sessionObserver = 0;
 };
 
 /// Registers "LoginViewController" in the storyboard.

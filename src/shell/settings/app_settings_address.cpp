@@ -30,6 +30,14 @@ public:
         }
         SettingsViewController::instantiate()->present(true, std::nullopt, std::nullopt);
     }
+    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    {
+        if (!AppSettingsAddress::matches(url)) {
+            m_others->openUrlReportingFailure(url, std::move(notOpened));
+            return;
+        }
+        openUrl(url);
+    }
 
 private:
     std::shared_ptr<platform::UrlOpener> m_others;

@@ -153,6 +153,15 @@ void TopElementManager::checkLoginWithCompletionHandler(LoginCompletion completi
         return;
     }
     const std::optional<QString> userID = TwitterManager::sharedInstance().loggedInUserID();
+    if (!userID && TwitterManager::isLoginPending()) {
+        // A sign-in is under way: its session, when it brings one, is the answer, not a second sign-in.
+        TwitterManager::whenLoginEnds(
+            [this, alive = std::weak_ptr<int>(m_lifetime), completion = std::move(completion)]() mutable {
+                if (alive.lock())
+                    checkLoginWithCompletionHandler(std::move(completion));
+            });
+        return;
+    }
     if (!userID) {
         completion(true, std::nullopt);
         return;

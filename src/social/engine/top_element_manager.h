@@ -83,8 +83,9 @@ public:
     /// The signed-in Twitter user's id when the platform is Twitter; none otherwise.
     virtual std::optional<QString> loggedInUserID() const;
     /// Answers on the main queue: signed in, after finding or creating the user's profile (spam score -1)
-    /// in a background save, (false, the save's error); signed out (true, none) at once; another platform
-    /// (false, the app's message error with an empty text) at once.
+    /// in a background save, (false, the save's error); signed out (true, none) at once, or, while a sign-in
+    /// is under way (the launch's), once it has ended, as for its outcome; another platform (false, the
+    /// app's message error with an empty text) at once.
     virtual void checkLoginWithCompletionHandler(LoginCompletion completion);
 
     // Progress.
@@ -150,6 +151,8 @@ private:
 
     mutable std::mutex m_mutex;
     QString m_name;
+    /// Lives as long as the manager: work that outlasts it finds it gone.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::optional<Profile> m_profile;
     std::shared_ptr<TopElementManagerPlatformProtocol> m_managerPlatform;
     std::shared_ptr<RemoteConfiguration> m_configuration;

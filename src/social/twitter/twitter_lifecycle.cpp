@@ -1,5 +1,7 @@
 #include "twitter_lifecycle.h"
 
+#include "platform/dispatch/scheduler.h"
+#include "platform/twitterkit/twitter_kit.h"
 #include "twitter_manager.h"
 
 #include <QLoggingCategory>
@@ -21,6 +23,40 @@ void logSession()
     else // a session kept before the screen name was
         qCInfo(lcTwitter, "Signed in to Twitter as the user with id %s", qPrintable(session->userID));
 }
+/// The sign-in at launch has nobody at its side in the window: a PIN is asked for as the kit asks, and
+/// when no browser opened the page it gives up at once, so that the screens waiting for it ask for the
+/// sign-in themselves, with the login pop-up, which shows the address to open by hand.
+class LaunchSignInPrompt final : public platform::PinPrompt
+{
+public:
+    explicit LaunchSignInPrompt(std::shared_ptr<platform::PinPrompt> pinPrompt)
+        : m_pinPrompt(std::move(pinPrompt))
+    {
+    }
+    void requestPin(const QUrl &authorizeUrl, Answer answer) override
+    {
+        if (m_pinPrompt)
+            m_pinPrompt->requestPin(authorizeUrl, std::move(answer));
+        else if (answer)
+            answer(std::nullopt);
+    }
+    void browserDidNotOpen(const QUrl &) override
+    {
+        qCWarning(lcTwitter,
+                  "No browser opened the sign-in page of the sign-in at launch; it is given up, "
+                  "and the screens ask for the sign-in.");
+        // Not from inside the sign-in's own call.
+        platform::MainQueue::async([] { platform::TwitterKit::shared().cancelLogIn(); });
+    }
+    void dismiss() override
+    {
+        if (m_pinPrompt)
+            m_pinPrompt->dismiss();
+    }
+
+private:
+    std::shared_ptr<platform::PinPrompt> m_pinPrompt;
+};
 } // namespace
 
 void TwitterLifecycle::applicationDidFinishLaunching()
@@ -29,7 +65,13 @@ void TwitterLifecycle::applicationDidFinishLaunching()
     logSession();
     if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
         return;
-    TwitterManager::loginWithCompletionHandler([](OptionalError error) {
+    const std::shared_ptr<platform::TwitterKit> kit = platform::TwitterKit::sharedPointer();
+    const std::shared_ptr<platform::PinPrompt> kitPrompt = kit->pinPrompt();
+    const auto prompt = std::make_shared<LaunchSignInPrompt>(kitPrompt);
+    kit->setPinPrompt(prompt);
+    TwitterManager::loginWithCompletionHandler([kit, kitPrompt, prompt](OptionalError error) {
+        if (kit->pinPrompt() == prompt)
+            kit->setPinPrompt(kitPrompt);
         if (error)
             qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
                       qPrintable(error->domain), error->code);

@@ -8,8 +8,9 @@ namespace velmorant {
 class TwitterLifecycle final : public TwitterLifecycleReceiver
 {
 public:
-    /// Starts the client. When VELMORANT_TWITTER_SIGN_IN is set (local runs, until the login screen
-    /// exists) and nobody is signed in, it also signs in; the outcome goes to the log, without tokens.
+    /// Starts the client. When VELMORANT_TWITTER_SIGN_IN is set (local runs) and nobody is signed in, it
+    /// also signs in; the outcome goes to the log, without tokens. Screens that ask for the sign-in while
+    /// it runs wait for it; when no browser opens its page, it gives up at once and they ask themselves.
     void applicationDidFinishLaunching() override;
     bool applicationOpenURLOptions(platform::Application &application, const QUrl &url,
                                    const QVariantMap &options) override;

@@ -77,6 +77,7 @@ void TwitterManager::applicationWillEnterForeground()
         // A failed sign-in is over for the kit too: an approval in a browser tab left open must not sign
         // the user in behind the failure already reported.
         platform::TwitterKit::shared().cancelLogIn();
+        sharedInstance().releaseWaitersIfIdle();
     });
 }
 
@@ -105,8 +106,38 @@ void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)
                 }
                 if (pending)
                     pending(std::move(error));
+                // The waiters come after the completion, which may have started the next sign-in.
+                sharedInstance().releaseWaitersIfIdle();
             });
     });
+}
+
+bool TwitterManager::isLoginPending()
+{
+    return bool(sharedInstance().loginCompletionHandler());
+}
+
+void TwitterManager::whenLoginEnds(std::function<void()> then)
+{
+    TwitterManager &manager = sharedInstance();
+    {
+        std::lock_guard lock(manager.m_mutex);
+        manager.m_loginWaiters.append(std::move(then));
+    }
+    manager.releaseWaitersIfIdle();
+}
+
+void TwitterManager::releaseWaitersIfIdle()
+{
+    QList<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_loginCompletionHandler)
+            return;
+        waiters = std::exchange(m_loginWaiters, {});
+    }
+    for (std::function<void()> &waiter : waiters)
+        platform::MainQueue::async(std::move(waiter));
 }
 
 bool TwitterManager::isUserLoggedIn()

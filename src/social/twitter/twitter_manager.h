@@ -56,6 +56,12 @@ public:
     static void loginWithCompletionHandler(LoginCompletion completion);
     static bool isUserLoggedIn();
     static void logout();
+    /// Whether a sign-in is under way (it has not ended and was not given up).
+    static bool isLoginPending();
+    /// Runs `then` on the main queue once no sign-in is under way any more: after the pending sign-in has
+    /// ended, its completion included, or soon when none is pending. Screens that need the sign-in wait
+    /// with it for one under way rather than ask for another.
+    static void whenLoginEnds(std::function<void()> then);
 
     // Sending.
 
@@ -121,11 +127,14 @@ private:
     /// Clears the pending sign-in when it is still the one of that generation.
     void clearPendingLogin(quint64 generation);
     LoginCompletion takePendingLogin();
+    /// Hands the waiters of whenLoginEnds to the main queue, when no sign-in is pending any more.
+    void releaseWaitersIfIdle();
 
     TwitterRateLimits m_rateLimits;
     mutable std::mutex m_mutex;
     LoginCompletion m_loginCompletionHandler;
     quint64 m_loginGeneration = 0;
+    QList<std::function<void()>> m_loginWaiters;
 };
 
 } // namespace velmorant

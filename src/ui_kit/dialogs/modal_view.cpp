@@ -184,7 +184,8 @@ void ModalView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-    painter.fillPath(path, QColor(0, 0, 0, static_cast<int>(0.9 * 255)));
+    // Opaque: the white texts of a panel would otherwise mix with the texts of the screen behind it.
+    painter.fillPath(path, Qt::black);
 }
 
 } // namespace velmorant

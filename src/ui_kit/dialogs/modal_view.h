@@ -10,9 +10,9 @@ namespace velmorant {
 
 namespace uik = platform::uik;
 
-/// The panel of an older dialog: a rounded dark panel centred over a full-screen dimming background. The
-/// panel is the dialog controller's view; the background is its sibling in the parent screen's view, and the
-/// two are always hidden, faded and removed together. Main thread only.
+/// The panel of an older dialog: a rounded opaque black panel centred over a full-screen dimming background.
+/// The panel is the dialog controller's view; the background is its sibling in the parent screen's view, and
+/// the two are always hidden, faded and removed together. Main thread only.
 class ModalView : public uik::UIView
 {
     Q_OBJECT
