@@ -1,5 +1,6 @@
 #include "twitter_lifecycle.h"
 
+#include "platform/app/first_frame.h"
 #include "twitter_manager.h"
 
 #include <QLoggingCategory>
@@ -26,14 +27,18 @@ void logSession()
 void TwitterLifecycle::applicationDidFinishLaunching()
 {
     TwitterManager::applicationDidFinishLaunching();
-    logSession();
-    if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
-        return;
-    TwitterManager::loginWithCompletionHandler([](OptionalError error) {
-        if (error)
-            qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
-                      qPrintable(error->domain), error->code);
+    // Reading the session wakes the keychain (its thread, libsecret, the session bus): not before the
+    // window shows.
+    platform::FirstFrame::whenPainted([] {
         logSession();
+        if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
+            return;
+        TwitterManager::loginWithCompletionHandler([](OptionalError error) {
+            if (error)
+                qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
+                          qPrintable(error->domain), error->code);
+            logSession();
+        });
     });
 }
 
