@@ -17,15 +17,16 @@
 
 namespace {
 
-/// Milliseconds from the start of the program to the line of its first frame; none when it failed.
-std::optional<double> launchToFirstFrame(const QString &program, const QProcessEnvironment &environment)
+/// The launch of the program to the line of its first frame; none when it failed.
+std::optional<launch_bench::Launch> launchToFirstFrame(const QString &program,
+                                                       const QProcessEnvironment &environment)
 {
     return launch_bench::launchToLine(program, environment, QByteArray(velmorant::platform::FirstFrameLine));
 }
 
 void BM_LaunchToFirstWindow(benchmark::State &state)
 {
-    const QString app = QStringLiteral(VELMORANT_APP_PATH);
+    const QString app = launch_bench::appPath();
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
     launch_bench::Folders folders;
     const QProcessEnvironment environment = folders.environment(

@@ -26,7 +26,7 @@ using launch_bench::launchToLine;
 
 void BM_LaunchToTabBar(benchmark::State &state)
 {
-    const QString app = QStringLiteral(VELMORANT_APP_PATH);
+    const QString app = launch_bench::appPath();
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
     launch_bench::Folders folders;
     velmorant::sandbox::TwitterSandbox twitter;

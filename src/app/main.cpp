@@ -2,23 +2,25 @@
 #include "core/app/app_life_manager.h"
 #include "core/statistics/statistics_launch.h"
 #include "platform/app/application.h"
-#include "platform/app/asset_catalog.h"
 #include "platform/app/application_main.h"
+#include "platform/app/asset_catalog.h"
+#include "platform/app/first_frame.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
-#include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/best_time/best_time_scenes.h"
+#include "screens/dashboard/dashboard_chart_scenes.h"
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/detail/detail_scenes.h"
-#include "sharing/collage/collage_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
 #include "screens/top_posts/top_posts_scenes.h"
+#include "sharing/collage/collage_scenes.h"
 #include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
+#include "shell/launch/every_tab_report.h"
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
 #include "shell/user/app_user_manager.h"
@@ -72,11 +74,15 @@ std::shared_ptr<QWidget> makeMainWindow()
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
+    openEveryTabWhenAsked();
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
-    // Desktops that do not take the icon from the installed .desktop file take it from the window.
-    if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
-        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
+    // Desktops that do not take the icon from the installed .desktop file take it from the window; drawing
+    // it loads the SVG reader, which the first frame does not need.
+    platform::FirstFrame::whenPainted([] {
+        if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
+    });
     // The first screen is made on the first turn of the event loop, once launching has set the bars' look.
     platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window), storyboard] {
         if (auto w = weak.lock()) {
@@ -89,12 +95,15 @@ std::shared_ptr<QWidget> makeMainWindow()
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 {
-    // Qt would silently draw another face for a family it lacks; the app refuses to start instead.
-    const QStringList missingFonts = platform::FontRegistry::missingFamilies();
-    if (!missingFonts.isEmpty())
-        qFatal("Font families missing: %s (packages fonts-dejavu-core, fonts-urw-base35, fonts-noto-cjk, "
-               "fonts-noto-color-emoji)",
-               qPrintable(missingFonts.join(QStringLiteral(", "))));
+    // Qt would silently draw another face for a family it lacks; the app refuses to go on instead, as soon
+    // as its window shows (the check reads the whole font database, which the first frame does not need).
+    platform::FirstFrame::whenPainted([] {
+        const QStringList missingFonts = platform::FontRegistry::missingFamilies();
+        if (!missingFonts.isEmpty())
+            qFatal("Font families missing: %s (packages fonts-dejavu-core, fonts-urw-base35, "
+                   "fonts-noto-cjk, fonts-noto-color-emoji)",
+                   qPrintable(missingFonts.join(QStringLiteral(", "))));
+    });
     installStatistics();
     auto deepLinks = std::make_shared<SharedDeepLinkReceiver>();
 

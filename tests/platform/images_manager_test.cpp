@@ -229,8 +229,8 @@ TEST(ImageDecode, PicturesWhoseBitmapQtWouldNotMakeAreTooLarge)
         quint8 bitDepth, colourType;
         qint64 code;
     } cases[] = {
-        {6000, 6000, 8, 2, ImageError::tooLarge},   // 36 M pixels at 4 bytes: 144 MB
-        {4500, 4500, 16, 6, ImageError::tooLarge},  // 20 M pixels at 8 bytes: 162 MB
+        {6000, 6000, 8, 2, ImageError::tooLarge}, // 36 M pixels at 4 bytes: 144 MB
+        {4500, 4500, 16, 6, ImageError::tooLarge}, // 20 M pixels at 8 bytes: 162 MB
         {6000, 6000, 8, 0, ImageError::notAnImage}, // 36 MB of grey: read, and the data is no picture
     };
     for (const auto &c : cases) {
@@ -242,15 +242,44 @@ TEST(ImageDecode, PicturesWhoseBitmapQtWouldNotMakeAreTooLarge)
     }
 }
 
-TEST(FaceDetector, TheCascadeLoadsAndAFacelessOrEmptyPictureHasNoFaces)
+TEST(FaceDetector, TheModuleOpensWithItsCascadeAndAFacelessOrEmptyPictureHasNoFaces)
 {
-    HaarFaceDetector detector;
-    ASSERT_TRUE(detector.isLoaded());
+    QString error;
+    const std::shared_ptr<FaceDetector> detector = FaceDetectionModule::load(
+        FaceDetectionModule::searchPaths(), FaceDetectionModule::defaultCascadePath(), &error);
+    ASSERT_TRUE(detector) << error.toStdString();
     QImage plain(800, 600, QImage::Format_RGB32);
     plain.fill(Qt::white);
-    EXPECT_TRUE(detector.featuresInImage(plain).isEmpty());
-    EXPECT_TRUE(detector.featuresInImage(QImage()).isEmpty());
-    EXPECT_FALSE(HaarFaceDetector(QStringLiteral("/nonexistent.xml")).isLoaded());
+    EXPECT_TRUE(detector->featuresInImage(plain).isEmpty());
+    EXPECT_TRUE(detector->featuresInImage(QImage()).isEmpty());
+}
+
+TEST(FaceDetector, AMissingModuleOrCascadeGivesNoDetectorAndSaysWhy)
+{
+    const struct
+    {
+        const char *name;
+        QStringList paths;
+        QString cascade;
+        QString reasonPart;
+    } cases[] = {
+        {"no module",
+         {QStringLiteral("/nonexistent/libvelmorant_faces.so")},
+         FaceDetectionModule::defaultCascadePath(),
+         QStringLiteral("not installed")},
+        {"a file that is no module",
+         {FaceDetectionModule::defaultCascadePath()},
+         FaceDetectionModule::defaultCascadePath(),
+         QStringLiteral("did not open")},
+        {"no cascade", FaceDetectionModule::searchPaths(), QStringLiteral("/nonexistent.xml"),
+         QStringLiteral("/nonexistent.xml")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(FaceDetectionModule::load(c.paths, c.cascade, &error));
+        EXPECT_TRUE(error.contains(c.reasonPart)) << error.toStdString();
+    }
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(ShareableContentMerge, BackgroundFlagsNeedAPictureName)
     const std::optional<ShareableContentBackground> noName
         = makeBackground(RawBackground {std::nullopt, true, QStringLiteral("#333333"), false, true});
     ASSERT_TRUE(noName);
-    EXPECT_FALSE(noName->image);
+    EXPECT_FALSE(noName->image());
     EXPECT_FALSE(noName->isOverlayBorderNeeded);
     EXPECT_FALSE(noName->isTextShadowVisible);
     EXPECT_FALSE(noName->isScrimNeeded);
@@ -153,13 +153,27 @@ TEST_F(ShareableContentMerge, BackgroundFlagsNeedAPictureName)
     // A name whose picture is missing still keeps the flags.
     const std::optional<ShareableContentBackground> missing
         = makeBackground(RawBackground {QStringLiteral("NoSuchPicture"), true, std::nullopt, false, true});
-    EXPECT_FALSE(missing->image);
+    EXPECT_FALSE(missing->image());
     EXPECT_EQ(missing->isOverlayBorderNeeded, true);
     EXPECT_EQ(missing->isTextShadowVisible, false);
     EXPECT_EQ(missing->isScrimNeeded, true);
     EXPECT_EQ(missing->textColor, QColor(Qt::white));
 
-    EXPECT_TRUE(makeBackground(RawBackground {QStringLiteral("HasPicture"), {}, {}, {}, {}})->image);
+    EXPECT_TRUE(makeBackground(RawBackground {QStringLiteral("HasPicture"), {}, {}, {}, {}})->image());
+}
+
+// The loaded groups name dozens of full-canvas backgrounds: building them draws none, asking draws one.
+TEST_F(ShareableContentMerge, ABackgroundIsDrawnOnlyWhenItsPictureIsAskedFor)
+{
+    QStringList drawn;
+    ThemeImages::setLookupForTesting([&drawn](const QString &name) -> std::optional<platform::Image> {
+        drawn << name;
+        return platform::Image(QImage(2, 2, QImage::Format_ARGB32_Premultiplied));
+    });
+    const auto background = makeBackground(RawBackground {QStringLiteral("Backdrop"), {}, {}, {}, {}});
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_TRUE(background->image());
+    EXPECT_EQ(drawn, QStringList {QStringLiteral("Backdrop")});
 }
 
 TEST_F(ShareableContentMerge, PopupsTakeTheCustomTitleAndThePresetsRest)
@@ -221,7 +235,7 @@ TEST_F(ShareableContentMerge, ParticleStylesAndItemDefaults)
     EXPECT_EQ(item.soundtrack, QStringLiteral("Tune"));
     EXPECT_EQ(item.particleLayerStyle->styleID, ParticleStyleID::confetti); // whole, from one side
     EXPECT_EQ(item.photo.textFontSize, 60);
-    EXPECT_TRUE(item.photo.background && item.photo.background->image);
+    EXPECT_TRUE(item.photo.background && item.photo.background->image());
     EXPECT_EQ(makeItem(WordCloudRawItem {}, nullptr).name, QString());
 }
 

@@ -291,9 +291,9 @@ TEST_F(ThemedWordCloud, EachThemeDrawsItsWordsOnItsOwnBackground)
         ASSERT_TRUE(group->button);
         EXPECT_TRUE(group->button->image) << group->name.toStdString();
         const WordCloudItem &item = group->items.first();
-        ASSERT_TRUE(item.video.background && item.video.background->image) << group->name.toStdString();
-        ASSERT_TRUE(item.photo.background && item.photo.background->image) << group->name.toStdString();
-        const QImage background = item.photo.background->image->bitmap();
+        ASSERT_TRUE(item.video.background && item.video.background->image()) << group->name.toStdString();
+        ASSERT_TRUE(item.photo.background && item.photo.background->image()) << group->name.toStdString();
+        const QImage background = item.photo.background->image()->bitmap();
 
         SeededRandom random(7);
         Rand48 generator(7);
@@ -326,10 +326,10 @@ TEST_F(ThemedWordCloud, TemplateShapesShadeTheirUsableCellsBetweenTheWords)
             const WordCloudItemVariant &variant = video ? item.video : item.photo;
             if (!variant.backgroundShape || !variant.background)
                 continue;
-            ASSERT_TRUE(variant.background->image) << item.name.toStdString();
+            ASSERT_TRUE(variant.background->image()) << item.name.toStdString();
             // Where no word lies, a usable cell shows the background darkened by the shape.
             const QImage drawn = picture->bitmap();
-            const QImage background = variant.background->image->bitmap();
+            const QImage background = variant.background->image()->bitmap();
             const TemplateGrid grid(variant.cells);
             const QSizeF canvas = WordCloud::canvasSize(video);
             const double cw = (canvas.width() - 40) / grid.columns(),

@@ -78,10 +78,10 @@ TEST_F(WordCloudGroups, StandardPresetGivesItsThreeTemplates)
 
         ASSERT_TRUE(heart.photo.background);
         EXPECT_EQ(heart.photo.background->imageName, QStringLiteral("ShareableContentBgColorViolet"));
-        EXPECT_TRUE(heart.photo.background->image);
+        EXPECT_TRUE(heart.photo.background->image());
         ASSERT_TRUE(cloud.photo.background);
         EXPECT_EQ(cloud.photo.background->imageName, QStringLiteral("ShareableContentBgColorBlue"));
-        EXPECT_FALSE(cloud.photo.background->image); // named, but there is no such picture
+        EXPECT_FALSE(cloud.photo.background->image()); // named, but there is no such picture
         EXPECT_FALSE(full.photo.background);
         for (const WordCloudItem &item : group->items)
             EXPECT_FALSE(item.video.background) << item.name.toStdString();

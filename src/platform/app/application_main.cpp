@@ -1,6 +1,7 @@
 #include "application_main.h"
 
 #include "application.h"
+#include "first_frame.h"
 #include "first_frame_report.h"
 #include "instance_channel.h"
 #include "launch_request.h"
@@ -88,6 +89,8 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     setApplicationNames();
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
 
+    // From here on, what the first frame does not need waits for it (FirstFrame::whenPainted).
+    FirstFrame::expect();
     auto application = std::make_shared<Application>();
     Application::install(application);
     InstanceChannel channel(socketPath);
@@ -99,6 +102,9 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     application->setDelegate(delegate);
     std::shared_ptr<QWidget> window = options.makeWindow ? options.makeWindow() : plainWindow();
     delegate->setWindow(window);
+    // Installed last, the report's watcher hears of the paint first: the benchmark's line comes before the
+    // waiting work.
+    FirstFrame::watch(window.get());
     reportFirstFrameWhenAsked(window.get());
 
     LifecycleTracker tracker(*application);

@@ -14,9 +14,31 @@ namespace velmorant::platform {
 inline constexpr char QuitAfterFirstFrameVariable[] = "VELMORANT_QUIT_AFTER_FIRST_FRAME";
 /// The line written on stdout once the first frame is painted.
 inline constexpr char FirstFrameLine[] = "first-frame\n";
+/// The variable that asks a reporting process to follow its line with its resident memory, as
+/// "resident-kb <kilobytes>": the memory benchmark reads it from the app and the empty window alike.
+inline constexpr char ReportResidentMemoryVariable[] = "VELMORANT_REPORT_RESIDENT_MEMORY";
+/// What comes before the kilobytes on that line.
+inline constexpr char ResidentMemoryPrefix[] = "resident-kb ";
 
-/// Watches the window: once its next frame has been painted, writes `line` on stdout and ends the process
-/// at once (nothing after that frame is measured, and nothing is saved).
+/// The process's resident memory in kilobytes (VmRSS), or -1 where /proc does not tell it.
+inline long residentKilobytes()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kilobytes;
+}
+
+/// Watches the window: once its next frame has been painted, writes `line` on stdout (followed by the
+/// resident memory when ReportResidentMemoryVariable is set) and ends the process at once (nothing after
+/// that frame is measured, and nothing is saved).
 inline void reportFrameAndExit(QWidget *window, const char *line)
 {
     class Watcher final : public QObject
@@ -34,6 +56,8 @@ inline void reportFrameAndExit(QWidget *window, const char *line)
                 m_seen = true;
                 QTimer::singleShot(0, [line = m_line] {
                     std::fputs(line, stdout);
+                    if (qEnvironmentVariableIsSet(ReportResidentMemoryVariable))
+                        std::printf("%s%ld\n", ResidentMemoryPrefix, residentKilobytes());
                     std::fflush(stdout);
                     std::_Exit(0);
                 });

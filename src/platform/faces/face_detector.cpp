@@ -1,25 +1,46 @@
 #include "face_detector.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <mutex>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 namespace velmorant::platform {
 
 namespace {
-constexpr int LongestSearchedSide = 640;
+Q_LOGGING_CATEGORY(lcFaces, "velmorant.faces")
 
 std::mutex g_sharedMutex;
 std::shared_ptr<FaceDetector> g_installed;
+
+// What the app falls back on when the module is missing: pictures are cropped around their centre.
+class NoFaceDetector final : public FaceDetector
+{
+public:
+    QList<FaceFeature> featuresInImage(const QImage &) const override { return {}; }
+};
+
+std::shared_ptr<FaceDetector> loadOrFallBack()
+{
+    QString error;
+    if (auto detector = FaceDetectionModule::load(FaceDetectionModule::searchPaths(),
+                                                  FaceDetectionModule::defaultCascadePath(), &error))
+        return detector;
+    qCWarning(lcFaces).noquote() << "Face detection is unavailable:" << error
+                                 << "- pictures are cropped around their centre.";
+    return std::make_shared<NoFaceDetector>();
+}
 } // namespace
 
 std::shared_ptr<FaceDetector> FaceDetector::shared()
 {
     std::lock_guard lock(g_sharedMutex);
     if (!g_installed)
-        g_installed = std::make_shared<HaarFaceDetector>();
+        g_installed = loadOrFallBack();
     return g_installed;
 }
 
@@ -29,69 +50,53 @@ std::shared_ptr<FaceDetector> FaceDetector::install(std::shared_ptr<FaceDetector
     return std::exchange(g_installed, std::move(detector));
 }
 
-struct HaarFaceDetector::State
+QStringList FaceDetectionModule::searchPaths()
 {
-    // One cascade object keeps scratch buffers between calls, so searches take turns on it.
-    mutable std::mutex mutex;
-    mutable cv::CascadeClassifier cascade;
-    bool loaded = false;
-};
+    // The installed layout keeps the module in a folder of its own under the library folder; the build
+    // tree's copy serves the app, the tests and the benchmarks where they are built.
+    const QString fileName = QStringLiteral(VELMORANT_FACE_MODULE_FILE_NAME);
+    QStringList paths;
+    if (QCoreApplication::instance())
+        paths << QDir(QCoreApplication::applicationDirPath())
+                     .filePath(QStringLiteral(VELMORANT_FACE_MODULE_INSTALL_DIR) + QLatin1Char('/')
+                               + fileName);
+    paths << QStringLiteral(VELMORANT_FACE_MODULE_BUILD_PATH);
+    return paths;
+}
 
-QString HaarFaceDetector::defaultCascadePath()
+QString FaceDetectionModule::defaultCascadePath()
 {
     return QStringLiteral(VELMORANT_HAAR_FRONTAL_FACE);
 }
 
-HaarFaceDetector::HaarFaceDetector(const QString &cascadePath)
-    : m_state(std::make_unique<State>())
+std::shared_ptr<FaceDetector> FaceDetectionModule::load(const QStringList &paths, const QString &cascadePath,
+                                                        QString *error)
 {
-    // OpenCV prints to stderr and may throw on a file it cannot parse; an unreadable file is just no
-    // detector.
-    if (!QFile::exists(cascadePath))
-        return;
-    try {
-        m_state->loaded = m_state->cascade.load(QFile::encodeName(cascadePath).toStdString());
-    } catch (const cv::Exception &) {
-        m_state->loaded = false;
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return std::shared_ptr<FaceDetector>();
+    };
+    QStringList tried;
+    for (const QString &path : paths) {
+        if (!QFileInfo::exists(path)) {
+            tried << path;
+            continue;
+        }
+        QLibrary library(path);
+        // Once opened, the module stays for the life of the process: its detector's code lives there.
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        const auto make = reinterpret_cast<MakeDetector>(library.resolve(EntryPoint));
+        if (!make)
+            return fail(QStringLiteral("the module %1 did not open (%2)").arg(path, library.errorString()));
+        FaceDetector *detector = make(QFile::encodeName(cascadePath).constData());
+        if (!detector)
+            return fail(QStringLiteral("the face cascade %1 could not be read (package opencv-data)")
+                            .arg(cascadePath));
+        return std::shared_ptr<FaceDetector>(detector);
     }
-}
-
-HaarFaceDetector::~HaarFaceDetector() = default;
-
-bool HaarFaceDetector::isLoaded() const
-{
-    return m_state->loaded;
-}
-
-QList<FaceFeature> HaarFaceDetector::featuresInImage(const QImage &bitmap) const
-{
-    if (!m_state->loaded || bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1)
-        return {};
-    QImage grey = bitmap.convertToFormat(QImage::Format_Grayscale8);
-    const int longest = qMax(grey.width(), grey.height());
-    const qreal shrink = longest > LongestSearchedSide ? qreal(LongestSearchedSide) / longest : 1.0;
-    if (shrink < 1.0)
-        grey = grey.scaled(qMax(1, qRound(grey.width() * shrink)), qMax(1, qRound(grey.height() * shrink)),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (grey.isNull())
-        return {};
-    const cv::Mat matrix(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                         size_t(grey.bytesPerLine()));
-    std::vector<cv::Rect> found;
-    try {
-        cv::Mat equalised;
-        cv::equalizeHist(matrix, equalised);
-        std::lock_guard lock(m_state->mutex);
-        m_state->cascade.detectMultiScale(equalised, found, 1.1, 3, 0, cv::Size(30, 30));
-    } catch (const cv::Exception &) {
-        return {};
-    }
-    QList<FaceFeature> faces;
-    faces.reserve(qsizetype(found.size()));
-    for (const cv::Rect &box : found)
-        faces.append(
-            {QRectF(box.x / shrink, box.y / shrink, box.width / shrink, box.height / shrink), {}, {}});
-    return faces;
+    return fail(
+        QStringLiteral("the module is not installed (looked for %1)").arg(tried.join(QStringLiteral(", "))));
 }
 
 } // namespace velmorant::platform

@@ -83,6 +83,11 @@ QString upperCasedFirstLetter(const QString &text)
     return text.front().toUpper() + text.mid(1);
 }
 
+std::optional<platform::Image> ShareableContentBackground::image() const
+{
+    return imageName ? ThemeImages::imageNamed(*imageName) : std::nullopt;
+}
+
 namespace shareable_content {
 
 std::optional<ShareableContentGroupFields>
@@ -154,7 +159,6 @@ std::optional<ShareableContentBackground> makeBackground(const std::optional<Raw
     // picture is missing keeps them.
     if (raw->image) {
         background.imageName = raw->image;
-        background.image = ThemeImages::imageNamed(*raw->image);
         background.isOverlayBorderNeeded = raw->isOverlayBorderNeeded;
         background.isTextShadowVisible = raw->isTextShadowVisible;
         background.isScrimNeeded = raw->isScrimNeeded;

@@ -21,7 +21,9 @@ struct ShareableContentBackground
 {
     /// The raw image name, kept so that a missing picture can still be told apart from no name.
     std::optional<QString> imageName;
-    std::optional<platform::Image> image;
+    /// The picture of that name, drawn when first asked for and kept in the theme pictures' bounded cache:
+    /// the loaded groups name dozens of full-canvas backgrounds, of which a screen shows one or two.
+    std::optional<platform::Image> image() const;
     std::optional<bool> isOverlayBorderNeeded;
     QColor textColor = Qt::white;
     std::optional<bool> isTextShadowVisible;

@@ -12,8 +12,9 @@ std::mutex g_mutex;
 ThemeImages::Lookup g_lookup;
 // Drawing a theme picture from its SVG takes milliseconds for a shape and longer for a full background, and
 // every rendering of a word cloud asks for the same few again; the bundled pictures never change, so the
-// drawn bitmaps (and the names that have none) are kept, up to a bounded amount of memory.
-constexpr qsizetype cacheKilobytes = 64 * 1024;
+// drawn bitmaps (and the names that have none) are kept, up to what the template on display draws: its
+// photo background (1200 x 1200, 5.5 MB), its video background and its shape.
+constexpr qsizetype cacheKilobytes = 16 * 1024;
 QCache<QString, std::optional<platform::Image>> g_drawn(cacheKilobytes);
 } // namespace
 

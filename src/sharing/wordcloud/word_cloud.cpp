@@ -39,7 +39,7 @@ WordCloud::WordCloud(Group group_, Item item_, bool isVideo_, WordList words_, Q
         if (background->isTextShadowVisible)
             isMediaTextShadowVisible = *background->isTextShadowVisible;
         footerColor = background->textColor;
-        backgroundImage = background->image;
+        backgroundImage = background->image();
     }
     m_layout.occupyMargins();
     footerPadding = 20;

@@ -1,5 +1,6 @@
 #include "twitter_lifecycle.h"
 
+#include "platform/app/first_frame.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "twitter_manager.h"
@@ -62,20 +63,24 @@ private:
 void TwitterLifecycle::applicationDidFinishLaunching()
 {
     TwitterManager::applicationDidFinishLaunching();
-    logSession();
-    if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
-        return;
-    const std::shared_ptr<platform::TwitterKit> kit = platform::TwitterKit::sharedPointer();
-    const std::shared_ptr<platform::PinPrompt> kitPrompt = kit->pinPrompt();
-    const auto prompt = std::make_shared<LaunchSignInPrompt>(kitPrompt);
-    kit->setPinPrompt(prompt);
-    TwitterManager::loginWithCompletionHandler([kit, kitPrompt, prompt](OptionalError error) {
-        if (kit->pinPrompt() == prompt)
-            kit->setPinPrompt(kitPrompt);
-        if (error)
-            qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
-                      qPrintable(error->domain), error->code);
+    // Reading the session wakes the keychain (its thread, libsecret, the session bus): not before the
+    // window shows.
+    platform::FirstFrame::whenPainted([] {
         logSession();
+        if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
+            return;
+        const std::shared_ptr<platform::TwitterKit> kit = platform::TwitterKit::sharedPointer();
+        const std::shared_ptr<platform::PinPrompt> kitPrompt = kit->pinPrompt();
+        const auto prompt = std::make_shared<LaunchSignInPrompt>(kitPrompt);
+        kit->setPinPrompt(prompt);
+        TwitterManager::loginWithCompletionHandler([kit, kitPrompt, prompt](OptionalError error) {
+            if (kit->pinPrompt() == prompt)
+                kit->setPinPrompt(kitPrompt);
+            if (error)
+                qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
+                          qPrintable(error->domain), error->code);
+            logSession();
+        });
     });
 }
 

@@ -1,0 +1,127 @@
+// The running app's memory: the app, started as a user starts it, signed in to the simulated server's demo
+// account, opens every feature tab in turn and waits on each until its screen has shown its data; then it
+// reports its resident memory (VmRSS). The baseline is an empty QApplication showing one window of the
+// same size, reporting its resident memory at its first frame. Both are started in turn in each
+// iteration, on the same data and runtime folders.
+//
+// The figures: the iteration time is the app's launch to its last tab; "app_resident_mb" and
+// "empty_window_resident_mb" the mean resident memory of each, and "app_over_empty" their ratio. The app
+// is started once, untimed, before the loop (a first launch, which sets up the store, accepts the consent
+// and downloads the account), so the figures are of later launches of a set-up app. Signing in goes
+// through tools/stand-in-browser, as in local runs: the keychain holds no session between launches.
+
+#include "launch/child_launch.h"
+#include "platform/app/first_frame_report.h"
+#include "sandbox/twitter_sandbox.h"
+#include "shell/launch/every_tab_report.h"
+#include "shell/launch/shell_setup.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+
+namespace {
+
+using launch_bench::Launch;
+
+/// The resident kilobytes the child reported after its line; none when it did not.
+std::optional<double> residentMb(const std::optional<Launch> &launch)
+{
+    if (!launch)
+        return std::nullopt;
+    const QByteArray prefix(velmorant::platform::ResidentMemoryPrefix);
+    const qsizetype at = launch->output.indexOf(prefix);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype end = launch->output.indexOf('\n', at);
+    bool ok = false;
+    const double kilobytes = launch->output.mid(at + prefix.size(), end - at - prefix.size()).toDouble(&ok);
+    return ok && kilobytes > 0 ? std::optional<double>(kilobytes / 1024.0) : std::nullopt;
+}
+
+void BM_AppMemoryAfterEveryTab(benchmark::State &state)
+{
+    const QString app = launch_bench::appPath();
+    const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
+    launch_bench::Folders folders;
+    velmorant::sandbox::TwitterSandbox twitter;
+    if (!twitter.start()) {
+        state.SkipWithError("the simulated Twitter server did not start");
+        return;
+    }
+    using velmorant::sandbox::Host;
+    const QString memory = QString::fromLatin1(velmorant::platform::ReportResidentMemoryVariable);
+    const QProcessEnvironment appEnvironment = folders.environment(
+        {{QString::fromLatin1(velmorant::OpenEveryTabVariable), QStringLiteral("1")},
+         {memory, QStringLiteral("1")},
+         {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")},
+         {QStringLiteral("VELMORANT_TWITTER_SIGN_IN"), QStringLiteral("1")},
+         {QStringLiteral("VELMORANT_TWITTER_API_URL"), twitter.baseUrl(Host::Rest).toString()},
+         {QStringLiteral("VELMORANT_TWITTER_UPLOAD_URL"), twitter.baseUrl(Host::Upload).toString()},
+         {QStringLiteral("VELMORANT_TWITTER_CONSUMER_KEY"), twitter.consumerKey()},
+         {QStringLiteral("VELMORANT_TWITTER_CONSUMER_SECRET"), twitter.consumerSecret()},
+         {QStringLiteral("VELMORANT_TWITTER_CALLBACK_PORT"), QStringLiteral("0")},
+         {QStringLiteral("BROWSER"), QStringLiteral(VELMORANT_STAND_IN_BROWSER)},
+         {QStringLiteral("VELMORANT_STAND_IN_BROWSER_MODE"), QStringLiteral("demo")}});
+    const QProcessEnvironment emptyEnvironment = folders.environment(
+        {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")},
+         {memory, QStringLiteral("1")}});
+    const QByteArray everyTab(velmorant::EveryTabLine);
+    const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
+    const auto launchApp = [&] {
+        return launch_bench::launchToLine(app, appEnvironment, everyTab);
+    };
+    const auto launchEmpty = [&] {
+        return launch_bench::launchToLine(empty, emptyEnvironment, firstFrame);
+    };
+
+    if (!residentMb(launchApp()) || !residentMb(launchEmpty())) {
+        state.SkipWithError("a child did not report its memory");
+        return;
+    }
+    double appTotal = 0;
+    double emptyTotal = 0;
+    bool appFirst = true;
+    for (auto _ : state) {
+        std::optional<Launch> appLaunch;
+        std::optional<Launch> emptyLaunch;
+        // Alternating the order keeps a drift of the machine's state from favouring either.
+        if (appFirst) {
+            appLaunch = launchApp();
+            emptyLaunch = launchEmpty();
+        } else {
+            emptyLaunch = launchEmpty();
+            appLaunch = launchApp();
+        }
+        appFirst = !appFirst;
+        const std::optional<double> appMb = residentMb(appLaunch);
+        const std::optional<double> emptyMb = residentMb(emptyLaunch);
+        if (!appMb || !emptyMb) {
+            state.SkipWithError("a child did not report its memory");
+            return;
+        }
+        state.SetIterationTime(appLaunch->ms / 1000.0);
+        appTotal += *appMb;
+        emptyTotal += *emptyMb;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["app_resident_mb"] = appTotal / iterations;
+    state.counters["empty_window_resident_mb"] = emptyTotal / iterations;
+    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
+}
+BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

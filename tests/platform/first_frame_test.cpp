@@ -1,0 +1,69 @@
+#include "platform/app/first_frame.h"
+#include "support/http_test_server.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace velmorant::platform;
+using velmorant::test::processEventsUntil;
+
+struct FirstFrameTest : testing::Test
+{
+    FirstFrameTest() { FirstFrame::resetForTesting(); }
+    ~FirstFrameTest() override { FirstFrame::resetForTesting(); }
+
+    std::function<void()> record(const QString &name)
+    {
+        return [this, name] {
+            ran << name;
+        };
+    }
+    QStringList ran;
+};
+
+TEST_F(FirstFrameTest, WorkWaitsForTheWindowsFirstPaintInItsOrderAndLaterWorkRunsOnALaterTurn)
+{
+    FirstFrame::whenPainted(record(QStringLiteral("no frame expected")));
+    EXPECT_EQ(ran, QStringList {QStringLiteral("no frame expected")});
+
+    FirstFrame::expect();
+    FirstFrame::whenPainted(record(QStringLiteral("a")));
+    FirstFrame::whenPainted(record(QStringLiteral("b")));
+    QWidget window;
+    window.resize(60, 40);
+    FirstFrame::watch(&window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 1) << "a hidden window paints nothing";
+
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran.mid(1), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+
+    FirstFrame::whenPainted(record(QStringLiteral("after")));
+    EXPECT_EQ(ran.size(), 3);
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 4; }));
+}
+
+TEST_F(FirstFrameTest, AWindowGoneUnpaintedOrNoWindowReleasesTheWork)
+{
+    FirstFrame::expect();
+    FirstFrame::whenPainted(record(QStringLiteral("gone")));
+    {
+        auto window = std::make_unique<QWidget>();
+        FirstFrame::watch(window.get());
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 1; }));
+
+    FirstFrame::resetForTesting();
+    FirstFrame::expect();
+    FirstFrame::whenPainted(record(QStringLiteral("no window")));
+    FirstFrame::watch(nullptr);
+    EXPECT_EQ(ran.size(), 2);
+}
+
+} // namespace
