@@ -78,26 +78,30 @@ protected:
         screen->setPlatform(platform);
         screen->setPhotoAddress(
             [](const ContentItem &item) { return QStringLiteral("test-photo:") + item.contentItemID; });
-        screen->setPhotoLoader([this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
-            ++downloads;
-            const int number = item.contentItemID.toInt();
-            const QSize size = photoSizes.value(number, QSize(200, 100));
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(photoColors.at((number - 1) % photoColors.size()));
-            if (quarteredPhotos)
-                quarter(image);
-            if (failingPhotos.contains(number)) {
-                platform::Scheduler::shared().post([completion] {
-                    completion(std::nullopt, platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
-                });
-                return;
-            }
-            auto deliver = [completion, image] { completion(platform::Image(image), std::nullopt); };
-            if (holdPhotos)
-                heldPhotos.append(deliver);
-            else
-                platform::Scheduler::shared().post(deliver);
-        });
+        screen->setPhotoLoader(
+            [this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
+                ++downloads;
+                const int number = item.contentItemID.toInt();
+                const QSize size = photoSizes.value(number, QSize(200, 100));
+                QImage image(size, QImage::Format_RGB32);
+                image.fill(photoColors.at((number - 1) % photoColors.size()));
+                if (quarteredPhotos)
+                    quarter(image);
+                if (failingPhotos.contains(number)) {
+                    platform::Scheduler::shared().post([completion] {
+                        completion(std::nullopt,
+                                   platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
+                    });
+                    return;
+                }
+                auto deliver = [completion, image] {
+                    completion(platform::Image(image), std::nullopt);
+                };
+                if (holdPhotos)
+                    heldPhotos.append(deliver);
+                else
+                    platform::Scheduler::shared().post(deliver);
+            });
         return screen;
     }
 
@@ -179,7 +183,8 @@ TEST_F(CollageScreenTest, TheFirstAppearanceFillsTheTilesAndPicksKeepTheOtherTil
     EXPECT_FALSE(tiles[3]->textLabel()->isHidden());
     EXPECT_EQ(tiles[3]->textLabel()->text(), "+");
     EXPECT_EQ(tiles[3]->backgroundColor(), QColor(0, 0, 0, 128));
-    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("collage_three_photos_in_four_tiles")).isEmpty());
+    EXPECT_FALSE(
+        test::writeGalleryShot(*window, QStringLiteral("collage_three_photos_in_four_tiles")).isEmpty());
 
     // A tap on tile 2 opens the photo browser on its grid; choosing the first photo there brings it in.
     ASSERT_TRUE(drive::tap(*tiles[2]));
@@ -238,8 +243,7 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
         const uik::UIScrollView *scroll = tile->scrollView();
         const QSizeF bounds = scroll->bounds().size();
         ASSERT_GT(bounds.width(), 100);
-        const qreal minimum
-            = std::max(bounds.width() / c.photo.width(), bounds.height() / c.photo.height());
+        const qreal minimum = std::max(bounds.width() / c.photo.width(), bounds.height() / c.photo.height());
         EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), minimum);
         EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), std::max<qreal>(3 * minimum, 1));
         EXPECT_DOUBLE_EQ(scroll->zoomScale(), minimum);
@@ -253,6 +257,24 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
         EXPECT_NEAR(shown.center().y(), bounds.height() / 2, 0.5);
         window->setRootViewController(nullptr);
     }
+}
+
+TEST_F(CollageScreenTest, TheScreenFollowsAChangeOfItsSize)
+{
+    auto screen = showScreen(2);
+    const auto fills = [&](qreal width) {
+        EXPECT_EQ(screen->view()->bounds().width(), width);
+        EXPECT_EQ(screen->publishButton()->frame().right(), width - screen->publishButton()->frame().left());
+        EXPECT_EQ(screen->collagesCollectionViews()->frame().width(), width);
+        EXPECT_EQ(screen->collageContainerView()->frame().right(),
+                  width - screen->collageContainerView()->frame().left());
+    };
+    fills(375);
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    fills(320);
+    EXPECT_EQ(screen->publishButton()->frame().bottom() + screen->publishButton()->frame().left(),
+              screen->view()->bounds().height());
 }
 
 TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
@@ -319,9 +341,9 @@ TEST_F(CollageScreenTest, TheCollagePictureKeepsEachPhotoZoomedAndPannedAsTheTil
             const QPointF inTile(bounds.width() * i / 8, bounds.height() * j / 8);
             const QPointF inPhoto = (inTile + offset) / zoom;
             // Away from the quarters' borders, which the smoothing blends.
-            if (std::abs(inPhoto.x() - photo.width() / 2) < 2 || std::abs(inPhoto.y() - photo.height() / 2) < 2
-                || inPhoto.x() < 2 || inPhoto.y() < 2 || inPhoto.x() > photo.width() - 2
-                || inPhoto.y() > photo.height() - 2)
+            if (std::abs(inPhoto.x() - photo.width() / 2) < 2
+                || std::abs(inPhoto.y() - photo.height() / 2) < 2 || inPhoto.x() < 2 || inPhoto.y() < 2
+                || inPhoto.x() > photo.width() - 2 || inPhoto.y() > photo.height() - 2)
                 continue;
             const bool right = inPhoto.x() > photo.width() / 2;
             const bool bottom = inPhoto.y() > photo.height() / 2;
@@ -492,7 +514,8 @@ TEST_F(CollageScreenTest, TheTopPostsScreensSegueOpensTheCollage)
 {
     auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
     registerCollageScenes(storyboard);
-    auto collage = std::dynamic_pointer_cast<CollageInputs>(storyboard->instantiate(CollageInputs::sceneIdentifier));
+    auto collage
+        = std::dynamic_pointer_cast<CollageInputs>(storyboard->instantiate(CollageInputs::sceneIdentifier));
     ASSERT_TRUE(collage);
     EXPECT_TRUE(std::dynamic_pointer_cast<CollageViewController>(collage));
     EXPECT_TRUE(std::dynamic_pointer_cast<PublishPhotoModalViewController>(
@@ -536,7 +559,8 @@ TEST_F(CollageScreenTest, Screenshot)
 {
     auto screen = makeScreen(3);
     screen->loadViewIfNeeded();
-    const QString path = test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone"));
+    const QString path
+        = test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone"));
     // The first appearance fills the first template's one tile with the first photo: the shot shows it,
     // over most of the phone's width.
     const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);

@@ -376,6 +376,23 @@ TEST_F(WordCloudScreen, RefreshHidesThePictureLaysTheWordsOutAnewAndShowsItAgain
               screen->publishMediaProperties.photo->bitmap());
 }
 
+TEST_F(WordCloudScreen, TheScreenFollowsAChangeOfItsSize)
+{
+    auto screen = shownScreen(8);
+    const auto fills = [&](qreal width) {
+        EXPECT_EQ(screen->view()->bounds().width(), width);
+        const QRectF picture = screen->pictureView()->frame();
+        EXPECT_EQ(picture.left(), width - picture.right()) << "the picture stays in the middle";
+        const QRectF publish = screen->publishButton()->frame();
+        EXPECT_EQ(publish.left(), width - publish.right());
+        EXPECT_LE(publish.right(), width);
+    };
+    fills(375);
+    window->setFrame(QRectF(0, 0, 320, 568));
+    clock->settle();
+    fills(320);
+}
+
 TEST_F(WordCloudScreen, HelpExplainsTheScreen)
 {
     auto screen = shownScreen(10);

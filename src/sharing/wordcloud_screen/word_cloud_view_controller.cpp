@@ -51,24 +51,6 @@ constexpr qreal notesHeight = 36;
 constexpr qreal maximumPictureSide = 520;
 constexpr qreal minimumPictureSide = 200;
 
-/// The screen's view, which lays its content out through the screen whenever its size changes.
-class RootView final : public uik::UIView
-{
-public:
-    explicit RootView(std::weak_ptr<WordCloudViewController> screen)
-        : m_screen(std::move(screen))
-    {
-    }
-    void layoutSubviews() override
-    {
-        if (auto screen = m_screen.lock())
-            screen->viewDidLayoutSubviews();
-    }
-
-private:
-    std::weak_ptr<WordCloudViewController> m_screen;
-};
-
 void logUserEvent(Event::EventUser event, const std::optional<QVariantMap> &parameters = std::nullopt)
 {
     Swift::log(Swift::Event::custom(Event::user(event).name()), false, parameters);
@@ -493,7 +475,7 @@ std::optional<QSizeF> WordCloudViewController::sizeForItem(uik::UICollectionView
 
 void WordCloudViewController::loadView()
 {
-    auto *root = new RootView(weakSelf());
+    auto *root = new uik::UIView();
     m_scrollView = new uik::UIScrollView();
     root->addSubview(m_scrollView);
     m_contentView = new uik::UIView();
