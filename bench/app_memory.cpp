@@ -8,7 +8,8 @@
 // "empty_window_resident_mb" the mean resident memory of each, and "app_over_empty" their ratio. The app
 // is started once, untimed, before the loop (a first launch, which sets up the store, accepts the consent
 // and downloads the account), so the figures are of later launches of a set-up app. Signing in goes
-// through tools/stand-in-browser, as in local runs: the keychain holds no session between launches.
+// through tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so
+// the benchmark runs on a display: QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_app_memory.
 
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
@@ -41,6 +42,12 @@ std::optional<double> residentMb(const std::optional<Launch> &launch)
 
 void BM_AppMemoryAfterEveryTab(benchmark::State &state)
 {
+    // The sign-in hands its page to the browser through the platform, which the offscreen one cannot do.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == u"offscreen") {
+        state.SkipWithError(
+            "needs a display for the sign-in: QT_QPA_PLATFORM=xcb xvfb-run -a bench_app_memory");
+        return;
+    }
     const QString app = launch_bench::appPath();
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
     launch_bench::Folders folders;
