@@ -8,7 +8,8 @@
 // "empty_window_resident_mb" the mean resident memory of each, and "app_over_empty" their ratio. The app
 // is started once, untimed, before the loop (a first launch, which sets up the store, accepts the consent
 // and downloads the account), so the figures are of later launches of a set-up app. Signing in goes
-// through tools/stand-in-browser, as in local runs: the keychain holds no session between launches.
+// through tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so
+// the benchmark runs on a display: QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_app_memory.
 
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
@@ -17,12 +18,56 @@
 #include "shell/launch/shell_setup.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 
 namespace {
 
 using launch_bench::Launch;
+
+/// The simulated Twitter server on a thread and event loop of its own, until the benchmark ends.
+class SandboxThread final : public QThread
+{
+public:
+    ~SandboxThread() override
+    {
+        quit();
+        wait();
+    }
+
+    bool startAndWait()
+    {
+        start();
+        m_ready.acquire();
+        return m_started;
+    }
+
+    QString rest;
+    QString upload;
+    QString consumerKey;
+    QString consumerSecret;
+
+protected:
+    void run() override
+    {
+        velmorant::sandbox::TwitterSandbox sandbox;
+        m_started = sandbox.start();
+        using velmorant::sandbox::Host;
+        rest = sandbox.baseUrl(Host::Rest).toString();
+        upload = sandbox.baseUrl(Host::Upload).toString();
+        consumerKey = sandbox.consumerKey();
+        consumerSecret = sandbox.consumerSecret();
+        m_ready.release();
+        if (m_started)
+            exec();
+    }
+
+private:
+    QSemaphore m_ready;
+    bool m_started = false;
+};
 
 /// The resident kilobytes the child reported after its line; none when it did not.
 std::optional<double> residentMb(const std::optional<Launch> &launch)
@@ -41,28 +86,34 @@ std::optional<double> residentMb(const std::optional<Launch> &launch)
 
 void BM_AppMemoryAfterEveryTab(benchmark::State &state)
 {
+    // The sign-in hands its page to the browser through the platform, which the offscreen one cannot do.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == u"offscreen") {
+        state.SkipWithError(
+            "needs a display for the sign-in: QT_QPA_PLATFORM=xcb xvfb-run -a bench_app_memory");
+        return;
+    }
     const QString app = launch_bench::appPath();
     const QString empty = QStringLiteral(VELMORANT_EMPTY_WINDOW_PATH);
     launch_bench::Folders folders;
-    velmorant::sandbox::TwitterSandbox twitter;
-    if (!twitter.start()) {
+    // The app talks to the server all through its launch, while this thread waits on the child.
+    SandboxThread twitter;
+    if (!twitter.startAndWait()) {
         state.SkipWithError("the simulated Twitter server did not start");
         return;
     }
-    using velmorant::sandbox::Host;
     const QString memory = QString::fromLatin1(velmorant::platform::ReportResidentMemoryVariable);
-    const QProcessEnvironment appEnvironment = folders.environment(
-        {{QString::fromLatin1(velmorant::OpenEveryTabVariable), QStringLiteral("1")},
-         {memory, QStringLiteral("1")},
-         {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")},
-         {QStringLiteral("VELMORANT_TWITTER_SIGN_IN"), QStringLiteral("1")},
-         {QStringLiteral("VELMORANT_TWITTER_API_URL"), twitter.baseUrl(Host::Rest).toString()},
-         {QStringLiteral("VELMORANT_TWITTER_UPLOAD_URL"), twitter.baseUrl(Host::Upload).toString()},
-         {QStringLiteral("VELMORANT_TWITTER_CONSUMER_KEY"), twitter.consumerKey()},
-         {QStringLiteral("VELMORANT_TWITTER_CONSUMER_SECRET"), twitter.consumerSecret()},
-         {QStringLiteral("VELMORANT_TWITTER_CALLBACK_PORT"), QStringLiteral("0")},
-         {QStringLiteral("BROWSER"), QStringLiteral(VELMORANT_STAND_IN_BROWSER)},
-         {QStringLiteral("VELMORANT_STAND_IN_BROWSER_MODE"), QStringLiteral("demo")}});
+    const QProcessEnvironment appEnvironment
+        = folders.environment({{QString::fromLatin1(velmorant::OpenEveryTabVariable), QStringLiteral("1")},
+                               {memory, QStringLiteral("1")},
+                               {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")},
+                               {QStringLiteral("VELMORANT_TWITTER_SIGN_IN"), QStringLiteral("1")},
+                               {QStringLiteral("VELMORANT_TWITTER_API_URL"), twitter.rest},
+                               {QStringLiteral("VELMORANT_TWITTER_UPLOAD_URL"), twitter.upload},
+                               {QStringLiteral("VELMORANT_TWITTER_CONSUMER_KEY"), twitter.consumerKey},
+                               {QStringLiteral("VELMORANT_TWITTER_CONSUMER_SECRET"), twitter.consumerSecret},
+                               {QStringLiteral("VELMORANT_TWITTER_CALLBACK_PORT"), QStringLiteral("0")},
+                               {QStringLiteral("BROWSER"), QStringLiteral(VELMORANT_STAND_IN_BROWSER)},
+                               {QStringLiteral("VELMORANT_STAND_IN_BROWSER_MODE"), QStringLiteral("demo")}});
     const QProcessEnvironment emptyEnvironment = folders.environment(
         {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")},
          {memory, QStringLiteral("1")}});

@@ -422,6 +422,8 @@ TEST_F(WordCloudScreen, WritesItsPictureAndAContactSheetOfTheStrip)
         ASSERT_TRUE(thumbnail);
         EXPECT_FALSE(thumbnail->activityIndicatorView()->isAnimating());
         ASSERT_TRUE(thumbnail->imageView()->image());
+        EXPECT_LT(thumbnail->imageView()->image()->image().bitmap().width(), 1200)
+            << "a thumbnail keeps its cell's pixels, not the whole picture";
         sheet.addSubview(thumbnail);
         thumbnail->setFrame(QRectF(8 + 168 * i, 8, 160, 160));
         thumbnail->setSelected(i == 0);

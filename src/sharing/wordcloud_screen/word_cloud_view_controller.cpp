@@ -8,6 +8,7 @@
 #include "core/utils/localized_string.h"
 #include "fan_words.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/images/screen.h"
 #include "platform/qtuikit/ui_image.h"
 #include "platform/qtuikit/ui_scroll_view.h"
 #include "platform/qtuikit/ui_switch.h"
@@ -26,6 +27,7 @@
 #include "word_cloud_variant_collection_view_cell.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmorant {
 
@@ -69,6 +71,18 @@ StyledButton *cornerButton(const QString &title)
 std::optional<uik::UIImage> uiImage(const std::optional<platform::Image> &image)
 {
     return image ? std::optional(uik::UIImage(*image)) : std::nullopt;
+}
+
+/// The picture at the pixels of a square of that side in points (a strip cell is as high as the strip): a
+/// thumbnail that kept the whole 1200-pixel picture would hold megabytes for a cell 76 points wide.
+std::optional<platform::Image> shrunkToSide(const std::optional<platform::Image> &image, qreal side)
+{
+    const qreal scale = platform::Screen::mainScale();
+    const int pixels = int(std::ceil(side * scale));
+    if (!image || !image->hasBitmap() || pixels < 1 || image->bitmap().width() <= pixels)
+        return image;
+    return platform::Image(
+        image->bitmap().scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation), scale);
 }
 
 /// The image name without its file ending, as the asset catalogue knows it.
@@ -459,7 +473,7 @@ uik::UICollectionViewCell *WordCloudViewController::cellForItem(uik::UICollectio
     // Drawn here and now: the engine keeps each template's layout, so only the first thumbnail of a
     // template lays the words out.
     WordCloud thumbnail = makeWordCloud(row, false);
-    cell->imageView()->setImage(uiImage(thumbnail.render().first));
+    cell->imageView()->setImage(uiImage(shrunkToSide(thumbnail.render().first, stripHeight)));
     cell->activityIndicatorView()->stopAnimating();
     return cell;
 }
