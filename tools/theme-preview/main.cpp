@@ -68,7 +68,7 @@ QString background(const std::optional<ShareableContentBackground> &b)
     if (!b)
         return QStringLiteral("none");
     return QStringLiteral("%1%2, text %3, border %4, shadow %5, scrim %6")
-        .arg(orNone(b->imageName), b->imageName && !b->image ? QStringLiteral(" (no picture)") : QString(),
+        .arg(orNone(b->imageName), b->imageName && !b->image() ? QStringLiteral(" (no picture)") : QString(),
              b->textColor.name(), flag(b->isOverlayBorderNeeded), flag(b->isTextShadowVisible),
              flag(b->isScrimNeeded));
 }
