@@ -1,5 +1,6 @@
 #include "core/utils/calendar.h"
 #include "core/utils/localized_string.h"
+#include "core/utils/utils.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_text_view.h"
@@ -618,8 +619,9 @@ TEST_F(TopPostsScreenTest, FanBarsCountUpWhenTheTopRowLeftTheViewBeforeTheyStart
     for (int step = 0; step < 100 && !cell(1); ++step)
         clock->advance(seconds(0.01));
     ASSERT_TRUE(cell(1));
-    // Scrolled before the bars start: the top row has no cell any more, the second one still has.
-    screen->contentItemsTable()->scrollToRow({0, 1}, uik::UITableView::ScrollPosition::top, false);
+    // Scrolled before the bars start: the top row has no cell any more, the second one still has (under
+    // the pinned title bar, which covers the row above the one scrolled to).
+    screen->contentItemsTable()->scrollToRow({0, 2}, uik::UITableView::ScrollPosition::top, false);
     clock->advance(seconds(0.01));
     ASSERT_FALSE(cell(0));
     ASSERT_TRUE(cell(1));
@@ -743,11 +745,9 @@ TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
     EXPECT_TRUE(words->datetime()->textAlignment() & Qt::AlignRight);
     EXPECT_TRUE(lake->sourceLabel()->isHidden());
     EXPECT_TRUE(lake->datetime()->textAlignment() & Qt::AlignLeft);
-    const QLocale locale;
     for (qsizetype i : {0, 1}) {
         ContentItemsTableViewCell *row = i == 0 ? words : lake;
-        EXPECT_EQ(row->datetime()->text(), locale.toString(created[i].date(), QLocale::ShortFormat) + u' '
-                                               + locale.toString(created[i].time(), QLocale::ShortFormat));
+        EXPECT_EQ(row->datetime()->text(), Utils::shortDateTimeString(created[i]));
         EXPECT_TRUE(row->commentCountLabel()->isHidden());
         EXPECT_TRUE(row->commentCountIcon()->isHidden());
     }

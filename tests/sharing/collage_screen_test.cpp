@@ -78,30 +78,26 @@ protected:
         screen->setPlatform(platform);
         screen->setPhotoAddress(
             [](const ContentItem &item) { return QStringLiteral("test-photo:") + item.contentItemID; });
-        screen->setPhotoLoader(
-            [this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
-                ++downloads;
-                const int number = item.contentItemID.toInt();
-                const QSize size = photoSizes.value(number, QSize(200, 100));
-                QImage image(size, QImage::Format_RGB32);
-                image.fill(photoColors.at((number - 1) % photoColors.size()));
-                if (quarteredPhotos)
-                    quarter(image);
-                if (failingPhotos.contains(number)) {
-                    platform::Scheduler::shared().post([completion] {
-                        completion(std::nullopt,
-                                   platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
-                    });
-                    return;
-                }
-                auto deliver = [completion, image] {
-                    completion(platform::Image(image), std::nullopt);
-                };
-                if (holdPhotos)
-                    heldPhotos.append(deliver);
-                else
-                    platform::Scheduler::shared().post(deliver);
-            });
+        screen->setPhotoLoader([this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
+            ++downloads;
+            const int number = item.contentItemID.toInt();
+            const QSize size = photoSizes.value(number, QSize(200, 100));
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(photoColors.at((number - 1) % photoColors.size()));
+            if (quarteredPhotos)
+                quarter(image);
+            if (failingPhotos.contains(number)) {
+                platform::Scheduler::shared().post([completion] {
+                    completion(std::nullopt, platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
+                });
+                return;
+            }
+            auto deliver = [completion, image] { completion(platform::Image(image), std::nullopt); };
+            if (holdPhotos)
+                heldPhotos.append(deliver);
+            else
+                platform::Scheduler::shared().post(deliver);
+        });
         return screen;
     }
 
@@ -183,8 +179,7 @@ TEST_F(CollageScreenTest, TheFirstAppearanceFillsTheTilesAndPicksKeepTheOtherTil
     EXPECT_FALSE(tiles[3]->textLabel()->isHidden());
     EXPECT_EQ(tiles[3]->textLabel()->text(), "+");
     EXPECT_EQ(tiles[3]->backgroundColor(), QColor(0, 0, 0, 128));
-    EXPECT_FALSE(
-        test::writeGalleryShot(*window, QStringLiteral("collage_three_photos_in_four_tiles")).isEmpty());
+    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("collage_three_photos_in_four_tiles")).isEmpty());
 
     // A tap on tile 2 opens the photo browser on its grid; choosing the first photo there brings it in.
     ASSERT_TRUE(drive::tap(*tiles[2]));
@@ -243,7 +238,8 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
         const uik::UIScrollView *scroll = tile->scrollView();
         const QSizeF bounds = scroll->bounds().size();
         ASSERT_GT(bounds.width(), 100);
-        const qreal minimum = std::max(bounds.width() / c.photo.width(), bounds.height() / c.photo.height());
+        const qreal minimum
+            = std::max(bounds.width() / c.photo.width(), bounds.height() / c.photo.height());
         EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), minimum);
         EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), std::max<qreal>(3 * minimum, 1));
         EXPECT_DOUBLE_EQ(scroll->zoomScale(), minimum);
@@ -341,9 +337,9 @@ TEST_F(CollageScreenTest, TheCollagePictureKeepsEachPhotoZoomedAndPannedAsTheTil
             const QPointF inTile(bounds.width() * i / 8, bounds.height() * j / 8);
             const QPointF inPhoto = (inTile + offset) / zoom;
             // Away from the quarters' borders, which the smoothing blends.
-            if (std::abs(inPhoto.x() - photo.width() / 2) < 2
-                || std::abs(inPhoto.y() - photo.height() / 2) < 2 || inPhoto.x() < 2 || inPhoto.y() < 2
-                || inPhoto.x() > photo.width() - 2 || inPhoto.y() > photo.height() - 2)
+            if (std::abs(inPhoto.x() - photo.width() / 2) < 2 || std::abs(inPhoto.y() - photo.height() / 2) < 2
+                || inPhoto.x() < 2 || inPhoto.y() < 2 || inPhoto.x() > photo.width() - 2
+                || inPhoto.y() > photo.height() - 2)
                 continue;
             const bool right = inPhoto.x() > photo.width() / 2;
             const bool bottom = inPhoto.y() > photo.height() / 2;
@@ -514,8 +510,7 @@ TEST_F(CollageScreenTest, TheTopPostsScreensSegueOpensTheCollage)
 {
     auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
     registerCollageScenes(storyboard);
-    auto collage
-        = std::dynamic_pointer_cast<CollageInputs>(storyboard->instantiate(CollageInputs::sceneIdentifier));
+    auto collage = std::dynamic_pointer_cast<CollageInputs>(storyboard->instantiate(CollageInputs::sceneIdentifier));
     ASSERT_TRUE(collage);
     EXPECT_TRUE(std::dynamic_pointer_cast<CollageViewController>(collage));
     EXPECT_TRUE(std::dynamic_pointer_cast<PublishPhotoModalViewController>(
@@ -559,8 +554,7 @@ TEST_F(CollageScreenTest, Screenshot)
 {
     auto screen = makeScreen(3);
     screen->loadViewIfNeeded();
-    const QString path
-        = test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone"));
+    const QString path = test::writeScreenShot(screen, uik::DeviceProfile::phone(), QStringLiteral("collage_phone"));
     // The first appearance fills the first template's one tile with the first photo: the shot shows it,
     // over most of the phone's width.
     const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);

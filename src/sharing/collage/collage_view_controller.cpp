@@ -67,8 +67,7 @@ public:
 
     qint64 numberOfItems(uik::UICollectionView &, qint64) override { return m_screen.m_collages.size(); }
 
-    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view,
-                                           const uik::IndexPath &indexPath) override
+    uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view, const uik::IndexPath &indexPath) override
     {
         uik::UICollectionViewCell *cell = view.dequeueReusableCell(kCellIdentifier);
         Collage &collage = m_screen.m_collages[indexPath.row];
@@ -144,8 +143,9 @@ void CollageViewController::loadView()
     layout.minimumLineSpacing = 4;
     m_collagesCollectionViews = new uik::UICollectionView(QRectF(), layout);
     m_collagesCollectionViews->setBackgroundColor(Qt::transparent);
-    m_collagesCollectionViews->registerCell(
-        kCellIdentifier, [](const QString &identifier) { return new uik::UICollectionViewCell(identifier); });
+    m_collagesCollectionViews->registerCell(kCellIdentifier, [](const QString &identifier) {
+        return new uik::UICollectionViewCell(identifier);
+    });
     root->addSubview(m_collagesCollectionViews);
 
     m_automaticCollageSwitch = new uik::UISwitch();
@@ -173,8 +173,8 @@ void CollageViewController::viewDidLoad()
     view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern")));
     m_automaticCollageSwitch->setTintColor(m_automaticCollageSwitch->onTintColor());
     m_automaticCollageSwitchButton->setTitle(localized(QStringLiteral("COLLAGE_AUTOMATIC_BUTTON")));
-    m_publishButton->setTitle(
-        localized(QStringLiteral("COLLAGE_PUBLISH_BUTTON_") + platformDisplayName(m_platform).toUpper()));
+    m_publishButton->setTitle(localized(QStringLiteral("COLLAGE_PUBLISH_BUTTON_")
+                                        + platformDisplayName(m_platform).toUpper()));
 
     m_collageView = new uik::UIView();
     m_collageView->setBackgroundColor(Qt::white);
@@ -197,9 +197,8 @@ void CollageViewController::viewDidLoad()
     };
     m_automaticCollageSwitch->addAction(uik::UIControl::valueChanged,
                                         whenAlive(&CollageViewController::enableDisableAutomaticCollage));
-    m_automaticCollageSwitchButton->addAction(
-        uik::UIControl::touchUpInside,
-        whenAlive(&CollageViewController::automaticCollageSwitchButtonPressed));
+    m_automaticCollageSwitchButton->addAction(uik::UIControl::touchUpInside,
+                                              whenAlive(&CollageViewController::automaticCollageSwitchButtonPressed));
     m_publishButton->addAction(uik::UIControl::touchUpInside, whenAlive(&CollageViewController::publish));
     m_resetButton->setAction(whenAlive(&CollageViewController::reset));
     m_actionButton->setAction(whenAlive(&CollageViewController::action));
@@ -394,8 +393,7 @@ platform::Image CollageViewController::getCollage()
         tiles.append(tile->tilePicture());
     const qreal radius = m_currentCollage ? m_collages.at(*m_currentCollage).cornerRadius : 0;
     const qreal scale = uik::UIScreen::scale();
-    return platform::Image(collage_renderer::render(m_collageView->bounds().size(), scale, tiles, radius),
-                           scale);
+    return platform::Image(collage_renderer::render(m_collageView->bounds().size(), scale, tiles, radius), scale);
 }
 
 QString CollageViewController::getMessage() const
@@ -427,8 +425,9 @@ void CollageViewController::share()
         shared_from_this(), view()->bounds(), request,
         [](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
             if (error) {
-                StatisticsHelperSwift::logError(
-                    error, kEventName, QStringLiteral("Activity ") + activityType.value_or(QString()), true);
+                StatisticsHelperSwift::logError(error, kEventName,
+                                                QStringLiteral("Activity ") + activityType.value_or(QString()),
+                                                true);
             }
             if (activityType && completed) {
                 StatisticsHelper::logActionEvent(kEventName + QStringLiteral("ActionCompleted"),
@@ -455,9 +454,9 @@ void CollageViewController::presentPublication()
         return;
     modal->platform = m_platform;
     modal->targetProfile = m_targetProfile;
-    modal->titleText
-        = localized(m_platform == Platform::twitter ? QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON_TWITTER")
-                                                    : QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON"));
+    modal->titleText = localized(m_platform == Platform::twitter
+                                     ? QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON_TWITTER")
+                                     : QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON"));
     modal->eventName = kEventName;
     modal->setPhoto(picture);
     if (m_platform == Platform::twitter) {
