@@ -13,7 +13,8 @@
 // 2. The app's own layout (area-budget sizing, attempts, orientation), 64 fan names in each template on
 //    the photo (1200 x 1200) and video (900 x 720) canvases, seeds 1 to 5. Beside it in the same
 //    iteration, the plain part of that work: the words it kept, at the sizes and orientations it gave
-//    them, placed once in the same template (no sizing, no second attempt).
+//    them, placed once in the same template (no sizing, no second attempt). Each is reported in wall and in
+//    the thread's processor milliseconds.
 
 #include "platform/foundation/font_registry.h"
 #include "sharing/themes/word_cloud_groups.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 using namespace velmorant;
@@ -312,6 +314,15 @@ double msSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The calling thread's processor time: on a loaded machine the wall time also counts the time the thread
+// waited for a core, which no change to the layout can win back.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Each iteration runs both on the same words, alternating which goes first.
 void BM_RequestedSizes(benchmark::State &state)
 {
@@ -372,11 +383,12 @@ void BM_FansInTemplate(benchmark::State &state)
         fans.emplace_back(name, 100.0 - 80.0 * i / 63 + names.randomIndex(5));
     }
     int placed = 0, attempts = 0, plainPlaced = 0;
-    double smallest = 0, oursMs = 0, plainMs = 0;
+    double smallest = 0, oursMs = 0, plainMs = 0, oursCpuMs = 0, plainCpuMs = 0;
     size_t fingerprint = 0; // of the words placed: texts, sizes, places and orientations
     qint64 iterations = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         SeededRandom random(seed);
         Rand48 generator(seed);
         WordCloudLayout layout(canvas, random, generator);
@@ -388,6 +400,7 @@ void BM_FansInTemplate(benchmark::State &state)
         placed = layout.layout(words);
         const double ours = msSince(start);
         oursMs += ours;
+        oursCpuMs += threadCpuMs() - cpuStart;
         state.SetIterationTime(ours / 1000);
         attempts = layout.statistics().attempts;
         smallest = 1e9;
@@ -400,6 +413,7 @@ void BM_FansInTemplate(benchmark::State &state)
         // The yardstick: the words this layout kept, at the sizes and orientations it gave them, placed
         // once in the same template.
         const auto plainStart = std::chrono::steady_clock::now();
+        const double plainCpuStart = threadCpuMs();
         SeededRandom plainRandom(seed);
         Rand48 plainGenerator(seed);
         WordCloudLayout plain(canvas, plainRandom, plainGenerator);
@@ -416,10 +430,13 @@ void BM_FansInTemplate(benchmark::State &state)
         options.verticalProbabilityAfterSearch = 0;
         plainPlaced = plain.placeAtGivenSizes(given, options);
         plainMs += msSince(plainStart);
+        plainCpuMs += threadCpuMs() - plainCpuStart;
         ++iterations;
     }
     state.counters["ours_ms"] = oursMs / double(iterations);
+    state.counters["ours_cpu_ms"] = oursCpuMs / double(iterations);
     state.counters["placement_ms"] = plainMs / double(iterations);
+    state.counters["placement_cpu_ms"] = plainCpuMs / double(iterations);
     state.counters["placement_placed"] = plainPlaced;
     state.counters["placed"] = placed;
     state.counters["attempts"] = attempts;
