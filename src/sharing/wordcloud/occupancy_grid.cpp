@@ -133,18 +133,20 @@ bool OccupancyGrid::intersects(const QRectF &box) const
 namespace {
 
 // a[x] &= a[x + k] for every bit x of a row of n 64-bit words; the row is followed by zero words enough
-// for the shift, so bits beyond it count as clear.
-void andShifted(quint64 *a, size_t n, qint64 k)
+// for the shift, so bits beyond it count as clear. The result: whether any bit is left.
+bool andShifted(quint64 *a, size_t n, qint64 k)
 {
     const size_t q = size_t(k >> 6);
     const int r = int(k & 63);
+    quint64 any = 0;
     if (r == 0) {
         for (size_t w = 0; w < n; ++w)
-            a[w] &= a[w + q];
-        return;
+            any |= a[w] &= a[w + q];
+        return any != 0;
     }
     for (size_t w = 0; w < n; ++w)
-        a[w] &= (a[w + q] >> r) | (a[w + q + 1] << (64 - r));
+        any |= a[w] &= (a[w + q] >> r) | (a[w + q + 1] << (64 - r));
+    return any != 0;
 }
 
 } // namespace
@@ -153,45 +155,76 @@ bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, in
 {
     if (width <= 0 || height <= 0 || width > m_columns || height > m_rows)
         return false;
-    const size_t stride = size_t(m_stride);
-    const quint64 lastWordMask = (m_columns & 63) ? (quint64(1) << (m_columns & 63)) - 1 : ~quint64(0);
-    // Per row: the columns where `width` free cells start.
-    Buffer &starts = m_scratch; // every row is written before it is read
-    starts.resize(size_t(m_rows) * stride);
-    // Shifts reach at most a row's length past its end.
-    std::vector<quint64> row(2 * stride + 2, 0);
-    for (qint64 r = 0; r < m_rows; ++r) {
-        const quint64 *bits = m_bits.data() + size_t(r) * stride;
-        for (size_t w = 0; w < stride; ++w)
-            row[w] = ~bits[w];
-        row[stride - 1] &= lastWordMask;
-        qint64 run = 1;
-        for (; 2 * run <= width; run *= 2)
-            andShifted(row.data(), stride, run);
-        if (run < width)
-            andShifted(row.data(), stride, width - run);
-        std::copy(row.begin(), row.begin() + std::ptrdiff_t(stride), starts.data() + size_t(r) * stride);
-    }
-    // Down the columns: the rows where `height` such rows start.
     const qint64 lastStart = m_rows - height;
-    qint64 run = 1;
-    const auto andRows = [&](qint64 k) {
-        for (qint64 r = 0; r + k < m_rows; ++r) {
-            quint64 *to = starts.data() + size_t(r) * stride;
-            const quint64 *from = starts.data() + size_t(r + k) * stride;
+    if (lastStart < rowParity)
+        return false;
+    const size_t stride = size_t(m_stride);
+    // Down the columns first, and only for top rows of the given parity: lines[i] gathers the marked cells
+    // of the rows [r, r + run) below r = rowParity + 2 i. Runs of even length keep every line on a row of
+    // that parity, so half the rows go through the shifts along the rows below, the costlier step.
+    const auto top = [&](qint64 i) { return rowParity + 2 * i; };
+    // Lines whose run of rows ends inside the grid.
+    const auto lineCount = [&](qint64 run) { return (m_rows - run - rowParity) / 2 + 1; };
+    Buffer &lines = m_scratch; // every line is written before it is read
+    lines.resize(size_t(lineCount(1)) * stride);
+    const auto line = [&](qint64 i) { return lines.data() + size_t(i) * stride; };
+    const auto row = [&](qint64 r) { return m_bits.data() + size_t(r) * stride; };
+    const auto orRow = [&](qint64 count, qint64 rowOffset) {
+        for (qint64 i = 0; i < count; ++i) {
+            quint64 *to = line(i);
+            const quint64 *from = row(top(i) + rowOffset);
             for (size_t w = 0; w < stride; ++w)
-                to[w] &= from[w];
+                to[w] |= from[w];
         }
     };
-    for (; 2 * run <= height; run *= 2)
-        andRows(run);
+    // Lines [0, count) each take the line `offset` further down, which has not been widened in this pass.
+    const auto orLines = [&](qint64 count, qint64 offset) {
+        for (qint64 i = 0; i < count; ++i) {
+            quint64 *to = line(i);
+            const quint64 *from = line(i + offset);
+            for (size_t w = 0; w < stride; ++w)
+                to[w] |= from[w];
+        }
+    };
+    qint64 run = 1;
+    for (qint64 i = 0; i < lineCount(1); ++i)
+        std::copy(row(top(i)), row(top(i)) + stride, line(i));
+    if (height >= 2) {
+        run = 2;
+        orRow(lineCount(run), 1);
+        for (; 2 * run <= height; run *= 2)
+            orLines(lineCount(2 * run), run / 2);
+        // Less than one more run of even length, and an odd height's last row.
+        if (const qint64 rest = (height - run) & ~qint64(1); rest > 0)
+            orLines(lineCount(run + rest), rest / 2);
+        run = height & ~qint64(1);
+    }
     if (run < height)
-        andRows(height - run);
+        orRow(lineCount(height), height - 1);
+
+    // Along each line: the columns where `width` free cells start.
+    const quint64 lastWordMask = (m_columns & 63) ? (quint64(1) << (m_columns & 63)) - 1 : ~quint64(0);
     const quint64 parityMask = columnParity ? 0xAAAAAAAAAAAAAAAAULL : 0x5555555555555555ULL;
-    for (qint64 r = rowParity; r <= lastStart; r += 2) {
-        const quint64 *s = starts.data() + size_t(r) * stride;
+    // Shifts reach at most a row's length past its end.
+    std::vector<quint64> free(2 * stride + 2, 0);
+    for (qint64 i = 0; i < lineCount(height); ++i) {
+        quint64 any = 0;
+        for (size_t w = 0; w < stride; ++w)
+            any |= free[w] = ~line(i)[w];
+        free[stride - 1] &= lastWordMask;
+        if (!any)
+            continue;
+        // A line with no free start left stays so: the next line is taken at once.
+        bool left = true;
+        qint64 span = 1;
+        for (; left && 2 * span <= width; span *= 2)
+            left = andShifted(free.data(), stride, span);
+        if (left && span < width)
+            left = andShifted(free.data(), stride, width - span);
+        if (!left)
+            continue;
         for (size_t w = 0; w < stride; ++w) {
-            if (s[w] & parityMask)
+            if (free[w] & parityMask)
                 return true;
         }
     }

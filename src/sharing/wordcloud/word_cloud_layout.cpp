@@ -376,10 +376,14 @@ bool WordCloudLayout::anyPlace(const WordElement &word, const PlacementOptions &
 
 bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &options)
 {
+    // Twice round, so that a ring's angles from its random start index the table without a remainder.
     static const auto directions = [] {
-        std::array<std::pair<double, double>, 360> table;
-        for (int a = 0; a < 360; ++a)
-            table[size_t(a)] = {std::cos(a * std::numbers::pi / 180), std::sin(a * std::numbers::pi / 180)};
+        std::array<std::pair<double, double>, 720> table;
+        for (int a = 0; a < 720; ++a) {
+            const int degrees = a % 360;
+            table[size_t(a)] = {std::cos(degrees * std::numbers::pi / 180),
+                                std::sin(degrees * std::numbers::pi / 180)};
+        }
         return table;
     }();
     const double width = m_size.width(), height = m_size.height();
@@ -412,15 +416,17 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             const int angleStep = j == 1 ? 15 : j == 2 ? 10 : 5;
             bool reached = false;
             for (int a = a0; a < a0 + 360; a += angleStep) {
-                const auto &[cosA, sinA] = directions[size_t(a % 360)];
-                const QPointF candidate(roundHalfAway(c.x() + radius * cosA),
-                                        roundHalfAway(c.y() + radius * sinA));
-                word.boundsCenter = candidate;
-                if (candidate.x() < minX || candidate.x() > maxX || candidate.y() < minY
-                    || candidate.y() > maxY)
+                const auto &[cosA, sinA] = directions[size_t(a)];
+                const double x = roundHalfAway(c.x() + radius * cosA);
+                const double y = roundHalfAway(c.y() + radius * sinA);
+                word.boundsCenter = QPointF(x, y);
+                if (x < minX || x > maxX || y < minY || y > maxY)
                     continue;
                 reached = true;
-                if (fitsAt(candidate))
+                // A rounded candidate inside those bounds is a whole point of the canvas, so a word on
+                // the lattice goes straight to the grid (a centre that is no number takes the rectangles).
+                if (f.onLattice && !std::isnan(x) && !std::isnan(y) ? fits(f, qint64(x), qint64(y))
+                                                                    : fitsAt(word.boundsCenter))
                     return true;
             }
             if (!reached)
