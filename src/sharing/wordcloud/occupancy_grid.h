@@ -46,7 +46,7 @@ public:
     /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.
     bool intersects(const QRectF &box) const;
     /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point.
-    inline bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
+    Q_ALWAYS_INLINE bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
     /// Whether some box of `width` x `height` cells lies wholly inside the grid on free cells with its
     /// top-left cell in a column and row of the given parities (0 even, 1 odd). Costs a pass over the grid.
     bool hasFreeBox(qint64 width, qint64 height, int columnParity, int rowParity) const;

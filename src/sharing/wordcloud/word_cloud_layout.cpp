@@ -46,13 +46,15 @@ void keepHeaviest(WordList &words, qsizetype count)
 }
 
 /// std::round (halves away from zero, the sign of zero kept) without its call, for the search's many
-/// candidates: exact below 2^52, where v less its integral part is exact.
+/// candidates. Below 2^52, adding the largest double under a half (with v's sign) and cutting off the
+/// fraction rounds alike: the sum reaches the next whole number exactly when v's fraction is a half or
+/// more, and never the one after it.
 inline double roundHalfAway(double v)
 {
     if (!(std::abs(v) < 4503599627370496.0))
         return std::round(v);
-    const double whole = double(qint64(v));
-    return std::copysign(std::abs(v - whole) >= 0.5 ? whole + (v < 0 ? -1.0 : 1.0) : whole, v);
+    constexpr double justUnderHalf = 0.49999999999999994;
+    return std::copysign(double(qint64(v + std::copysign(justUnderHalf, v))), v);
 }
 
 } // namespace
@@ -343,7 +345,7 @@ WordCloudLayout::Footprint WordCloudLayout::footprint(WordElement &word,
     return f;
 }
 
-bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
+inline bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
 {
     ++m_statistics.candidateTests;
     const qint64 x = 2 * cx, y = 2 * cy;
