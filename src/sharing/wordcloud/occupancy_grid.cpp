@@ -1,6 +1,7 @@
 #include "occupancy_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace velmorant {
@@ -132,21 +133,19 @@ bool OccupancyGrid::intersects(const QRectF &box) const
 
 namespace {
 
-// a[x] &= a[x + k] for every bit x of a row of n 64-bit words; the row is followed by zero words enough
-// for the shift, so bits beyond it count as clear. The result: whether any bit is left.
-bool andShifted(quint64 *a, size_t n, qint64 k)
+// The first column at or after `from` and before `end` whose bit in `line` is `marked`; `end` when none.
+qint64 nextColumn(const quint64 *line, qint64 from, qint64 end, bool marked)
 {
-    const size_t q = size_t(k >> 6);
-    const int r = int(k & 63);
-    quint64 any = 0;
-    if (r == 0) {
-        for (size_t w = 0; w < n; ++w)
-            any |= a[w] &= a[w + q];
-        return any != 0;
+    const quint64 flip = marked ? 0 : ~quint64(0);
+    qint64 w = from >> 6;
+    quint64 bits = (line[w] ^ flip) & (~quint64(0) << (from & 63));
+    const qint64 lastWord = (end - 1) >> 6;
+    while (bits == 0) {
+        if (++w > lastWord)
+            return end;
+        bits = line[w] ^ flip;
     }
-    for (size_t w = 0; w < n; ++w)
-        any |= a[w] &= (a[w + q] >> r) | (a[w + q + 1] << (64 - r));
-    return any != 0;
+    return std::min(end, (w << 6) + qint64(std::countr_zero(bits)));
 }
 
 } // namespace
@@ -160,8 +159,8 @@ bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, in
         return false;
     const size_t stride = size_t(m_stride);
     // Down the columns first, and only for top rows of the given parity: lines[i] gathers the marked cells
-    // of the rows [r, r + run) below r = rowParity + 2 i. Runs of even length keep every line on a row of
-    // that parity, so half the rows go through the shifts along the rows below, the costlier step.
+    // of the rows [r, r + run) from r = rowParity + 2 i on, doubling the run at each pass. Runs of even
+    // length keep every line on a row of that parity, so each pass reads half the rows.
     const auto top = [&](qint64 i) { return rowParity + 2 * i; };
     // Lines whose run of rows ends inside the grid.
     const auto lineCount = [&](qint64 run) { return (m_rows - run - rowParity) / 2 + 1; };
@@ -194,38 +193,25 @@ bool OccupancyGrid::hasFreeBox(qint64 width, qint64 height, int columnParity, in
         orRow(lineCount(run), 1);
         for (; 2 * run <= height; run *= 2)
             orLines(lineCount(2 * run), run / 2);
-        // Less than one more run of even length, and an odd height's last row.
+        // The even rest, shorter than a run; then an odd height's last row.
         if (const qint64 rest = (height - run) & ~qint64(1); rest > 0)
             orLines(lineCount(run + rest), rest / 2);
-        run = height & ~qint64(1);
+        run += (height - run) & ~qint64(1);
     }
     if (run < height)
         orRow(lineCount(height), height - 1);
 
-    // Along each line: the columns where `width` free cells start.
-    const quint64 lastWordMask = (m_columns & 63) ? (quint64(1) << (m_columns & 63)) - 1 : ~quint64(0);
-    const quint64 parityMask = columnParity ? 0xAAAAAAAAAAAAAAAAULL : 0x5555555555555555ULL;
-    // Shifts reach at most a row's length past its end.
-    std::vector<quint64> free(2 * stride + 2, 0);
+    // Along each line, run by run of free cells: a run from column s to e holds a box whose first column
+    // has the given parity when the first such column at or after s leaves `width` cells before e.
     for (qint64 i = 0; i < lineCount(height); ++i) {
-        quint64 any = 0;
-        for (size_t w = 0; w < stride; ++w)
-            any |= free[w] = ~line(i)[w];
-        free[stride - 1] &= lastWordMask;
-        if (!any)
-            continue;
-        // A line with no free start left stays so: the next line is taken at once.
-        bool left = true;
-        qint64 span = 1;
-        for (; left && 2 * span <= width; span *= 2)
-            left = andShifted(free.data(), stride, span);
-        if (left && span < width)
-            left = andShifted(free.data(), stride, width - span);
-        if (!left)
-            continue;
-        for (size_t w = 0; w < stride; ++w) {
-            if (free[w] & parityMask)
+        const quint64 *marked = line(i);
+        for (qint64 s = nextColumn(marked, 0, m_columns, false); s < m_columns;) {
+            const qint64 e = nextColumn(marked, s, m_columns, true);
+            if (s + ((s ^ columnParity) & 1) + width <= e)
                 return true;
+            if (e >= m_columns)
+                break;
+            s = nextColumn(marked, e, m_columns, false);
         }
     }
     return false;

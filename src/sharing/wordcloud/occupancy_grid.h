@@ -45,7 +45,8 @@ public:
     void add(const QRectF &rect);
     /// Whether `box` overlaps a marked cell; meaningful for boxes whose edges lie on half points.
     bool intersects(const QRectF &box) const;
-    /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point.
+    /// Whether a marked cell lies in columns [c0, c1) and rows [r0, r1), in cells of half a point. Always
+    /// inlined: a search tests hundreds of thousands of candidates, most refused at the first line read.
     Q_ALWAYS_INLINE bool intersectsCells(qint64 c0, qint64 c1, qint64 r0, qint64 r1) const;
     /// Whether some box of `width` x `height` cells lies wholly inside the grid on free cells with its
     /// top-left cell in a column and row of the given parities (0 even, 1 odd). Costs a pass over the grid.
