@@ -5,11 +5,12 @@
 // iteration, on the same data and runtime folders.
 //
 // The figures: the iteration time is the app's launch to its last tab; "app_resident_mb" and
-// "empty_window_resident_mb" the mean resident memory of each, and "app_over_empty" their ratio. The app
-// is started once, untimed, before the loop (a first launch, which sets up the store, accepts the consent
-// and downloads the account), so the figures are of later launches of a set-up app. Signing in goes
-// through tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so
-// the benchmark runs on a display: QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_app_memory.
+// "empty_window_resident_mb" the mean resident memory of each, and "resident_app_over_empty" their ratio;
+// the times beside them are those of launch_bench::measureAgainstEmptyWindow. The app is started once,
+// untimed, before the loop (a first launch, which sets up the store, accepts the consent and downloads the
+// account), so the figures are of later launches of a set-up app. Signing in goes through
+// tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so the
+// benchmark runs on a display: QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_app_memory.
 
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
@@ -17,15 +18,11 @@
 #include "shell/launch/every_tab_report.h"
 #include "shell/launch/shell_setup.h"
 
-#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
 #include <benchmark/benchmark.h>
-#include <sys/prctl.h>
 
 namespace {
-
-using launch_bench::Launch;
 
 /// The simulated Twitter server on a thread and event loop of its own, until the benchmark ends.
 class SandboxThread final : public QThread
@@ -69,21 +66,6 @@ private:
     bool m_started = false;
 };
 
-/// The resident kilobytes the child reported after its line; none when it did not.
-std::optional<double> residentMb(const std::optional<Launch> &launch)
-{
-    if (!launch)
-        return std::nullopt;
-    const QByteArray prefix(velmorant::platform::ResidentMemoryPrefix);
-    const qsizetype at = launch->output.indexOf(prefix);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype end = launch->output.indexOf('\n', at);
-    bool ok = false;
-    const double kilobytes = launch->output.mid(at + prefix.size(), end - at - prefix.size()).toDouble(&ok);
-    return ok && kilobytes > 0 ? std::optional<double>(kilobytes / 1024.0) : std::nullopt;
-}
-
 void BM_AppMemoryAfterEveryTab(benchmark::State &state)
 {
     // The sign-in hands its page to the browser through the platform, which the offscreen one cannot do.
@@ -119,46 +101,9 @@ void BM_AppMemoryAfterEveryTab(benchmark::State &state)
          {memory, QStringLiteral("1")}});
     const QByteArray everyTab(velmorant::EveryTabLine);
     const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
-    const auto launchApp = [&] {
-        return launch_bench::launchToLine(app, appEnvironment, everyTab);
-    };
-    const auto launchEmpty = [&] {
-        return launch_bench::launchToLine(empty, emptyEnvironment, firstFrame);
-    };
-
-    if (!residentMb(launchApp()) || !residentMb(launchEmpty())) {
-        state.SkipWithError("a child did not report its memory");
-        return;
-    }
-    double appTotal = 0;
-    double emptyTotal = 0;
-    bool appFirst = true;
-    for (auto _ : state) {
-        std::optional<Launch> appLaunch;
-        std::optional<Launch> emptyLaunch;
-        // Alternating the order keeps a drift of the machine's state from favouring either.
-        if (appFirst) {
-            appLaunch = launchApp();
-            emptyLaunch = launchEmpty();
-        } else {
-            emptyLaunch = launchEmpty();
-            appLaunch = launchApp();
-        }
-        appFirst = !appFirst;
-        const std::optional<double> appMb = residentMb(appLaunch);
-        const std::optional<double> emptyMb = residentMb(emptyLaunch);
-        if (!appMb || !emptyMb) {
-            state.SkipWithError("a child did not report its memory");
-            return;
-        }
-        state.SetIterationTime(appLaunch->ms / 1000.0);
-        appTotal += *appMb;
-        emptyTotal += *emptyMb;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["app_resident_mb"] = appTotal / iterations;
-    state.counters["empty_window_resident_mb"] = emptyTotal / iterations;
-    state.counters["app_over_empty"] = emptyTotal > 0 ? appTotal / emptyTotal : 0;
+    launch_bench::measureAgainstEmptyWindow(
+        state, [&] { return launch_bench::launchToLine(app, appEnvironment, everyTab); },
+        [&] { return launch_bench::launchToLine(empty, emptyEnvironment, firstFrame); });
 }
 BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -166,13 +111,5 @@ BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return launch_bench::benchmarkMain(argc, argv);
 }

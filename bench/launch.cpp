@@ -11,9 +11,7 @@
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -41,13 +39,5 @@ BENCHMARK(BM_LaunchToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return launch_bench::benchmarkMain(argc, argv);
 }

@@ -16,9 +16,7 @@
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -54,13 +52,5 @@ BENCHMARK(BM_LaunchToTabBar)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // Processes the children leave behind become this process's own, so that reapOrphans() sees them.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return launch_bench::benchmarkMain(argc, argv);
 }

@@ -3,7 +3,10 @@
 // What the launch benchmarks share: each starts children as a user starts the app, times them to a line
 // they write on stdout, and waits, untimed, for whatever they leave running before the next launch.
 
+#include "platform/app/first_frame_report.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,9 +70,23 @@ struct Launch
 {
     double ms = 0;
     double cpuMs = 0;
-    /// All the program wrote on stdout.
-    QByteArray output;
+    /// The resident memory the program reported after its line (ReportResidentMemoryVariable); none when
+    /// it was not asked to.
+    std::optional<double> residentMb;
 };
+
+/// The resident memory reported in the output, in megabytes; none when the output has no such line.
+inline std::optional<double> reportedResidentMb(const QByteArray &output)
+{
+    const QByteArray prefix(velmorant::platform::ResidentMemoryPrefix);
+    const qsizetype at = output.indexOf(prefix);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype end = output.indexOf('\n', at);
+    bool ok = false;
+    const double kilobytes = output.mid(at + prefix.size(), end - at - prefix.size()).toDouble(&ok);
+    return ok && kilobytes > 0 ? std::optional<double>(kilobytes / 1024.0) : std::nullopt;
+}
 
 /// The processor time of the children ended and waited for so far, in milliseconds.
 inline double childrenCpuMs()
@@ -106,24 +124,40 @@ inline std::optional<Launch> launchToLine(const QString &program, const QProcess
     if (!reported)
         return std::nullopt;
     // Every child of this process has ended and been waited for: the difference is this launch's alone.
-    return Launch {elapsed, childrenCpuMs() - cpuBefore, output};
+    return Launch {elapsed, childrenCpuMs() - cpuBefore, reportedResidentMb(output)};
 }
 
 /// Times the app against the empty window, started in turn in each iteration: the iteration time is the
 /// app's, "empty_window_ms" the baseline's and "app_over_empty" their ratio; "app_cpu_ms",
 /// "empty_window_cpu_ms" and "cpu_app_over_empty" are the same for the processor time per launch, which a
-/// loaded machine disturbs less. Both are started once, untimed, before the loop, so the figures are of
-/// later launches on set-up folders.
+/// loaded machine disturbs less. When the children report their memory, "app_resident_mb",
+/// "empty_window_resident_mb" and "resident_app_over_empty" are the same for the resident memory at their
+/// lines. Both are started once, untimed, before the loop, so the figures are of later launches on set-up
+/// folders.
 inline void measureAgainstEmptyWindow(benchmark::State &state,
                                       const std::function<std::optional<Launch>()> &launchApp,
                                       const std::function<std::optional<Launch>()> &launchEmpty)
 {
-    if (!launchApp() || !launchEmpty()) {
+    const std::optional<Launch> firstApp = launchApp();
+    const std::optional<Launch> firstEmpty = launchEmpty();
+    if (!firstApp || !firstEmpty) {
         state.SkipWithError("a child did not report its frame");
         return;
     }
-    Launch appTotal;
-    Launch emptyTotal;
+    // Memory is measured when asked of either child, and then each must report it.
+    const bool memory = firstApp->residentMb || firstEmpty->residentMb;
+    if (memory && (!firstApp->residentMb || !firstEmpty->residentMb)) {
+        state.SkipWithError("a child did not report its memory");
+        return;
+    }
+    Launch appTotal {0, 0, 0.0};
+    Launch emptyTotal {0, 0, 0.0};
+    const auto add = [memory](Launch &total, const Launch &launch) {
+        total.ms += launch.ms;
+        total.cpuMs += launch.cpuMs;
+        if (memory)
+            *total.residentMb += *launch.residentMb;
+    };
     bool appFirst = true;
     for (auto _ : state) {
         std::optional<Launch> app;
@@ -141,11 +175,13 @@ inline void measureAgainstEmptyWindow(benchmark::State &state,
             state.SkipWithError("a child did not report its frame");
             return;
         }
+        if (memory && (!app->residentMb || !empty->residentMb)) {
+            state.SkipWithError("a child did not report its memory");
+            return;
+        }
         state.SetIterationTime(app->ms / 1000.0);
-        appTotal.ms += app->ms;
-        appTotal.cpuMs += app->cpuMs;
-        emptyTotal.ms += empty->ms;
-        emptyTotal.cpuMs += empty->cpuMs;
+        add(appTotal, *app);
+        add(emptyTotal, *empty);
     }
     const double iterations = double(state.iterations());
     const auto ratio = [](double a, double b) {
@@ -157,6 +193,25 @@ inline void measureAgainstEmptyWindow(benchmark::State &state,
     state.counters["app_cpu_ms"] = appTotal.cpuMs / iterations;
     state.counters["empty_window_cpu_ms"] = emptyTotal.cpuMs / iterations;
     state.counters["cpu_app_over_empty"] = ratio(appTotal.cpuMs, emptyTotal.cpuMs);
+    if (memory) {
+        state.counters["app_resident_mb"] = *appTotal.residentMb / iterations;
+        state.counters["empty_window_resident_mb"] = *emptyTotal.residentMb / iterations;
+        state.counters["resident_app_over_empty"] = ratio(*appTotal.residentMb, *emptyTotal.residentMb);
+    }
+}
+
+/// The benchmarks' main: processes the children leave behind become this process's own, so that
+/// reapOrphans() sees them.
+inline int benchmarkMain(int argc, char **argv)
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace launch_bench

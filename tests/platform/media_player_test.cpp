@@ -4,6 +4,7 @@
 #include "support/test_video.h"
 #include "support/virtual_scheduler.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMediaPlayer>
@@ -20,6 +21,12 @@ using namespace std::chrono_literals;
 using Status = platform::MediaPlayer::TimeControlStatus;
 
 namespace {
+
+/// Qt's player under the module's engine.
+QMediaPlayer *qtPlayer(platform::QtMediaPlayer &player)
+{
+    return qobject_cast<QMediaPlayer *>(player.qtPlayer());
+}
 
 TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
 {
@@ -51,14 +58,14 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     player.play();
     // Real playback takes its two seconds; the bound only stops a broken backend from hanging the run.
     ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
-        << "media status " << int(player.qtPlayer()->mediaStatus()) << ", error "
-        << player.qtPlayer()->errorString().toStdString();
+        << "media status " << int(qtPlayer(player)->mediaStatus()) << ", error "
+        << qtPlayer(player)->errorString().toStdString();
     EXPECT_EQ(ends, 1);
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_TRUE(statuses.contains(Status::playing));
     EXPECT_EQ(statuses.back(), Status::paused);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
-    EXPECT_GE(player.qtPlayer()->duration(), 1900);
+    EXPECT_GE(qtPlayer(player)->duration(), 1900);
     ASSERT_TRUE(heardDuration);
     EXPECT_NEAR(double(*heardDuration), 2000, 100);
     EXPECT_EQ(player.duration(), heardDuration);
@@ -67,6 +74,57 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     // The view shows the last frame: the bars' white on the left, not the black it starts with.
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
+}
+
+// A screen makes its player before it knows whether it will show a video (the publish modal's is hidden
+// for pictures): the module opens with the first item, and what was set before reaches the engine.
+TEST(QtMediaPlayerTest, OpensTheEngineWithItsFirstItemAndKeepsWhatWasSetBefore)
+{
+    platform::QtMediaPlayer player;
+    player.setMuted(true);
+    player.setActionAtItemEnd(platform::MediaPlayer::ActionAtItemEnd::none);
+    std::unique_ptr<QWidget> view(player.videoView(nullptr));
+    view->resize(64, 48);
+    player.replaceCurrentItem(std::nullopt);
+    player.play();
+    player.seekToTime(1000);
+    EXPECT_EQ(player.timeControlStatus(), Status::paused);
+    EXPECT_EQ(player.currentTime(), 0);
+    EXPECT_TRUE(view->findChildren<QWidget *>().isEmpty()) << "a player without an item opened the engine";
+
+    QTemporaryDir folder;
+    player.replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv"))));
+    const QList<QWidget *> pictures = view->findChildren<QWidget *>();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures.front()->geometry(), view->rect());
+    view->show();
+    view->resize(80, 60);
+    EXPECT_EQ(pictures.front()->geometry(), view->rect());
+    ASSERT_TRUE(qtPlayer(player));
+    EXPECT_TRUE(qtPlayer(player)->audioOutput()->isMuted());
+    EXPECT_TRUE(player.isMuted());
+}
+
+TEST(MediaPlaybackModule, OpensFromTheBuildAndAMissingOrForeignModuleSaysWhy)
+{
+    QString error;
+    EXPECT_TRUE(platform::MediaPlaybackModule::load(platform::MediaPlaybackModule::searchPaths(), &error))
+        << error.toStdString();
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString reasonPart;
+    } cases[] = {
+        {"no module", QStringLiteral("/nonexistent/libvelmorant_media.so"), QStringLiteral("not installed")},
+        {"a file that is no module", QCoreApplication::applicationFilePath(), QStringLiteral("did not open")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(platform::MediaPlaybackModule::load({c.path}, &error));
+        EXPECT_TRUE(error.contains(c.reasonPart)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+    }
 }
 
 /// The player's time on the virtual clock, through the fake player that shares the real one's observers.
@@ -169,17 +227,17 @@ TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
     view->resize(64, 48);
     view->show();
     int frames = 0;
-    QObject::connect(player.qtPlayer()->videoSink(), &QVideoSink::videoFrameChanged, view.get(),
+    QObject::connect(qtPlayer(player)->videoSink(), &QVideoSink::videoFrameChanged, view.get(),
                      [&](const QVideoFrame &frame) { frames += frame.isValid() ? 1 : 0; });
     player.replaceCurrentItem(QUrl::fromLocalFile(path));
     player.play();
-    test::processEventsUntil([&] { return ends > 0 || player.qtPlayer()->error() != QMediaPlayer::NoError; },
+    test::processEventsUntil([&] { return ends > 0 || qtPlayer(player)->error() != QMediaPlayer::NoError; },
                              std::chrono::seconds(30));
     // How many frames arrive depends on the machine's load (the sink drops late ones, and a sanitizer build
     // on a software GL renderer converts slowly); the stall showed as an error and no end.
     ASSERT_EQ(ends, 1) << "stopped after " << frames
-                       << " frames: " << player.qtPlayer()->errorString().toStdString();
-    EXPECT_EQ(player.qtPlayer()->error(), QMediaPlayer::NoError);
+                       << " frames: " << qtPlayer(player)->errorString().toStdString();
+    EXPECT_EQ(qtPlayer(player)->error(), QMediaPlayer::NoError);
     EXPECT_GE(frames, 1);
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);

@@ -8,6 +8,7 @@
 #include "lifecycle_tracker.h"
 #include "platform/files/app_folders.h"
 #include "platform/foundation/bundle_info.h"
+#include "platform/foundation/font_registry.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -86,6 +87,8 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     }
 
     QApplication qtApplication(argc, argv);
+    // The window's first frame has text; the fonts are read meanwhile.
+    FontRegistry::loadInBackground();
     setApplicationNames();
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
 

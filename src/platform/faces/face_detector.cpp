@@ -1,11 +1,9 @@
 #include "face_detector.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/foundation/loadable_module.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <mutex>
 
@@ -52,16 +50,8 @@ std::shared_ptr<FaceDetector> FaceDetector::install(std::shared_ptr<FaceDetector
 
 QStringList FaceDetectionModule::searchPaths()
 {
-    // The installed layout keeps the module in a folder of its own under the library folder; the build
-    // tree's copy serves the app, the tests and the benchmarks where they are built.
-    const QString fileName = QStringLiteral(VELMORANT_FACE_MODULE_FILE_NAME);
-    QStringList paths;
-    if (QCoreApplication::instance())
-        paths << QDir(QCoreApplication::applicationDirPath())
-                     .filePath(QStringLiteral(VELMORANT_FACE_MODULE_INSTALL_DIR) + QLatin1Char('/')
-                               + fileName);
-    paths << QStringLiteral(VELMORANT_FACE_MODULE_BUILD_PATH);
-    return paths;
+    return LoadableModule::searchPaths(QStringLiteral(VELMORANT_FACE_MODULE_FILE_NAME),
+                                       QStringLiteral(VELMORANT_FACE_MODULE_BUILD_PATH));
 }
 
 QString FaceDetectionModule::defaultCascadePath()
@@ -72,31 +62,16 @@ QString FaceDetectionModule::defaultCascadePath()
 std::shared_ptr<FaceDetector> FaceDetectionModule::load(const QStringList &paths, const QString &cascadePath,
                                                         QString *error)
 {
-    const auto fail = [error](const QString &reason) {
+    const auto make = reinterpret_cast<MakeDetector>(LoadableModule::resolve(paths, EntryPoint, error));
+    if (!make)
+        return nullptr;
+    FaceDetector *detector = make(QFile::encodeName(cascadePath).constData());
+    if (!detector) {
         if (error)
-            *error = reason;
-        return std::shared_ptr<FaceDetector>();
-    };
-    QStringList tried;
-    for (const QString &path : paths) {
-        if (!QFileInfo::exists(path)) {
-            tried << path;
-            continue;
-        }
-        QLibrary library(path);
-        // Once opened, the module stays for the life of the process: its detector's code lives there.
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        const auto make = reinterpret_cast<MakeDetector>(library.resolve(EntryPoint));
-        if (!make)
-            return fail(QStringLiteral("the module %1 did not open (%2)").arg(path, library.errorString()));
-        FaceDetector *detector = make(QFile::encodeName(cascadePath).constData());
-        if (!detector)
-            return fail(QStringLiteral("the face cascade %1 could not be read (package opencv-data)")
-                            .arg(cascadePath));
-        return std::shared_ptr<FaceDetector>(detector);
+            *error = QStringLiteral("the face cascade %1 could not be read (package opencv-data)").arg(cascadePath);
+        return nullptr;
     }
-    return fail(
-        QStringLiteral("the module is not installed (looked for %1)").arg(tried.join(QStringLiteral(", "))));
+    return std::shared_ptr<FaceDetector>(detector);
 }
 
 } // namespace velmorant::platform

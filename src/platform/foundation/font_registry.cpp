@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QThreadPool>
 
 namespace velmorant::platform {
 
@@ -76,6 +77,13 @@ QStringList FontRegistry::missingFamilies()
             missing << family;
     }
     return missing;
+}
+
+void FontRegistry::loadInBackground()
+{
+    // The database is filled under Qt's own lock, from whichever thread asks first; the application's
+    // pool is waited for when the application ends.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 } // namespace velmorant::platform

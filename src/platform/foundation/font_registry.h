@@ -32,6 +32,11 @@ public:
     /// The families of the registry and its fallbacks that are not installed; empty when every one
     /// resolves. The app refuses to start and the tests fail when it is not.
     static QStringList missingFamilies();
+    /// Reads the installed fonts on a worker thread: fontconfig parses its configuration and lists every
+    /// font the first time any text is measured or drawn, which would otherwise hold up the first window's
+    /// first frame. Text drawn meanwhile waits only for what is left. Needs the QGuiApplication; the worker
+    /// is done before it goes.
+    static void loadInBackground();
 };
 
 } // namespace velmorant::platform

@@ -1,10 +1,6 @@
 #include "qt_media_player.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
 #include <mutex>
 
@@ -13,62 +9,37 @@ namespace velmorant::platform {
 namespace {
 std::mutex g_factoryMutex;
 MediaPlayer::Factory g_factory;
+} // namespace
 
-/// Paints the player's frames itself, filling its rectangle as the phone's player layer does, so that the
-/// picture is part of the widget tree: clipped by rounded parents and caught by a grab, with no native
-/// window of its own.
-///
-/// The sink's frame signal only keeps the frame: Qt's GStreamer sink holds its streaming thread until the
-/// main thread has taken the frame, gives up after 300 ms and then fails the pipeline ("Internal data stream
-/// error", playback stops after the first frame). Converting there is not safe, since with an OpenGL
-/// platform (xcb, also under Xvfb) QVideoFrame::toImage first builds a GL context, which on a software
-/// renderer takes longer than that. The conversion runs when the view paints, once per new frame.
-class VideoFrameView final : public QWidget
+/// Where the engine's picture goes: black until then (and for good without the module), and the picture
+/// fills it at every size.
+class VideoViewSlot final : public QWidget
 {
 public:
-    explicit VideoFrameView(QWidget *parent)
+    explicit VideoViewSlot(QWidget *parent)
         : QWidget(parent)
-        , m_sink(new QVideoSink(this))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_pending = frame;
-            update();
-        });
     }
-    ~VideoFrameView() override
+
+    void setPicture(QWidget *picture)
     {
-        // The sink may still hand over a frame while the widget's members are gone.
-        m_sink->disconnect(this);
+        m_picture = picture;
+        picture->setGeometry(rect());
+        picture->show();
     }
-    QVideoSink *sink() const { return m_sink; }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::black); }
+    void resizeEvent(QResizeEvent *) override
     {
-        if (m_pending) {
-            // An empty frame (the player stopped) clears the picture; the buffer goes back to the pool.
-            m_image = m_pending->isValid() ? m_pending->toImage() : QImage();
-            m_pending.reset();
-        }
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_image.isNull())
-            return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF size
-            = QSizeF(m_image.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(0, 0), size);
-        target.moveCenter(QRectF(rect()).center());
-        painter.drawImage(target, m_image);
+        if (m_picture)
+            m_picture->setGeometry(rect());
     }
 
 private:
-    QVideoSink *m_sink;
-    std::optional<QVideoFrame> m_pending;
-    QImage m_image;
+    QPointer<QWidget> m_picture;
 };
-} // namespace
 
 std::unique_ptr<MediaPlayer> MediaPlayer::make()
 {
@@ -88,135 +59,128 @@ MediaPlayer::Factory MediaPlayer::setFactory(Factory factory)
     return std::exchange(g_factory, std::move(factory));
 }
 
-QtMediaPlayer::QtMediaPlayer()
-    : m_player(new QMediaPlayer())
-    , m_audio(new QAudioOutput(m_player))
-{
-    m_player->setAudioOutput(m_audio);
-    QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this] { updateStatus(); });
-    QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
-                     [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia) {
-                             m_wantsToPlay = false;
-                             if (m_endAction == ActionAtItemEnd::pause)
-                                 m_player->pause();
-                             setStatus(TimeControlStatus::paused);
-                             if (onPlayedToEnd)
-                                 onPlayedToEnd();
-                             return;
-                         }
-                         updateStatus();
-                     });
-    // Qt reports 0 while it does not know the length yet, and again when the source goes.
-    QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this] {
-        if (onDurationChanged)
-            onDurationChanged(duration());
-    });
-}
-
 QtMediaPlayer::~QtMediaPlayer()
 {
     onTimeControlStatusChanged = nullptr;
     onPlayedToEnd = nullptr;
     onDurationChanged = nullptr;
-    m_player->disconnect();
-    m_player->stop();
-    delete m_player;
+    // The engine stops before the view it paints in goes.
+    m_engine.reset();
     delete m_view;
+}
+
+MediaEngine *QtMediaPlayer::engine()
+{
+    if (!m_engineTried) {
+        m_engineTried = true;
+        if (const MediaPlaybackModule::MakeEngine make = MediaPlaybackModule::shared()) {
+            m_engine.reset(make(this));
+            m_engine->setMuted(m_muted);
+            m_engine->setActionAtItemEnd(m_endAction);
+            if (m_view)
+                showPictureIn(m_view);
+        }
+    }
+    return m_engine.get();
+}
+
+void QtMediaPlayer::showPictureIn(VideoViewSlot *view)
+{
+    view->setPicture(m_engine->makeVideoView(view));
 }
 
 void QtMediaPlayer::replaceCurrentItem(const std::optional<QUrl> &url)
 {
     m_item = url;
-    m_wantsToPlay = false;
-    m_player->setSource(url.value_or(QUrl()));
-    updateStatus();
-}
-
-std::optional<QUrl> QtMediaPlayer::currentItem() const
-{
-    return m_item;
+    // Emptying a player that never had an item opens nothing.
+    if (MediaEngine *player = url || m_engine ? engine() : nullptr)
+        player->setSource(url.value_or(QUrl()));
 }
 
 void QtMediaPlayer::play()
 {
     if (!m_item)
         return;
-    m_wantsToPlay = true;
-    m_player->play();
-    updateStatus();
+    if (MediaEngine *player = engine())
+        player->play();
 }
 
 void QtMediaPlayer::pause()
 {
-    m_wantsToPlay = false;
-    m_player->pause();
-    updateStatus();
+    if (m_engine)
+        m_engine->pause();
 }
 
 void QtMediaPlayer::seekToTime(qint64 milliseconds)
 {
-    m_player->setPosition(milliseconds);
+    if (m_engine)
+        m_engine->setPosition(milliseconds);
     reportTimeJump();
 }
 
 qint64 QtMediaPlayer::currentTime() const
 {
-    return m_player->position();
+    return m_engine ? m_engine->position() : 0;
 }
 
 std::optional<qint64> QtMediaPlayer::duration() const
 {
-    const qint64 length = m_player->duration();
+    const qint64 length = m_engine ? m_engine->duration() : 0;
     if (!m_item || length <= 0)
         return std::nullopt;
     return length;
 }
 
-bool QtMediaPlayer::isMuted() const
-{
-    return m_audio->isMuted();
-}
-
 void QtMediaPlayer::setMuted(bool muted)
 {
-    m_audio->setMuted(muted);
+    m_muted = muted;
+    if (m_engine)
+        m_engine->setMuted(muted);
+}
+
+MediaPlayer::TimeControlStatus QtMediaPlayer::timeControlStatus() const
+{
+    return m_engine ? m_engine->timeControlStatus() : TimeControlStatus::paused;
+}
+
+void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd action)
+{
+    m_endAction = action;
+    if (m_engine)
+        m_engine->setActionAtItemEnd(action);
 }
 
 QWidget *QtMediaPlayer::videoView(QWidget *parent)
 {
     if (!m_view) {
-        auto *view = new VideoFrameView(parent);
-        m_player->setVideoSink(view->sink());
-        m_view = view;
+        m_view = new VideoViewSlot(parent);
+        if (m_engine)
+            showPictureIn(m_view);
     }
     return m_view;
 }
 
-void QtMediaPlayer::updateStatus()
+QObject *QtMediaPlayer::qtPlayer()
 {
-    if (m_player->playbackState() != QMediaPlayer::PlayingState || !m_wantsToPlay) {
-        setStatus(TimeControlStatus::paused);
-        return;
-    }
-    switch (m_player->mediaStatus()) {
-    case QMediaPlayer::LoadingMedia:
-    case QMediaPlayer::StalledMedia:
-    case QMediaPlayer::NoMedia:
-        setStatus(TimeControlStatus::waitingToPlayAtSpecifiedRate);
-        break;
-    default:
-        setStatus(TimeControlStatus::playing);
-        break;
-    }
+    MediaEngine *player = engine();
+    return player ? player->backend() : nullptr;
 }
 
-void QtMediaPlayer::setStatus(TimeControlStatus status)
+void QtMediaPlayer::timeControlStatusChanged(TimeControlStatus status)
 {
-    if (status == m_status)
-        return;
-    m_status = status;
     reportTimeControlStatus(status);
+}
+
+void QtMediaPlayer::playedToEnd()
+{
+    if (onPlayedToEnd)
+        onPlayedToEnd();
+}
+
+void QtMediaPlayer::durationChanged()
+{
+    if (onDurationChanged)
+        onDurationChanged(duration());
 }
 
 } // namespace velmorant::platform

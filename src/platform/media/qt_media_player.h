@@ -1,49 +1,56 @@
 #pragma once
 
-#include "media_player.h"
+#include "media_engine.h"
 
 #include <QPointer>
 
-class QAudioOutput;
-class QMediaPlayer;
+class QObject;
 class QWidget;
 
 namespace velmorant::platform {
 
-/// The player on Qt Multimedia (GStreamer underneath). Qt reports the player's state on the thread that
-/// owns it, the main thread, so the end of an item needs no hop.
-class QtMediaPlayer final : public MediaPlayer
+class VideoViewSlot;
+
+/// The player on Qt Multimedia, whose engine comes from the media module (MediaPlaybackModule) when the
+/// player is first given an item: a player made for a screen that never shows a video opens nothing.
+/// Without the module the player stays paused and its view black.
+class QtMediaPlayer final : public MediaPlayer, private MediaEngine::Listener
 {
 public:
-    QtMediaPlayer();
+    QtMediaPlayer() = default;
     ~QtMediaPlayer() override;
 
     void replaceCurrentItem(const std::optional<QUrl> &url) override;
-    std::optional<QUrl> currentItem() const override;
+    std::optional<QUrl> currentItem() const override { return m_item; }
     void play() override;
     void pause() override;
     void seekToTime(qint64 milliseconds) override;
     qint64 currentTime() const override;
     std::optional<qint64> duration() const override;
-    bool isMuted() const override;
+    bool isMuted() const override { return m_muted; }
     void setMuted(bool muted) override;
-    TimeControlStatus timeControlStatus() const override { return m_status; }
-    void setActionAtItemEnd(ActionAtItemEnd action) override { m_endAction = action; }
+    TimeControlStatus timeControlStatus() const override;
+    void setActionAtItemEnd(ActionAtItemEnd action) override;
+    /// A black view at first, which the engine's picture fills once there is an engine.
     QWidget *videoView(QWidget *parent) override;
 
-    /// Qt's player, for the few tests that watch the real backend.
-    QMediaPlayer *qtPlayer() const { return m_player; }
+    /// Qt's player (a QMediaPlayer), for the few tests that watch the real backend; opens the engine.
+    QObject *qtPlayer();
 
 private:
-    void updateStatus();
-    void setStatus(TimeControlStatus status);
+    /// The engine, made on the first call; null without the module.
+    MediaEngine *engine();
+    void showPictureIn(VideoViewSlot *view);
 
-    QMediaPlayer *m_player;
-    QAudioOutput *m_audio;
-    QPointer<QWidget> m_view;
+    void timeControlStatusChanged(TimeControlStatus status) override;
+    void playedToEnd() override;
+    void durationChanged() override;
+
+    std::unique_ptr<MediaEngine> m_engine;
+    bool m_engineTried = false;
+    QPointer<VideoViewSlot> m_view;
     std::optional<QUrl> m_item;
-    bool m_wantsToPlay = false;
-    TimeControlStatus m_status = TimeControlStatus::paused;
+    bool m_muted = false;
     ActionAtItemEnd m_endAction = ActionAtItemEnd::pause;
 };
 
