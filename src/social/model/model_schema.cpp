@@ -395,13 +395,46 @@ CREATE INDEX IF NOT EXISTS content_item_created ON content_item(created_date);
 PRAGMA user_version = 9;
 )sql";
 
+// Version 10: the number of each account's ranked tweets (the top-tweets rows, group type 1), kept by
+// triggers, so that the dashboard's post count of an account that tells no tweet count of its own reads
+// one row instead of counting every ranked tweet. Rows are never replaced (no REPLACE conflict resolution
+// on top_element), so every removal goes through the delete trigger, cascades included. A store brought
+// back to an older version by hand may still hold the table and its triggers: they are made and counted anew.
+constexpr platform::Sql Version10 = R"sql(
+DROP TRIGGER IF EXISTS ranked_tweet_counted;
+DROP TRIGGER IF EXISTS ranked_tweet_uncounted;
+DROP TRIGGER IF EXISTS ranked_tweet_recounted;
+DROP TABLE IF EXISTS ranked_tweet_count;
+CREATE TABLE ranked_tweet_count(
+    reference_profile INTEGER PRIMARY KEY,
+    count INTEGER NOT NULL);
+INSERT INTO ranked_tweet_count(reference_profile, count)
+    SELECT reference_profile, count(*) FROM top_element WHERE group_type = 1 GROUP BY reference_profile;
+CREATE TRIGGER ranked_tweet_counted AFTER INSERT ON top_element WHEN NEW.group_type = 1 BEGIN
+    INSERT INTO ranked_tweet_count(reference_profile, count) VALUES (NEW.reference_profile, 1)
+        ON CONFLICT(reference_profile) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER ranked_tweet_uncounted AFTER DELETE ON top_element WHEN OLD.group_type = 1 BEGIN
+    UPDATE ranked_tweet_count SET count = count - 1 WHERE reference_profile = OLD.reference_profile;
+END;
+CREATE TRIGGER ranked_tweet_recounted AFTER UPDATE OF reference_profile, group_type ON top_element
+WHEN OLD.reference_profile IS NOT NEW.reference_profile OR OLD.group_type IS NOT NEW.group_type BEGIN
+    UPDATE ranked_tweet_count SET count = count - 1
+        WHERE OLD.group_type = 1 AND reference_profile = OLD.reference_profile;
+    INSERT INTO ranked_tweet_count(reference_profile, count) SELECT NEW.reference_profile, 1
+        WHERE NEW.group_type = 1
+        ON CONFLICT(reference_profile) DO UPDATE SET count = count + 1;
+END;
+PRAGMA user_version = 10;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
-        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
-           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}, {9, Version9}};
+        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5},
+           {6, Version6}, {7, Version7}, {8, Version8}, {9, Version9}, {10, Version10}};
     return list;
 }
 

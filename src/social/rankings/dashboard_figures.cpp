@@ -145,10 +145,12 @@ qint64 DashboardFigures::contentItemCount(std::optional<DateMs> date)
     qint64 count
         = m_context.scalar<qint64>("SELECT content_item_count FROM profile WHERE id = ?", m_referenceProfile)
               .value_or(0);
+    // The store keeps the number of ranked tweets of each account (their rows through the same join, since
+    // a ranked row's tweet always exists).
     if (count == 0)
         count = m_context
-                    .scalar<qint64>("SELECT count(*)" RANKED_TWEETS, m_referenceProfile, std::nullopt,
-                                    std::nullopt)
+                    .scalar<qint64>("SELECT count FROM ranked_tweet_count WHERE reference_profile = ?",
+                                    m_referenceProfile)
                     .value_or(0);
     if (date)
         count -= m_context
@@ -201,6 +203,18 @@ QHash<QString, float> DashboardFigures::hashtags()
             weights[it.next().captured().toLower()] += score;
     }
     return weights;
+}
+
+bool DashboardFigures::hasHashtags()
+{
+    // Only a text with a "#" can hold one, and the first found answers.
+    platform::Statement s = m_context.statement("SELECT c.text" RANKED_TWEETS " AND instr(c.text, '#') > 0");
+    s.bindAll(m_referenceProfile, std::nullopt, std::nullopt);
+    while (s.step()) {
+        if (Utils::getHashtagRegularExpression().match(s.text(0)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QStringList DashboardFigures::topHashtags()
