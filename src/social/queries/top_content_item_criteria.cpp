@@ -59,11 +59,13 @@ constexpr Sql CountRows = "SELECT count(*)" MATCHING;
     " t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14"
 constexpr Sql FetchRows
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING ORDER;
-// The same in the default order, written so that the rows are read from the score index in its order: a
-// short list (the dashboard's top media) then reads only its own rows rather than sorting every match.
+// The same in the default order, read from the score index in its order, so that a short list (the
+// dashboard's top media) reads only its own rows rather than sorting every match. The planner cannot see
+// a bound limit, and without one it would rather sort: the index is named.
 constexpr Sql FetchRowsByScore
-    = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING
-      " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14";
+    = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS
+      " FROM top_element t INDEXED BY top_element_by_activity JOIN content_item c ON c.id = t.content_item"
+      " WHERE" CONDITIONS " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14";
 constexpr Sql FetchIndexedRows
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS FROM_INDEXED CONDITIONS ORDER;
 
