@@ -191,6 +191,141 @@ TEST_F(DashboardFiguresTest, CountsEngagementAndTypesInARange)
     EXPECT_EQ(figures([&](DashboardFigures &f) { return f.contentItemCount(std::nullopt); }), 40);
 }
 
+TEST_F(DashboardFiguresTest, ThePostCountsAreThoseOfTheRankedRowsThroughEveryChange)
+{
+    const QDateTime base(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    const DateMs from = toStoreDate(base.addDays(1));
+    const RowId other = addProfile("2000");
+    const auto counted = [&](std::optional<DateMs> date) {
+        return figures([&](DashboardFigures &f) { return f.contentItemCount(date); });
+    };
+    // The rows the figure means: the account's ranked tweets, less those created at or after the date.
+    const auto rows = [&](std::optional<DateMs> date) {
+        return read([&](StoreContext &c) {
+            return *c.scalar<qint64>(
+                "SELECT count(*) FROM top_element t JOIN content_item c ON c.id = t.content_item"
+                " WHERE t.reference_profile = ?1 AND t.group_type = 1 AND (?2 IS NULL OR c.created_date < "
+                "?2)",
+                reference, date);
+        });
+    };
+    const auto typeRows = [&] {
+        return read([&](StoreContext &c) {
+            std::array<qint32, 3> counts {};
+            for (qint16 type = 0; type < 3; ++type)
+                counts[std::size_t(type)] = qint32(*c.scalar<qint64>(
+                    "SELECT count(*) FROM top_element t JOIN content_item c ON c.id = t.content_item"
+                    " WHERE t.reference_profile = ? AND t.group_type = 1 AND c.content_type = ?",
+                    reference, type));
+            return counts;
+        });
+    };
+    const auto expectRows = [&](qint64 expected, const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(rows(std::nullopt), expected);
+        EXPECT_EQ(counted(std::nullopt), expected);
+        EXPECT_EQ(counted(from), rows(from));
+        EXPECT_EQ(figures([](DashboardFigures &f) { return f.contentTypeCount(std::nullopt, std::nullopt); }),
+                  typeRows());
+    };
+    expectRows(0, "no tweet");
+    const RowId first = addPost({"a", base});
+    addPost({"b", base.addDays(1), 1});
+    const RowId third = addPost({"c", base.addDays(2), 2});
+    addFan(other, 5);
+    write([&](StoreContext &c) {
+        c.execute("INSERT INTO top_element(group_type, reference_profile, content_item) VALUES (1, ?, ?)",
+                  other, *c.scalar<qint64>("SELECT content_item FROM top_element WHERE id = ?", first));
+    });
+    expectRows(3, "three ranked, a fan and another account's ranking");
+    write([](StoreContext &c) {
+        c.execute("UPDATE content_item SET content_type = 2 WHERE content_type = 0");
+    });
+    expectRows(3, "a tweet of another type");
+    write([](StoreContext &c) {
+        c.execute("UPDATE content_item SET content_type = 7 WHERE content_type = 1");
+    });
+    expectRows(3, "a tweet of an unknown type");
+    write([&](StoreContext &c) { c.execute("DELETE FROM top_element WHERE id = ?", third); });
+    expectRows(2, "a ranked row removed");
+    write([&](StoreContext &c) {
+        c.execute("DELETE FROM content_item WHERE id = (SELECT content_item FROM top_element WHERE id = ?)",
+                  first);
+    });
+    expectRows(1, "a tweet removed with its ranked rows");
+    write([&](StoreContext &c) {
+        c.execute("UPDATE top_element SET reference_profile = ? WHERE group_type = 1", other);
+    });
+    expectRows(0, "moved to the other account");
+    write([&](StoreContext &c) {
+        c.execute("UPDATE top_element SET reference_profile = ? WHERE group_type = 1", reference);
+    });
+    addPost({"d", base.addDays(3), 1});
+    expectRows(2, "moved back, and one more");
+    write([&](StoreContext &c) {
+        c.execute("INSERT INTO content_item(content_item_id, content_type, created_date) VALUES ('x', 2, ?)",
+                  toStoreDate(base.addDays(5)));
+        c.execute("UPDATE top_element SET content_item = ? WHERE id = (SELECT max(id) FROM top_element"
+                  " WHERE reference_profile = ? AND group_type = 1)",
+                  c.lastInsertRowId(), reference);
+    });
+    expectRows(2, "a ranked row on another tweet");
+
+    // A store of the previous version counts its rows when it is set up.
+    write([](StoreContext &c) {
+        c.executeScript("DROP TRIGGER ranked_tweet_counted; DROP TRIGGER ranked_tweet_uncounted;"
+                        " DROP TRIGGER ranked_tweet_recounted; DROP TRIGGER ranked_tweet_retyped;"
+                        " DROP TRIGGER ranked_tweet_removed; DROP TABLE ranked_tweet_count;"
+                        " PRAGMA user_version = 9");
+    });
+    addPost({"e", base});
+    DatabaseHelper::cleanUp();
+    ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
+    expectRows(3, "a migrated store");
+    addPost({"f", base, 2});
+    expectRows(4, "a migrated store, written");
+
+    // The account's own count, when it tells one, in place of its rows.
+    setFollowers(5, 40);
+    EXPECT_EQ(counted(std::nullopt), 40);
+    EXPECT_EQ(counted(from), 40 - (rows(std::nullopt) - rows(from)));
+}
+
+TEST_F(DashboardFiguresTest, WhetherThereAreHashtagsIsWhetherTheWeightsHaveAny)
+{
+    const struct
+    {
+        std::optional<QString> text;
+        bool has;
+    } cases[] = {
+        {std::nullopt, false}, {QString(""), false},     {"plain words", false},
+        {"a # alone", false},  {"only #! marks", false}, {"a #tag", true},
+        {"in#side", true},     {"#日本 and more", true}, {"#Sun", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.value_or("(none)").toStdString());
+        write([](StoreContext &context) { context.execute("DELETE FROM content_item"); });
+        addPost({"no tag here"});
+        addPost({c.text ? *c.text : QString()});
+        const bool has = figures([](DashboardFigures &f) { return f.hasHashtags(); });
+        EXPECT_EQ(has, c.has);
+        EXPECT_EQ(has, !figures([](DashboardFigures &f) { return f.hashtags(); }).isEmpty());
+    }
+
+    // The manager's answer follows every save, before and after the weights are kept.
+    DashboardManager manager;
+    manager.setProfile(read([&](StoreContext &c) { return Profile::fetch(c, reference); }));
+    EXPECT_TRUE(manager.hasHashtags());
+    write([](StoreContext &context) { context.execute("DELETE FROM content_item"); });
+    addPost({"none"});
+    EXPECT_FALSE(manager.hasHashtags());
+    EXPECT_TRUE(manager.getHashtags().isEmpty());
+    addPost({"#moon"});
+    EXPECT_TRUE(manager.hasHashtags());
+    EXPECT_FALSE(manager.getHashtags().isEmpty());
+    EXPECT_TRUE(manager.hasHashtags());
+}
+
 TEST_F(DashboardFiguresTest, HashtagsFoldCaseAndKeepUnicodeWhole)
 {
     addPost({"#Sun and #café", {}, 0, std::nullopt, 2});

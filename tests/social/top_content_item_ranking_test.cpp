@@ -1,5 +1,6 @@
 #include "ranking_fixture.h"
 #include "social/queries/top_content_item_criteria.h"
+#include "social/rankings/content_item_manager.h"
 
 using namespace velmorant;
 using velmorant::test::PostSpec;
@@ -83,6 +84,46 @@ TEST_F(TopContentItemRankingTest, RankGapsComeFromThePreviousOrderInTheDefaultSo
         EXPECT_EQ(unranked.rows[i].contentItem.text, ranked.rows[i].contentItem.text);
         EXPECT_EQ(unranked.rows[i].element.rank, 0);
         EXPECT_EQ(unranked.rows[i].element.rankGap, std::nullopt);
+    }
+}
+
+TEST_F(TopContentItemRankingTest, TopMediaAreTheRankingsFirstMediaWithTheirRanksAndGaps)
+{
+    const QDateTime day(QDate(2026, 5, 5), QTime(12, 0), Qt::UTC);
+    // Ties on the score, and on the score and the date, among texts, photos and videos.
+    const struct
+    {
+        qint16 type;
+        float activity;
+        int dayOffset;
+        float previous;
+    } posts[] = {{1, 5, 0, 2}, {2, 5, 1, -1}, {0, 9, 0, 8}, {1, 5, 1, 9},  {2, 7, 0, 7},
+                 {1, 5, 1, 1}, {0, 5, 2, 3},  {2, 1, 0, 6}, {1, 7, 0, -1}, {2, 3, 0, 4}};
+    for (const auto &p : posts)
+        addPost({"m", day.addDays(p.dayOffset), p.type, std::nullopt, p.activity, p.previous});
+    TopContentItemCriteria media;
+    media.contentTypes = TopContentItemCriteria::mediaTypes;
+    const TopContentItemRanking::Answer all = rank(media, 0);
+    ASSERT_EQ(all.rows.size(), 8);
+    for (qsizetype i = 1; i < all.rows.size(); ++i) {
+        const RankedContentItem &a = all.rows[i - 1];
+        const RankedContentItem &b = all.rows[i];
+        EXPECT_TRUE(std::tuple(a.element.activityIndex, a.contentItem.createdDate, a.element.rowId)
+                    > std::tuple(b.element.activityIndex, b.contentItem.createdDate, b.element.rowId))
+            << "row " << i;
+    }
+
+    ContentItemManager manager;
+    const Profile me = *read([&](StoreContext &c) { return Profile::fetch(c, reference); });
+    const ContentItemManagerResult top = manager.getTopMediaWithProfile(me, 3);
+    ASSERT_EQ(top.elements.size(), 3);
+    EXPECT_EQ(top.elementCount, 3) << "only the rows listed are counted";
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(top.elements[i].element.rowId, all.rows[i].element.rowId);
+        EXPECT_EQ(top.elements[i].element.rank, all.rows[i].element.rank);
+        EXPECT_EQ(top.elements[i].element.rankGap, all.rows[i].element.rankGap);
+        EXPECT_EQ(top.elements[i].contentItem.rowId, all.rows[i].contentItem.rowId);
     }
 }
 

@@ -242,7 +242,7 @@ void DashboardViewController::showDataWithError(const OptionalError &error)
             = ContentItemManager::sharedInstance().getTopMediaWithProfile(*profile(), topMediaCount).elements;
     if (!AppUserManager::sharedInstance().loggedInUser())
         m_dashboardElements.removeAll(QStringLiteral("UserComparison"));
-    if (manager().getHashtags().isEmpty())
+    if (!manager().hasHashtags())
         m_dashboardElements.removeAll(QStringLiteral("Hashtags"));
 
     reloadMainCollectionViewData();

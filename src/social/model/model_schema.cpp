@@ -395,13 +395,76 @@ CREATE INDEX IF NOT EXISTS content_item_created ON content_item(created_date);
 PRAGMA user_version = 9;
 )sql";
 
+// Version 10: the number of each account's ranked tweets (the top-tweets rows, group type 1) of each
+// content type, kept by triggers, so that the dashboard's post count of an account that tells no tweet
+// count of its own, and its counts of all posts by kind, read a few rows instead of every ranked tweet.
+// Rows are never replaced (no REPLACE conflict resolution on either table), so every removal goes through
+// a delete trigger. A tweet's removal takes its ranked rows with it, after the tweet is gone: its own
+// trigger uncounts them first, and theirs then find no tweet and count nothing. A store brought back to an
+// older version by hand may still hold the table and its triggers: they are made and counted anew.
+constexpr platform::Sql Version10 = R"sql(
+DROP TRIGGER IF EXISTS ranked_tweet_counted;
+DROP TRIGGER IF EXISTS ranked_tweet_uncounted;
+DROP TRIGGER IF EXISTS ranked_tweet_recounted;
+DROP TRIGGER IF EXISTS ranked_tweet_retyped;
+DROP TRIGGER IF EXISTS ranked_tweet_removed;
+DROP TABLE IF EXISTS ranked_tweet_count;
+CREATE TABLE ranked_tweet_count(
+    reference_profile INTEGER NOT NULL,
+    content_type INTEGER NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY(reference_profile, content_type)) WITHOUT ROWID;
+INSERT INTO ranked_tweet_count(reference_profile, content_type, count)
+    SELECT t.reference_profile, c.content_type, count(*) FROM top_element t JOIN content_item c
+    ON c.id = t.content_item WHERE t.group_type = 1 GROUP BY 1, 2;
+CREATE TRIGGER ranked_tweet_counted AFTER INSERT ON top_element WHEN NEW.group_type = 1 BEGIN
+    INSERT INTO ranked_tweet_count(reference_profile, content_type, count)
+        SELECT NEW.reference_profile, content_type, 1 FROM content_item WHERE id = NEW.content_item
+        ON CONFLICT(reference_profile, content_type) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER ranked_tweet_uncounted AFTER DELETE ON top_element WHEN OLD.group_type = 1 BEGIN
+    UPDATE ranked_tweet_count SET count = count - 1 WHERE reference_profile = OLD.reference_profile
+        AND content_type = (SELECT content_type FROM content_item WHERE id = OLD.content_item);
+END;
+CREATE TRIGGER ranked_tweet_recounted
+AFTER UPDATE OF reference_profile, group_type, content_item ON top_element
+WHEN OLD.reference_profile IS NOT NEW.reference_profile OR OLD.group_type IS NOT NEW.group_type
+    OR OLD.content_item IS NOT NEW.content_item BEGIN
+    UPDATE ranked_tweet_count SET count = count - 1
+        WHERE OLD.group_type = 1 AND reference_profile = OLD.reference_profile
+        AND content_type = (SELECT content_type FROM content_item WHERE id = OLD.content_item);
+    INSERT INTO ranked_tweet_count(reference_profile, content_type, count)
+        SELECT NEW.reference_profile, content_type, 1 FROM content_item
+        WHERE NEW.group_type = 1 AND id = NEW.content_item
+        ON CONFLICT(reference_profile, content_type) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER ranked_tweet_retyped AFTER UPDATE OF content_type ON content_item
+WHEN OLD.content_type IS NOT NEW.content_type BEGIN
+    UPDATE ranked_tweet_count SET count = count - (SELECT count(*) FROM top_element t
+        WHERE t.content_item = NEW.id AND t.group_type = 1
+        AND t.reference_profile = ranked_tweet_count.reference_profile)
+        WHERE content_type = OLD.content_type;
+    INSERT INTO ranked_tweet_count(reference_profile, content_type, count)
+        SELECT reference_profile, NEW.content_type, count(*) FROM top_element
+        WHERE content_item = NEW.id AND group_type = 1 GROUP BY reference_profile
+        ON CONFLICT(reference_profile, content_type) DO UPDATE SET count = count + excluded.count;
+END;
+CREATE TRIGGER ranked_tweet_removed BEFORE DELETE ON content_item BEGIN
+    UPDATE ranked_tweet_count SET count = count - (SELECT count(*) FROM top_element t
+        WHERE t.content_item = OLD.id AND t.group_type = 1
+        AND t.reference_profile = ranked_tweet_count.reference_profile)
+        WHERE content_type = OLD.content_type;
+END;
+PRAGMA user_version = 10;
+)sql";
+
 } // namespace
 
 const QList<platform::Migration> &ModelSchema::migrations()
 {
     static const QList<platform::Migration> list
-        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4},
-           {5, Version5}, {6, Version6}, {7, Version7}, {8, Version8}, {9, Version9}};
+        = {{1, Version1}, {2, Version2}, {3, Version3}, {4, Version4}, {5, Version5},
+           {6, Version6}, {7, Version7}, {8, Version8}, {9, Version9}, {10, Version10}};
     return list;
 }
 

@@ -59,6 +59,13 @@ constexpr Sql CountRows = "SELECT count(*)" MATCHING;
     " t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14"
 constexpr Sql FetchRows
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS MATCHING ORDER;
+// The same in the default order, read from the score index in its order, so that a short list (the
+// dashboard's top media) reads only its own rows rather than sorting every match. The planner cannot see
+// a bound limit, and without one it would rather sort: the index is named.
+constexpr Sql FetchRowsByScore
+    = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS
+      " FROM top_element t INDEXED BY top_element_by_activity JOIN content_item c ON c.id = t.content_item"
+      " WHERE" CONDITIONS " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT ?14";
 constexpr Sql FetchIndexedRows
     = "SELECT " TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS FROM_INDEXED CONDITIONS ORDER;
 
@@ -193,6 +200,12 @@ TopContentItemRanking &TopContentItemRanking::ranked(bool ranked)
     return *this;
 }
 
+TopContentItemRanking &TopContentItemRanking::counted(bool counted)
+{
+    m_counted = counted;
+    return *this;
+}
+
 qint32 TopContentItemRanking::count(StoreContext &context) const
 {
     if (m_criteria.contentTypes == 0)
@@ -235,8 +248,10 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
     Answer answer;
     if (m_criteria.contentTypes == 0)
         return answer;
+    const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
     {
-        platform::Statement s = listStatement(context, FetchRows, FetchIndexedRows, limit);
+        platform::Statement s
+            = listStatement(context, defaultOrder ? FetchRowsByScore : FetchRows, FetchIndexedRows, limit);
         while (s.step()) {
             RankedContentItem &row = answer.rows.emplaceBack(RankedContentItem {
                 TopContentItem::fromRow(s), ContentItem::fromRow(s, topElementColumnCount)});
@@ -247,10 +262,9 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
     // A list that the limit did not cut holds every matching row: its length is the count, and the
     // previous ranking can be read from it.
     const bool whole = limit <= 0 || answer.rows.size() < limit;
-    answer.count = whole ? qint32(answer.rows.size()) : count(context);
+    answer.count = whole || !m_counted ? qint32(answer.rows.size()) : count(context);
     if (!m_ranked)
         return answer;
-    const bool defaultOrder = !m_chronological && m_sortTerm == TopContentItemSortTerm::none;
     if (!defaultOrder) {
         for (RankedContentItem &row : answer.rows) {
             if (row.element.previousActivityIndex >= 0)

@@ -64,7 +64,7 @@ public:
     struct Answer
     {
         QList<RankedContentItem> rows;
-        qint32 count = 0; // every matching row, before the list is cut
+        qint32 count = 0; // every matching row, before the list is cut (unless not counted)
     };
 
     TopContentItemRanking(RowId referenceProfile, TopContentItemCriteria criteria);
@@ -74,6 +74,9 @@ public:
     /// Without ranking the rows come in the same order but carry no rank (0) and no rank gap, and the
     /// previous ranking is not read: for lists that only gather values from the matching rows.
     TopContentItemRanking &ranked(bool ranked);
+    /// Without counting, an answer cut by its limit counts only its own rows: for lists that show their
+    /// rows and no total, which would cost a pass over every matching row.
+    TopContentItemRanking &counted(bool counted);
 
     /// One column of the rows `fetch` gives, in the same order and within the same limit.
     enum class Column { text, place };
@@ -96,6 +99,7 @@ private:
     TopContentItemSortTerm m_sortTerm = TopContentItemSortTerm::none;
     bool m_chronological = false;
     bool m_ranked = true;
+    bool m_counted = true;
 };
 
 } // namespace velmorant

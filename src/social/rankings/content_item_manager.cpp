@@ -111,6 +111,14 @@ ContentItemManager::getElementsWithFilters(const TopElementFilterValueList &filt
                                            const std::optional<TopContentItemCriteria> &additional,
                                            TopContentItemSortTerm sortTerm, int visibleElementCount)
 {
+    return fetchRanking(filterValues, additional, sortTerm, visibleElementCount, true);
+}
+
+ContentItemManagerResult
+ContentItemManager::fetchRanking(const TopElementFilterValueList &filterValues,
+                                 const std::optional<TopContentItemCriteria> &additional,
+                                 TopContentItemSortTerm sortTerm, int visibleElementCount, bool counted)
+{
     const std::optional<Profile> reference = profile();
     if (!reference)
         return ContentItemManagerResult({}, 0);
@@ -134,6 +142,7 @@ ContentItemManager::getElementsWithFilters(const TopElementFilterValueList &filt
         answer = TopContentItemRanking(reference->rowId, criteria)
                      .sortTerm(sortTerm)
                      .chronological(chronological)
+                     .counted(counted)
                      .fetch(context, visibleElementCount);
     });
     if (error)
@@ -147,7 +156,7 @@ ContentItemManagerResult ContentItemManager::getTopMediaWithProfile(const Profil
     setProfile(profile);
     TopContentItemCriteria media;
     media.contentTypes = TopContentItemCriteria::mediaTypes;
-    return getElementsWithFilters({}, media, TopContentItemSortTerm::none, visibleElementCount);
+    return fetchRanking({}, media, TopContentItemSortTerm::none, visibleElementCount, false);
 }
 
 } // namespace velmorant

@@ -53,7 +53,8 @@ public:
     ContentItemManagerResult getElementsWithFilters(const TopElementFilterValueList &filterValues,
                                                     const std::optional<TopContentItemCriteria> &additional,
                                                     TopContentItemSortTerm sortTerm, int visibleElementCount);
-    /// The profile's best photos and videos.
+    /// The profile's best photos and videos, ranked. The count is that of the rows listed: nothing shows
+    /// how many media there are, and counting them would read every ranked tweet.
     ContentItemManagerResult getTopMediaWithProfile(const Profile &profile, int visibleElementCount);
 
     /// The filter values as conditions: "contentItem.type == %d" and "previousActivityIndex == -1" are
@@ -65,6 +66,12 @@ public:
     qint32 type() const { return m_type; }
 
 private:
+    /// `getElementsWithFilters`, counting every matching row only when asked to.
+    ContentItemManagerResult fetchRanking(const TopElementFilterValueList &filterValues,
+                                          const std::optional<TopContentItemCriteria> &additional,
+                                          TopContentItemSortTerm sortTerm, int visibleElementCount,
+                                          bool counted);
+
     qint32 m_type = 0;
 };
 

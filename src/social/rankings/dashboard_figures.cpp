@@ -145,10 +145,11 @@ qint64 DashboardFigures::contentItemCount(std::optional<DateMs> date)
     qint64 count
         = m_context.scalar<qint64>("SELECT content_item_count FROM profile WHERE id = ?", m_referenceProfile)
               .value_or(0);
+    // The store keeps the numbers of each account's ranked tweets by type.
     if (count == 0)
         count = m_context
-                    .scalar<qint64>("SELECT count(*)" RANKED_TWEETS, m_referenceProfile, std::nullopt,
-                                    std::nullopt)
+                    .scalar<qint64>("SELECT sum(count) FROM ranked_tweet_count WHERE reference_profile = ?",
+                                    m_referenceProfile)
                     .value_or(0);
     if (date)
         count -= m_context
@@ -161,6 +162,16 @@ qint64 DashboardFigures::contentItemCount(std::optional<DateMs> date)
 std::array<qint32, 3> DashboardFigures::contentTypeCount(std::optional<DateMs> from, std::optional<DateMs> to)
 {
     std::array<qint32, 3> counts {};
+    if (!from && !to) {
+        // The whole history, from the numbers the store keeps.
+        platform::Statement s = m_context.statement(
+            "SELECT content_type, count FROM ranked_tweet_count WHERE reference_profile = ?"
+            " AND content_type BETWEEN 0 AND 2");
+        s.bindAll(m_referenceProfile);
+        while (s.step())
+            counts[std::size_t(s.int64(0))] = clamped32(s.int64(1));
+        return counts;
+    }
 #define COUNT_BY_TYPE "SELECT c.content_type, count(*)"
 #define KNOWN_TYPES " AND c.content_type BETWEEN 0 AND 2 GROUP BY c.content_type"
     platform::Statement s
@@ -201,6 +212,18 @@ QHash<QString, float> DashboardFigures::hashtags()
             weights[it.next().captured().toLower()] += score;
     }
     return weights;
+}
+
+bool DashboardFigures::hasHashtags()
+{
+    // Only a text with a "#" can hold one, and the first found answers.
+    platform::Statement s = m_context.statement("SELECT c.text" RANKED_TWEETS " AND instr(c.text, '#') > 0");
+    s.bindAll(m_referenceProfile, std::nullopt, std::nullopt);
+    while (s.step()) {
+        if (Utils::getHashtagRegularExpression().match(s.text(0)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QStringList DashboardFigures::topHashtags()

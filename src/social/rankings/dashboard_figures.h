@@ -72,6 +72,8 @@ public:
     /// Each lower-cased hashtag of the tweets' texts with the sum of the scores of the tweets it occurs in,
     /// once per occurrence.
     QHash<QString, float> hashtags();
+    /// Whether `hashtags` has any, read up to the first tweet that holds one.
+    bool hasHashtags();
     /// The hashtags, heaviest first.
     QStringList topHashtags();
     /// The hashtags of these weights, heaviest first (equal weights in text order).

@@ -98,7 +98,7 @@ T DashboardManager::historyFigure(std::optional<T> HistoryFigures::*figure, Fn c
         const QByteArray zone = Calendar::timeZone().id();
         if (m_history.store.lock() != store || m_history.dataVersion != version
             || m_history.profile != reference->rowId || m_history.timeZone != zone)
-            m_history = {store, version, reference->rowId, zone, {}, {}, {}, {}};
+            m_history = {store, version, reference->rowId, zone, {}, {}, {}, {}, {}};
         std::optional<T> &kept = m_history.*figure;
         if (!kept) {
             DashboardFigures figures(context, reference->rowId);
@@ -271,6 +271,13 @@ QHash<QString, float> DashboardManager::getHashtags()
 {
     return historyFigure(&HistoryFigures::hashtags,
                          [](DashboardFigures &figures) { return figures.hashtags(); });
+}
+
+bool DashboardManager::hasHashtags()
+{
+    return historyFigure(&HistoryFigures::hasHashtags, [this](DashboardFigures &figures) {
+        return m_history.hashtags ? !m_history.hashtags->isEmpty() : figures.hasHashtags();
+    });
 }
 
 QStringList DashboardManager::getTopHashtags()

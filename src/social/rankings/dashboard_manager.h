@@ -51,6 +51,9 @@ public:
                                                       std::optional<QDateTime> to);
     EngagementStats getEngagementStatsFromDate(std::optional<QDateTime> from, std::optional<QDateTime> to);
     QHash<QString, float> getHashtags();
+    /// Whether `getHashtags` has any; from the weights when they are kept, else read only up to the first
+    /// tweet that holds one.
+    bool hasHashtags();
     QStringList getTopHashtags();
     BestTimeToPostStats getBestTimeToPostValues();
     void getRemoteBestTimeToPostValuesWithCompletionHandler(BestTimeCompletion completion);
@@ -75,6 +78,7 @@ private:
         RowId profile = 0;
         QByteArray timeZone; // of the best times
         std::optional<QHash<QString, float>> hashtags;
+        std::optional<bool> hasHashtags;
         std::optional<QStringList> topHashtags;
         std::optional<BestTimeToPostStats> bestTime;
         std::optional<std::array<qint32, 3>> contentTypeCounts;
