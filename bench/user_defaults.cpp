@@ -52,6 +52,8 @@ public:
         sqlite3_close_v2(m_db);
     }
 
+    void execute(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
     void count(const QByteArray &key)
     {
         sqlite3_bind_text(m_read, 1, key.constData(), int(key.size()), SQLITE_STATIC);
@@ -92,11 +94,15 @@ void BM_CountedEvent(benchmark::State &state)
     UserDefaults defaults(folder.path() + QStringLiteral("/defaults.sqlite"));
     BareDefaults bare(folder.path() + QStringLiteral("/bare.sqlite"));
     QList<QString> names;
+    // The keys are stored before the timing starts, the bare side's in one commit: Google Benchmark calls
+    // this function once per round of iterations, and a commit per key made the set-up outweigh the run.
+    bare.execute("BEGIN");
     for (qint64 i = 0; i < keys; ++i) {
         names.append(keyName(i));
         defaults.set(names.last(), 0);
         bare.count(names.last().toUtf8());
     }
+    bare.execute("COMMIT");
     defaults.synchronize();
 
     double ours = 0, theirs = 0;

@@ -181,6 +181,7 @@ protected:
         m_previousKeychain = platform::Keychain::install(keychain);
         m_previousOpener = platform::UrlOpener::install(browser);
         sandbox::SandboxOptions options;
+        options.world = world;
         options.consumerKey = QStringLiteral("sandbox-consumer-key");
         options.consumerSecret = QStringLiteral("sandbox consumer secret, with a comma");
         sandbox = std::make_unique<sandbox::TwitterSandbox>(options);
@@ -246,6 +247,9 @@ protected:
         return {};
     }
 
+    /// The seeded world the sandbox starts with; a fixture whose checks need no full-sized account sets a
+    /// smaller demo account in its constructor.
+    sandbox::WorldOptions world;
     ScopedVirtualClock clock;
     std::shared_ptr<platform::InMemoryKeychain> keychain = std::make_shared<platform::InMemoryKeychain>();
     std::shared_ptr<BrowserStandIn> browser = std::make_shared<BrowserStandIn>();

@@ -55,6 +55,10 @@ struct OwnTweet
 class RankingsDownloadTest : public EngineTest
 {
 protected:
+    // Fewer own tweets: the top tweets and the dashboard page through two timeline pages instead of five,
+    // while the fans still reach the caps on retweet and friendship look-ups.
+    RankingsDownloadTest() { world.demo.tweets = 150; }
+
     void SetUp() override
     {
         EngineTest::SetUp();
