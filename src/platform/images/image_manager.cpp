@@ -6,8 +6,8 @@
 #include "platform/foundation/network_error.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
