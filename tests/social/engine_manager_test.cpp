@@ -226,7 +226,8 @@ TEST_F(EngineManagerTest, TimeOutsStopSoftThenHardAndCompleteOnce)
         testHalf->secondPhaseRequests = {TwitterRequest(TwitterRequest::referenceProfile)};
         Finished finished;
         run(testHalf, finished);
-        ASSERT_TRUE(spin([&] { return sandbox->requestsInFlight() == 1; }));
+        // The hung requests of the cases before still count as in flight: this case's own one is waited for.
+        ASSERT_TRUE(spin([&] { return sandbox->log().count(QStringLiteral("user_timeline")) == 1; }));
         EXPECT_TRUE(manager.isDownloadingData());
 
         clock->advance(platform::seconds(c.softPeriod));

@@ -156,7 +156,10 @@ HttpTestServer::HttpTestServer(Transport transport)
 
 HttpTestServer::~HttpTestServer()
 {
-    // Hanging connections end here, so a client still waiting sees the connection close.
+    // Hanging connections end here, so a client still waiting sees the connection close. The server stops
+    // listening first: a client retries a request whose connection closed before any answer, and a retry
+    // that reached a listening socket about to go would wait in its backlog, accepted by no one.
+    m_server->close();
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
         socket->abort();
 }

@@ -1,5 +1,6 @@
 #include "dispatch_queue.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -18,6 +19,10 @@ QThreadPool &dispatchPool()
         auto *p = new QThreadPool;
         p->setMaxThreadCount(64);
         p->setExpiryTimeout(30000);
+        // Background work hands its outcome to the main queue, that is to the application object and the
+        // scheduler. The threads are joined as the application object goes, as Qt joins its own global
+        // pool, so that none is left to post to what the end of the process destroys.
+        qAddPostRoutine([] { dispatchPool().waitForDone(); });
         return p;
     }();
     return *pool;

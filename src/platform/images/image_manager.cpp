@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -347,8 +348,12 @@ ImageManager::~ImageManager()
 ImageManager &ImageManager::shared()
 {
     // Kept for the life of the process: its network access must not be torn down after the application
-    // object, as a destructor at exit would.
-    static ImageManager *manager = new ImageManager;
+    // object, as a destructor at exit would. That access goes with the application object instead, and
+    // with it the thread it runs its connections on, so that no thread is left running at exit.
+    static ImageManager *manager = [] {
+        qAddPostRoutine([] { shared().m_state->network.reset(); });
+        return new ImageManager;
+    }();
     return *manager;
 }
 
