@@ -47,7 +47,7 @@ void keepHeaviest(WordList &words, qsizetype count)
 
 /// std::round (halves away from zero, the sign of zero kept) without its call, for the search's many
 /// candidates: exact below 2^52, where v less its integral part is exact.
-inline double roundHalfAway(double v)
+inline double fastRoundHalfAway(double v)
 {
     if (!(std::abs(v) < 4503599627370496.0))
         return std::round(v);
@@ -413,8 +413,8 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             bool reached = false;
             for (int a = a0; a < a0 + 360; a += angleStep) {
                 const auto &[cosA, sinA] = directions[size_t(a % 360)];
-                const QPointF candidate(roundHalfAway(c.x() + radius * cosA),
-                                        roundHalfAway(c.y() + radius * sinA));
+                const QPointF candidate(fastRoundHalfAway(c.x() + radius * cosA),
+                                        fastRoundHalfAway(c.y() + radius * sinA));
                 word.boundsCenter = candidate;
                 if (candidate.x() < minX || candidate.x() > maxX || candidate.y() < minY
                     || candidate.y() > maxY)
