@@ -15,13 +15,55 @@ endfunction()
 # therefore be unique within a target. A change to one file recompiles its whole batch, which the batch
 # size bounds.
 option(VELMORANT_UNITY_BUILD "Compile each library and test program in batches of sources" ON)
-set(VELMORANT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch; 0 puts all of a target in one")
+set(VELMORANT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 function(velmorant_unity target)
   if(VELMORANT_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORANT_UNITY_BATCH_SIZE})
+    # At the end of the folder's CMakeLists.txt, once the sources' own properties are set.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL velmorant_unity_batches [[${target}]])")
   endif()
 endfunction()
+
+# The batch files name their sources by paths relative to themselves. CMake's own unity build (before 3.32)
+# writes absolute paths into them, and a clone in another folder would then miss the compiler cache. A
+# source with definitions or options of its own, or SKIP_UNITY_BUILD_INCLUSION, compiles alone.
+function(velmorant_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  set(batched "")
+  set(batches "")
+  set(content "")
+  set(count 0)
+  foreach(source IN LISTS sources)
+    get_source_file_property(alone "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    get_source_file_property(options "${source}" COMPILE_OPTIONS)
+    if(NOT source MATCHES "\\.cpp$" OR alone OR definitions OR options)
+      continue()
+    endif()
+    file(RELATIVE_PATH path "${folder}" "${source}")
+    string(APPEND content "#include \"${path}\"\n")
+    list(APPEND batched "${source}")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL VELMORANT_UNITY_BATCH_SIZE)
+      velmorant_unity_write_batch()
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    velmorant_unity_write_batch()
+  endif()
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# Writes the batch gathered so far (only when its text changed, so that a configure rebuilds nothing).
+macro(velmorant_unity_write_batch)
+  list(LENGTH batches index)
+  file(CONFIGURE OUTPUT "${folder}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+  list(APPEND batches "${folder}/batch_${index}.cpp")
+  set(content "")
+  set(count 0)
+endmacro()
 
 # velmorant_library(<folder> DEPS <targets...>)
 # Every .cpp below src/<folder> belongs to the library velmorant_<folder>; a folder with no sources yet
