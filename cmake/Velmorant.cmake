@@ -10,6 +10,61 @@ function(velmorant_warnings target)
   endif()
 endfunction()
 
+# Unity builds: a target's sources compile in batches, each batch one translation unit, so the standard and
+# Qt headers that every file includes are parsed once a batch instead of once a file. File-local names must
+# therefore be unique within a target. A change to one file recompiles its whole batch, which the batch
+# size bounds.
+option(VELMORANT_UNITY_BUILD "Compile each library and test program in batches of sources" ON)
+set(VELMORANT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+
+function(velmorant_unity target)
+  if(VELMORANT_UNITY_BUILD)
+    # At the end of the folder's CMakeLists.txt, once the sources' own properties are set.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL velmorant_unity_batches [[${target}]])")
+  endif()
+endfunction()
+
+# The batch files name their sources by paths relative to themselves. CMake's own unity build (before 3.32)
+# writes absolute paths into them, and a clone in another folder would then miss the compiler cache. A
+# source with definitions or options of its own, or SKIP_UNITY_BUILD_INCLUSION, compiles alone.
+function(velmorant_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  set(batched "")
+  set(batches "")
+  set(content "")
+  set(count 0)
+  foreach(source IN LISTS sources)
+    get_source_file_property(alone "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    get_source_file_property(options "${source}" COMPILE_OPTIONS)
+    if(NOT source MATCHES "\\.cpp$" OR alone OR definitions OR options)
+      continue()
+    endif()
+    file(RELATIVE_PATH path "${folder}" "${source}")
+    string(APPEND content "#include \"${path}\"\n")
+    list(APPEND batched "${source}")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL VELMORANT_UNITY_BATCH_SIZE)
+      velmorant_unity_write_batch()
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    velmorant_unity_write_batch()
+  endif()
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# Writes the batch gathered so far (only when its text changed, so that a configure rebuilds nothing).
+macro(velmorant_unity_write_batch)
+  list(LENGTH batches index)
+  file(CONFIGURE OUTPUT "${folder}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+  list(APPEND batches "${folder}/batch_${index}.cpp")
+  set(content "")
+  set(count 0)
+endmacro()
+
 # velmorant_library(<folder> DEPS <targets...>)
 # Every .cpp below src/<folder> belongs to the library velmorant_<folder>; a folder with no sources yet
 # gives an interface library so that the dependency chain already holds.
@@ -26,6 +81,7 @@ function(velmorant_library folder)
     target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     velmorant_warnings(${target})
+    velmorant_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -47,6 +103,13 @@ function(velmorant_test_folder folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE velmorant_test_support ${ARG_DEPS})
   velmorant_warnings(${target})
+  velmorant_unity(${target})
+  if(VELMORANT_UNITY_BUILD)
+    # A batch includes each test file, and GCC warns of any class in an included file that derives from a
+    # file-local one, as a header's would: every TEST_F of a fixture in an anonymous namespace. Test files are
+    # never included anywhere else; the libraries, whose headers the tests include, keep the warning.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   # One ENVIRONMENT entry only: more are silently dropped by CMake 3.25; main() sets the rest.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -17,25 +17,18 @@ using platform::UrlErrorDomain;
 namespace {
 const QString kOtherDomain = QStringLiteral("some.other.domain");
 
-QJsonObject texts(std::initializer_list<std::pair<const char *, const char *>> pairs)
-{
-    QJsonObject object;
-    for (const auto &[key, text] : pairs)
-        object.insert(QString::fromUtf8(key), QString::fromUtf8(text));
-    return object;
-}
-
 // Texts of our own, so that a test shows which key and which lookup a message came from.
 class AppErrorTest : public ::testing::Test
 {
 protected:
-    test::ScopedLocalization l10n {{QStringLiteral("en")},
-                                   {{QStringLiteral("en"), QStringLiteral("Velmorant"),
-                                     texts({{"Error.Text.NoInternetConnection", "offline"},
-                                            {"Error.Text.NoLogin", "sign in"},
-                                            {"Error.Text.NoPermissions", "permissions"}})},
-                                    {QStringLiteral("en"), QStringLiteral("OverrideLocalizable"),
-                                     texts({{"Error.Text.NoPermissions", "overridden permissions"}})}}};
+    test::ScopedLocalization l10n {
+        {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("Velmorant"),
+          test::tableTexts({{"Error.Text.NoInternetConnection", "offline"},
+                            {"Error.Text.NoLogin", "sign in"},
+                            {"Error.Text.NoPermissions", "permissions"}})},
+         {QStringLiteral("en"), QStringLiteral("OverrideLocalizable"),
+          test::tableTexts({{"Error.Text.NoPermissions", "overridden permissions"}})}}};
 };
 
 Error error(const QString &domain, qint64 code, const QString &description = {})

@@ -13,7 +13,7 @@ using platform::AppFolders;
 
 namespace {
 
-void writeFile(const QString &path)
+void writeProbeFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -70,7 +70,7 @@ TEST_F(FileHelperTest, AnUnknownDataFolderIsReportedAndNothingIsDeleted)
     // An empty path must not stand for the working folder.
     const QString previousDir = QDir::currentPath();
     const QString workingDir = test::testHome() + QStringLiteral("/cwd");
-    writeFile(workingDir + QStringLiteral("/probe"));
+    writeProbeFile(workingDir + QStringLiteral("/probe"));
     ASSERT_TRUE(QDir::setCurrent(workingDir));
     qputenv("VELMORANT_DATA_HOME", "relative/data");
 
@@ -89,7 +89,7 @@ TEST_F(FileHelperTest, AnUnknownDataFolderIsReportedAndNothingIsDeleted)
 TEST_F(FileHelperTest, AFolderThatCannotBeMadeIsReportedButKeepsItsPath)
 {
     const QString root = test::testHome() + QStringLiteral("/data");
-    writeFile(root); // a plain file where the data folder should be
+    writeProbeFile(root); // a plain file where the data folder should be
     qputenv("VELMORANT_DATA_HOME", root.toUtf8());
 
     const FileHelper &files = FileHelper::shared();
@@ -102,10 +102,10 @@ TEST_F(FileHelperTest, ResetEmptiesDocumentsAndSupportButKeepsTheCacheAndTheUser
 {
     const FileHelper &files = FileHelper::shared();
     const QString usersDocuments = test::testHome() + QStringLiteral("/Documents");
-    writeFile(usersDocuments + QStringLiteral("/mine.txt"));
-    writeFile(files.documentsPath() + QStringLiteral("/export.png"));
-    writeFile(files.applicationSupportPath() + QStringLiteral("/Store.sqlite"));
-    writeFile(files.applicationCachePath() + QStringLiteral("/ProfilePictures/42.png"));
+    writeProbeFile(usersDocuments + QStringLiteral("/mine.txt"));
+    writeProbeFile(files.documentsPath() + QStringLiteral("/export.png"));
+    writeProbeFile(files.applicationSupportPath() + QStringLiteral("/Store.sqlite"));
+    writeProbeFile(files.applicationCachePath() + QStringLiteral("/ProfilePictures/42.png"));
     QFile::link(usersDocuments, files.documentsPath() + QStringLiteral("/shortcut"));
 
     Utils::deleteAllAppFiles();

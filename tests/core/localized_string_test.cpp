@@ -9,32 +9,24 @@ using namespace velmorant;
 namespace {
 const QString kTable = QStringLiteral("Velmorant");
 
-QJsonObject texts(std::initializer_list<std::pair<const char *, const char *>> pairs)
-{
-    QJsonObject object;
-    for (const auto &[key, text] : pairs)
-        object.insert(QString::fromUtf8(key), QString::fromUtf8(text));
-    return object;
-}
-
 // A German device; English is the development language, and German overrides one key.
 class LocalizedStringTest : public ::testing::Test
 {
 protected:
-    test::ScopedLocalization l10n {
-        {QStringLiteral("de-DE")},
-        {{QStringLiteral("en"), kTable,
-          texts({{"Greeting", "Hello"},
-                 {"OnlyEnglish", "English only"},
-                 {"Tweet", "Post"},
-                 {"Tweet.Twitter", "Tweet on Twitter"},
-                 {"Plain", "Plain text"},
-                 {"Template", "a-b-a c %count@"}})},
-         {QStringLiteral("de"), kTable,
-          texts({{"Greeting", "Hallo"},
-                 {"Tweet.Twitter", "Tweet auf Twitter"},
-                 {"OnlyGerman", "Nur Deutsch"}})},
-         {QStringLiteral("de"), QStringLiteral("OverrideLocalizable"), texts({{"Greeting", "Servus"}})}}};
+    test::ScopedLocalization l10n {{QStringLiteral("de-DE")},
+                                   {{QStringLiteral("en"), kTable,
+                                     test::tableTexts({{"Greeting", "Hello"},
+                                                       {"OnlyEnglish", "English only"},
+                                                       {"Tweet", "Post"},
+                                                       {"Tweet.Twitter", "Tweet on Twitter"},
+                                                       {"Plain", "Plain text"},
+                                                       {"Template", "a-b-a c %count@"}})},
+                                    {QStringLiteral("de"), kTable,
+                                     test::tableTexts({{"Greeting", "Hallo"},
+                                                       {"Tweet.Twitter", "Tweet auf Twitter"},
+                                                       {"OnlyGerman", "Nur Deutsch"}})},
+                                    {QStringLiteral("de"), QStringLiteral("OverrideLocalizable"),
+                                     test::tableTexts({{"Greeting", "Servus"}})}}};
 };
 } // namespace
 
@@ -117,8 +109,8 @@ TEST_F(LocalizedStringTest, OlderLookupsGiveTheKeyForAMissingText)
 
 TEST(LocalizedStringWithoutEnglish, OlderLookupsFallBackToTheKey)
 {
-    test::ScopedLocalization l10n({QStringLiteral("de")},
-                                  {{QStringLiteral("de"), kTable, texts({{"Greeting", "Hallo"}})}});
+    test::ScopedLocalization l10n(
+        {QStringLiteral("de")}, {{QStringLiteral("de"), kTable, test::tableTexts({{"Greeting", "Hallo"}})}});
     EXPECT_EQ(Utils::getLocalizedStringOfDefaultLanguage(QStringLiteral("Greeting")), std::nullopt);
     EXPECT_EQ(Utils::getLocalizedString(QStringLiteral("Greeting")), QStringLiteral("Hallo"));
     EXPECT_EQ(Utils::getLocalizedString(QStringLiteral("Missing")), QStringLiteral("Missing"));

@@ -18,7 +18,7 @@ namespace Status = NotificationAuthorizationStatus;
 namespace Option = NotificationAuthorizationOption;
 
 namespace {
-struct Answer
+struct RequestAnswer
 {
     std::atomic<bool> done = false;
     bool granted = false;
@@ -38,7 +38,7 @@ public:
     bool askedOnMainThread = false;
 };
 
-void request(StoredChoiceNotificationCenter &center, int options, Answer &answer)
+void request(StoredChoiceNotificationCenter &center, int options, RequestAnswer &answer)
 {
     center.requestAuthorizationWithOptions(options, [&answer](bool granted, OptionalError) {
         answer.granted = granted;
@@ -81,7 +81,7 @@ TEST(AppHostNotificationCenter, AFullRequestAsksTheUserUnlessAChoiceIsStored)
         if (c.stored != Status::notDetermined) {
             ASSERT_TRUE(center.setStoredStatus(c.stored));
         }
-        Answer answer;
+        RequestAnswer answer;
         request(center, c.options, answer);
         if (c.userAllows) {
             ASSERT_TRUE(test::processEventsUntil([&] { return !asker->questions.isEmpty(); }));
@@ -103,12 +103,12 @@ TEST(AppHostNotificationCenter, RequestsDuringTheQuestionShareTheOneAnswer)
 {
     auto asker = std::make_shared<FakeAsker>();
     StoredChoiceNotificationCenter center(test::testHome() + QStringLiteral("/choice.json"), asker);
-    Answer first;
-    Answer second;
+    RequestAnswer first;
+    RequestAnswer second;
     request(center, kFull, first);
     ASSERT_TRUE(test::processEventsUntil([&] { return !asker->questions.isEmpty(); }));
     request(center, kFull, second);
-    Answer quiet;
+    RequestAnswer quiet;
     request(center, kQuiet, quiet);
     // A quiet request meanwhile is granted at once, and the user is still asked only once.
     ASSERT_TRUE(test::processEventsUntil([&] { return quiet.done.load(); }));

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rows final : UITableViewDataSource
+struct ScrollRows final : UITableViewDataSource
 {
     qint64 numberOfRows(UITableView &, qint64) override { return 40; }
     UITableViewCell *cellForRow(UITableView &table, const IndexPath &path) override
@@ -25,7 +25,7 @@ struct Rows final : UITableViewDataSource
     }
 };
 
-struct Items final : UICollectionViewDataSource
+struct ScrollItems final : UICollectionViewDataSource
 {
     qint64 numberOfItems(UICollectionView &, qint64) override { return 200; }
     UICollectionViewCell *cellForItem(UICollectionView &view, const IndexPath &path) override
@@ -95,8 +95,8 @@ protected:
         return scroll;
     }
 
-    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
-    std::shared_ptr<Items> items = std::make_shared<Items>();
+    std::shared_ptr<ScrollRows> rows = std::make_shared<ScrollRows>();
+    std::shared_ptr<ScrollItems> items = std::make_shared<ScrollItems>();
     UIImageView *image = nullptr;
 };
 

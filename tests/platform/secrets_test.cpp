@@ -11,11 +11,11 @@ using namespace velmorant::platform;
 
 namespace {
 
-QStringList g_warnings;
-void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+QStringList g_secretWarnings;
+void recordSecretWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg)
-        g_warnings.append(message);
+        g_secretWarnings.append(message);
 }
 
 // The warnings given while the object lives.
@@ -23,12 +23,12 @@ class WarningRecorder
 {
 public:
     WarningRecorder()
-        : m_previous(qInstallMessageHandler(recordWarning))
+        : m_previous(qInstallMessageHandler(recordSecretWarning))
     {
-        g_warnings.clear();
+        g_secretWarnings.clear();
     }
     ~WarningRecorder() { qInstallMessageHandler(m_previous); }
-    const QStringList &warnings() const { return g_warnings; }
+    const QStringList &warnings() const { return g_secretWarnings; }
 
 private:
     QtMessageHandler m_previous;

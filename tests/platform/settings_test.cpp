@@ -19,7 +19,7 @@ using platform::UserDefaults;
 
 namespace {
 
-QString storePath()
+QString defaultsStorePath()
 {
     return test::testHome() + QStringLiteral("/prefs/defaults.sqlite");
 }
@@ -104,13 +104,13 @@ TEST(UserDefaults, EveryTypeComesBackExactlyAfterARestart)
 {
     const QVariantMap values = everyType();
     {
-        UserDefaults defaults(storePath());
+        UserDefaults defaults(defaultsStorePath());
         for (auto it = values.begin(); it != values.end(); ++it)
             ASSERT_TRUE(defaults.set(it.key(), it.value())) << it.key().toStdString();
         for (auto it = values.begin(); it != values.end(); ++it)
             EXPECT_TRUE(sameTyped(it.value(), defaults.value(it.key()), it.key()));
     }
-    UserDefaults reopened(storePath());
+    UserDefaults reopened(defaultsStorePath());
     EXPECT_EQ(reopened.keys().size(), values.size());
     for (auto it = values.begin(); it != values.end(); ++it)
         EXPECT_TRUE(sameTyped(it.value(), reopened.value(it.key()), it.key()));
@@ -118,12 +118,12 @@ TEST(UserDefaults, EveryTypeComesBackExactlyAfterARestart)
 
 TEST(UserDefaults, AWriteIsInTheFileWithoutClosingAndOnlyTheOwnerCanReadIt)
 {
-    UserDefaults defaults(storePath());
+    UserDefaults defaults(defaultsStorePath());
     ASSERT_TRUE(defaults.set(QStringLiteral("count"), 5));
     ASSERT_TRUE(defaults.set(QStringLiteral("count"), 6));
     ASSERT_TRUE(defaults.synchronize());
     // Another reader of the file sees it while the writer is still open: a killed process loses nothing.
-    EXPECT_TRUE(sameTyped(QVariant(6), UserDefaults(storePath()).value(QStringLiteral("count"))));
+    EXPECT_TRUE(sameTyped(QVariant(6), UserDefaults(defaultsStorePath()).value(QStringLiteral("count"))));
 
     const QString folder = test::testHome() + QStringLiteral("/prefs");
     EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
@@ -138,18 +138,18 @@ TEST(UserDefaults, AWriteIsInTheFileWithoutClosingAndOnlyTheOwnerCanReadIt)
 TEST(UserDefaults, ClosingLeavesTheFileAloneWithEveryValue)
 {
     {
-        UserDefaults defaults(storePath());
+        UserDefaults defaults(defaultsStorePath());
         for (int i = 0; i < 100; ++i)
             defaults.set(QStringLiteral("k%1").arg(i), i);
     }
     EXPECT_EQ(QDir(test::testHome() + QStringLiteral("/prefs")).entryList(QDir::Files),
               QStringList {QStringLiteral("defaults.sqlite")});
-    EXPECT_EQ(UserDefaults(storePath()).keys().size(), 100);
+    EXPECT_EQ(UserDefaults(defaultsStorePath()).keys().size(), 100);
 }
 
 TEST(UserDefaults, RefusesUnsupportedValuesAndKeepsWhatWasStored)
 {
-    UserDefaults defaults(storePath());
+    UserDefaults defaults(defaultsStorePath());
     ASSERT_TRUE(defaults.set(QStringLiteral("k"), 1));
     const QList<QVariant> unsupported {
         QVariant(),
@@ -165,23 +165,23 @@ TEST(UserDefaults, RefusesUnsupportedValuesAndKeepsWhatWasStored)
         EXPECT_TRUE(sameTyped(QVariant(1), defaults.value(QStringLiteral("k"))));
     }
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_TRUE(sameTyped(QVariant(1), UserDefaults(storePath()).value(QStringLiteral("k"))));
+    EXPECT_TRUE(sameTyped(QVariant(1), UserDefaults(defaultsStorePath()).value(QStringLiteral("k"))));
 }
 
 TEST(UserDefaults, RemovalsReachTheFile)
 {
-    UserDefaults defaults(storePath());
+    UserDefaults defaults(defaultsStorePath());
     defaults.set(QStringLiteral("a"), 1);
     defaults.set(QStringLiteral("b"), 2);
     EXPECT_TRUE(defaults.remove(QStringLiteral("a")));
     EXPECT_TRUE(defaults.remove(QStringLiteral("never set")));
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(UserDefaults(storePath()).keys(), QStringList {QStringLiteral("b")});
+    EXPECT_EQ(UserDefaults(defaultsStorePath()).keys(), QStringList {QStringLiteral("b")});
 
     EXPECT_TRUE(defaults.removeAll());
     EXPECT_FALSE(defaults.contains(QStringLiteral("b")));
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_TRUE(UserDefaults(storePath()).keys().isEmpty());
+    EXPECT_TRUE(UserDefaults(defaultsStorePath()).keys().isEmpty());
 }
 
 TEST(UserDefaults, AWriteThatCannotReachTheFileReportsFailure)
@@ -202,7 +202,7 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
 {
     constexpr int Threads = 8;
     constexpr int KeysPerThread = 1000;
-    UserDefaults defaults(storePath());
+    UserDefaults defaults(defaultsStorePath());
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([&defaults, t] {
@@ -214,7 +214,7 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
         writer.join();
     ASSERT_TRUE(defaults.synchronize());
 
-    UserDefaults reopened(storePath());
+    UserDefaults reopened(defaultsStorePath());
     ASSERT_EQ(reopened.keys().size(), Threads * KeysPerThread);
     for (int t = 0; t < Threads; ++t)
         for (int i = 0; i < KeysPerThread; ++i)
@@ -253,13 +253,13 @@ TEST(UserDefaults, ADamagedFileKeepsWhatCanBeReadAndIsPutAside)
         SCOPED_TRACE(c.name);
         QDir(test::testHome() + QStringLiteral("/prefs")).removeRecursively();
         {
-            UserDefaults defaults(storePath());
+            UserDefaults defaults(defaultsStorePath());
             defaults.set(QStringLiteral("a.launchCount"), 41);
             for (int i = 0; i < 400; ++i)
                 defaults.set(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')),
                              note + QString::number(i));
         }
-        QFile file(storePath());
+        QFile file(defaultsStorePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray damaged = c.damage(file.readAll());
         file.close();
@@ -269,7 +269,7 @@ TEST(UserDefaults, ADamagedFileKeepsWhatCanBeReadAndIsPutAside)
 
         QStringList kept;
         {
-            UserDefaults defaults(storePath());
+            UserDefaults defaults(defaultsStorePath());
             kept = defaults.keys();
             EXPECT_LT(kept.size(), 401);
             if (c.someValuesSurvive) {
@@ -284,12 +284,12 @@ TEST(UserDefaults, ADamagedFileKeepsWhatCanBeReadAndIsPutAside)
             }
             EXPECT_TRUE(defaults.set(QStringLiteral("after"), true));
         }
-        QFile aside(storePath() + QStringLiteral(".damaged"));
+        QFile aside(defaultsStorePath() + QStringLiteral(".damaged"));
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), damaged);
 
         // The new file holds what was read and what was written since.
-        const UserDefaults reopened(storePath());
+        const UserDefaults reopened(defaultsStorePath());
         EXPECT_EQ(reopened.keys().size(), kept.size() + 1);
         EXPECT_EQ(reopened.value(QStringLiteral("after")), QVariant(true));
     }
@@ -298,13 +298,13 @@ TEST(UserDefaults, ADamagedFileKeepsWhatCanBeReadAndIsPutAside)
 TEST(UserDefaults, AFileThatCannotBeWrittenIsStillReadAndWritesReportFailure)
 {
     {
-        UserDefaults defaults(storePath());
+        UserDefaults defaults(defaultsStorePath());
         defaults.set(QStringLiteral("k"), 1);
     }
-    test::UnwritableFile readOnly(storePath());
-    UserDefaults defaults(storePath());
+    test::UnwritableFile readOnly(defaultsStorePath());
+    UserDefaults defaults(defaultsStorePath());
     EXPECT_TRUE(sameTyped(QVariant(1), defaults.value(QStringLiteral("k"))));
     EXPECT_FALSE(defaults.set(QStringLiteral("k"), 2));
     EXPECT_FALSE(defaults.synchronize());
-    EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral(".damaged")));
+    EXPECT_FALSE(QFile::exists(defaultsStorePath() + QStringLiteral(".damaged")));
 }

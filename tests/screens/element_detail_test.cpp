@@ -61,7 +61,7 @@ Attachment mediaOfType(qint16 type, const QString &url)
     return media;
 }
 
-platform::Image pictureOfSize(qreal width, qreal height)
+platform::Image gradientPictureOfSize(qreal width, qreal height)
 {
     QImage bitmap(int(width), int(height), QImage::Format_ARGB32);
     QPainter painter(&bitmap);
@@ -215,7 +215,7 @@ TEST_F(ElementDetailTest, PhotoTakesTheWidthItDeservesOnPhoneAndPad)
         loads.clear();
         auto screen = open(item, row.profile);
         deliver(QStringLiteral("https://pictures.test/sunrise.jpg"),
-                pictureOfSize(row.photo.width(), row.photo.height()));
+                gradientPictureOfSize(row.photo.width(), row.photo.height()));
 
         EXPECT_EQ(screen->imageViewHeight()->constant,
                   row.shownWidth * row.photo.height() / row.photo.width());
@@ -299,7 +299,7 @@ TEST_F(ElementDetailTest, HeaderShowsTheAuthorTheAddresseeAndTheDate)
     EXPECT_EQ(loads[0].size, QSizeF(40, 40));
     ASSERT_EQ(screen->profilePictureImage()->sublayers().size(), 1u);
     EXPECT_EQ(screen->profilePictureImage()->sublayers()[0]->frame(), QRectF(-1, -1, 42, 42));
-    deliver(loads[0].url, pictureOfSize(80, 80));
+    deliver(loads[0].url, gradientPictureOfSize(80, 80));
     EXPECT_TRUE(screen->profilePictureImage()->image());
 
     // Without an addressee or a picture, neither shows.
@@ -389,7 +389,7 @@ TEST_F(ElementDetailTest, VideoPlaysBelowTheLastTextShown)
                              : std::nullopt}));
         if (row.still) {
             EXPECT_FALSE(screen->player()); // the still comes first
-            deliver(QStringLiteral("https://pictures.test/dive.jpg"), pictureOfSize(300, 200));
+            deliver(QStringLiteral("https://pictures.test/dive.jpg"), gradientPictureOfSize(300, 200));
         }
 
         const uik::UIView *above = row.belowMessage ? static_cast<uik::UIView *>(screen->messageTextView())
@@ -431,7 +431,8 @@ TEST_F(ElementDetailTest, Pictures)
                                     ElementDetailViewController::PictureCompletion completion) {
             const bool author = url.endsWith(QStringLiteral("ada.jpg"));
             platform::MainQueue::async([author, completion = std::move(completion)] {
-                completion(author ? pictureOfSize(80, 80) : pictureOfSize(600, 400), std::nullopt);
+                completion(author ? gradientPictureOfSize(80, 80) : gradientPictureOfSize(600, 400),
+                           std::nullopt);
             });
         });
         return screen;

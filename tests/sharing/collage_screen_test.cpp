@@ -27,7 +27,7 @@ namespace drive = uik::drive;
 namespace {
 
 /// The app's share sheet, kept from showing; the test ends it.
-class KeptShareSheet final : public ShareActivitySheet
+class KeptCollageShareSheet final : public ShareActivitySheet
 {
 public:
     void share(const std::shared_ptr<uik::UIViewController> &presenter, const QRectF &,
@@ -129,7 +129,7 @@ protected:
     QList<test::AnalyticsCall> events(const QString &name) { return env.analytics.usage().eventsNamed(name); }
 
     test::PublicationEnvironment env;
-    std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
+    std::shared_ptr<KeptCollageShareSheet> sheet = std::make_shared<KeptCollageShareSheet>();
     QHash<int, QSize> photoSizes;
     QSet<int> failingPhotos;
     int downloads = 0;

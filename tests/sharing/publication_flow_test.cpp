@@ -37,7 +37,7 @@ private:
 };
 
 /// The app's share sheet, kept from showing; the test ends it.
-class KeptShareSheet final : public ShareActivitySheet
+class KeptPublicationShareSheet final : public ShareActivitySheet
 {
 public:
     void share(const std::shared_ptr<platform::uik::UIViewController> &presenter, const QRectF &sourceRect,
@@ -338,7 +338,7 @@ TEST_F(PublicationFlowTest, AShareSheetLeftWithoutSharingEndsWithoutSuccess)
 
 TEST_F(PublicationFlowTest, TheFallbackIsTheAppsSheetWhereThePictureCanStillBeSaved)
 {
-    auto sheet = std::make_shared<KeptShareSheet>();
+    auto sheet = std::make_shared<KeptPublicationShareSheet>();
     const auto previous = ShareActivitySheet::install(sheet);
     auto controller = test::screen(QStringLiteral("WordCloud"));
     SheetLeavingScreen leaving(controller);

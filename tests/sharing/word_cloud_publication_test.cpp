@@ -26,7 +26,7 @@ namespace uik = platform::uik;
 namespace {
 
 /// The app's share sheet, kept from showing; the test ends it.
-class KeptShareSheet final : public ShareActivitySheet
+class KeptWordCloudShareSheet final : public ShareActivitySheet
 {
 public:
     void share(const std::shared_ptr<uik::UIViewController> &, const QRectF &,
@@ -116,7 +116,7 @@ protected:
 
     std::shared_ptr<platform::EmbeddedRemoteFunctions> functions
         = std::make_shared<platform::EmbeddedRemoteFunctions>();
-    std::shared_ptr<KeptShareSheet> sheet = std::make_shared<KeptShareSheet>();
+    std::shared_ptr<KeptWordCloudShareSheet> sheet = std::make_shared<KeptWordCloudShareSheet>();
     std::unique_ptr<test::PublicationEnvironment> env;
     std::shared_ptr<test::FakeFanManager> manager = std::make_shared<test::FakeFanManager>();
     std::shared_ptr<WordCloudViewController> screen;

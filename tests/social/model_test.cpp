@@ -236,7 +236,6 @@ constexpr OldQuery OldFollowingQueries[] = {OLD_QUERIES("actor")};
 #undef OLD_WHERE_RECOVERED
 #undef OLD_WHERE_STARTED
 
-constexpr DateMs Day = 86400000LL;
 constexpr DateMs T0 = 1767225600000LL;
 
 // 3000 followers of profile 1 (and 300 accounts it follows) over six downloads, with ties on every date,
@@ -270,9 +269,9 @@ using TileAnswers = std::map<std::tuple<int, int, DateMs>, TileAnswer>;
 
 QList<DateMs> frameStarts()
 {
-    QList<DateMs> starts {0, T0 - 1, T0 + Day / 2, T0 + 5 * Day + 1};
+    QList<DateMs> starts {0, T0 - 1, T0 + dayMs / 2, T0 + 5 * dayMs + 1};
     for (int day = 0; day < 6; ++day)
-        starts.append(T0 + day * Day);
+        starts.append(T0 + day * dayMs);
     return starts;
 }
 

@@ -18,11 +18,10 @@ using Kind = RelationshipFilter::Kind;
 
 namespace {
 
-constexpr DateMs Day = 86400000LL;
 constexpr DateMs T1 = 1767225600000LL;
-constexpr DateMs T2 = T1 + Day;
-constexpr DateMs T3 = T2 + Day;
-constexpr DateMs T4 = T3 + Day;
+constexpr DateMs T2 = T1 + dayMs;
+constexpr DateMs T3 = T2 + dayMs;
+constexpr DateMs T4 = T3 + dayMs;
 
 QStringList ids(const char *letters)
 {
@@ -257,12 +256,12 @@ TEST_F(StoreTest, TheStatisticsKeepTheirDownloadRecordsInTheStore)
         const RowId other = Profile::findOrCreateEntityInContext(context, QStringLiteral("other")).rowId;
         DateMs date = T1;
         for (const auto &[rateLimited, error] : outcomes)
-            StatisticsManager::recordRelationshipDownload(context, me, fromStoreDate(date += Day),
+            StatisticsManager::recordRelationshipDownload(context, me, fromStoreDate(date += dayMs),
                                                           rateLimited);
         StatisticsManager::recordRelationshipDownload(context, other, fromStoreDate(T1), std::nullopt);
         StatisticsManager::recordRelationshipDownload(context, std::nullopt, std::nullopt, std::nullopt);
         Analytics {0, std::nullopt, 21, {}, {}, me}.insert(context); // no date: left out
-        Analytics {0, T4 + Day, 20, {}, {}, me}.insert(context); // another event type
+        Analytics {0, T4 + dayMs, 20, {}, {}, me}.insert(context); // another event type
     });
 
     const auto errors = read([](StoreContext &context) {
@@ -282,8 +281,8 @@ TEST_F(StoreTest, TheStatisticsKeepTheirDownloadRecordsInTheStore)
         return list;
     };
     EXPECT_EQ(StatisticsManager::relationshipDownloadDates(me),
-              dates({T1 + 3 * Day, T1 + 2 * Day, T1 + Day}));
+              dates({T1 + 3 * dayMs, T1 + 2 * dayMs, T1 + dayMs}));
     EXPECT_EQ(StatisticsManager::relationshipDownloadDates(std::nullopt),
-              dates({toStoreDate(now), T1 + 3 * Day, T1 + 2 * Day, T1 + Day, T1}));
+              dates({toStoreDate(now), T1 + 3 * dayMs, T1 + 2 * dayMs, T1 + dayMs, T1}));
     EXPECT_TRUE(StatisticsManager::relationshipDownloadDates(me + 1000).isEmpty());
 }

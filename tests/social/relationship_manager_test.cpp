@@ -1,5 +1,6 @@
 #include "core/errors/app_error.h"
 #include "core/statistics/statistics_manager.h"
+#include "core/utils/platform_kind.h"
 #include "engine_fixture.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/relationships/relationship_filter_value.h"
@@ -15,7 +16,6 @@ using Kind = RelationshipFilter::Kind;
 
 namespace {
 
-constexpr qint32 TwitterPlatform = 3;
 const QString FollowerIdsPath = QStringLiteral("/1.1/followers/ids\\.json");
 
 /// The Twitter half with small pages (the demo account's 1,200 followers come in 5 pages), whose save of a
@@ -68,7 +68,7 @@ protected:
     {
         EngineTest::SetUp();
         manager.setConfiguration(std::make_shared<RemoteConfiguration>(config, QStringLiteral("1.0.0")));
-        manager.setPlatform(TwitterPlatform);
+        manager.setPlatform(qint32(Platform::twitter));
         manager.setManagerPlatform(twitterHalf);
     }
 
@@ -431,7 +431,7 @@ TEST_F(RelationshipManagerTest, ListsComeFromTheStoreWithoutADownloadUnlessOneIs
     EXPECT_EQ(sandbox->log().last().status, 404);
 
     // After a new platform the same request downloads.
-    manager.setPlatform(TwitterPlatform);
+    manager.setPlatform(qint32(Platform::twitter));
     manager.setManagerPlatform(twitterHalf);
     sandbox->log().clear();
     request(false);

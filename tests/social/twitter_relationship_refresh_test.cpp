@@ -1,3 +1,4 @@
+#include "core/utils/platform_kind.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "social/relationships/relationship.h"
 #include "social/twitter/twitter_relationship_refresh.h"
@@ -8,8 +9,6 @@ using namespace velmorant::platform;
 using velmorant::test::TwitterClientTest;
 
 namespace {
-
-constexpr qint32 TwitterPlatform = 3;
 
 class TwitterRelationshipRefreshTest : public TwitterClientTest
 {
@@ -56,7 +55,8 @@ protected:
     }
 
     /// Runs a refresh to its completion; gives the completion's error and how often it came.
-    std::pair<OptionalError, int> refresh(const Profile &asked, qint32 platformValue = TwitterPlatform)
+    std::pair<OptionalError, int> refresh(const Profile &asked,
+                                          qint32 platformValue = qint32(Platform::twitter))
     {
         auto calls = std::make_shared<QList<OptionalError>>();
         TwitterRelationshipRefresh::updateRelationshipWithPlatform(

@@ -8,8 +8,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <initializer_list>
+#include <utility>
 
 namespace velmorant::test {
+
+/// A localization table's texts from (key, text) pairs.
+inline QJsonObject tableTexts(std::initializer_list<std::pair<const char *, const char *>> pairs)
+{
+    QJsonObject object;
+    for (const auto &[key, text] : pairs)
+        object.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+    return object;
+}
 
 /// Localization tables written into the test's HOME, read instead of the bundle's for the lifetime of the
 /// object, with the given preferred languages. Restores the bundle and the system's languages afterwards.

@@ -189,13 +189,13 @@ public:
     UIK_CLASS_NAME("TopFansViewController")
 };
 
-class Newer : public BaseViewControllerSwift
+class NewerScreen : public BaseViewControllerSwift
 {
 public:
     UIK_CLASS_NAME("WordCloudViewControllerSwift")
 };
 
-class NamedNewer final : public Newer
+class NamedNewer final : public NewerScreen
 {
 public:
     UIK_CLASS_NAME("RateAppViewController")
@@ -230,7 +230,7 @@ TEST_F(ScreenTracker, BaseScreensReportTheirRealAppearancesThroughTheLayer)
     auto older = std::make_shared<Older>();
     auto navigation = UINavigationController::withRoot(older);
     show(navigation);
-    auto newer = std::make_shared<Newer>();
+    auto newer = std::make_shared<NewerScreen>();
     navigation->pushViewController(newer, false);
     // A pushed-over screen really disappears, so it leaves the stack and really appears again on the pop.
     EXPECT_EQ(viewEvents(), QStringList({"v_topFans", "v_wordCloud"}));
@@ -252,7 +252,7 @@ TEST_F(ScreenTracker, ANewRootStartsANewStackAndDestroyedScreensArePruned)
 {
     auto older = std::make_shared<Older>();
     show(older);
-    auto covering = std::make_shared<Newer>();
+    auto covering = std::make_shared<NewerScreen>();
     covering->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
     older->present(covering, false);
     EXPECT_EQ(stack(), QStringList({"TopFansViewController", "WordCloudViewControllerSwift"}));

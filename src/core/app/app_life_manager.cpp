@@ -27,8 +27,8 @@ using EventCustom = StatisticsManager::EventCustom;
 namespace AuthStatus = platform::NotificationAuthorizationStatus;
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<AppLifeManager> g_shared;
+std::mutex g_lifeManagerMutex;
+std::shared_ptr<AppLifeManager> g_lifeManager;
 
 // The deep-link scheme of the app's own links.
 const QString kLinkPrefix = QStringLiteral("doviridadi://");
@@ -65,10 +65,10 @@ AppLifeManager::AppLifeManager(Dependencies dependencies)
 
 std::shared_ptr<AppLifeManager> AppLifeManager::sharedPointer()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_shared)
-        g_shared = std::make_shared<AppLifeManager>(Dependencies {});
-    return g_shared;
+    std::lock_guard lock(g_lifeManagerMutex);
+    if (!g_lifeManager)
+        g_lifeManager = std::make_shared<AppLifeManager>(Dependencies {});
+    return g_lifeManager;
 }
 
 AppLifeManager &AppLifeManager::shared()
@@ -78,8 +78,8 @@ AppLifeManager &AppLifeManager::shared()
 
 std::shared_ptr<AppLifeManager> AppLifeManager::install(std::shared_ptr<AppLifeManager> manager)
 {
-    std::lock_guard lock(g_mutex);
-    std::swap(g_shared, manager);
+    std::lock_guard lock(g_lifeManagerMutex);
+    std::swap(g_lifeManager, manager);
     return manager;
 }
 

@@ -17,7 +17,7 @@ using platform::RemoteConfigValue;
 namespace {
 // A per-language object: only texts that open with the "en" key are read as one.
 const QString kPerLanguagePrefix = QStringLiteral(R"({"en")");
-const QString kEnglish = QStringLiteral("en");
+const QString kEnglishKey = QStringLiteral("en");
 
 std::optional<QJsonObject> objectOfTexts(const QString &text)
 {
@@ -90,8 +90,8 @@ std::optional<QString> AppConfigSwift::localizedParameterText(const RemoteConfig
     const QStringList pieces = language.split(separators, Qt::SkipEmptyParts);
     if (!pieces.isEmpty() && texts->contains(pieces.first()))
         return texts->value(pieces.first()).toString();
-    if (texts->contains(kEnglish))
-        return texts->value(kEnglish).toString();
+    if (texts->contains(kEnglishKey))
+        return texts->value(kEnglishKey).toString();
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ public:
     QList<std::optional<QDateTime>> recordDates(qint16, std::optional<qint64>) const override { return {}; }
 };
 
-platform::ServiceSlot<DownloadRecordStore, NoDownloadRecordStore> &slot()
+platform::ServiceSlot<DownloadRecordStore, NoDownloadRecordStore> &recordStoreSlot()
 {
     static platform::ServiceSlot<DownloadRecordStore, NoDownloadRecordStore> instance;
     return instance;
@@ -26,12 +26,12 @@ platform::ServiceSlot<DownloadRecordStore, NoDownloadRecordStore> &slot()
 
 std::shared_ptr<DownloadRecordStore> DownloadRecordStore::shared()
 {
-    return slot().get();
+    return recordStoreSlot().get();
 }
 
 std::shared_ptr<DownloadRecordStore> DownloadRecordStore::install(std::shared_ptr<DownloadRecordStore> store)
 {
-    return slot().exchange(std::move(store));
+    return recordStoreSlot().exchange(std::move(store));
 }
 
 } // namespace velmorant

@@ -25,7 +25,6 @@ const QString kSessionStart = QStringLiteral("sessionStart");
 const QString kAppLaunches = QStringLiteral("App Launches");
 const QString kExecutedBlocks = QStringLiteral("appUpdateExecutedBlocks");
 constexpr qint64 kSecondsInADayButOne = 86399;
-constexpr qsizetype kDescriptionLength = 100;
 
 QDateTime distantPast()
 {
@@ -249,7 +248,7 @@ void StatisticsHelper::logErrorEvent(const QString &name, const QVariant &code,
         parameters.insert(QStringLiteral("Code"), code);
     if (description)
         parameters.insert(QStringLiteral("Description"),
-                          leftKeepingSurrogatePairs(*description, kDescriptionLength));
+                          leftKeepingSurrogatePairs(*description, kEventDescriptionLength));
     if (additionalParameters)
         parameters.insert(*additionalParameters);
     logErrorEvent(name, parameters);

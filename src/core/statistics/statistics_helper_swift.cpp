@@ -6,8 +6,6 @@
 namespace velmorant {
 
 namespace {
-constexpr qsizetype kDescriptionLength = 100;
-
 QVariantMap withYesNo(const QVariantMap &parameters)
 {
     QVariantMap converted;
@@ -121,7 +119,7 @@ void StatisticsHelperSwift::logError(const std::optional<platform::Error> &error
     if (error) {
         parameters.insert(QStringLiteral("Code"), error->code);
         parameters.insert(QStringLiteral("Description"),
-                          leftKeepingSurrogatePairs(error->localizedDescription(), kDescriptionLength));
+                          leftKeepingSurrogatePairs(error->localizedDescription(), kEventDescriptionLength));
         if (error->userInfo.contains(platform::Error::FailureReasonKey))
             parameters.insert(QStringLiteral("Failure reason"), error->failureReason());
     }

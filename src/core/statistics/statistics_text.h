@@ -8,6 +8,9 @@ namespace velmorant {
 /// so that an emoji at the edge is dropped whole rather than halved.
 QString leftKeepingSurrogatePairs(const QString &text, qsizetype length);
 
+/// How many UTF-16 units of an error's description an event carries.
+constexpr qsizetype kEventDescriptionLength = 100;
+
 /// The text with every space replaced by "_".
 QString underscoringSpaces(QString text);
 

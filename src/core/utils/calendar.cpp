@@ -5,14 +5,14 @@
 namespace velmorant {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_zoneMutex;
 std::optional<QTimeZone> g_zone;
 } // namespace
 
 QTimeZone Calendar::timeZone()
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_zoneMutex);
         if (g_zone)
             return *g_zone;
     }
@@ -21,7 +21,7 @@ QTimeZone Calendar::timeZone()
 
 void Calendar::setTimeZoneForTesting(std::optional<QTimeZone> zone)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_zoneMutex);
     g_zone = std::move(zone);
 }
 

@@ -7,7 +7,7 @@
 namespace velmorant {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_providerMutex;
 CurrentAppStoreId::Provider g_provider;
 } // namespace
 
@@ -15,7 +15,7 @@ QString CurrentAppStoreId::value()
 {
     Provider provider;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_providerMutex);
         provider = g_provider;
     }
     return provider ? provider() : Utils::appId();
@@ -23,7 +23,7 @@ QString CurrentAppStoreId::value()
 
 void CurrentAppStoreId::install(Provider provider)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_providerMutex);
     g_provider = std::move(provider);
 }
 

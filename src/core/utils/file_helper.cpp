@@ -11,8 +11,8 @@
 namespace velmorant {
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<FileHelper> g_shared;
+std::mutex g_fileHelperMutex;
+std::unique_ptr<FileHelper> g_fileHelper;
 
 platform::Error folderError(FileHelper::ErrorCode code, const QString &description)
 {
@@ -22,16 +22,16 @@ platform::Error folderError(FileHelper::ErrorCode code, const QString &descripti
 
 FileHelper &FileHelper::shared()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_shared)
-        g_shared.reset(new FileHelper);
-    return *g_shared;
+    std::lock_guard lock(g_fileHelperMutex);
+    if (!g_fileHelper)
+        g_fileHelper.reset(new FileHelper);
+    return *g_fileHelper;
 }
 
 void FileHelper::resetSharedForTesting()
 {
-    std::lock_guard lock(g_mutex);
-    g_shared.reset();
+    std::lock_guard lock(g_fileHelperMutex);
+    g_fileHelper.reset();
 }
 
 FileHelper::FileHelper()

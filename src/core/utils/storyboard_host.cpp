@@ -7,19 +7,19 @@
 namespace velmorant {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_hostMutex;
 std::shared_ptr<StoryboardHost> g_host;
 } // namespace
 
 std::shared_ptr<StoryboardHost> StoryboardHost::installed()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_hostMutex);
     return g_host;
 }
 
 std::shared_ptr<StoryboardHost> StoryboardHost::install(std::shared_ptr<StoryboardHost> host)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_hostMutex);
     std::swap(g_host, host);
     return host;
 }

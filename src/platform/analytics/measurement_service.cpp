@@ -13,7 +13,7 @@ public:
     void logEvent(const QString &, const QVariantMap &) override { }
 };
 
-ServiceSlot<MeasurementService, SilentMeasurementService> &slot()
+ServiceSlot<MeasurementService, SilentMeasurementService> &measurementSlot()
 {
     static ServiceSlot<MeasurementService, SilentMeasurementService> instance;
     return instance;
@@ -37,12 +37,12 @@ MeasurementService &MeasurementService::shared()
 
 std::shared_ptr<MeasurementService> MeasurementService::sharedPointer()
 {
-    return slot().get();
+    return measurementSlot().get();
 }
 
 std::shared_ptr<MeasurementService> MeasurementService::install(std::shared_ptr<MeasurementService> service)
 {
-    return slot().exchange(std::move(service));
+    return measurementSlot().exchange(std::move(service));
 }
 
 } // namespace velmorant::platform

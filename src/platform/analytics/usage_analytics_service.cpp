@@ -16,7 +16,7 @@ public:
     void endTimedEvent(const QString &) override { }
 };
 
-ServiceSlot<UsageAnalyticsService, SilentUsageAnalyticsService> &slot()
+ServiceSlot<UsageAnalyticsService, SilentUsageAnalyticsService> &analyticsSlot()
 {
     static ServiceSlot<UsageAnalyticsService, SilentUsageAnalyticsService> instance;
     return instance;
@@ -30,13 +30,13 @@ UsageAnalyticsService &UsageAnalyticsService::shared()
 
 std::shared_ptr<UsageAnalyticsService> UsageAnalyticsService::sharedPointer()
 {
-    return slot().get();
+    return analyticsSlot().get();
 }
 
 std::shared_ptr<UsageAnalyticsService>
 UsageAnalyticsService::install(std::shared_ptr<UsageAnalyticsService> service)
 {
-    return slot().exchange(std::move(service));
+    return analyticsSlot().exchange(std::move(service));
 }
 
 } // namespace velmorant::platform

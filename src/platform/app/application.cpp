@@ -6,7 +6,7 @@
 namespace velmorant::platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_applicationMutex;
 std::shared_ptr<Application> g_application;
 } // namespace
 
@@ -16,7 +16,7 @@ Application::~Application() = default;
 
 std::shared_ptr<Application> Application::sharedPointer()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_applicationMutex);
     if (!g_application)
         g_application = std::make_shared<Application>();
     return g_application;
@@ -29,7 +29,7 @@ Application &Application::shared()
 
 std::shared_ptr<Application> Application::install(std::shared_ptr<Application> application)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_applicationMutex);
     std::swap(g_application, application);
     return application;
 }

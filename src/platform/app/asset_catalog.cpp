@@ -12,13 +12,13 @@ namespace velmorant::platform {
 namespace {
 Q_LOGGING_CATEGORY(lcAssets, "velmorant.assets")
 
-std::mutex g_mutex;
+std::mutex g_catalogMutex;
 QString g_testRoot;
 QSet<QString> g_reportedMissing;
 
 QString root()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_catalogMutex);
     return g_testRoot.isEmpty() ? QStringLiteral(":/assets") : g_testRoot;
 }
 
@@ -27,7 +27,7 @@ QString root()
 void reportMissing(const QString &name)
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_catalogMutex);
         if (g_reportedMissing.contains(name))
             return;
         g_reportedMissing.insert(name);
@@ -104,7 +104,7 @@ std::optional<QColor> AssetCatalog::color(const QString &name)
 
 void AssetCatalog::setRootForTesting(const QString &path)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_catalogMutex);
     g_testRoot = path;
 }
 

@@ -6,7 +6,7 @@
 namespace velmorant::platform {
 
 namespace {
-ServiceSlot<NotificationCenter, StoredChoiceNotificationCenter> &slot()
+ServiceSlot<NotificationCenter, StoredChoiceNotificationCenter> &centerSlot()
 {
     static ServiceSlot<NotificationCenter, StoredChoiceNotificationCenter> instance;
     return instance;
@@ -36,12 +36,12 @@ NotificationCenter &NotificationCenter::shared()
 
 std::shared_ptr<NotificationCenter> NotificationCenter::sharedPointer()
 {
-    return slot().get();
+    return centerSlot().get();
 }
 
 std::shared_ptr<NotificationCenter> NotificationCenter::install(std::shared_ptr<NotificationCenter> center)
 {
-    return slot().exchange(std::move(center));
+    return centerSlot().exchange(std::move(center));
 }
 
 } // namespace velmorant::platform

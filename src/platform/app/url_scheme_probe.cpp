@@ -8,7 +8,7 @@
 namespace velmorant::platform {
 
 namespace {
-ServiceSlot<UrlSchemeProbe, BackgroundUrlSchemeProbe> &slot()
+ServiceSlot<UrlSchemeProbe, BackgroundUrlSchemeProbe> &probeSlot()
 {
     static ServiceSlot<UrlSchemeProbe, BackgroundUrlSchemeProbe> instance;
     return instance;
@@ -22,12 +22,12 @@ UrlSchemeProbe &UrlSchemeProbe::shared()
 
 std::shared_ptr<UrlSchemeProbe> UrlSchemeProbe::sharedPointer()
 {
-    return slot().get();
+    return probeSlot().get();
 }
 
 std::shared_ptr<UrlSchemeProbe> UrlSchemeProbe::install(std::shared_ptr<UrlSchemeProbe> probe)
 {
-    return slot().exchange(std::move(probe));
+    return probeSlot().exchange(std::move(probe));
 }
 
 void BackgroundUrlSchemeProbe::canOpenUrls(const QList<QUrl> &urls, Completion completion)

@@ -5,7 +5,7 @@
 namespace velmorant::platform {
 
 namespace {
-ServiceSlot<WebsiteDataStore, EmptyWebsiteDataStore> &slot()
+ServiceSlot<WebsiteDataStore, EmptyWebsiteDataStore> &dataStoreSlot()
 {
     static ServiceSlot<WebsiteDataStore, EmptyWebsiteDataStore> instance;
     return instance;
@@ -19,12 +19,12 @@ WebsiteDataStore &WebsiteDataStore::shared()
 
 std::shared_ptr<WebsiteDataStore> WebsiteDataStore::sharedPointer()
 {
-    return slot().get();
+    return dataStoreSlot().get();
 }
 
 std::shared_ptr<WebsiteDataStore> WebsiteDataStore::install(std::shared_ptr<WebsiteDataStore> store)
 {
-    return slot().exchange(std::move(store));
+    return dataStoreSlot().exchange(std::move(store));
 }
 
 void EmptyWebsiteDataStore::removeAllWebsiteData(Task completion)

@@ -7,7 +7,7 @@
 namespace velmorant::platform {
 
 namespace {
-BackendServiceSlot<BackendAuth> &slot()
+BackendServiceSlot<BackendAuth> &authSlot()
 {
     static BackendServiceSlot<BackendAuth> instance(
         [] { return std::make_shared<EmbeddedBackendAuth>(Backend::defaultFolder()); });
@@ -22,12 +22,12 @@ BackendAuth &BackendAuth::shared()
 
 std::shared_ptr<BackendAuth> BackendAuth::sharedPointer()
 {
-    return slot().get();
+    return authSlot().get();
 }
 
 std::shared_ptr<BackendAuth> BackendAuth::install(std::shared_ptr<BackendAuth> auth)
 {
-    return slot().install(std::move(auth));
+    return authSlot().install(std::move(auth));
 }
 
 } // namespace velmorant::platform

@@ -24,9 +24,9 @@ const QString ActivatedKey = QStringLiteral("activated");
 const QString StatusKey = QStringLiteral("lastFetchStatus");
 const QString LastSuccessKey = QStringLiteral("lastSuccessfulFetchTime");
 
-using Values = QHash<QString, QString>;
+using ConfigValues = QHash<QString, QString>;
 
-std::variant<Values, Error> parseConfiguration(const QByteArray &body)
+std::variant<ConfigValues, Error> parseConfiguration(const QByteArray &body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -35,7 +35,7 @@ std::variant<Values, Error> parseConfiguration(const QByteArray &body)
                       RemoteConfigErrorInternalError,
                       QStringLiteral("The configuration is no JSON object: %1").arg(parseError.errorString()),
                       {}};
-    Values values;
+    ConfigValues values;
     const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (std::optional<QString> text = RemoteConfigText::fromVariant(it.value().toVariant()))
@@ -50,8 +50,8 @@ struct EmbeddedRemoteConfig::State
     mutable std::mutex mutex;
     QString file;
     QString source;
-    Values defaults;
-    Values activated;
+    ConfigValues defaults;
+    ConfigValues activated;
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
     std::optional<qint64> lastSuccessMsecs;
     RemoteConfigSettings settings;
@@ -94,7 +94,7 @@ struct EmbeddedRemoteConfig::State
             qCWarning(lcConfig) << "cannot save" << file << output.errorString();
     }
 
-    void endFetch(RemoteConfigFetchStatus fetchStatus, const Values *fetched = nullptr)
+    void endFetch(RemoteConfigFetchStatus fetchStatus, const ConfigValues *fetched = nullptr)
     {
         std::lock_guard lock(mutex);
         status = fetchStatus;
@@ -132,7 +132,7 @@ std::optional<QDateTime> EmbeddedRemoteConfig::lastFetchTime() const
 
 void EmbeddedRemoteConfig::setDefaults(const QHash<QString, QVariant> &defaults)
 {
-    Values texts;
+    ConfigValues texts;
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
         if (std::optional<QString> text = RemoteConfigText::fromVariant(it.value()))
             texts.insert(it.key(), *text);
@@ -214,15 +214,15 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     auto load = std::make_shared<ConfigSourceLoad>(source);
     auto end = OnceCompletion<QByteArray, OptionalError>::make(
         [state, answer, load](QByteArray body, OptionalError error) {
-            std::variant<Values, Error> fetched
-                = error ? std::variant<Values, Error>(*error) : parseConfiguration(body);
+            std::variant<ConfigValues, Error> fetched
+                = error ? std::variant<ConfigValues, Error>(*error) : parseConfiguration(body);
             if (const Error *failure = std::get_if<Error>(&fetched)) {
                 load->cancel();
                 state->endFetch(RemoteConfigFetchStatus::failure);
                 answer->completeOnMainQueue(Status::error, *failure);
                 return;
             }
-            state->endFetch(RemoteConfigFetchStatus::success, &std::get<Values>(fetched));
+            state->endFetch(RemoteConfigFetchStatus::success, &std::get<ConfigValues>(fetched));
             answer->completeOnMainQueue(Status::successFetchedFromRemote, std::nullopt);
         });
     end->armTimeout(

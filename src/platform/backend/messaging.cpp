@@ -6,7 +6,7 @@
 namespace velmorant::platform {
 
 namespace {
-BackendServiceSlot<Messaging> &slot()
+BackendServiceSlot<Messaging> &messagingSlot()
 {
     static BackendServiceSlot<Messaging> instance([] { return std::make_shared<EmbeddedMessaging>(); });
     return instance;
@@ -20,12 +20,12 @@ Messaging &Messaging::shared()
 
 std::shared_ptr<Messaging> Messaging::sharedPointer()
 {
-    return slot().get();
+    return messagingSlot().get();
 }
 
 std::shared_ptr<Messaging> Messaging::install(std::shared_ptr<Messaging> messaging)
 {
-    return slot().install(std::move(messaging));
+    return messagingSlot().install(std::move(messaging));
 }
 
 } // namespace velmorant::platform

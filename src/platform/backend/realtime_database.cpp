@@ -8,7 +8,7 @@
 namespace velmorant::platform {
 
 namespace {
-BackendServiceSlot<RealtimeDatabase> &slot()
+BackendServiceSlot<RealtimeDatabase> &databaseSlot()
 {
     static BackendServiceSlot<RealtimeDatabase> instance([] {
         return std::make_shared<EmbeddedRealtimeDatabase>(Backend::defaultFolder(),
@@ -35,12 +35,12 @@ RealtimeDatabase &RealtimeDatabase::shared()
 
 std::shared_ptr<RealtimeDatabase> RealtimeDatabase::sharedPointer()
 {
-    return slot().get();
+    return databaseSlot().get();
 }
 
 std::shared_ptr<RealtimeDatabase> RealtimeDatabase::install(std::shared_ptr<RealtimeDatabase> database)
 {
-    return slot().install(std::move(database));
+    return databaseSlot().install(std::move(database));
 }
 
 } // namespace velmorant::platform

@@ -7,7 +7,7 @@
 namespace velmorant::platform {
 
 namespace {
-BackendServiceSlot<RemoteConfigService> &slot()
+BackendServiceSlot<RemoteConfigService> &configSlot()
 {
     static BackendServiceSlot<RemoteConfigService> instance(
         [] { return std::make_shared<EmbeddedRemoteConfig>(Backend::defaultFolder()); });
@@ -37,13 +37,13 @@ RemoteConfigService &RemoteConfigService::shared()
 
 std::shared_ptr<RemoteConfigService> RemoteConfigService::sharedPointer()
 {
-    return slot().get();
+    return configSlot().get();
 }
 
 std::shared_ptr<RemoteConfigService>
 RemoteConfigService::install(std::shared_ptr<RemoteConfigService> service)
 {
-    return slot().install(std::move(service));
+    return configSlot().install(std::move(service));
 }
 
 } // namespace velmorant::platform

@@ -7,7 +7,7 @@
 namespace velmorant::platform {
 
 namespace {
-BackendServiceSlot<RemoteFunctions> &slot()
+BackendServiceSlot<RemoteFunctions> &functionsSlot()
 {
     static BackendServiceSlot<RemoteFunctions> instance(
         [] { return std::make_shared<EmbeddedRemoteFunctions>(Backend::defaultFolder()); });
@@ -22,12 +22,12 @@ RemoteFunctions &RemoteFunctions::shared()
 
 std::shared_ptr<RemoteFunctions> RemoteFunctions::sharedPointer()
 {
-    return slot().get();
+    return functionsSlot().get();
 }
 
 std::shared_ptr<RemoteFunctions> RemoteFunctions::install(std::shared_ptr<RemoteFunctions> functions)
 {
-    return slot().install(std::move(functions));
+    return functionsSlot().install(std::move(functions));
 }
 
 } // namespace velmorant::platform

@@ -10,13 +10,13 @@
 namespace velmorant::platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_schedulerMutex;
 std::shared_ptr<Scheduler> g_scheduler;
 } // namespace
 
 std::shared_ptr<Scheduler> Scheduler::sharedPointer()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_schedulerMutex);
     if (!g_scheduler)
         g_scheduler = std::make_shared<QtScheduler>();
     return g_scheduler;
@@ -29,7 +29,7 @@ Scheduler &Scheduler::shared()
 
 std::shared_ptr<Scheduler> Scheduler::install(std::shared_ptr<Scheduler> scheduler)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_schedulerMutex);
     std::swap(g_scheduler, scheduler);
     return scheduler;
 }

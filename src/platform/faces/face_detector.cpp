@@ -12,7 +12,7 @@ namespace velmorant::platform {
 namespace {
 Q_LOGGING_CATEGORY(lcFaces, "velmorant.faces")
 
-std::mutex g_sharedMutex;
+std::mutex g_installedMutex;
 std::shared_ptr<FaceDetector> g_installed;
 
 // What the app falls back on when the module is missing: pictures are cropped around their centre.
@@ -36,7 +36,7 @@ std::shared_ptr<FaceDetector> loadOrFallBack()
 
 std::shared_ptr<FaceDetector> FaceDetector::shared()
 {
-    std::lock_guard lock(g_sharedMutex);
+    std::lock_guard lock(g_installedMutex);
     if (!g_installed)
         g_installed = loadOrFallBack();
     return g_installed;
@@ -44,7 +44,7 @@ std::shared_ptr<FaceDetector> FaceDetector::shared()
 
 std::shared_ptr<FaceDetector> FaceDetector::install(std::shared_ptr<FaceDetector> detector)
 {
-    std::lock_guard lock(g_sharedMutex);
+    std::lock_guard lock(g_installedMutex);
     return std::exchange(g_installed, std::move(detector));
 }
 

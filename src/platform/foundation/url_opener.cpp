@@ -7,13 +7,13 @@
 namespace velmorant::platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_openerMutex;
 std::shared_ptr<UrlOpener> g_opener;
 } // namespace
 
 std::shared_ptr<UrlOpener> UrlOpener::sharedPointer()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_openerMutex);
     if (!g_opener)
         g_opener = std::make_shared<QtUrlOpener>();
     return g_opener;
@@ -31,7 +31,7 @@ UrlOpener &UrlOpener::shared()
 
 std::shared_ptr<UrlOpener> UrlOpener::install(std::shared_ptr<UrlOpener> opener)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_openerMutex);
     std::swap(g_opener, opener);
     return opener;
 }

@@ -8,13 +8,13 @@
 namespace velmorant::platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_keychainMutex;
 std::shared_ptr<Keychain> g_keychain;
 } // namespace
 
 std::shared_ptr<Keychain> Keychain::sharedPointer()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keychainMutex);
     if (!g_keychain)
         g_keychain = std::make_shared<QtKeychainStore>(BundleInfo::bundleIdentifier());
     return g_keychain;
@@ -27,7 +27,7 @@ Keychain &Keychain::shared()
 
 std::shared_ptr<Keychain> Keychain::install(std::shared_ptr<Keychain> keychain)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keychainMutex);
     std::swap(g_keychain, keychain);
     return keychain;
 }

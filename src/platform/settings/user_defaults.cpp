@@ -47,11 +47,11 @@ std::optional<QVariant> decodeText(const QString &text)
     return TaggedValueCodec::decode(document.object());
 }
 
-using Values = QHash<QString, QVariant>;
+using StoredValues = QHash<QString, QVariant>;
 
 /// Reads rows into `values` until the end or the first page that cannot be read (which throws); keys
 /// read already are not read again, so that a second pass in the other direction only adds.
-void readRows(Database &db, Sql select, Values &values)
+void readRows(Database &db, Sql select, StoredValues &values)
 {
     Statement rows = db.prepare(select);
     while (rows.step()) {
@@ -70,9 +70,9 @@ constexpr Sql SelectDescending = "SELECT key, value FROM defaults ORDER BY key D
 
 /// What can be read of a damaged file: the rows in key order up to the first damaged page, and from the
 /// other end back to the last damaged one.
-Values salvage(const QString &path, Database::Mode mode)
+StoredValues salvage(const QString &path, Database::Mode mode)
 {
-    Values values;
+    StoredValues values;
     try {
         std::unique_ptr<Database> db = Database::open(path, mode);
         // Lets SQLite read a file shorter than its header says, up to where it ends; nothing is written.
@@ -112,7 +112,7 @@ struct UserDefaults::State
 
     mutable std::mutex mutex; // guards everything below up to `db`
     std::condition_variable flushed;
-    Values values;
+    StoredValues values;
     // The changes not yet in the file, by key; none for a removed key. A pending clear comes before them.
     QHash<QString, std::optional<QString>> pending;
     bool clearPending = false;
@@ -127,13 +127,13 @@ struct UserDefaults::State
     std::unique_ptr<Database> db;
 
     void open();
-    Opening tryOpen(Values &read);
+    Opening tryOpen(StoredValues &read);
     void queueFlushLocked(const std::shared_ptr<State> &self);
     void flush();
     bool write(const QHash<QString, std::optional<QString>> &batch, bool clear);
 };
 
-Opening UserDefaults::State::tryOpen(Values &read)
+Opening UserDefaults::State::tryOpen(StoredValues &read)
 {
     try {
         db = Database::open(path, Database::Mode::ReadWrite);
@@ -169,7 +169,7 @@ void UserDefaults::State::open()
     if (path.isEmpty())
         return;
     AppFolders::makePrivateFolder(QFileInfo(path).absolutePath());
-    Values read;
+    StoredValues read;
     switch (tryOpen(read)) {
     case Opening::opened:
         values = std::move(read);
@@ -186,7 +186,7 @@ void UserDefaults::State::open()
     qCWarning(lcDefaults) << "the user defaults were damaged;" << values.size()
                           << "values could be read, the file is kept as" << path + QStringLiteral(".damaged");
     putAside(path);
-    Values none;
+    StoredValues none;
     if (tryOpen(none) != Opening::opened)
         return;
     QHash<QString, std::optional<QString>> all;

@@ -17,7 +17,7 @@ const QString NotConfigured = QStringLiteral(
     "VELMORANT_TWITTER_CONSUMER_KEY and VELMORANT_TWITTER_CONSUMER_SECRET, or put TwitterConsumerKey and "
     "TwitterConsumerSecret into the private secrets file.");
 
-std::mutex g_sharedMutex;
+std::mutex g_sharedKitMutex;
 std::shared_ptr<TwitterKit> &sharedSlot()
 {
     static std::shared_ptr<TwitterKit> kit;
@@ -45,7 +45,7 @@ TwitterKit &TwitterKit::shared()
 
 std::shared_ptr<TwitterKit> TwitterKit::sharedPointer()
 {
-    std::lock_guard lock(g_sharedMutex);
+    std::lock_guard lock(g_sharedKitMutex);
     std::shared_ptr<TwitterKit> &slot = sharedSlot();
     if (!slot)
         slot = std::make_shared<TwitterKit>();
@@ -54,7 +54,7 @@ std::shared_ptr<TwitterKit> TwitterKit::sharedPointer()
 
 std::shared_ptr<TwitterKit> TwitterKit::install(std::shared_ptr<TwitterKit> kit)
 {
-    std::lock_guard lock(g_sharedMutex);
+    std::lock_guard lock(g_sharedKitMutex);
     std::shared_ptr<TwitterKit> previous = std::move(sharedSlot());
     sharedSlot() = std::move(kit);
     return previous;

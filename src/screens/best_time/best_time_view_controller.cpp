@@ -14,8 +14,8 @@ namespace uik = platform::uik;
 
 namespace {
 
-constexpr qreal margin = 8;
-constexpr qreal gap = 12;
+constexpr qreal bestTimeMargin = 8;
+constexpr qreal bestTimeGap = 12;
 /// The hour grid shows at least this many rows at once.
 constexpr int leastHourRowsOnView = 8;
 
@@ -82,20 +82,20 @@ void BestTimeViewController::viewDidLayoutSubviews()
     if (!m_scrollView || !m_textLabel || !m_legendView || !m_dayPartTableView || !m_timeTableView)
         return;
     const QSizeF size = view()->bounds().size();
-    const qreal width = size.width() - 2 * margin;
+    const qreal width = size.width() - 2 * bestTimeMargin;
     m_scrollView->setFrame(view()->bounds());
     const qreal textHeight = std::max<qreal>(44, m_textLabel->sizeThatFits(QSizeF(width, 1000)).height());
-    m_textLabel->setFrame(QRectF(margin, gap, width, textHeight));
-    qreal y = gap + textHeight + gap;
-    m_legendView->setFrame(QRectF(margin, y, width, BestTimeModel::rowHeight));
-    y += BestTimeModel::rowHeight + gap;
-    m_dayPartTableView->setFrame(QRectF(margin, y, width, gridHeight(5)));
-    y += gridHeight(5) + gap;
+    m_textLabel->setFrame(QRectF(bestTimeMargin, bestTimeGap, width, textHeight));
+    qreal y = bestTimeGap + textHeight + bestTimeGap;
+    m_legendView->setFrame(QRectF(bestTimeMargin, y, width, BestTimeModel::rowHeight));
+    y += BestTimeModel::rowHeight + bestTimeGap;
+    m_dayPartTableView->setFrame(QRectF(bestTimeMargin, y, width, gridHeight(5)));
+    y += gridHeight(5) + bestTimeGap;
     // The hour grid takes the rest of the screen and scrolls under its frozen header.
-    const qreal hours = std::clamp(size.height() - y - margin, gridHeight(leastHourRowsOnView),
+    const qreal hours = std::clamp(size.height() - y - bestTimeMargin, gridHeight(leastHourRowsOnView),
                                    gridHeight(BestTimeModel::hourGridRows));
-    m_timeTableView->setFrame(QRectF(margin, y, width, hours));
-    m_scrollView->setContentSize(QSizeF(size.width(), y + hours + margin));
+    m_timeTableView->setFrame(QRectF(bestTimeMargin, y, width, hours));
+    m_scrollView->setContentSize(QSizeF(size.width(), y + hours + bestTimeMargin));
 }
 
 void BestTimeViewController::viewDidAppear(bool animated)

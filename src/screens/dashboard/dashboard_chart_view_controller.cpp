@@ -11,7 +11,7 @@ namespace velmorant {
 namespace uik = platform::uik;
 
 namespace {
-constexpr qreal kMargin = 10;
+constexpr qreal kChartMargin = 10;
 }
 
 void DashboardChartViewController::loadView()
@@ -19,7 +19,8 @@ void DashboardChartViewController::loadView()
     BaseViewController::loadView();
     uik::UIView *root = view();
     root->setBackgroundColor(Qt::white);
-    m_chartView = new uik::ChartView(root->bounds().adjusted(kMargin, kMargin, -kMargin, -kMargin));
+    m_chartView = new uik::ChartView(
+        root->bounds().adjusted(kChartMargin, kChartMargin, -kChartMargin, -kChartMargin));
     m_chartView->setAutoresizingMask(uik::UIView::flexibleWidth | uik::UIView::flexibleHeight);
     root->addSubview(m_chartView);
 }

@@ -29,7 +29,7 @@ void noInteraction(uik::ChartView &chart)
     chart.setPinchZoomEnabled(false);
 }
 
-QString text(const char *key)
+QString chartText(const char *key)
 {
     return Utils::getLocalizedString(QString::fromLatin1(key));
 }
@@ -185,10 +185,10 @@ void DashboardCharts::showContentItemsChart(ChartView &chart, int days, qint32 p
             stack.append(double(buckets[day].typeCounts[std::size_t(part.measure)]));
         bars.entries.append(uik::ChartEntry(double(day), stack));
     }
-    const QString labels[]
-        = {text(platform == 3 ? "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS_TWITTER"
-                              : "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS"),
-           text("DASHBOARD_CONTENT_ITEMS_LEGEND_PHOTOS"), text("DASHBOARD_CONTENT_ITEMS_LEGEND_VIDEOS")};
+    const QString labels[] = {chartText(platform == 3 ? "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS_TWITTER"
+                                                      : "DASHBOARD_CONTENT_ITEMS_LEGEND_POSTS"),
+                              chartText("DASHBOARD_CONTENT_ITEMS_LEGEND_PHOTOS"),
+                              chartText("DASHBOARD_CONTENT_ITEMS_LEGEND_VIDEOS")};
     bars.colors.clear();
     for (const series::SeriesPart &part : parts) {
         bars.stackLabels.append(labels[part.measure]);
@@ -220,9 +220,9 @@ void DashboardCharts::showEngagementChart(ChartView &chart, int days, qint32 pla
     const QList<series::DayBucket> buckets
         = dayBuckets(manager, dates, dates.isEmpty() ? QDateTime() : Calendar::startOfDay(dates.last(), 1));
     const QString labels[]
-        = {text("DASHBOARD_ENGAGEMENT_LEGEND_LIKES"), text("DASHBOARD_ENGAGEMENT_LEGEND_COMMENTS"),
-           text(platform == 3 ? "DASHBOARD_ENGAGEMENT_LEGEND_SHARES_TWITTER"
-                              : "DASHBOARD_ENGAGEMENT_LEGEND_SHARES")};
+        = {chartText("DASHBOARD_ENGAGEMENT_LEGEND_LIKES"), chartText("DASHBOARD_ENGAGEMENT_LEGEND_COMMENTS"),
+           chartText(platform == 3 ? "DASHBOARD_ENGAGEMENT_LEGEND_SHARES_TWITTER"
+                                   : "DASHBOARD_ENGAGEMENT_LEGEND_SHARES")};
     QList<uik::ChartDataSet> lines;
     for (const series::SeriesPart &part : series::engagementParts(platform)) {
         uik::ChartDataSet line;

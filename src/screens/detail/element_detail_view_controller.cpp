@@ -55,11 +55,6 @@ constexpr qreal kHeaderBottom = kMargin + kPictureSide + kSpacing;
 // A narrower picture is not worth the room it would take above the texts.
 constexpr qreal kMinimumPhotoWidth = 100;
 
-QString localized(const QString &key)
-{
-    return getLocalizedString(key);
-}
-
 bool isEmpty(const std::optional<QString> &text)
 {
     return !text || text->isEmpty();
@@ -82,11 +77,6 @@ uik::UITextView *makeReadOnlyTextView(const uik::UIFont &font)
     view->setTextContainerInset(uik::EdgeInsets {8, 0, 8, 0});
     view->setHidden(true);
     return view;
-}
-
-uik::UIFont font(const QString &name, qreal size)
-{
-    return uik::UIFont::named(name, size).value_or(uik::UIFont::systemFont(size));
 }
 
 /// Places a view at `top` with the height its text needs at the width, or with no height when hidden;
@@ -136,22 +126,22 @@ void ElementDetailViewController::loadView()
     m_profilePictureImage->setContentMode(uik::ContentMode::scaleAspectFill);
 
     m_nameLabel = new uik::UILabel();
-    m_nameLabel->setFont(font(AppUI::fontNameBold(), 15));
+    m_nameLabel->setFont(AppUI::font(AppUI::fontNameBold(), 15));
     m_sourceLabel = new uik::UILabel();
-    m_sourceLabel->setFont(font(AppUI::fontNameStandard(), 13));
+    m_sourceLabel->setFont(AppUI::font(AppUI::fontNameStandard(), 13));
     m_sourceLabel->setTextColor(AppUI::textHighlightedColor());
     m_sourceLabel->setHidden(true);
     m_datetimeLabel = new uik::UILabel();
-    m_datetimeLabel->setFont(font(AppUI::fontNameLight(), 13));
+    m_datetimeLabel->setFont(AppUI::font(AppUI::fontNameLight(), 13));
     m_datetimeLabel->setTextColor(Qt::darkGray);
 
     m_descriptionLabel = new uik::UILabel();
-    m_descriptionLabel->setFont(font(AppUI::fontNameStandard(), 14));
+    m_descriptionLabel->setFont(AppUI::font(AppUI::fontNameStandard(), 14));
     m_descriptionLabel->setTextColor(Qt::darkGray);
     m_descriptionLabel->setNumberOfLines(0);
     m_descriptionLabel->setHidden(true);
 
-    m_messageTextView = makeReadOnlyTextView(font(AppUI::fontNameStandard(), 16));
+    m_messageTextView = makeReadOnlyTextView(AppUI::font(AppUI::fontNameStandard(), 16));
 
     m_imageView = new uik::UIImageView();
     m_imageView->setContentMode(uik::ContentMode::scaleAspectFill);
@@ -159,11 +149,11 @@ void ElementDetailViewController::loadView()
     m_imageView->setHidden(true);
 
     m_attachmentTitleLabel = new uik::UILabel();
-    m_attachmentTitleLabel->setFont(font(AppUI::fontNameBold(), 15));
+    m_attachmentTitleLabel->setFont(AppUI::font(AppUI::fontNameBold(), 15));
     m_attachmentTitleLabel->setNumberOfLines(0);
     m_attachmentTitleLabel->setHidden(true);
-    m_attachmentDescriptionTextView = makeReadOnlyTextView(font(AppUI::fontNameStandard(), 14));
-    m_attachmentCaptionTextView = makeReadOnlyTextView(font(AppUI::fontNameLight(), 12));
+    m_attachmentDescriptionTextView = makeReadOnlyTextView(AppUI::font(AppUI::fontNameStandard(), 14));
+    m_attachmentCaptionTextView = makeReadOnlyTextView(AppUI::font(AppUI::fontNameLight(), 12));
 
     for (uik::UIView *subview : std::initializer_list<uik::UIView *> {
              m_profilePictureImage, m_nameLabel, m_sourceLabel, m_datetimeLabel, m_descriptionLabel,
@@ -188,7 +178,7 @@ void ElementDetailViewController::loadView()
 void ElementDetailViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
-    m_openLinkButton->setTitle(localized(QStringLiteral("ELEMENT_DETAIL_OPEN_LINK_BUTTON")));
+    m_openLinkButton->setTitle(getLocalizedString(QStringLiteral("ELEMENT_DETAIL_OPEN_LINK_BUTTON")));
 
     std::optional<Profile> actor;
     std::optional<Profile> target;
@@ -268,8 +258,9 @@ void ElementDetailViewController::fillMessage(const QStringList &tagNames)
 {
     QString message = m_element.text.value_or(QString());
     if (!tagNames.isEmpty()) {
-        const QString tagLine = platform::formatLocalized(
-            localized(QStringLiteral("ELEMENT_DETAIL_TAG_WITH_TEXT")), {tagNames.join(QStringLiteral(", "))});
+        const QString tagLine
+            = platform::formatLocalized(getLocalizedString(QStringLiteral("ELEMENT_DETAIL_TAG_WITH_TEXT")),
+                                        {tagNames.join(QStringLiteral(", "))});
         message = message.isEmpty() ? tagLine : message + QStringLiteral("\n\n") + tagLine;
     }
     if (message.isEmpty())

@@ -7,7 +7,7 @@ namespace velmorant {
 namespace uik = platform::uik;
 
 namespace {
-constexpr qreal margin = 12;
+constexpr qreal cellMargin = 12;
 constexpr qreal dateTop = 10;
 constexpr qreal dateHeight = 16;
 constexpr qreal messageTop = 30;
@@ -51,8 +51,8 @@ void UserDetailCollectionViewCellTwitter::layoutSubviews()
 {
     UICollectionViewCell::layoutSubviews();
     const qreal width = bounds().width();
-    m_datetimeLabel->setFrame(QRectF(margin, dateTop, width - 2 * margin, dateHeight));
-    m_messageLabel->setFrame(QRectF(margin, messageTop, width - 2 * margin, photoTop - messageTop));
+    m_datetimeLabel->setFrame(QRectF(cellMargin, dateTop, width - 2 * cellMargin, dateHeight));
+    m_messageLabel->setFrame(QRectF(cellMargin, messageTop, width - 2 * cellMargin, photoTop - messageTop));
     m_photoImage->setFrame(QRectF(0, photoTop, width, m_photoImageHeight));
     const QSizeF spinner = m_photoActivityIndicator->intrinsicContentSize();
     m_photoActivityIndicator->setFrame(QRectF(QPointF((width - spinner.width()) / 2,

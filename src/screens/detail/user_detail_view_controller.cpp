@@ -35,9 +35,9 @@ constexpr qint32 InstagramPlatform = 2;
 constexpr qint32 TwitterPlatform = 3;
 
 // Layout of the screen's content, in points.
-constexpr qreal margin = 16;
-constexpr qreal pictureSide = 80;
-constexpr qreal dataTop = margin + pictureSide + 12;
+constexpr qreal detailMargin = 16;
+constexpr qreal detailPictureSide = 80;
+constexpr qreal dataTop = detailMargin + detailPictureSide + 12;
 constexpr qreal dataHeight = 48;
 constexpr qreal relationshipTop = dataTop + dataHeight + 4;
 constexpr qreal relationshipHeight = 20;
@@ -47,17 +47,12 @@ constexpr qreal listTitleTop = buttonViewTop + buttonViewHeight + 4;
 constexpr qreal listTitleHeight = 24;
 constexpr qreal listTop = listTitleTop + listTitleHeight + 4;
 
-QString text(const QString &key)
-{
-    return Utils::getLocalizedString(key);
-}
-
 QString number(const std::optional<qint64> &value)
 {
     return platform::formatLocalized(QStringLiteral("%@"), {QString::number(value.value_or(0))});
 }
 
-uik::UILabel *label(qreal fontSize, bool bold, Qt::Alignment alignment = Qt::AlignLeft)
+uik::UILabel *detailLabel(qreal fontSize, bool bold, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto *result = new uik::UILabel();
     result->setFont(AppUI::font(bold ? AppUI::fontNameBold() : AppUI::fontNameStandard(), fontSize));
@@ -80,30 +75,31 @@ void UserDetailViewController::loadView()
     m_contentView = new uik::UIView();
     m_detailScrollView->addSubview(m_contentView);
 
-    m_profilePictureImageView = new uik::UIImageView(QRectF(margin, margin, pictureSide, pictureSide));
+    m_profilePictureImageView
+        = new uik::UIImageView(QRectF(detailMargin, detailMargin, detailPictureSide, detailPictureSide));
     m_profilePictureImageView->setContentMode(uik::ContentMode::scaleAspectFill);
     m_profilePictureImageView->setClipsToBounds(true);
-    m_nameLabel = label(18, true);
-    m_usernameLabel = label(14, false);
+    m_nameLabel = detailLabel(18, true);
+    m_usernameLabel = detailLabel(14, false);
     m_activityIndicator = new uik::UIActivityIndicatorView(uik::UIActivityIndicatorView::Style::large);
 
     m_profileDataView = new uik::UIView();
-    m_contentItemCountLabel = label(18, true, Qt::AlignHCenter);
-    m_contentItemCountTitleLabel = label(12, false, Qt::AlignHCenter);
-    m_followingLabel = label(18, true, Qt::AlignHCenter);
-    m_followingTitleLabel = label(12, false, Qt::AlignHCenter);
-    m_followersLabel = label(18, true, Qt::AlignHCenter);
-    m_followersTitleLabel = label(12, false, Qt::AlignHCenter);
+    m_contentItemCountLabel = detailLabel(18, true, Qt::AlignHCenter);
+    m_contentItemCountTitleLabel = detailLabel(12, false, Qt::AlignHCenter);
+    m_followingLabel = detailLabel(18, true, Qt::AlignHCenter);
+    m_followingTitleLabel = detailLabel(12, false, Qt::AlignHCenter);
+    m_followersLabel = detailLabel(18, true, Qt::AlignHCenter);
+    m_followersTitleLabel = detailLabel(12, false, Qt::AlignHCenter);
     for (uik::UILabel *each : {m_contentItemCountLabel, m_contentItemCountTitleLabel, m_followingLabel,
                                m_followingTitleLabel, m_followersLabel, m_followersTitleLabel})
         m_profileDataView->addSubview(each);
 
-    m_relationshipLabel = label(13, false, Qt::AlignHCenter);
+    m_relationshipLabel = detailLabel(13, false, Qt::AlignHCenter);
     m_relationshipLabel->setTextColor(AppUI::textHighlightedColor());
     m_relationshipButtonView = new uik::UIView();
     m_relationshipButton = new StyledButton();
     m_relationshipButtonView->addSubview(m_relationshipButton);
-    m_listTitleLabel = label(15, true);
+    m_listTitleLabel = detailLabel(15, true);
 
     uik::UICollectionViewFlowLayout layout;
     layout.minimumLineSpacing = 8;
@@ -150,7 +146,7 @@ void UserDetailViewController::viewDidLoad()
     m_profileDataView->setHidden(true);
     m_relationshipButtonView->setHidden(true);
     m_listTitleLabel->setHidden(true);
-    m_listTitleLabel->setText(text(QStringLiteral("USERDETAIL_COMMON_THINGS_TITLE")));
+    m_listTitleLabel->setText(Utils::getLocalizedString(QStringLiteral("USERDETAIL_COMMON_THINGS_TITLE")));
 }
 
 void UserDetailViewController::viewWillAppear(bool animated)
@@ -165,7 +161,7 @@ void UserDetailViewController::viewDidAppear(bool animated)
     BaseViewController::viewDidAppear(animated);
     if (profile.isPrivate.value_or(false)) {
         hideActivityIndicators();
-        m_listTitleLabel->setText(text(QStringLiteral("USERDETAIL_PRIVATE_ACCOUNT")));
+        m_listTitleLabel->setText(Utils::getLocalizedString(QStringLiteral("USERDETAIL_PRIVATE_ACCOUNT")));
         m_listTitleLabel->setHidden(false);
         return;
     }
@@ -182,27 +178,28 @@ void UserDetailViewController::viewDidLayoutSubviews()
     m_contentView->setFrame(QRectF(0, 0, width, contentHeight));
     m_detailScrollView->setContentSize(QSizeF(width, contentHeight));
 
-    const qreal textLeft = margin + pictureSide + 12;
-    m_nameLabel->setFrame(QRectF(textLeft, margin + 14, width - textLeft - margin, 24));
-    m_usernameLabel->setFrame(QRectF(textLeft, margin + 42, width - textLeft - margin, 20));
+    const qreal textLeft = detailMargin + detailPictureSide + 12;
+    m_nameLabel->setFrame(QRectF(textLeft, detailMargin + 14, width - textLeft - detailMargin, 24));
+    m_usernameLabel->setFrame(QRectF(textLeft, detailMargin + 42, width - textLeft - detailMargin, 20));
     const QSizeF spinner = m_activityIndicator->intrinsicContentSize();
     m_activityIndicator->setFrame(
         QRectF(QPointF((width - spinner.width()) / 2, dataTop + (dataHeight - spinner.height()) / 2), spinner));
 
     m_profileDataView->setFrame(QRectF(0, dataTop, width, dataHeight));
-    const qreal column = (width - 2 * margin) / 3;
+    const qreal column = (width - 2 * detailMargin) / 3;
     const std::pair<uik::UILabel *, uik::UILabel *> columns[] = {
         {m_contentItemCountLabel, m_contentItemCountTitleLabel},
         {m_followingLabel, m_followingTitleLabel},
         {m_followersLabel, m_followersTitleLabel}};
     for (int i = 0; i < 3; ++i) {
-        columns[i].first->setFrame(QRectF(margin + i * column, 2, column, 24));
-        columns[i].second->setFrame(QRectF(margin + i * column, 28, column, 16));
+        columns[i].first->setFrame(QRectF(detailMargin + i * column, 2, column, 24));
+        columns[i].second->setFrame(QRectF(detailMargin + i * column, 28, column, 16));
     }
-    m_relationshipLabel->setFrame(QRectF(margin, relationshipTop, width - 2 * margin, relationshipHeight));
+    m_relationshipLabel->setFrame(
+        QRectF(detailMargin, relationshipTop, width - 2 * detailMargin, relationshipHeight));
     m_relationshipButtonView->setFrame(QRectF(0, buttonViewTop, width, buttonViewHeight));
     m_relationshipButton->setFrame(QRectF((width - 180) / 2, 4, 180, 40));
-    m_listTitleLabel->setFrame(QRectF(margin, listTitleTop, width - 2 * margin, listTitleHeight));
+    m_listTitleLabel->setFrame(QRectF(detailMargin, listTitleTop, width - 2 * detailMargin, listTitleHeight));
     m_listCollectionView->setFrame(QRectF(0, listTop, width, contentHeight - listTop));
 }
 
@@ -257,11 +254,13 @@ void UserDetailViewController::retrieveUserDataWitnContentNeeded(bool contentNee
             switch (ProfileOperations::accountState(error)) {
             case ProfileOperations::AccountState::deleted:
                 self->m_nameLabel->setHidden(true);
-                self->m_usernameLabel->setText(text(QStringLiteral("USERDETAIL_DELETED_USER")));
+                self->m_usernameLabel->setText(
+                    Utils::getLocalizedString(QStringLiteral("USERDETAIL_DELETED_USER")));
                 return;
             case ProfileOperations::AccountState::suspended:
                 self->m_nameLabel->setHidden(true);
-                self->m_usernameLabel->setText(text(QStringLiteral("USERDETAIL_SUSPENDED_USER")));
+                self->m_usernameLabel->setText(
+                    Utils::getLocalizedString(QStringLiteral("USERDETAIL_SUSPENDED_USER")));
                 return;
             case ProfileOperations::AccountState::available:
                 break;
@@ -284,9 +283,10 @@ void UserDetailViewController::retrieveUserDataWitnContentNeeded(bool contentNee
 
 void UserDetailViewController::showCounts()
 {
-    m_contentItemCountTitleLabel->setText(text(QStringLiteral("USERDETAIL_CONTENTITEM_COUNT_TWITTER")));
-    m_followingTitleLabel->setText(text(QStringLiteral("USERDETAIL_FOLLOWING_COUNT")));
-    m_followersTitleLabel->setText(text(QStringLiteral("USERDETAIL_FOLLOWERS_COUNT")));
+    m_contentItemCountTitleLabel->setText(
+        Utils::getLocalizedString(QStringLiteral("USERDETAIL_CONTENTITEM_COUNT_TWITTER")));
+    m_followingTitleLabel->setText(Utils::getLocalizedString(QStringLiteral("USERDETAIL_FOLLOWING_COUNT")));
+    m_followersTitleLabel->setText(Utils::getLocalizedString(QStringLiteral("USERDETAIL_FOLLOWERS_COUNT")));
     m_contentItemCountLabel->setText(number(profile.contentItemCount));
     m_followingLabel->setText(number(profile.followingCount));
     m_followersLabel->setText(number(profile.followerCount));
@@ -309,12 +309,15 @@ void UserDetailViewController::relationshipRefreshed(const OptionalError &error,
         m_outgoingRelationshipExists = profile.isFollowedBy(referenceProfile, context);
     });
     // An account that stopped following the user since the last refresh must not keep the line.
-    m_relationshipLabel->setText(followsUser ? text(QStringLiteral("USERDETAIL_INCOMING_RELATIONSHIP")) : QString());
+    m_relationshipLabel->setText(
+        followsUser ? Utils::getLocalizedString(QStringLiteral("USERDETAIL_INCOMING_RELATIONSHIP"))
+                    : QString());
     if (m_outgoingRelationshipExists) {
-        m_relationshipButton->setTitle(text(QStringLiteral("USERDETAIL_UNFOLLOW_BUTTON")));
+        m_relationshipButton->setTitle(
+            Utils::getLocalizedString(QStringLiteral("USERDETAIL_UNFOLLOW_BUTTON")));
         m_relationshipButton->setButtonStyle(QStringLiteral("variant"));
     } else {
-        m_relationshipButton->setTitle(text(QStringLiteral("USERDETAIL_FOLLOW_BUTTON")));
+        m_relationshipButton->setTitle(Utils::getLocalizedString(QStringLiteral("USERDETAIL_FOLLOW_BUTTON")));
         m_relationshipButton->setButtonStyle(QStringLiteral("standard"));
     }
     m_relationshipButtonView->setHidden(false);

@@ -28,11 +28,6 @@ namespace {
 
 const QString ProfileDetailSegue = QStringLiteral("showProfileDetail");
 
-bool isPad()
-{
-    return uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad;
-}
-
 struct ChangeNote
 {
     QString key;
@@ -122,7 +117,7 @@ void RelationshipViewController::listLoaded(std::optional<QList<Relationship>> r
     m_relationships = std::move(rows);
     m_currentRelationshipCount = total;
     m_tableView->reloadData();
-    if (isPad() && !m_tableView->indexPathForSelectedRow() && !m_relationships->isEmpty()) {
+    if (AppUI::isPad() && !m_tableView->indexPathForSelectedRow() && !m_relationships->isEmpty()) {
         m_tableView->selectRow(uik::IndexPath {0, 0}, false, uik::UITableView::ScrollPosition::none);
         openProfileDetail(0);
     }
@@ -264,7 +259,7 @@ void RelationshipViewController::openProfileDetail(qint64 row)
 {
     if (!m_relationships || m_relationships->isEmpty())
         return;
-    if (!isPad()) {
+    if (!AppUI::isPad()) {
         performSegue(ProfileDetailSegue, shared_from_this());
         m_tableView->deselectRow(uik::IndexPath {0, row}, true);
         return;

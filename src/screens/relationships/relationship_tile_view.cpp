@@ -12,7 +12,7 @@ namespace uik = platform::uik;
 namespace {
 
 constexpr qreal padding = 8;
-constexpr qreal titleHeight = 18;
+constexpr qreal tileTitleHeight = 18;
 constexpr qreal valueHeight = 26;
 constexpr qreal variationHeight = 16;
 constexpr qreal buttonHeight = 22;
@@ -66,8 +66,8 @@ void RelationshipTileView::layoutSubviews()
     m_background->setFrame(box);
     const qreal width = box.width() - 2 * padding;
     qreal y = padding;
-    m_title->setFrame(QRectF(padding, y, width, titleHeight));
-    y += titleHeight;
+    m_title->setFrame(QRectF(padding, y, width, tileTitleHeight));
+    y += tileTitleHeight;
     m_value->setFrame(QRectF(padding, y, width, valueHeight));
     y += valueHeight;
     if (m_variation)

@@ -32,7 +32,7 @@ namespace texts = relationship_texts;
 namespace {
 
 // Layout, in points.
-constexpr qreal margin = 12;
+constexpr qreal screenMargin = 12;
 constexpr qreal segmentTop = 8;
 constexpr qreal segmentHeight = 30;
 constexpr qreal tileGap = 8;
@@ -54,11 +54,6 @@ NoResultsTableViewCell *makeNoResultsCell()
     cell->setNoResultsLabel(label);
     cell->setSelectionStyle(uik::UITableViewCell::SelectionStyle::none);
     return cell;
-}
-
-bool isPad()
-{
-    return uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad;
 }
 
 } // namespace
@@ -139,7 +134,7 @@ void RelationshipViewController::loadView()
              m_timeFrameSegmentControl, m_allView, m_newView, m_recoveredView, m_lostView, m_titleLabel,
              m_tableView, m_footerView, m_detailView})
         root->addSubview(each);
-    m_detailView->setHidden(!isPad());
+    m_detailView->setHidden(!AppUI::isPad());
     setView(root);
 }
 
@@ -149,7 +144,7 @@ void RelationshipViewController::viewDidLoad()
     uik::UIView &root = *view();
     root.setBackgroundColor(QColor(0xf2, 0xf5, 0xf9));
     m_tableView->setBackgroundColor(root.backgroundColor());
-    if (isPad())
+    if (AppUI::isPad())
         m_detailView->setBackgroundColor(root.backgroundColor());
     m_tableView->setShowsSeparators(false);
 
@@ -224,18 +219,18 @@ void RelationshipViewController::viewWillAppear(bool animated)
 void RelationshipViewController::viewDidLayoutSubviews()
 {
     const QRectF box = view()->bounds();
-    const qreal listWidth = isPad() ? std::floor(box.width() * padListWidthFraction) : box.width();
-    const qreal innerWidth = listWidth - 2 * margin;
-    m_timeFrameSegmentControl->setFrame(QRectF(margin, segmentTop, innerWidth, segmentHeight));
+    const qreal listWidth = AppUI::isPad() ? std::floor(box.width() * padListWidthFraction) : box.width();
+    const qreal innerWidth = listWidth - 2 * screenMargin;
+    m_timeFrameSegmentControl->setFrame(QRectF(screenMargin, segmentTop, innerWidth, segmentHeight));
     const qreal tileWidth = (innerWidth - tileGap) / 2;
     const qreal tilesTop = segmentTop + segmentHeight + tileGap;
-    m_allView->setFrame(QRectF(margin, tilesTop, tileWidth, tileHeight));
-    m_newView->setFrame(QRectF(margin + tileWidth + tileGap, tilesTop, tileWidth, tileHeight));
-    m_recoveredView->setFrame(QRectF(margin, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
+    m_allView->setFrame(QRectF(screenMargin, tilesTop, tileWidth, tileHeight));
+    m_newView->setFrame(QRectF(screenMargin + tileWidth + tileGap, tilesTop, tileWidth, tileHeight));
+    m_recoveredView->setFrame(QRectF(screenMargin, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
     m_lostView->setFrame(
-        QRectF(margin + tileWidth + tileGap, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
+        QRectF(screenMargin + tileWidth + tileGap, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
     const qreal titleTop = tilesTop + 2 * tileHeight + 2 * tileGap;
-    m_titleLabel->setFrame(QRectF(margin, titleTop, innerWidth, titleHeight));
+    m_titleLabel->setFrame(QRectF(screenMargin, titleTop, innerWidth, titleHeight));
     const qreal tableTop = titleTop + titleHeight + 4;
     const QRectF table(0, tableTop, listWidth, std::max<qreal>(0, box.height() - tableTop));
     m_tableView->setFrame(table);

@@ -13,7 +13,7 @@ namespace uik = platform::uik;
 
 namespace {
 
-constexpr qreal kMargin = 15;
+constexpr qreal kCellMargin = 15;
 constexpr qreal kHeaderTop = 10;
 constexpr qreal kTextTop = 56;
 constexpr qreal kCountsHeight = 20;
@@ -185,33 +185,35 @@ void ContentItemsTableViewCell::layoutSubviews()
     const qreal height = contentView()->bounds().height();
     const qreal leading = m_isActorVisible ? 60 : 0;
 
-    m_profilePictureImage->setFrame(QRectF(kMargin, kTextTop, 40, 40));
+    m_profilePictureImage->setFrame(QRectF(kCellMargin, kTextTop, 40, 40));
     m_profilePictureButton->setFrame(m_profilePictureImage->frame());
-    m_nameLabel->setFrame(QRectF(kMargin + leading, kTextTop - 18, width - 2 * kMargin - leading, 16));
+    m_nameLabel->setFrame(
+        QRectF(kCellMargin + leading, kTextTop - 18, width - 2 * kCellMargin - leading, 16));
 
-    m_rankLabel->setFrame(QRectF(kMargin, kHeaderTop, 70, 28));
-    m_rankingGapIcon->setFrame(QRectF(kMargin, kHeaderTop + 30, 12, 12));
-    m_rankingGapLabel->setFrame(QRectF(kMargin + 16, kHeaderTop + 28, fanBarLeft - kMargin - 16, 16));
+    m_rankLabel->setFrame(QRectF(kCellMargin, kHeaderTop, 70, 28));
+    m_rankingGapIcon->setFrame(QRectF(kCellMargin, kHeaderTop + 30, 12, 12));
+    m_rankingGapLabel->setFrame(QRectF(kCellMargin + 16, kHeaderTop + 28, fanBarLeft - kCellMargin - 16, 16));
     setFanBarWidth(m_fanBarImageWidth->constant);
 
     const qreal dateTop = kHeaderTop + 28;
-    const qreal dateWidth = width - fanBarLeft - kMargin;
+    const qreal dateWidth = width - fanBarLeft - kCellMargin;
     m_sourceLabel->setFrame(QRectF(fanBarLeft, dateTop, dateWidth, 16));
     m_datetime->setFrame(QRectF(fanBarLeft, dateTop, dateWidth, 16));
 
     const qreal countsTop = height - kCountsHeight - 8;
     if (m_contentType == 0) {
         // Three lines fill the room, so a short text followed by its line breaks starts at the top.
-        m_messageLabel->setFrame(QRectF(kMargin + leading, kTextTop, width - 2 * kMargin - leading,
-                                        countsTop - kTextTop));
+        m_messageLabel->setFrame(
+            QRectF(kCellMargin + leading, kTextTop, width - 2 * kCellMargin - leading, countsTop - kTextTop));
     } else {
-        const QRectF photo(kMargin + leading, kTextTop, width - 2 * kMargin - leading, height - kTextTop - 4);
+        const QRectF photo(kCellMargin + leading, kTextTop, width - 2 * kCellMargin - leading,
+                           height - kTextTop - 4);
         m_photoImage->setFrame(photo);
         m_playVideoButtonImage->setFrame(QRectF(photo.center() - QPointF(22, 22), QSizeF(44, 44)));
         m_photoActivityIndicator->setFrame(QRectF(photo.center() - QPointF(10, 10), QSizeF(20, 20)));
         m_messageLabel->setFrame(QRectF(photo.left() + 8, countsTop - 20, photo.width() - 16, 18));
     }
-    qreal x = kMargin + leading + (m_contentType == 0 ? 0 : 8);
+    qreal x = kCellMargin + leading + (m_contentType == 0 ? 0 : 8);
     for (auto [icon, count] : {std::pair {m_likeCountIcon, m_likeCountLabel},
                                std::pair {m_commentCountIcon, m_commentCountLabel},
                                std::pair {m_shareCountIcon, m_shareCountLabel}}) {
@@ -257,8 +259,8 @@ void ContentItemsNoResultsTableViewCell::layoutSubviews()
 {
     uik::UITableViewCell::layoutSubviews();
     const QRectF bounds = contentView()->bounds();
-    m_noResultsLabel->setFrame(QRectF(kMargin, 20, bounds.width() - 2 * kMargin, 80));
-    m_noResultsButton->setFrame(QRectF(kMargin, 104, bounds.width() - 2 * kMargin, 44));
+    m_noResultsLabel->setFrame(QRectF(kCellMargin, 20, bounds.width() - 2 * kCellMargin, 80));
+    m_noResultsButton->setFrame(QRectF(kCellMargin, 104, bounds.width() - 2 * kCellMargin, 44));
 }
 
 } // namespace velmorant

@@ -48,21 +48,6 @@ constexpr qreal kFacetRowHeight = 44;
 constexpr qreal kTopButtonsHeight = 44;
 constexpr qreal kSearchStackTop = 8;
 
-QString localized(const QString &key)
-{
-    return getLocalizedString(key);
-}
-
-uik::UIFont font(const QString &name, qreal size)
-{
-    return uik::UIFont::named(name, size).value_or(uik::UIFont::systemFont(size));
-}
-
-bool isPad()
-{
-    return uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad;
-}
-
 std::shared_ptr<ContentItemManager> sharedManager()
 {
     // The manager lives as long as the app; the screen only borrows it.
@@ -110,7 +95,7 @@ ContentItemsViewController::ContentItemsViewController(std::shared_ptr<ContentIt
 {
     setName(kName);
     setTopElementManager(m_manager);
-    m_fanBarMaxWitdh = top_posts::fanBarMaxWidth(isPad(), uik::UIScreen::bounds().width());
+    m_fanBarMaxWitdh = top_posts::fanBarMaxWidth(AppUI::isPad(), uik::UIScreen::bounds().width());
     m_pictureLoader = [](const QString &url, const QSizeF &size, PictureCompletion completion) {
         ImageHelper::sharedInstance().downloadWithURL(
             url, size, true, true,
@@ -140,7 +125,7 @@ void ContentItemsViewController::loadView()
         *control = new UISegmentedControlUnselectable({}, true);
         (*control)->setTintColor(Qt::white);
         // The selected segment is filled white: its picture takes the bar's colour.
-        (*control)->setTitleAttributes(font(AppUI::fontNameBold(), 13), Qt::white,
+        (*control)->setTitleAttributes(AppUI::font(AppUI::fontNameBold(), 13), Qt::white,
                                        AppUI::color(AppUI::PaletteColor::primary));
         (*control)->setHidden(true);
         m_filterView->addSubview(*control);
@@ -179,18 +164,18 @@ void ContentItemsViewController::loadView()
     m_sectionHeader->setHidden(true);
     root->addSubview(m_sectionHeader);
     m_titleLabel = new uik::UILabel();
-    m_titleLabel->setFont(font(AppUI::fontNameCondensedBold(), 15));
+    m_titleLabel->setFont(AppUI::font(AppUI::fontNameCondensedBold(), 15));
     m_titleLabel->setTextColor(Qt::darkGray);
     m_sectionHeader->addSubview(m_titleLabel);
     m_searchActiveStateLabel = new uik::UILabel();
-    m_searchActiveStateLabel->setFont(font(AppUI::fontNameBold(), 10));
+    m_searchActiveStateLabel->setFont(AppUI::font(AppUI::fontNameBold(), 10));
     m_searchActiveStateLabel->setTextColor(Qt::white);
     m_searchActiveStateLabel->setBackgroundColor(AppUI::textHighlightedColor());
     m_searchActiveStateLabel->setTextAlignment(Qt::AlignCenter);
     m_searchActiveStateLabel->setHidden(true);
     m_sectionHeader->addSubview(m_searchActiveStateLabel);
     m_searchButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    m_searchButton->setTitleFont(font(AppUI::fontNameBold(), 13));
+    m_searchButton->setTitleFont(AppUI::font(AppUI::fontNameBold(), 13));
     m_searchButton->setTitleColor(Qt::white);
     m_searchButton->setBackgroundColor(AppUI::textHighlightedColor());
     m_sectionHeader->addSubview(m_searchButton);
@@ -221,7 +206,7 @@ void ContentItemsViewController::buildSearchPanel()
     m_searchView->addSubview(m_topButtonsView);
     for (std::size_t i = 0; i < m_topButtons.size(); ++i) {
         auto *button = new uik::UIButton(uik::UIButton::ButtonType::custom);
-        button->setTitleFont(font(AppUI::fontNameBold(), 13));
+        button->setTitleFont(AppUI::font(AppUI::fontNameBold(), 13));
         button->setTitleColor(Qt::darkGray);
         button->setTitleColor(Qt::white, uik::UIControl::selected);
         button->setBackgroundColor(Qt::white);
@@ -264,15 +249,16 @@ void ContentItemsViewController::viewDidLoad()
                                  ->withRenderingMode(uik::UIImage::RenderingMode::alwaysTemplate));
     m_searchButton->setTintColor(Qt::white);
     m_searchButton->setImageEdgeInsets(uik::EdgeInsets {0, -12, 0, 0});
-    m_searchButton->setTitle(localized(QStringLiteral("CONTENT_ITEMS_SEARCH_BUTTON")));
-    m_searchActiveStateLabel->setText(localized(QStringLiteral("CONTENT_ITEMS_SEARCH_ACTIVE_LABEL")).toUpper());
+    m_searchButton->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_BUTTON")));
+    m_searchActiveStateLabel->setText(
+        getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_ACTIVE_LABEL")).toUpper());
     m_titleLabel->setText(TopPostsQuery::getListTitleWithStringKeyPart(QString(), qint32(platform)).value_or(QString()));
 
-    topLikedButton()->setTitle(localized(QStringLiteral("CONTENT_ITEMS_TOP_LIKED_BUTTON")));
-    topCommentedButton()->setTitle(localized(QStringLiteral("CONTENT_ITEMS_TOP_COMMENTED_BUTTON")));
-    topSharedButton()->setTitle(localized(platform == Platform::twitter
-                                              ? QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON_TWITTER")
-                                              : QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON")));
+    topLikedButton()->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_LIKED_BUTTON")));
+    topCommentedButton()->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_COMMENTED_BUTTON")));
+    topSharedButton()->setTitle(getLocalizedString(
+        platform == Platform::twitter ? QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON_TWITTER")
+                                      : QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON")));
     m_topButtonsView->setHidden(platform == Platform::instagram);
     topCommentedButton()->setHidden(platform == Platform::twitter);
     searchByAlbumView()->setHidden(platform != Platform::facebook);
@@ -282,7 +268,7 @@ void ContentItemsViewController::viewDidLoad()
     createPickers();
 
     uik::UITextField *field = textSearchTextField();
-    field->setPlaceholder(localized(QStringLiteral("CONTENT_ITEMS_SEARCH_TEXT")));
+    field->setPlaceholder(getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_TEXT")));
     field->setPlaceholderColor(Qt::darkGray);
     field->setClearButtonMode(uik::UITextField::ViewMode::always);
     field->addAction(uik::UIControl::editingChanged, [self](uik::UIControl &) {
@@ -375,8 +361,10 @@ void ContentItemsViewController::createPickers()
         if (m_facetRows[spec.facet].view->isHidden())
             continue;
         auto *picker = new PickerTextField(
-            m_facetRows[spec.facet].field, spec.type, localized(QString::fromLatin1(spec.placeholder)),
-            spec.noResults ? std::optional(localized(QString::fromLatin1(spec.noResults))) : std::nullopt,
+            m_facetRows[spec.facet].field, spec.type,
+            getLocalizedString(QString::fromLatin1(spec.placeholder)),
+            spec.noResults ? std::optional(getLocalizedString(QString::fromLatin1(spec.noResults)))
+                           : std::nullopt,
             QColor(Qt::darkGray));
         picker->setName(QString::fromLatin1(spec.name));
         if (spec.textProperty)
@@ -469,7 +457,7 @@ void ContentItemsViewController::viewWillAppear(bool animated)
         m_refreshControl->beginRefreshing();
         showLoadingScreen();
         checkLoginAndGetData();
-    } else if (modalViewShouldBeOpened() && !isPad()) {
+    } else if (modalViewShouldBeOpened() && !AppUI::isPad()) {
         openModalViewAfterDelay(6.0);
     }
 }
@@ -698,7 +686,7 @@ void ContentItemsViewController::reloadTableViewData(const QObject *sender)
                                                : QStringLiteral("CONTENT_ITEMS_TITLE_TOP_SHARED");
     m_titleLabel->setText(
         TopPostsQuery::getListTitleWithStringKeyPart(m_titleStringKey, qint32(platform)).value_or(QString())
-        + (suffix.isEmpty() ? QString() : localized(suffix)));
+        + (suffix.isEmpty() ? QString() : getLocalizedString(suffix)));
 
     const TopPostsSearch search = currentSearch();
     TopPostsFacets facets;
@@ -723,7 +711,8 @@ void ContentItemsViewController::reloadTableViewData(const QObject *sender)
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (anyPhoto && !defaults.value(kCollageTipKey).toBool()) {
         defaults.set(kCollageTipKey, true);
-        TipManager::showTipWithText(localized(QStringLiteral("CONTENT_ITEMS_COLLAGE_TIP")), view(), m_collageButton);
+        TipManager::showTipWithText(getLocalizedString(QStringLiteral("CONTENT_ITEMS_COLLAGE_TIP")), view(),
+                                    m_collageButton);
     }
 
     m_table->reloadData();
@@ -879,8 +868,8 @@ uik::UIView *ContentItemsViewController::viewForHeader(uik::UITableView &table, 
 std::optional<qreal> ContentItemsViewController::heightForRow(uik::UITableView &, const uik::IndexPath &indexPath)
 {
     if (m_result.isEmpty())
-        return top_posts::rowHeight(true, 0, isPad());
-    return top_posts::rowHeight(false, m_result.at(indexPath.row).contentItem.type, isPad());
+        return top_posts::rowHeight(true, 0, AppUI::isPad());
+    return top_posts::rowHeight(false, m_result.at(indexPath.row).contentItem.type, AppUI::isPad());
 }
 
 uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &table, const uik::IndexPath &indexPath)
@@ -889,8 +878,10 @@ uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &t
         auto *cell = static_cast<ContentItemsNoResultsTableViewCell *>(
             table.dequeueReusableCell(ContentItemsNoResultsTableViewCell::reuseIdentifier));
         const bool refreshing = m_refreshControl && m_refreshControl->isRefreshing();
-        cell->noResultsLabel()->setText(localized(top_posts::noResultsKey(refreshing, m_titleStringKey)));
-        cell->noResultsButton()->setTitle(localized(QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON")));
+        cell->noResultsLabel()->setText(
+            getLocalizedString(top_posts::noResultsKey(refreshing, m_titleStringKey)));
+        cell->noResultsButton()->setTitle(
+            getLocalizedString(QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON")));
         cell->noResultsButton()->setHidden(refreshing || arePermissionsGranted());
         if (cell->noResultsButton()->actionCount() == 0) {
             const auto self = weakSelf();

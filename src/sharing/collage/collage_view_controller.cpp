@@ -30,16 +30,11 @@ namespace uik = platform::uik;
 namespace {
 const QString kEventName = QStringLiteral("collage");
 const QString kCellIdentifier = QStringLiteral("CollageCollectionViewCell");
-constexpr qreal kSide = 10;
-constexpr qreal kGap = 8;
-constexpr qreal kStripHeight = 72;
+constexpr qreal kCollageSide = 10;
+constexpr qreal kCollageGap = 8;
+constexpr qreal kCollageStripHeight = 72;
 constexpr qreal kRowHeight = 36;
-constexpr qreal kButtonHeight = 44;
-
-QString localized(const QString &key)
-{
-    return Utils::getLocalizedString(key);
-}
+constexpr qreal kCollageButtonHeight = 44;
 
 /// The address of the item's photo in the store.
 std::optional<QString> storedPhotoAddress(const ContentItem &item)
@@ -139,7 +134,7 @@ void CollageViewController::loadView()
 
     uik::UICollectionViewFlowLayout layout;
     layout.scrollDirection = uik::UICollectionViewFlowLayout::ScrollDirection::horizontal;
-    layout.itemSize = QSizeF(kStripHeight, kStripHeight);
+    layout.itemSize = QSizeF(kCollageStripHeight, kCollageStripHeight);
     layout.minimumLineSpacing = 4;
     m_collagesCollectionViews = new uik::UICollectionView(QRectF(), layout);
     m_collagesCollectionViews->setBackgroundColor(Qt::transparent);
@@ -172,9 +167,10 @@ void CollageViewController::viewDidLoad()
 
     view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern")));
     m_automaticCollageSwitch->setTintColor(m_automaticCollageSwitch->onTintColor());
-    m_automaticCollageSwitchButton->setTitle(localized(QStringLiteral("COLLAGE_AUTOMATIC_BUTTON")));
-    m_publishButton->setTitle(localized(QStringLiteral("COLLAGE_PUBLISH_BUTTON_")
-                                        + platformDisplayName(m_platform).toUpper()));
+    m_automaticCollageSwitchButton->setTitle(
+        Utils::getLocalizedString(QStringLiteral("COLLAGE_AUTOMATIC_BUTTON")));
+    m_publishButton->setTitle(Utils::getLocalizedString(QStringLiteral("COLLAGE_PUBLISH_BUTTON_")
+                                                        + platformDisplayName(m_platform).toUpper()));
 
     m_collageView = new uik::UIView();
     m_collageView->setBackgroundColor(Qt::white);
@@ -236,18 +232,23 @@ void CollageViewController::viewDidLayoutSubviews()
 {
     BaseViewController::viewDidLayoutSubviews();
     const QRectF bounds = view()->bounds();
-    const qreal width = bounds.width() - 2 * kSide;
-    qreal bottom = bounds.height() - kSide;
-    m_publishButton->setFrame(QRectF(kSide, bottom - kButtonHeight, width, kButtonHeight));
-    bottom -= kButtonHeight + kGap;
+    const qreal width = bounds.width() - 2 * kCollageSide;
+    qreal bottom = bounds.height() - kCollageSide;
+    m_publishButton->setFrame(
+        QRectF(kCollageSide, bottom - kCollageButtonHeight, width, kCollageButtonHeight));
+    bottom -= kCollageButtonHeight + kCollageGap;
     const qreal switchWidth = 51;
-    m_automaticCollageSwitch->setFrame(QRectF(kSide, bottom - 31 - (kRowHeight - 31) / 2, switchWidth, 31));
-    m_automaticCollageSwitchButton->setFrame(
-        QRectF(kSide + switchWidth + kGap, bottom - kRowHeight, width - switchWidth - kGap, kRowHeight));
-    bottom -= kRowHeight + kGap;
-    m_collagesCollectionViews->setFrame(QRectF(0, bottom - kStripHeight, bounds.width(), kStripHeight));
-    bottom -= kStripHeight + kGap;
-    m_collageContainerView->setFrame(QRectF(kSide, kSide, width, std::max<qreal>(bottom - kSide, 0)));
+    m_automaticCollageSwitch->setFrame(
+        QRectF(kCollageSide, bottom - 31 - (kRowHeight - 31) / 2, switchWidth, 31));
+    m_automaticCollageSwitchButton->setFrame(QRectF(kCollageSide + switchWidth + kCollageGap,
+                                                    bottom - kRowHeight, width - switchWidth - kCollageGap,
+                                                    kRowHeight));
+    bottom -= kRowHeight + kCollageGap;
+    m_collagesCollectionViews->setFrame(
+        QRectF(0, bottom - kCollageStripHeight, bounds.width(), kCollageStripHeight));
+    bottom -= kCollageStripHeight + kCollageGap;
+    m_collageContainerView->setFrame(
+        QRectF(kCollageSide, kCollageSide, width, std::max<qreal>(bottom - kCollageSide, 0)));
 
     if (!m_currentCollage && !m_collages.isEmpty())
         showCollage(0);
@@ -364,7 +365,7 @@ void CollageViewController::onCollageElementTap(CollageElementView &tile)
 {
     m_currentElementView = &tile;
     auto browser = std::make_shared<PhotoBrowserViewController>(m_browserDelegate);
-    browser->setTitle(localized(QStringLiteral("COLLAGE_PHOTO_PICKER_TITLE")));
+    browser->setTitle(Utils::getLocalizedString(QStringLiteral("COLLAGE_PHOTO_PICKER_TITLE")));
     browser->enableGrid = true;
     browser->displayActionButton = false;
     browser->displaySelectionButtons = true;
@@ -400,9 +401,10 @@ QString CollageViewController::getMessage() const
 {
     const std::optional<platform::RemoteConfigValue> link
         = AppConfig::sharedInstance().getObjectForKey(QStringLiteral("publishMediaUrlPhoto"));
-    const QString source = localized(QStringLiteral("PublishMedia.Message.Source"))
+    const QString source = Utils::getLocalizedString(QStringLiteral("PublishMedia.Message.Source"))
                                .replace(QStringLiteral("%@"), link ? link->stringValue() : QString());
-    return QStringLiteral("%1 %2").arg(localized(QStringLiteral("COLLAGE_PUBLISH_MESSAGE_TWITTER")), source);
+    return QStringLiteral("%1 %2").arg(
+        Utils::getLocalizedString(QStringLiteral("COLLAGE_PUBLISH_MESSAGE_TWITTER")), source);
 }
 
 void CollageViewController::action()
@@ -454,9 +456,9 @@ void CollageViewController::presentPublication()
         return;
     modal->platform = m_platform;
     modal->targetProfile = m_targetProfile;
-    modal->titleText = localized(m_platform == Platform::twitter
-                                     ? QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON_TWITTER")
-                                     : QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON"));
+    modal->titleText = Utils::getLocalizedString(
+        m_platform == Platform::twitter ? QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON_TWITTER")
+                                        : QStringLiteral("COLLAGE_PREVIEW_PUBLISH_BUTTON"));
     modal->eventName = kEventName;
     modal->setPhoto(picture);
     if (m_platform == Platform::twitter) {

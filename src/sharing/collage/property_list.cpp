@@ -8,10 +8,10 @@ namespace velmorant::property_list {
 
 namespace {
 
-class Reader
+class PlistReader
 {
 public:
-    explicit Reader(const QByteArray &xml)
+    explicit PlistReader(const QByteArray &xml)
         : m_xml(xml)
     {
     }
@@ -139,7 +139,7 @@ private:
 
 PropertyListResult fromXml(const QByteArray &xml)
 {
-    return Reader(xml).read();
+    return PlistReader(xml).read();
 }
 
 PropertyListResult readFile(const QString &path)

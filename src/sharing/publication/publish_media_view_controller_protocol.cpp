@@ -27,7 +27,7 @@ QString messagePlaceholder()
 /// The progress bar's seconds to 80 % when the configuration gives no number.
 constexpr double defaultProgressMaxTime = 24;
 /// The bar creeps on its own up to this percentage and waits there for the outcome.
-constexpr qint64 creepingLimit = 80;
+constexpr qint64 creepingPercentLimit = 80;
 } // namespace
 
 PublishMediaViewControllerProtocol::PublishMediaViewControllerProtocol()
@@ -201,7 +201,7 @@ void PublishMediaViewControllerProtocol::progressAnimationFinished(qint64 target
         return;
     }
     const qint64 current = publishMediaProperties.publishProgressPercentage;
-    if (current >= 1 && current < creepingLimit)
+    if (current >= 1 && current < creepingPercentLimit)
         setPublishProgressPercentage(current + 1);
 }
 
@@ -252,7 +252,7 @@ bool PublishMediaViewControllerProtocol::publish(std::function<void(bool success
                                .value_or(defaultProgressMaxTime);
     // A photo goes four times faster than a video is made. The first step already takes this interval,
     // so every step is alike and the bar stands at 80 % after exactly the chosen time.
-    properties.publishProgressInterval = maxTime / double(creepingLimit) * (isVideo ? 1.0 : 0.25);
+    properties.publishProgressInterval = maxTime / double(creepingPercentLimit) * (isVideo ? 1.0 : 0.25);
     enableUserInteraction(false);
     setPublishProgressPercentage(1);
     if (publicationViews.publishButtonLoading)

@@ -38,18 +38,18 @@ namespace velmorant {
 namespace uik = platform::uik;
 
 namespace {
-constexpr qreal kPanelWidth = 320;
-constexpr qreal kSide = 16;
-constexpr qreal kTop = 44;
-constexpr qreal kGap = 10;
+constexpr qreal kPublishPanelWidth = 320;
+constexpr qreal kPublishSide = 16;
+constexpr qreal kPublishTop = 44;
+constexpr qreal kPublishGap = 10;
 constexpr qreal kTitleHeight = 24;
 constexpr qreal kPictureHeight = 220;
 constexpr qreal kSegmentsHeight = 29;
-constexpr qreal kStripHeight = 64;
+constexpr qreal kPublishStripHeight = 64;
 constexpr qreal kMessageHeight = 76;
 constexpr qreal kSwitchRowHeight = 31;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 16;
+constexpr qreal kPublishButtonHeight = 44;
+constexpr qreal kPublishBottom = 16;
 constexpr qreal kCounterHeight = 18;
 /// How often the video's time counter moves on.
 constexpr platform::Duration timeCounterInterval = std::chrono::milliseconds(500);
@@ -65,7 +65,7 @@ QString localized(const QString &key)
     return Utils::getLocalizedString(key);
 }
 
-QString messagePlaceholder()
+QString photoMessagePlaceholder()
 {
     return localized(QStringLiteral("PublishMedia.Message.Placeholder"));
 }
@@ -125,7 +125,7 @@ class PublishPhotoModalViewController::Panel final : public ModalView
 {
 public:
     Panel()
-        : ModalView(QRectF(0, 0, kPanelWidth, 560))
+        : ModalView(QRectF(0, 0, kPublishPanelWidth, 560))
     {
         setScaleToFill(false);
     }
@@ -150,19 +150,19 @@ public:
 
     qreal heightFor(qreal width) const
     {
-        qreal height = kTop + kTitleHeight + kGap + kPictureHeight + kGap;
+        qreal height = kPublishTop + kTitleHeight + kPublishGap + kPictureHeight + kPublishGap;
         if (!types->isHidden())
-            height += kSegmentsHeight + kGap;
+            height += kSegmentsHeight + kPublishGap;
         if (!strip->isHidden())
-            height += kStripHeight + kGap;
+            height += kPublishStripHeight + kPublishGap;
         if (!message->isHidden())
-            height += kMessageHeight + kGap;
+            height += kMessageHeight + kPublishGap;
         if (!tagsSwitch->isHidden())
-            height += kSwitchRowHeight + kGap;
-        height += kButtonHeight;
+            height += kSwitchRowHeight + kPublishGap;
+        height += kPublishButtonHeight;
         if (!notes->isHidden())
-            height += kGap + notes->sizeThatFits(QSizeF(width - 2 * kSide, 1000)).height();
-        return height + kBottom;
+            height += kPublishGap + notes->sizeThatFits(QSizeF(width - 2 * kPublishSide, 1000)).height();
+        return height + kPublishBottom;
     }
 
     void placeProgress()
@@ -175,41 +175,42 @@ protected:
     void layoutSubviews() override
     {
         ModalView::layoutSubviews();
-        const qreal inner = bounds().width() - 2 * kSide;
-        qreal y = kTop;
-        title->setFrame(QRectF(kSide, y, inner, kTitleHeight));
-        y += kTitleHeight + kGap;
-        picture->setFrame(QRectF(kSide, y, inner, kPictureHeight));
+        const qreal inner = bounds().width() - 2 * kPublishSide;
+        qreal y = kPublishTop;
+        title->setFrame(QRectF(kPublishSide, y, inner, kTitleHeight));
+        y += kTitleHeight + kPublishGap;
+        picture->setFrame(QRectF(kPublishSide, y, inner, kPictureHeight));
         video->setFrame(picture->frame());
         timeCounter->setFrame(QRectF(8, kPictureHeight - 8 - kCounterHeight, inner - 16, kCounterHeight));
-        y += kPictureHeight + kGap;
+        y += kPictureHeight + kPublishGap;
         if (!types->isHidden()) {
-            types->setFrame(QRectF(kSide, y, inner, kSegmentsHeight));
-            y += kSegmentsHeight + kGap;
+            types->setFrame(QRectF(kPublishSide, y, inner, kSegmentsHeight));
+            y += kSegmentsHeight + kPublishGap;
         }
         if (!strip->isHidden()) {
-            strip->setFrame(QRectF(kSide, y, inner, kStripHeight));
-            y += kStripHeight + kGap;
+            strip->setFrame(QRectF(kPublishSide, y, inner, kPublishStripHeight));
+            y += kPublishStripHeight + kPublishGap;
         }
         if (!message->isHidden()) {
-            messageBackground->setFrame(QRectF(kSide, y, inner, kMessageHeight));
-            message->setFrame(QRectF(kSide + 14, y + 4, inner - 22, kMessageHeight - 8));
-            y += kMessageHeight + kGap;
+            messageBackground->setFrame(QRectF(kPublishSide, y, inner, kMessageHeight));
+            message->setFrame(QRectF(kPublishSide + 14, y + 4, inner - 22, kMessageHeight - 8));
+            y += kMessageHeight + kPublishGap;
         }
         if (!tagsSwitch->isHidden()) {
-            tagsSwitch->setFrame(QRectF(kSide, y, 51, kSwitchRowHeight));
-            tagsLabel->setFrame(QRectF(kSide + 51 + kGap, y, inner - 51 - kGap, kSwitchRowHeight));
-            y += kSwitchRowHeight + kGap;
+            tagsSwitch->setFrame(QRectF(kPublishSide, y, 51, kSwitchRowHeight));
+            tagsLabel->setFrame(
+                QRectF(kPublishSide + 51 + kPublishGap, y, inner - 51 - kPublishGap, kSwitchRowHeight));
+            y += kSwitchRowHeight + kPublishGap;
         }
-        const QRectF buttonFrame(kSide, y, inner, kButtonHeight);
+        const QRectF buttonFrame(kPublishSide, y, inner, kPublishButtonHeight);
         button->setFrame(buttonFrame);
         loading->setFrame(buttonFrame);
         QRectF spin(QPointF(), spinner->intrinsicContentSize());
         spin.moveCenter(QPointF(buttonFrame.right() - 22, buttonFrame.center().y()));
         spinner->setFrame(spin);
         placeProgress();
-        y += kButtonHeight + kGap;
-        notes->setFrame(QRectF(kSide, y, inner, notes->sizeThatFits(QSizeF(inner, 1000)).height()));
+        y += kPublishButtonHeight + kPublishGap;
+        notes->setFrame(QRectF(kPublishSide, y, inner, notes->sizeThatFits(QSizeF(inner, 1000)).height()));
     }
 };
 
@@ -318,7 +319,7 @@ void PublishPhotoModalViewController::loadView()
     panel->types->setHidden(true);
     uik::UICollectionViewFlowLayout layout;
     layout.scrollDirection = uik::UICollectionViewFlowLayout::ScrollDirection::horizontal;
-    layout.itemSize = QSizeF(kStripHeight - 8, kStripHeight - 8);
+    layout.itemSize = QSizeF(kPublishStripHeight - 8, kPublishStripHeight - 8);
     layout.minimumLineSpacing = 6;
     panel->strip = new uik::UICollectionView(QRectF(), layout);
     panel->strip->setBackgroundColor(Qt::transparent);
@@ -331,7 +332,7 @@ void PublishPhotoModalViewController::loadView()
     panel->message->setBackgroundColor(Qt::transparent);
     panel->tagsSwitch = new uik::UISwitch();
     panel->tagsLabel = dialog_parts::darkPanelLabel(15);
-    panel->button = dialog_parts::primaryButton(kButtonHeight);
+    panel->button = dialog_parts::primaryButton(kPublishButtonHeight);
     panel->progress = new uik::UIView();
     panel->progress->setBackgroundColor(AppUI::textHighlightedColor());
     panel->progress->setUserInteractionEnabled(false);
@@ -379,7 +380,7 @@ void PublishPhotoModalViewController::viewDidLoad()
 
     if (const std::optional<uik::UIImage> background = uik::UIImage::named(QStringLiteral("TextViewBg")))
         m_messageBackgroundImageView->setImage(background->resizableImage(uik::EdgeInsets {0, 30, 0, 20}));
-    m_messageTextView->setText(message.value_or(messagePlaceholder()));
+    m_messageTextView->setText(message.value_or(photoMessagePlaceholder()));
     const std::weak_ptr<PublishPhotoModalViewController> weak = self();
     auto tap = std::make_shared<uik::UIGestureRecognizer>();
     tap->addTarget([weak](uik::UIGestureRecognizer &) {
@@ -460,7 +461,7 @@ void PublishPhotoModalViewController::viewDidLoad()
                                                                          });
 
     auto *panel = static_cast<Panel *>(modalView());
-    const QSizeF size(kPanelWidth, panel->heightFor(kPanelWidth));
+    const QSizeF size(kPublishPanelWidth, panel->heightFor(kPublishPanelWidth));
     panel->setContentSize(size);
     panel->setFrame(QRectF(panel->frame().topLeft(), size));
 }
@@ -633,9 +634,10 @@ void PublishPhotoModalViewController::moveProgressBar(qreal fraction, platform::
 std::optional<QString> PublishPhotoModalViewController::messageText() const
 {
     if (!m_messageTextView)
-        return message && !message->isEmpty() && *message != messagePlaceholder() ? message : std::nullopt;
+        return message && !message->isEmpty() && *message != photoMessagePlaceholder() ? message
+                                                                                       : std::nullopt;
     const QString shown = m_messageTextView->text();
-    if (shown.isEmpty() || shown == messagePlaceholder())
+    if (shown.isEmpty() || shown == photoMessagePlaceholder())
         return std::nullopt;
     return shown;
 }
@@ -994,7 +996,7 @@ void PublishPhotoModalViewController::editTitle()
 {
     if (!m_messageTextView || m_messageTextView->isFirstResponder())
         return;
-    if (m_messageTextView->text() == messagePlaceholder())
+    if (m_messageTextView->text() == photoMessagePlaceholder())
         m_messageTextView->setText(QString());
     m_messageTextView->becomeFirstResponder();
 }

@@ -49,7 +49,7 @@ void keepHeaviest(WordList &words, qsizetype count)
 /// candidates. Below 2^52, adding the largest double under a half (with v's sign) and cutting off the
 /// fraction rounds alike: the sum reaches the next whole number exactly when v's fraction is a half or
 /// more, and never the one after it.
-inline double roundHalfAway(double v)
+inline double fastRoundHalfAway(double v)
 {
     if (!(std::abs(v) < 4503599627370496.0))
         return std::round(v);
@@ -419,8 +419,8 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
             bool reached = false;
             for (int a = a0; a < a0 + 360; a += angleStep) {
                 const auto &[cosA, sinA] = directions[size_t(a)];
-                const double x = roundHalfAway(c.x() + radius * cosA);
-                const double y = roundHalfAway(c.y() + radius * sinA);
+                const double x = fastRoundHalfAway(c.x() + radius * cosA);
+                const double y = fastRoundHalfAway(c.y() + radius * sinA);
                 word.boundsCenter = QPointF(x, y);
                 if (x < minX || x > maxX || y < minY || y > maxY)
                     continue;

@@ -16,16 +16,16 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 24;
-constexpr qreal kGap = 10;
+constexpr qreal kDetailsPanelWidth = 300;
+constexpr qreal kDetailsSide = 20;
+constexpr qreal kDetailsTop = 24;
+constexpr qreal kDetailsGap = 10;
 constexpr qreal kIconSide = 64;
 constexpr qreal kImageHeight = 120;
 constexpr qreal kKpiHeight = 24;
 constexpr qreal kRowHeight = 40;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 20;
+constexpr qreal kDetailsButtonHeight = 44;
+constexpr qreal kDetailsBottom = 20;
 constexpr qreal kTallScreen = 800;
 
 // A decimal number in the user's locale, grouped, with at most that many fraction digits.
@@ -85,7 +85,7 @@ void AppFeatureTableViewCell::layoutSubviews()
 
 AppDetailsViewController::AppDetailsViewController()
 {
-    setPreferredContentSize(QSizeF(kPanelWidth, 520));
+    setPreferredContentSize(QSizeF(kDetailsPanelWidth, 520));
 }
 
 std::shared_ptr<AppDetailsViewController> AppDetailsViewController::instantiate()
@@ -116,7 +116,7 @@ std::optional<QVariantMap> AppDetailsViewController::getViewEventParameters()
 
 QSizeF AppDetailsViewController::preferredPanelSize(const QSizeF &room)
 {
-    layoutContent(std::min(kPanelWidth, room.width()));
+    layoutContent(std::min(kDetailsPanelWidth, room.width()));
     return preferredContentSize().boundedTo(room);
 }
 
@@ -133,7 +133,7 @@ void AppDetailsViewController::doAction()
 
 void AppDetailsViewController::loadView()
 {
-    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 520));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kDetailsPanelWidth, 520));
 
     m_icon = new uik::UIImageView();
     m_icon->setContentMode(uik::ContentMode::scaleAspectFit);
@@ -187,7 +187,7 @@ void AppDetailsViewController::loadView()
     m_actionButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     m_actionButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
     m_actionButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
-    m_actionButton->layer().cornerRadius = kButtonHeight / 2;
+    m_actionButton->layer().cornerRadius = kDetailsButtonHeight / 2;
     m_actionButton->setNeedsDisplay();
     root->addSubview(m_actionButton);
 
@@ -288,31 +288,31 @@ void AppDetailsViewController::showRating(const QColor &color)
 
 void AppDetailsViewController::layoutContent(qreal width)
 {
-    const qreal inner = width - 2 * kSide;
-    qreal y = kTop;
+    const qreal inner = width - 2 * kDetailsSide;
+    qreal y = kDetailsTop;
     m_icon->setFrame(QRectF((width - kIconSide) / 2, y, kIconSide, kIconSide));
-    y += kIconSide + kGap;
+    y += kIconSide + kDetailsGap;
     const qreal nameHeight = m_nameLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-    m_nameLabel->setFrame(QRectF(kSide, y, inner, nameHeight));
-    y += nameHeight + kGap;
+    m_nameLabel->setFrame(QRectF(kDetailsSide, y, inner, nameHeight));
+    y += nameHeight + kDetailsGap;
     if (!m_imageView->isHidden()) {
-        m_imageView->setFrame(QRectF(kSide, y, inner, kImageHeight));
-        y += kImageHeight + kGap;
+        m_imageView->setFrame(QRectF(kDetailsSide, y, inner, kImageHeight));
+        y += kImageHeight + kDetailsGap;
     }
     if (!m_kpiStackView->isHidden()) {
-        m_kpiStackView->setFrame(QRectF(kSide, y, inner, kKpiHeight));
-        y += kKpiHeight + kGap;
+        m_kpiStackView->setFrame(QRectF(kDetailsSide, y, inner, kKpiHeight));
+        y += kKpiHeight + kDetailsGap;
     }
     const qreal tableHeight = kRowHeight * m_features.size();
-    m_featureTableView->setFrame(QRectF(kSide, y, inner, tableHeight));
-    y += tableHeight + kGap;
+    m_featureTableView->setFrame(QRectF(kDetailsSide, y, inner, tableHeight));
+    y += tableHeight + kDetailsGap;
     if (!m_taglineLabel->isHidden()) {
         const qreal height = m_taglineLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_taglineLabel->setFrame(QRectF(kSide, y, inner, height));
-        y += height + kGap;
+        m_taglineLabel->setFrame(QRectF(kDetailsSide, y, inner, height));
+        y += height + kDetailsGap;
     }
-    m_actionButton->setFrame(QRectF(kSide, y, inner, kButtonHeight));
-    y += kButtonHeight + kBottom;
+    m_actionButton->setFrame(QRectF(kDetailsSide, y, inner, kDetailsButtonHeight));
+    y += kDetailsButtonHeight + kDetailsBottom;
     setPreferredContentSize(QSizeF(width, y));
 }
 

@@ -1,5 +1,6 @@
 #include "growth_services.h"
 
+#include "core/config/app_config_swift.h"
 #include "core/config/remote_configuration.h"
 #include "rate_app_view_controller.h"
 #include "shell/catalogue/app_manager.h"
@@ -8,6 +9,11 @@
 #include "ui_kit/share/share_activity_sheet.h"
 
 namespace velmorant {
+
+AppConfigSwift GrowthServices::config()
+{
+    return AppConfigSwift(shared().configuration);
+}
 
 GrowthServices GrowthServices::defaults()
 {

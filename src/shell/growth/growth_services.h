@@ -8,6 +8,7 @@
 
 namespace velmorant {
 
+class AppConfigSwift;
 class AppManager;
 class RemoteConfiguration;
 class ShareActivitySheet;
@@ -41,6 +42,8 @@ struct GrowthServices
     static GrowthServices install(GrowthServices services);
     /// The app's own services.
     static GrowthServices defaults();
+    /// The remote parameters of the configuration in use.
+    static AppConfigSwift config();
 };
 
 } // namespace velmorant

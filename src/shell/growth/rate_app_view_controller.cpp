@@ -21,23 +21,18 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 24;
-constexpr qreal kTop = 40;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kGap = 14;
+constexpr qreal kRatePanelWidth = 300;
+constexpr qreal kRateSide = 24;
+constexpr qreal kRateTop = 40;
+constexpr qreal kRateButtonHeight = 44;
+constexpr qreal kRateGap = 14;
 constexpr int kRequestPauseDays = 7;
 
 using Event = StatisticsHelperSwift::Event;
 
-void logAction(const QString &name)
+void logRateAction(const QString &name)
 {
     StatisticsHelperSwift::log(Event::custom(name));
-}
-
-AppConfigSwift config()
-{
-    return AppConfigSwift(GrowthServices::shared().configuration);
 }
 } // namespace
 
@@ -58,7 +53,7 @@ void DesktopReviewRequester::requestReview()
 
 RateAppViewController::RateAppViewController()
 {
-    setPreferredContentSize(QSizeF(kPanelWidth, 260));
+    setPreferredContentSize(QSizeF(kRatePanelWidth, 260));
 }
 
 std::shared_ptr<RateAppViewController> RateAppViewController::instantiate()
@@ -70,7 +65,9 @@ std::shared_ptr<RateAppViewController> RateAppViewController::instantiate()
 
 bool RateAppViewController::isRateAppEligible()
 {
-    if (!config().remoteParameterValue(AppConfigSwift::Parameter::isRateAppEnabled).boolValue())
+    if (!GrowthServices::config()
+             .remoteParameterValue(AppConfigSwift::Parameter::isRateAppEnabled)
+             .boolValue())
         return false;
     const std::optional<QString> rated = StatisticsHelper::ratedVersion();
     if (rated && !rated->isEmpty() && *rated == UtilsSwift::appVersion())
@@ -87,7 +84,9 @@ bool RateAppViewController::isRateAppEligible()
 bool RateAppViewController::showRateAppIfNeeded()
 {
     const std::optional<QString> text
-        = config().remoteParameterValue(AppConfigSwift::Parameter::rateAppIntervalDays).text();
+        = GrowthServices::config()
+              .remoteParameterValue(AppConfigSwift::Parameter::rateAppIntervalDays)
+              .text();
     bool isNumber = false;
     const double number = text ? text->trimmed().toDouble(&isNumber) : 0.0;
     const qint64 interval = isNumber && std::isfinite(number) && std::fabs(number) < 1e15
@@ -122,7 +121,7 @@ RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler
         uik::UIBarButtonItem::Style::plain, [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
             if (handler)
                 handler();
-            logAction(QStringLiteral("a_") + eventName + QStringLiteral("RateAppButton"));
+            logRateAction(QStringLiteral("a_") + eventName + QStringLiteral("RateAppButton"));
             presentNew();
         });
     item->setTitle(getLocalizedString(QStringLiteral("RateApp.BarButton")));
@@ -132,7 +131,7 @@ RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler
 void RateAppViewController::rateApp()
 {
     const QString event = QStringLiteral("a_rateAppRateButton");
-    logAction(event);
+    logRateAction(event);
     StatisticsHelper::appRated();
     dismiss();
     if (StatisticsHelperSwift::getCountOfEvent(Event::custom(event)) == 1) {
@@ -145,17 +144,17 @@ void RateAppViewController::rateApp()
 
 void RateAppViewController::cancel()
 {
-    logAction(QStringLiteral("a_rateAppCancelButton"));
+    logRateAction(QStringLiteral("a_rateAppCancelButton"));
     dismiss();
 }
 
 void RateAppViewController::loadView()
 {
-    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 260));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kRatePanelWidth, 260));
     m_textLabel = dialog_parts::textLabel();
     root->addSubview(m_textLabel);
 
-    m_rateAppButton = dialog_parts::primaryButton(kButtonHeight);
+    m_rateAppButton = dialog_parts::primaryButton(kRateButtonHeight);
     root->addSubview(m_rateAppButton);
 
     m_cancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
@@ -163,12 +162,13 @@ void RateAppViewController::loadView()
     root->addSubview(m_cancelButton);
 
     root->layout = [this](qreal width) {
-        const qreal inner = width - 2 * kSide;
+        const qreal inner = width - 2 * kRateSide;
         const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_textLabel->setFrame(QRectF(kSide, kTop, inner, textHeight));
-        const qreal buttonTop = kTop + textHeight + 2 * kGap;
-        m_rateAppButton->setFrame(QRectF(kSide, buttonTop, inner, kButtonHeight));
-        m_cancelButton->setFrame(QRectF(kSide, buttonTop + kButtonHeight + kGap, inner, kButtonHeight));
+        m_textLabel->setFrame(QRectF(kRateSide, kRateTop, inner, textHeight));
+        const qreal buttonTop = kRateTop + textHeight + 2 * kRateGap;
+        m_rateAppButton->setFrame(QRectF(kRateSide, buttonTop, inner, kRateButtonHeight));
+        m_cancelButton->setFrame(
+            QRectF(kRateSide, buttonTop + kRateButtonHeight + kRateGap, inner, kRateButtonHeight));
     };
     setView(root);
 }

@@ -20,13 +20,13 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 44;
-constexpr qreal kGap = 12;
+constexpr qreal kSharePanelWidth = 300;
+constexpr qreal kShareSide = 20;
+constexpr qreal kShareTop = 44;
+constexpr qreal kShareGap = 12;
 constexpr qreal kMessageHeight = 150;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 16;
+constexpr qreal kShareButtonHeight = 44;
+constexpr qreal kShareBottom = 16;
 const QString kHashtag = QStringLiteral("#corvanthes");
 const QString kSource = QStringLiteral("shareApp");
 
@@ -57,7 +57,7 @@ const QStringList &ShareAppViewController::excludedActivityTypes()
 
 ShareAppViewController::ShareAppViewController()
 {
-    setPreferredContentSize(QSizeF(kPanelWidth, 360));
+    setPreferredContentSize(QSizeF(kSharePanelWidth, 360));
 }
 
 std::shared_ptr<ShareAppViewController> ShareAppViewController::instantiate()
@@ -197,7 +197,7 @@ void ShareAppViewController::openShareSheet(const QString &text)
 
 void ShareAppViewController::loadView()
 {
-    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 360));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kSharePanelWidth, 360));
 
     m_titleLabel = new uik::UILabel();
     m_titleLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 19));
@@ -217,7 +217,7 @@ void ShareAppViewController::loadView()
     m_messageContentView->addSubview(m_messageTextView);
     root->addSubview(m_messageContentView);
 
-    m_publishButton = dialog_parts::primaryButton(kButtonHeight);
+    m_publishButton = dialog_parts::primaryButton(kShareButtonHeight);
     root->addSubview(m_publishButton);
     m_publishButtonActivityIndicatorView = new uik::UIActivityIndicatorView();
     m_publishButtonActivityIndicatorView->setHidesWhenStopped(true);
@@ -229,23 +229,23 @@ void ShareAppViewController::loadView()
     root->addSubview(m_moreOptionsButton);
 
     root->layout = [this](qreal width) {
-        const qreal inner = width - 2 * kSide;
-        qreal y = kTop;
+        const qreal inner = width - 2 * kShareSide;
+        qreal y = kShareTop;
         const qreal titleHeight = m_titleLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_titleLabel->setFrame(QRectF(kSide, y, inner, titleHeight));
-        y += titleHeight + kGap;
-        m_messageContentView->setFrame(QRectF(kSide, y, inner, kMessageHeight));
+        m_titleLabel->setFrame(QRectF(kShareSide, y, inner, titleHeight));
+        y += titleHeight + kShareGap;
+        m_messageContentView->setFrame(QRectF(kShareSide, y, inner, kMessageHeight));
         m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
         m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(8, 6, -8, -6));
-        y += kMessageHeight + kGap;
-        m_publishButton->setFrame(QRectF(kSide, y, inner, kButtonHeight));
+        y += kMessageHeight + kShareGap;
+        m_publishButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
         const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();
         m_publishButtonActivityIndicatorView->setFrame(QRectF(inner - spinner.width() - 12,
-                                                              (kButtonHeight - spinner.height()) / 2,
+                                                              (kShareButtonHeight - spinner.height()) / 2,
                                                               spinner.width(), spinner.height()));
-        y += kButtonHeight + kGap / 2;
-        m_moreOptionsButton->setFrame(QRectF(kSide, y, inner, kButtonHeight));
-        y += kButtonHeight + kBottom;
+        y += kShareButtonHeight + kShareGap / 2;
+        m_moreOptionsButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
+        y += kShareButtonHeight + kShareBottom;
         setPreferredContentSize(QSizeF(width, y));
     };
     setView(root);

@@ -13,25 +13,20 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 24;
-constexpr qreal kTop = 40;
-constexpr qreal kGap = 14;
-constexpr qreal kButtonHeight = 44;
+constexpr qreal kFanPagePanelWidth = 300;
+constexpr qreal kFanPageSide = 24;
+constexpr qreal kFanPageTop = 40;
+constexpr qreal kFanPageGap = 14;
+constexpr qreal kFanPageButtonHeight = 44;
 constexpr qint32 kRepeatSession = 3;
 const QString kFollowEvent = QStringLiteral("a_twitterFanPageButton");
 
 using Event = StatisticsHelperSwift::Event;
 
-AppConfigSwift config()
-{
-    return AppConfigSwift(GrowthServices::shared().configuration);
-}
-
 // A remote text in which each backslash followed by "n" stands for a line break.
 std::optional<QString> remoteText(AppConfigSwift::Parameter parameter)
 {
-    std::optional<QString> text = config().remoteParameterValue(parameter).text();
+    std::optional<QString> text = GrowthServices::config().remoteParameterValue(parameter).text();
     if (text)
         text->replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return text;
@@ -46,7 +41,7 @@ void offerNotifications()
 
 TwitterFanPageViewController::TwitterFanPageViewController()
 {
-    setPreferredContentSize(QSizeF(kPanelWidth, 260));
+    setPreferredContentSize(QSizeF(kFanPagePanelWidth, 260));
 }
 
 std::shared_ptr<TwitterFanPageViewController> TwitterFanPageViewController::instantiate()
@@ -60,7 +55,9 @@ bool TwitterFanPageViewController::showAutomatically(bool forced)
 {
     if (!GrowthServices::shared().isUserLoggedInToCurrentPlatform())
         return false;
-    if (config().remoteParameterValue(AppConfigSwift::Parameter::isFanPagePopupEnabled).boolValue()
+    if (GrowthServices::config()
+            .remoteParameterValue(AppConfigSwift::Parameter::isFanPagePopupEnabled)
+            .boolValue()
         && StatisticsHelperSwift::getCountOfEvent(Event::custom(kFollowEvent)) == 0) {
         if (auto prompt = instantiate()) {
             const qint32 seen = StatisticsHelperSwift::getCountOfEvent(
@@ -124,25 +121,25 @@ void TwitterFanPageViewController::follow()
 
 void TwitterFanPageViewController::loadView()
 {
-    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kPanelWidth, 260));
+    auto *root = new dialog_parts::ContentView(QRectF(0, 0, kFanPagePanelWidth, 260));
     m_titleLabel = dialog_parts::titleLabel();
     root->addSubview(m_titleLabel);
 
     m_textLabel = dialog_parts::textLabel();
     root->addSubview(m_textLabel);
 
-    m_followButton = dialog_parts::primaryButton(kButtonHeight);
+    m_followButton = dialog_parts::primaryButton(kFanPageButtonHeight);
     root->addSubview(m_followButton);
 
     root->layout = [this](qreal width) {
-        const qreal inner = width - 2 * kSide;
-        qreal y = kTop;
+        const qreal inner = width - 2 * kFanPageSide;
+        qreal y = kFanPageTop;
         for (uik::UILabel *label : {m_titleLabel, m_textLabel}) {
             const qreal height = label->sizeThatFits(QSizeF(inner, 1000)).height();
-            label->setFrame(QRectF(kSide, y, inner, height));
-            y += height + kGap;
+            label->setFrame(QRectF(kFanPageSide, y, inner, height));
+            y += height + kFanPageGap;
         }
-        m_followButton->setFrame(QRectF(kSide, y + kGap, inner, kButtonHeight));
+        m_followButton->setFrame(QRectF(kFanPageSide, y + kFanPageGap, inner, kFanPageButtonHeight));
     };
     setView(root);
 }

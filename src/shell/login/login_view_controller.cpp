@@ -17,14 +17,14 @@
 namespace velmorant {
 
 namespace {
-const QString SceneIdentifier = QStringLiteral("LoginViewController");
+const QString LoginSceneIdentifier = QStringLiteral("LoginViewController");
 const QString LoginSource = QStringLiteral("login");
 const QList<Platform> EveryPlatform {Platform::facebook, Platform::instagram, Platform::twitter};
 
 constexpr qreal kWidth = 300;
 constexpr qreal kHeight = 300;
-constexpr qreal kSide = 24;
-constexpr qreal kButtonHeight = 48;
+constexpr qreal kLoginSide = 24;
+constexpr qreal kLoginButtonHeight = 48;
 
 /// Languages whose taglines read better aligned to the left than centred.
 bool prefersLeftAlignedTagline()
@@ -119,7 +119,7 @@ std::shared_ptr<LoginViewController> LoginViewController::showWithPlatform(
     Platform platform, const std::optional<QSet<QString>> &requiredPermissions, Completion completion)
 {
     auto screen = std::dynamic_pointer_cast<LoginViewController>(
-        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(SceneIdentifier));
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(LoginSceneIdentifier));
     if (!screen)
         return nullptr;
     screen->m_platform = platform;
@@ -158,7 +158,7 @@ void LoginViewController::loadView()
     m_loginButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
     m_loginButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
     m_loginButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_loginButton->layer().cornerRadius = kButtonHeight / 2;
+    m_loginButton->layer().cornerRadius = kLoginButtonHeight / 2;
     m_loginButton->setNeedsDisplay();
     panel->addSubview(m_appNameLabel);
     panel->addSubview(m_taglineLabel);
@@ -173,27 +173,27 @@ void LoginViewController::loadView()
     panel->addSubview(m_pinField);
     panel->addSubview(m_pinCancelButton);
     panel->layout = [this](const QRectF &bounds) {
-        const qreal inner = bounds.width() - 2 * kSide;
-        const qreal buttonY = bounds.height() - kButtonHeight - 28;
-        m_appNameLabel->setFrame(QRectF(kSide, 60, inner, 32));
+        const qreal inner = bounds.width() - 2 * kLoginSide;
+        const qreal buttonY = bounds.height() - kLoginButtonHeight - 28;
+        m_appNameLabel->setFrame(QRectF(kLoginSide, 60, inner, 32));
         if (m_loginButton->isHidden()) {
             // The wait for the browser: its text, the address when there is one, and the cancel at the foot.
-            const qreal cancelY = bounds.height() - kButtonHeight - 16;
+            const qreal cancelY = bounds.height() - kLoginButtonHeight - 16;
             const qreal fieldY = cancelY - 8 - 36;
-            m_pinField->setFrame(QRectF(kSide, fieldY, inner, 36));
+            m_pinField->setFrame(QRectF(kLoginSide, fieldY, inner, 36));
             m_taglineLabel->setFrame(
-                QRectF(kSide, 100, inner, (m_pinField->isHidden() ? cancelY : fieldY) - 6 - 100));
-            m_pinCancelButton->setFrame(QRectF(kSide, cancelY, inner, kButtonHeight));
+                QRectF(kLoginSide, 100, inner, (m_pinField->isHidden() ? cancelY : fieldY) - 6 - 100));
+            m_pinCancelButton->setFrame(QRectF(kLoginSide, cancelY, inner, kLoginButtonHeight));
             return;
         }
         if (m_pinField->isHidden()) {
-            m_taglineLabel->setFrame(QRectF(kSide, 104, inner, buttonY - 20 - 104));
+            m_taglineLabel->setFrame(QRectF(kLoginSide, 104, inner, buttonY - 20 - 104));
         } else {
-            m_taglineLabel->setFrame(QRectF(kSide, 100, inner, buttonY - 100 - 80));
-            m_pinField->setFrame(QRectF(kSide, buttonY - 66, inner, 44));
+            m_taglineLabel->setFrame(QRectF(kLoginSide, 100, inner, buttonY - 100 - 80));
+            m_pinField->setFrame(QRectF(kLoginSide, buttonY - 66, inner, 44));
         }
-        m_loginButton->setFrame(QRectF(kSide, buttonY, inner, kButtonHeight));
-        m_pinCancelButton->setFrame(QRectF(kSide, buttonY + kButtonHeight, inner, 26));
+        m_loginButton->setFrame(QRectF(kLoginSide, buttonY, inner, kLoginButtonHeight));
+        m_pinCancelButton->setFrame(QRectF(kLoginSide, buttonY + kLoginButtonHeight, inner, 26));
     };
     setView(panel);
 }
@@ -424,7 +424,7 @@ void LoginViewController::setStage(Stage stage, const QUrl &address)
 
 void registerLoginScene(const std::shared_ptr<uik::UIStoryboard> &storyboard)
 {
-    storyboard->registerScene(SceneIdentifier, [] { return std::make_shared<LoginViewController>(); });
+    storyboard->registerScene(LoginSceneIdentifier, [] { return std::make_shared<LoginViewController>(); });
 }
 
 } // namespace velmorant

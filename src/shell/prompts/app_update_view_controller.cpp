@@ -15,12 +15,12 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 280;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 44;
-constexpr qreal kButtonGap = 20;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 20;
+constexpr qreal kUpdatePanelWidth = 280;
+constexpr qreal kUpdateSide = 20;
+constexpr qreal kUpdateTop = 44;
+constexpr qreal kUpdateButtonGap = 20;
+constexpr qreal kUpdateButtonHeight = 44;
+constexpr qreal kUpdateBottom = 20;
 
 /// The panel: the text below the close button, the button under it.
 class UpdatePanel : public ModalView
@@ -32,18 +32,18 @@ public:
 
     qreal heightFor(qreal width) const
     {
-        return kTop + text->sizeThatFits(QSizeF(width - 2 * kSide, 10000)).height() + kButtonGap
-            + kButtonHeight + kBottom;
+        return kUpdateTop + text->sizeThatFits(QSizeF(width - 2 * kUpdateSide, 10000)).height()
+            + kUpdateButtonGap + kUpdateButtonHeight + kUpdateBottom;
     }
 
 protected:
     void layoutSubviews() override
     {
         ModalView::layoutSubviews();
-        const qreal inner = bounds().width() - 2 * kSide;
+        const qreal inner = bounds().width() - 2 * kUpdateSide;
         const qreal h = text->sizeThatFits(QSizeF(inner, 10000)).height();
-        text->setFrame(QRectF(kSide, kTop, inner, h));
-        button->setFrame(QRectF(kSide, kTop + h + kButtonGap, inner, kButtonHeight));
+        text->setFrame(QRectF(kUpdateSide, kUpdateTop, inner, h));
+        button->setFrame(QRectF(kUpdateSide, kUpdateTop + h + kUpdateButtonGap, inner, kUpdateButtonHeight));
     }
 };
 
@@ -100,10 +100,10 @@ void AppUpdateViewController::showWithCompletionHandler(std::function<void()> co
 
 void AppUpdateViewController::loadView()
 {
-    auto *panel = new UpdatePanel(QRectF(0, 0, kPanelWidth, 200));
+    auto *panel = new UpdatePanel(QRectF(0, 0, kUpdatePanelWidth, 200));
     panel->setScaleToFill(false);
     panel->text = dialog_parts::darkPanelLabel(17);
-    panel->button = dialog_parts::primaryButton(kButtonHeight);
+    panel->button = dialog_parts::primaryButton(kUpdateButtonHeight);
     panel->addSubview(panel->text);
     panel->addSubview(panel->button);
     m_textLabel = panel->text;
@@ -121,7 +121,7 @@ void AppUpdateViewController::viewDidLoad()
                                   {app ? app->shortName() : QString()}));
     m_updateButton->setTitle(Utils::getLocalizedString(QStringLiteral("APP_UPDATE_ADVICE_BUTTON")));
     auto *panel = static_cast<UpdatePanel *>(modalView());
-    const QSizeF size(kPanelWidth, panel->heightFor(kPanelWidth));
+    const QSizeF size(kUpdatePanelWidth, panel->heightFor(kUpdatePanelWidth));
     panel->setContentSize(size);
     panel->setFrame(QRectF(panel->frame().topLeft(), size));
     dialog_parts::onTap(m_updateButton, std::static_pointer_cast<AppUpdateViewController>(shared_from_this()),

@@ -12,13 +12,13 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 280;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 44;
-constexpr qreal kGap = 16;
+constexpr qreal kFanModalPanelWidth = 280;
+constexpr qreal kFanModalSide = 20;
+constexpr qreal kFanModalTop = 44;
+constexpr qreal kFanModalGap = 16;
 constexpr qreal kLikesHeight = 40;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 20;
+constexpr qreal kFanModalButtonHeight = 44;
+constexpr qreal kFanModalBottom = 20;
 
 /// The panel: the text below the close button, the likes (or the spinner in their place), the button.
 class FanPagePanel : public ModalView
@@ -32,25 +32,26 @@ public:
 
     qreal heightFor(qreal width) const
     {
-        return kTop + textHeight(width - 2 * kSide) + kGap + kLikesHeight + kGap + kButtonHeight + kBottom;
+        return kFanModalTop + textHeight(width - 2 * kFanModalSide) + kFanModalGap + kLikesHeight
+            + kFanModalGap + kFanModalButtonHeight + kFanModalBottom;
     }
 
 protected:
     void layoutSubviews() override
     {
         ModalView::layoutSubviews();
-        const qreal inner = bounds().width() - 2 * kSide;
-        qreal y = kTop;
+        const qreal inner = bounds().width() - 2 * kFanModalSide;
+        qreal y = kFanModalTop;
         const qreal h = textHeight(inner);
-        text->setFrame(QRectF(kSide, y, inner, h));
-        y += h + kGap;
-        const QRectF likesArea(kSide, y, inner, kLikesHeight);
+        text->setFrame(QRectF(kFanModalSide, y, inner, h));
+        y += h + kFanModalGap;
+        const QRectF likesArea(kFanModalSide, y, inner, kLikesHeight);
         likes->setFrame(likesArea);
         QRectF spin(QPointF(), spinner->intrinsicContentSize());
         spin.moveCenter(likesArea.center());
         spinner->setFrame(spin);
-        y += kLikesHeight + kGap;
-        button->setFrame(QRectF(kSide, y, inner, kButtonHeight));
+        y += kLikesHeight + kFanModalGap;
+        button->setFrame(QRectF(kFanModalSide, y, inner, kFanModalButtonHeight));
     }
 
 private:
@@ -99,7 +100,7 @@ void FanPageModalViewController::openFanPage()
 
 void FanPageModalViewController::loadView()
 {
-    auto *panel = new FanPagePanel(QRectF(0, 0, kPanelWidth, 260));
+    auto *panel = new FanPagePanel(QRectF(0, 0, kFanModalPanelWidth, 260));
     panel->setScaleToFill(false);
     panel->text = dialog_parts::darkPanelLabel(17);
     panel->likes = new uik::UILabel();
@@ -109,7 +110,7 @@ void FanPageModalViewController::loadView()
     panel->spinner = new uik::UIActivityIndicatorView(uik::UIActivityIndicatorView::Style::medium);
     panel->spinner->setColor(Qt::white);
     panel->spinner->setHidesWhenStopped(true);
-    panel->button = dialog_parts::primaryButton(kButtonHeight);
+    panel->button = dialog_parts::primaryButton(kFanModalButtonHeight);
     panel->addSubview(panel->text);
     panel->addSubview(panel->likes);
     panel->addSubview(panel->spinner);
@@ -130,7 +131,7 @@ void FanPageModalViewController::viewDidLoad()
     m_likeButton->setTitle(Utils::getLocalizedString(QStringLiteral("FANPAGE_LIKE_BUTTON")));
     showLikesCount();
     auto *panel = static_cast<FanPagePanel *>(modalView());
-    const QSizeF size(kPanelWidth, panel->heightFor(kPanelWidth));
+    const QSizeF size(kFanModalPanelWidth, panel->heightFor(kFanModalPanelWidth));
     panel->setContentSize(size);
     panel->setFrame(QRectF(panel->frame().topLeft(), size));
     dialog_parts::onTap(m_likeButton,

@@ -27,8 +27,6 @@ namespace velmorant {
 namespace AuthStatus = platform::NotificationAuthorizationStatus;
 
 namespace {
-// The product word of the maker's legal pages for this app.
-const QString kLegalPageName = QStringLiteral("doviridadi");
 constexpr int kTokenTaps = 7;
 
 void logAction(const QString &fullName)
@@ -228,7 +226,7 @@ void SettingsViewController::openTOS()
 {
     logAction(QStringLiteral("a_settingsOpenTOSButton"));
     dismiss();
-    const QUrl url = UtilsSwift::termsOfServiceURL(kLegalPageName);
+    const QUrl url(AppManager::appTermsOfServiceURLString());
     if (url.isValid())
         platform::UrlOpener::shared().openUrl(url);
 }

@@ -18,16 +18,16 @@
 namespace velmorant {
 
 namespace {
-const QString SceneIdentifier = QStringLiteral("ConsentModalViewController");
+const QString ConsentSceneIdentifier = QStringLiteral("ConsentModalViewController");
 const QString ConsentSource = QStringLiteral("consent");
 
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 30;
+constexpr qreal kConsentPanelWidth = 300;
+constexpr qreal kConsentSide = 20;
+constexpr qreal kConsentTop = 30;
 constexpr qreal kIconSize = 48;
-constexpr qreal kGap = 16;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 20;
+constexpr qreal kConsentGap = 16;
+constexpr qreal kConsentButtonHeight = 44;
+constexpr qreal kConsentBottom = 20;
 constexpr qreal kTextSize = 15;
 
 QColor textColor()
@@ -113,7 +113,7 @@ void ConsentTextView::setAttributedText(const platform::AttributedString &text)
 qreal ConsentTextView::contentHeight() const
 {
     QTextDocument *document = m_browser->document();
-    document->setTextWidth(bounds().width() > 0 ? bounds().width() : kPanelWidth - 2 * kSide);
+    document->setTextWidth(bounds().width() > 0 ? bounds().width() : kConsentPanelWidth - 2 * kConsentSide);
     return document->size().height();
 }
 
@@ -153,7 +153,7 @@ std::shared_ptr<ConsentModalViewController>
 ConsentModalViewController::showModalWithCompletionHandler(Completion completion)
 {
     auto dialog = std::dynamic_pointer_cast<ConsentModalViewController>(
-        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(SceneIdentifier));
+        uik::UIStoryboard::named(QStringLiteral("MainStoryboard"))->instantiate(ConsentSceneIdentifier));
     if (!dialog)
         return nullptr;
     dialog->m_completionHandler = std::move(completion);
@@ -183,7 +183,7 @@ platform::AttributedString ConsentModalViewController::consentText(const QString
 
 void ConsentModalViewController::loadView()
 {
-    auto *panel = new ConsentPanel(QRectF(0, 0, kPanelWidth, 360));
+    auto *panel = new ConsentPanel(QRectF(0, 0, kConsentPanelWidth, 360));
     panel->setScaleToFill(false);
     m_nameAndIconView = new uik::UIView();
     m_iconImageView = new uik::UIImageView();
@@ -198,20 +198,21 @@ void ConsentModalViewController::loadView()
     m_consentButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
     m_consentButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
     m_consentButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
-    m_consentButton->layer().cornerRadius = kButtonHeight / 2;
+    m_consentButton->layer().cornerRadius = kConsentButtonHeight / 2;
     m_consentButton->setNeedsDisplay();
     panel->addSubview(m_nameAndIconView);
     panel->addSubview(m_textView);
     panel->addSubview(m_consentButton);
     panel->layout = [this](const QRectF &bounds) {
-        const qreal inner = bounds.width() - 2 * kSide;
-        m_nameAndIconView->setFrame(QRectF(kSide, kTop, inner, kIconSize));
+        const qreal inner = bounds.width() - 2 * kConsentSide;
+        m_nameAndIconView->setFrame(QRectF(kConsentSide, kConsentTop, inner, kIconSize));
         m_iconImageView->setFrame(QRectF(0, 0, kIconSize, kIconSize));
         m_nameLabel->setFrame(QRectF(kIconSize + 10, 0, inner - kIconSize - 10, kIconSize));
-        const qreal buttonY = bounds.height() - kBottom - kButtonHeight;
-        const qreal textY = kTop + kIconSize + kGap;
-        m_textView->setFrame(QRectF(kSide, textY, inner, std::max(0.0, buttonY - kGap - textY)));
-        m_consentButton->setFrame(QRectF(kSide, buttonY, inner, kButtonHeight));
+        const qreal buttonY = bounds.height() - kConsentBottom - kConsentButtonHeight;
+        const qreal textY = kConsentTop + kIconSize + kConsentGap;
+        m_textView->setFrame(
+            QRectF(kConsentSide, textY, inner, std::max(0.0, buttonY - kConsentGap - textY)));
+        m_consentButton->setFrame(QRectF(kConsentSide, buttonY, inner, kConsentButtonHeight));
     };
     // The panel keeps its size, so no resize would lay out what was added above.
     panel->setNeedsLayout();
@@ -288,7 +289,8 @@ void ConsentModalViewController::showError(const platform::Error &error)
 
 void registerConsentScene(const std::shared_ptr<uik::UIStoryboard> &storyboard)
 {
-    storyboard->registerScene(SceneIdentifier, [] { return std::make_shared<ConsentModalViewController>(); });
+    storyboard->registerScene(ConsentSceneIdentifier,
+                              [] { return std::make_shared<ConsentModalViewController>(); });
 }
 
 } // namespace velmorant

@@ -38,7 +38,7 @@ ContentItem readWholeRow(const platform::Statement &s)
     return readContentItem(s, 0);
 }
 
-RowId insertOrFindKey(StoreContext &context, const QString &contentItemID)
+RowId insertOrFindContentItemKey(StoreContext &context, const QString &contentItemID)
 {
     return context.insertOrFind(
         "INSERT INTO content_item(content_item_id) VALUES (?) ON CONFLICT(content_item_id) DO NOTHING",
@@ -54,7 +54,7 @@ ContentItem ContentItem::fromRow(const platform::Statement &row, int firstColumn
 
 ContentItem ContentItem::findOrCreateEntityInContext(StoreContext &context, const QString &objectId)
 {
-    return *fetch(context, insertOrFindKey(context, objectId));
+    return *fetch(context, insertOrFindContentItemKey(context, objectId));
 }
 
 std::optional<ContentItem> ContentItem::fetch(StoreContext &context, RowId rowId)
@@ -75,7 +75,7 @@ std::optional<ContentItem> ContentItem::find(StoreContext &context, const QStrin
 void ContentItem::save(StoreContext &context)
 {
     if (rowId == 0)
-        rowId = insertOrFindKey(context, contentItemID);
+        rowId = insertOrFindContentItemKey(context, contentItemID);
     context.execute(
         "UPDATE content_item SET content_item_id = ?, content_type = ?, text = ?, place = ?, title = ?,"
         " story = ?, created_date = ?, updated_date = ?, last_updated_date = ?, like_count = ?,"

@@ -19,6 +19,8 @@ using RowId = qint64;
 /// follower filters compare dates for equality.
 using DateMs = qint64;
 using OptionalDate = std::optional<DateMs>;
+/// One day in stored dates.
+constexpr DateMs dayMs = 86400000;
 
 /// Now, from the app's clock.
 DateMs storeNow();

@@ -37,7 +37,7 @@ Profile readWholeProfile(const platform::Statement &s)
     return readProfile(s, 0);
 }
 
-RowId insertOrFindKey(StoreContext &context, const QString &profileID)
+RowId insertOrFindProfileKey(StoreContext &context, const QString &profileID)
 {
     return Profile::withStoredKey(profileID, [&](const auto &key) {
         return context.insertOrFind(
@@ -55,7 +55,7 @@ Profile Profile::fromRow(const platform::Statement &row, int firstColumn)
 
 Profile Profile::findOrCreateEntityInContext(StoreContext &context, const QString &objectId)
 {
-    const RowId rowId = insertOrFindKey(context, objectId);
+    const RowId rowId = insertOrFindProfileKey(context, objectId);
     return *fetch(context, rowId);
 }
 
@@ -104,7 +104,7 @@ QList<Profile> Profile::fetchWithProfileIDs(StoreContext &context, const QString
 void Profile::save(StoreContext &context)
 {
     if (rowId == 0)
-        rowId = insertOrFindKey(context, profileID);
+        rowId = insertOrFindProfileKey(context, profileID);
     withStoredKey(profileID, [&](const auto &key) {
         context.execute(
             "UPDATE profile SET profile_id = ?, username = ?, name = ?, about = ?, website = ?,"

@@ -15,6 +15,8 @@ struct TopElement
 {
     static constexpr qint16 fanGroupType = 0;
     static constexpr qint16 contentItemGroupType = 1;
+    /// How many columns TOP_ELEMENT_SELECT_COLUMNS names.
+    static constexpr int selectColumnCount = 10;
 
     RowId rowId = 0;
     float activityIndex = 0; // the current time-decayed score

@@ -89,7 +89,6 @@ constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activ
 #undef FOLDED
 #undef MATCHING
 
-constexpr int topElementColumnCount = 10;
 constexpr int textSlots = 6;
 constexpr int previousOrderLength = 1000;
 // The index is of character trigrams: it finds texts of three characters or more.
@@ -254,7 +253,7 @@ TopContentItemRanking::Answer TopContentItemRanking::fetch(StoreContext &context
             = listStatement(context, defaultOrder ? FetchRowsByScore : FetchRows, FetchIndexedRows, limit);
         while (s.step()) {
             RankedContentItem &row = answer.rows.emplaceBack(RankedContentItem {
-                TopContentItem::fromRow(s), ContentItem::fromRow(s, topElementColumnCount)});
+                TopContentItem::fromRow(s), ContentItem::fromRow(s, TopElement::selectColumnCount)});
             row.element.rank = m_ranked ? qint16(std::min<qsizetype>(answer.rows.size(), 32767)) : 0;
             row.element.rankGap = std::nullopt;
         }

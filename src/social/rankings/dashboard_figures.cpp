@@ -17,8 +17,6 @@ namespace {
 
 using platform::Sql;
 
-constexpr qint64 dayMs = 86400000;
-
 // The account's ranked tweets, created in [?2, ?3) where given.
 #define RANKED_TWEETS                                                                                        \
     " FROM top_element t JOIN content_item c ON c.id = t.content_item"                                       \

@@ -19,8 +19,7 @@ namespace velmorant {
 namespace {
 
 /// New tweets saved before the date of the previous refresh can stop the retweeted tweets.
-constexpr qint32 minNewTweetsBeforeDateRule = 40;
-constexpr qint64 dayMs = 86400000;
+constexpr qint32 minNewFanTweetsBeforeDateRule = 40;
 
 std::mutex g_filterMutex;
 
@@ -266,7 +265,7 @@ bool FanManagerTwitter::startNextRequestWithPreviousRequest(const std::optional<
     bool stop = isStopDownloadImmediately()
         || (isStopDownload() && request->type != TwitterRequest::userRelationship);
     if (!stop && request->type == TwitterRequest::retweetedTweets
-        && state.newElementCount >= minNewTweetsBeforeDateRule && state.lastUpdateDate && result.isArray()
+        && state.newElementCount >= minNewFanTweetsBeforeDateRule && state.lastUpdateDate && result.isArray()
         && !result.array().isEmpty()) {
         const std::optional<QDateTime> first = TwitterManager::getDatetimeFromString(
             result.array().first().toObject().value(QLatin1String("created_at")).toString());

@@ -34,7 +34,6 @@ constexpr Sql PreviousOrder = "SELECT t.id" FAN_ROWS " AND t.previous_activity_i
 #undef FAN_ROWS
 #undef FAN_CONDITIONS
 
-constexpr int topElementColumnCount = 10;
 constexpr int movementWindow = 1000;
 
 platform::Statement bound(StoreContext &context, Sql sql, RowId reference, const FanCriteria &c)
@@ -117,7 +116,7 @@ FanRanking::Answer FanRanking::fetch(StoreContext &context, int visibleCount) co
         platform::Statement s = bound(context, FetchFans, m_referenceProfile, m_criteria);
         s.bind(5, moving ? qint64(movementWindow) : (visibleCount > 0 ? qint64(visibleCount) : qint64(-1)));
         while (s.step()) {
-            RankedFan row {Fan::fromRow(s), Profile::fromRow(s, topElementColumnCount)};
+            RankedFan row {Fan::fromRow(s), Profile::fromRow(s, TopElement::selectColumnCount)};
             row.fan.rank = qint16(std::min<qsizetype>(answer.rows.size() + 1, 32767));
             row.fan.rankGap = std::nullopt;
             answer.rows.append(std::move(row));

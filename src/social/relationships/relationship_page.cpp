@@ -29,16 +29,16 @@ constexpr Sql CreateWorkTables
     " value_changed_date, checked_date, created_value) SELECT profile, ?1, 1, ?2, ?3, ?2, ?2, 1"             \
     " FROM temp.page_edges WHERE edge IS NULL"
 
-struct DirectionStatements
+struct PageEdgeStatements
 {
     Sql matchPageEdges;
     Sql insertPageEdges;
 };
 
-constexpr DirectionStatements Followers {MATCH_PAGE_EDGES("recipient", "actor"),
-                                         INSERT_PAGE_EDGES("recipient", "actor")};
-constexpr DirectionStatements Following {MATCH_PAGE_EDGES("actor", "recipient"),
-                                         INSERT_PAGE_EDGES("actor", "recipient")};
+constexpr PageEdgeStatements FollowerPageEdges {MATCH_PAGE_EDGES("recipient", "actor"),
+                                                INSERT_PAGE_EDGES("recipient", "actor")};
+constexpr PageEdgeStatements FollowingPageEdges {MATCH_PAGE_EDGES("actor", "recipient"),
+                                                 INSERT_PAGE_EDGES("actor", "recipient")};
 
 #undef MATCH_PAGE_EDGES
 #undef INSERT_PAGE_EDGES
@@ -76,7 +76,8 @@ void RelationshipPage::saveIds(StoreContext &context, RowId reference, Relations
                                DateMs requestDate, bool isFirstTime,
                                const std::function<void(platform::Statement &add)> &addIds)
 {
-    const DirectionStatements &sql = direction == RelationshipDirection::followers ? Followers : Following;
+    const PageEdgeStatements &sql
+        = direction == RelationshipDirection::followers ? FollowerPageEdges : FollowingPageEdges;
     if (!context.scalar<qint64>("SELECT 1 FROM profile WHERE id = ?", reference))
         return;
     context.executeScript(CreateWorkTables);

@@ -10,12 +10,12 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 280;
-constexpr qreal kSide = 20;
-constexpr qreal kTop = 26;
-constexpr qreal kButtonGap = 20;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 20;
+constexpr qreal kAlertPanelWidth = 280;
+constexpr qreal kAlertSide = 20;
+constexpr qreal kAlertTop = 26;
+constexpr qreal kAlertButtonGap = 20;
+constexpr qreal kAlertButtonHeight = 44;
+constexpr qreal kAlertBottom = 20;
 
 /// A dialog panel that lays its own content out below the base's close button.
 class LaidOutModalView : public ModalView
@@ -48,7 +48,7 @@ std::shared_ptr<AlertViewController> AlertViewController::instantiate()
 
 void AlertViewController::loadView()
 {
-    auto *panel = new LaidOutModalView(QRectF(0, 0, kPanelWidth, 160));
+    auto *panel = new LaidOutModalView(QRectF(0, 0, kAlertPanelWidth, 160));
     panel->setScaleToFill(false);
     if (m_panel == Panel::loading) {
         m_loadingLabel = dialog_parts::darkPanelLabel(17);
@@ -60,25 +60,26 @@ void AlertViewController::loadView()
         panel->addSubview(m_loadingLabel);
         panel->layout = [this, spinner](const QRectF &bounds) {
             const QSizeF spin = spinner->intrinsicContentSize();
-            spinner->setFrame(QRectF((bounds.width() - spin.width()) / 2, kTop, spin.width(), spin.height()));
-            const qreal y = kTop + spin.height() + 14;
+            spinner->setFrame(
+                QRectF((bounds.width() - spin.width()) / 2, kAlertTop, spin.width(), spin.height()));
+            const qreal y = kAlertTop + spin.height() + 14;
             m_loadingLabel->setFrame(
-                QRectF(kSide, y, bounds.width() - 2 * kSide, bounds.height() - y - kBottom));
+                QRectF(kAlertSide, y, bounds.width() - 2 * kAlertSide, bounds.height() - y - kAlertBottom));
         };
     } else {
         m_messageLabel = dialog_parts::darkPanelLabel(17);
-        m_button = dialog_parts::primaryButton(kButtonHeight);
+        m_button = dialog_parts::primaryButton(kAlertButtonHeight);
         panel->addSubview(m_messageLabel);
         panel->addSubview(m_button);
         panel->layout = [this](const QRectF &bounds) {
-            const qreal inner = bounds.width() - 2 * kSide;
+            const qreal inner = bounds.width() - 2 * kAlertSide;
             const qreal text = m_messageLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-            m_messageLabel->setFrame(QRectF(kSide, kTop, inner, text));
+            m_messageLabel->setFrame(QRectF(kAlertSide, kAlertTop, inner, text));
             // The button fits its title and keeps its centre.
             const qreal width
                 = std::min(inner, std::max(120.0, m_button->intrinsicContentSize().width() + 48));
-            m_button->setFrame(
-                QRectF((bounds.width() - width) / 2, kTop + text + kButtonGap, width, kButtonHeight));
+            m_button->setFrame(QRectF((bounds.width() - width) / 2, kAlertTop + text + kAlertButtonGap, width,
+                                      kAlertButtonHeight));
         };
         m_button->addAction(
             uik::UIControl::touchUpInside,
@@ -93,16 +94,17 @@ void AlertViewController::loadView()
 
 void AlertViewController::sizePanelToMessage()
 {
-    const qreal inner = kPanelWidth - 2 * kSide;
+    const qreal inner = kAlertPanelWidth - 2 * kAlertSide;
     qreal height = 0;
     if (m_panel == Panel::loading) {
-        height = kTop + 37 + 14 + m_loadingLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kBottom;
+        height = kAlertTop + 37 + 14 + m_loadingLabel->sizeThatFits(QSizeF(inner, 10000)).height()
+            + kAlertBottom;
     } else {
-        height = kTop + m_messageLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kButtonGap
-            + kButtonHeight + kBottom;
+        height = kAlertTop + m_messageLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kAlertButtonGap
+            + kAlertButtonHeight + kAlertBottom;
     }
-    modalView()->setContentSize(QSizeF(kPanelWidth, height));
-    modalView()->setFrame(QRectF(modalView()->frame().topLeft(), QSizeF(kPanelWidth, height)));
+    modalView()->setContentSize(QSizeF(kAlertPanelWidth, height));
+    modalView()->setFrame(QRectF(modalView()->frame().topLeft(), QSizeF(kAlertPanelWidth, height)));
 }
 
 void AlertViewController::close()

@@ -12,14 +12,14 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kPanelWidth = 300;
-constexpr qreal kSide = 24;
-constexpr qreal kTop = 28;
-constexpr qreal kGap = 12;
-constexpr qreal kButtonGap = 22;
-constexpr qreal kButtonHeight = 44;
-constexpr qreal kBottom = 22;
-constexpr qreal kOverlayPadding = 16;
+constexpr qreal kSwiftAlertPanelWidth = 300;
+constexpr qreal kSwiftAlertSide = 24;
+constexpr qreal kSwiftAlertTop = 28;
+constexpr qreal kSwiftAlertGap = 12;
+constexpr qreal kSwiftAlertButtonGap = 22;
+constexpr qreal kSwiftAlertButtonHeight = 44;
+constexpr qreal kSwiftAlertBottom = 22;
+constexpr qreal kSwiftAlertOverlayPadding = 16;
 
 std::shared_ptr<RemoteConfiguration> &configuration()
 {
@@ -36,12 +36,12 @@ QString AlertViewControllerSwift::sceneIdentifier(AlertClass alertClass)
 
 AlertViewControllerSwift::AlertViewControllerSwift()
 {
-    setPreferredContentSize(QSizeF(kPanelWidth, 200));
+    setPreferredContentSize(QSizeF(kSwiftAlertPanelWidth, 200));
 }
 
 void AlertViewControllerSwift::loadView()
 {
-    auto *root = new dialog_parts::FillingView(QRectF(0, 0, kPanelWidth, 200));
+    auto *root = new dialog_parts::FillingView(QRectF(0, 0, kSwiftAlertPanelWidth, 200));
     auto *content = new dialog_parts::ContentView(root->bounds());
     root->addSubview(content);
     m_content = content;
@@ -62,7 +62,7 @@ void AlertViewControllerSwift::loadView()
     content->addSubview(m_textLabel);
 
     m_button = new StyledButton();
-    m_button->setCornerRadius(kButtonHeight / 2);
+    m_button->setCornerRadius(kSwiftAlertButtonHeight / 2);
     content->addSubview(m_button);
 
     content->layout = [this](qreal width) {
@@ -103,12 +103,12 @@ bool AlertViewControllerSwift::laysContentOverImage() const
 
 qreal AlertViewControllerSwift::overlaidImageHeight(qreal width) const
 {
-    const qreal inner = width - 2 * kSide - 2 * kOverlayPadding;
-    const qreal shaded = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kButtonGap + kButtonHeight
-        + kOverlayPadding;
-    qreal height = shaded + kOverlayPadding;
+    const qreal inner = width - 2 * kSwiftAlertSide - 2 * kSwiftAlertOverlayPadding;
+    const qreal shaded = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kSwiftAlertButtonGap
+        + kSwiftAlertButtonHeight + kSwiftAlertOverlayPadding;
+    qreal height = shaded + kSwiftAlertOverlayPadding;
     if (!m_titleLabel->isHidden())
-        height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kGap;
+        height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kSwiftAlertGap;
     return std::max({imageHeight(), height, shaded / m_contentOverImage.value_or(1.0)});
 }
 
@@ -116,21 +116,23 @@ void AlertViewControllerSwift::layoutContentOverImage(qreal width)
 {
     const qreal total = m_content->bounds().height();
     const qreal pictureHeight = overlaidImageHeight(width);
-    const qreal top = kTop + std::max(0.0, (total - (kTop + pictureHeight + kBottom)) / 2);
-    const QRectF picture(kSide, top, width - 2 * kSide, pictureHeight);
+    const qreal top
+        = kSwiftAlertTop + std::max(0.0, (total - (kSwiftAlertTop + pictureHeight + kSwiftAlertBottom)) / 2);
+    const QRectF picture(kSwiftAlertSide, top, width - 2 * kSwiftAlertSide, pictureHeight);
     m_imageView->setFrame(picture);
     // From the bottom of the picture up, where its shade is darkest.
-    const qreal inner = picture.width() - 2 * kOverlayPadding;
-    const qreal left = picture.left() + kOverlayPadding;
+    const qreal inner = picture.width() - 2 * kSwiftAlertOverlayPadding;
+    const qreal left = picture.left() + kSwiftAlertOverlayPadding;
     const qreal buttonWidth = std::min(std::max(140.0, m_button->intrinsicContentSize().width() + 48), inner);
-    qreal y = picture.bottom() - kOverlayPadding - kButtonHeight;
-    m_button->setFrame(QRectF(picture.center().x() - buttonWidth / 2, y, buttonWidth, kButtonHeight));
+    qreal y = picture.bottom() - kSwiftAlertOverlayPadding - kSwiftAlertButtonHeight;
+    m_button->setFrame(
+        QRectF(picture.center().x() - buttonWidth / 2, y, buttonWidth, kSwiftAlertButtonHeight));
     const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-    y -= kButtonGap + textHeight;
+    y -= kSwiftAlertButtonGap + textHeight;
     m_textLabel->setFrame(QRectF(left, y, inner, textHeight));
     if (!m_titleLabel->isHidden()) {
         const qreal h = m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-        y -= kGap + h;
+        y -= kSwiftAlertGap + h;
         m_titleLabel->setFrame(QRectF(left, y, inner, h));
     }
 }
@@ -138,15 +140,15 @@ void AlertViewControllerSwift::layoutContentOverImage(qreal width)
 qreal AlertViewControllerSwift::contentHeight(qreal width) const
 {
     if (laysContentOverImage())
-        return kTop + overlaidImageHeight(width) + kBottom;
-    const qreal inner = width - 2 * kSide;
-    qreal height = kTop;
+        return kSwiftAlertTop + overlaidImageHeight(width) + kSwiftAlertBottom;
+    const qreal inner = width - 2 * kSwiftAlertSide;
+    qreal height = kSwiftAlertTop;
     if (!m_imageView->isHidden())
-        height += imageHeight() + kGap;
+        height += imageHeight() + kSwiftAlertGap;
     if (!m_titleLabel->isHidden())
-        height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kGap;
+        height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kSwiftAlertGap;
     height += m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-    return height + kButtonGap + kButtonHeight + kBottom;
+    return height + kSwiftAlertButtonGap + kSwiftAlertButtonHeight + kSwiftAlertBottom;
 }
 
 void AlertViewControllerSwift::layoutContent(qreal width)
@@ -155,30 +157,31 @@ void AlertViewControllerSwift::layoutContent(qreal width)
         layoutContentOverImage(width);
         return;
     }
-    const qreal inner = width - 2 * kSide;
+    const qreal inner = width - 2 * kSwiftAlertSide;
     const qreal total = m_content->bounds().height();
     // The stack sits in the middle when the panel is taller than it needs.
-    qreal y = kTop + std::max(0.0, (total - contentHeight(width)) / 2);
+    qreal y = kSwiftAlertTop + std::max(0.0, (total - contentHeight(width)) / 2);
     if (!m_imageView->isHidden()) {
-        m_imageView->setFrame(QRectF(kSide, y, inner, imageHeight()));
-        y += imageHeight() + kGap;
+        m_imageView->setFrame(QRectF(kSwiftAlertSide, y, inner, imageHeight()));
+        y += imageHeight() + kSwiftAlertGap;
     }
     if (!m_titleLabel->isHidden()) {
         const qreal h = m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-        m_titleLabel->setFrame(QRectF(kSide, y, inner, h));
-        y += h + kGap;
+        m_titleLabel->setFrame(QRectF(kSwiftAlertSide, y, inner, h));
+        y += h + kSwiftAlertGap;
     }
     const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
-    m_textLabel->setFrame(QRectF(kSide, y, inner, textHeight));
-    y += textHeight + kButtonGap;
+    m_textLabel->setFrame(QRectF(kSwiftAlertSide, y, inner, textHeight));
+    y += textHeight + kSwiftAlertButtonGap;
     const qreal buttonWidth = std::max(140.0, m_button->intrinsicContentSize().width() + 48);
-    m_button->setFrame(QRectF((width - buttonWidth) / 2, y, std::min(buttonWidth, inner), kButtonHeight));
+    m_button->setFrame(
+        QRectF((width - buttonWidth) / 2, y, std::min(buttonWidth, inner), kSwiftAlertButtonHeight));
 }
 
 QSizeF AlertViewControllerSwift::preferredPanelSize(const QSizeF &room)
 {
     loadViewIfNeeded();
-    const qreal width = std::min(kPanelWidth, room.width());
+    const qreal width = std::min(kSwiftAlertPanelWidth, room.width());
     return QSizeF(width, std::min(contentHeight(width), room.height()));
 }
 

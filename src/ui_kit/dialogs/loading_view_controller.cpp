@@ -16,7 +16,7 @@ namespace velmorant {
 namespace {
 constexpr QSizeF kCardSize(220, 150);
 constexpr qreal kBarWidth = 160;
-constexpr qreal kBarHeight = 8;
+constexpr qreal kProgressBarHeight = 8;
 
 /// A rounded track with the shown share of it filled in the app's primary colour.
 class ProgressBarView : public uik::UIView
@@ -116,7 +116,8 @@ void LoadingViewController::loadView()
     m_label->setHidden(true);
     card->addSubview(m_label);
 
-    m_bar = new ProgressBarView(QRectF((kCardSize.width() - kBarWidth) / 2, 96, kBarWidth, kBarHeight));
+    m_bar
+        = new ProgressBarView(QRectF((kCardSize.width() - kBarWidth) / 2, 96, kBarWidth, kProgressBarHeight));
     m_bar->setHidden(true);
     card->addSubview(m_bar);
     setView(root);

@@ -43,8 +43,8 @@ const QList<std::pair<ModalViewControllerSwift::ModalKind, QString>> &kindNames(
     return names;
 }
 
-constexpr qreal kCloseButtonSide = 36;
-constexpr qreal kCloseButtonMargin = 8;
+constexpr qreal kSwiftCloseButtonSide = 36;
+constexpr qreal kSwiftCloseButtonMargin = 8;
 constexpr qreal kNavigationBarHeight = 44;
 } // namespace
 
@@ -275,8 +275,9 @@ void ModalViewControllerSwift::placeAccessories()
 {
     const QRectF bounds = view()->bounds();
     if (m_closeButton)
-        m_closeButton->setFrame(QRectF(bounds.width() - kCloseButtonMargin - kCloseButtonSide,
-                                       kCloseButtonMargin, kCloseButtonSide, kCloseButtonSide));
+        m_closeButton->setFrame(QRectF(bounds.width() - kSwiftCloseButtonMargin - kSwiftCloseButtonSide,
+                                       kSwiftCloseButtonMargin, kSwiftCloseButtonSide,
+                                       kSwiftCloseButtonSide));
     if (m_activityIndicator) {
         QRectF frame = m_activityIndicator->frame();
         frame.moveCenter(bounds.center());

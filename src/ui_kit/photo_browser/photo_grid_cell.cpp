@@ -5,8 +5,8 @@
 namespace velmorant {
 
 namespace {
-constexpr qreal kSelectionSize = 30;
-constexpr qreal kSelectionMargin = 4;
+constexpr qreal kCellSelectionSize = 30;
+constexpr qreal kCellSelectionMargin = 4;
 } // namespace
 
 void styleSelectionButton(platform::uik::UIButton &button, bool selected)
@@ -16,7 +16,7 @@ void styleSelectionButton(platform::uik::UIButton &button, bool selected)
     button.setTitleColor(Qt::white);
     button.setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 18));
     button.setBackgroundColor(selected ? QColor(36, 147, 207) : QColor(0, 0, 0, 90));
-    button.layer().cornerRadius = kSelectionSize / 2;
+    button.layer().cornerRadius = kCellSelectionSize / 2;
     button.layer().borderWidth = 2;
     button.layer().borderColor = Qt::white;
     button.update();
@@ -81,8 +81,8 @@ void PhotoGridCell::layoutSubviews()
 {
     UICollectionViewCell::layoutSubviews();
     m_imageView->setFrame(contentView()->bounds());
-    m_selectionButton->setFrame(QRectF(bounds().right() - kSelectionSize - kSelectionMargin,
-                                       kSelectionMargin, kSelectionSize, kSelectionSize));
+    m_selectionButton->setFrame(QRectF(bounds().right() - kCellSelectionSize - kCellSelectionMargin,
+                                       kCellSelectionMargin, kCellSelectionSize, kCellSelectionSize));
 }
 
 } // namespace velmorant

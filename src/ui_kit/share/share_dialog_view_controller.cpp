@@ -14,7 +14,7 @@ constexpr qreal kMargin = 10;
 constexpr qreal kPreviewHeight = 220;
 constexpr qreal kWidth = 320;
 
-QString localized(const QString &key, const QString &fallback)
+QString sheetText(const QString &key, const QString &fallback)
 {
     return getLocalizedString(key, QStringLiteral("Velmorant"), {}, fallback);
 }
@@ -22,15 +22,15 @@ QString localized(const QString &key, const QString &fallback)
 QString buttonTitle(const std::optional<QString> &activityType)
 {
     if (!activityType)
-        return localized(QStringLiteral("ShareSheet.Cancel"), QStringLiteral("Cancel"));
+        return sheetText(QStringLiteral("ShareSheet.Cancel"), QStringLiteral("Cancel"));
     if (*activityType == ShareActivityType::copyToPasteboard)
-        return localized(QStringLiteral("ShareSheet.Copy"), QStringLiteral("Copy"));
+        return sheetText(QStringLiteral("ShareSheet.Copy"), QStringLiteral("Copy"));
     if (*activityType == ShareActivityType::saveToFile)
-        return localized(QStringLiteral("ShareSheet.SaveAs"), QStringLiteral("Save as…"));
+        return sheetText(QStringLiteral("ShareSheet.SaveAs"), QStringLiteral("Save as…"));
     if (*activityType == ShareActivityType::openInIBooks)
-        return localized(QStringLiteral("ShareSheet.Open"), QStringLiteral("Open with default program"));
+        return sheetText(QStringLiteral("ShareSheet.Open"), QStringLiteral("Open with default program"));
     if (*activityType == ShareActivityType::mail)
-        return localized(QStringLiteral("ShareSheet.Mail"), QStringLiteral("E-mail…"));
+        return sheetText(QStringLiteral("ShareSheet.Mail"), QStringLiteral("E-mail…"));
     return *activityType;
 }
 

@@ -75,6 +75,11 @@ uik::UIFont AppUI::font(const QString &name, qreal size)
     return uik::UIFont::named(name, size).value_or(uik::UIFont::systemFont(size));
 }
 
+bool AppUI::isPad()
+{
+    return uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad;
+}
+
 uik::UIFont AppUI::fontMaskButton()
 {
     return font(fontNameStandard(), 18);

@@ -63,6 +63,8 @@ public:
     static uik::UIFont fontMaskButton();
     /// A font of the registry; every name used here is one of the four above, which the registry knows.
     static uik::UIFont font(const QString &name, qreal size);
+    /// Whether the device is a tablet, whose screens show a list and its detail side by side.
+    static bool isPad();
 
     static QColor textHighlightedColor() { return color(PaletteColor::primaryVariant); }
     /// The shadow of styled buttons: red 0, green 46, blue 86, opaque.

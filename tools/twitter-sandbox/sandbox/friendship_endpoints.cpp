@@ -13,15 +13,15 @@
 namespace velmorant::sandbox {
 
 namespace {
-constexpr qsizetype MaxIds = 100;
+constexpr qsizetype MaxFriendshipIds = 100;
 
-HttpResponse lookup(RequestContext &context)
+HttpResponse lookupFriendships(RequestContext &context)
 {
     if (!context.namesUser())
         return ApiError::missingParameter("user_id");
     qsizetype terms = 0;
     const QList<qint64> ids = context.namedUsers(&terms);
-    if (terms > MaxIds)
+    if (terms > MaxFriendshipIds)
         return ApiError::tooManyTerms();
     World &world = context.services.world;
     const qint64 me = context.userId();
@@ -54,7 +54,7 @@ std::optional<UserRecord> party(RequestContext &context, const QString &idName, 
     return id ? context.services.world.user(*id) : std::nullopt;
 }
 
-HttpResponse show(RequestContext &context)
+HttpResponse showFriendship(RequestContext &context)
 {
     if (!context.namesUser("source_id", "source_screen_name"))
         return ApiError::missingParameter("source_id");
@@ -125,9 +125,9 @@ HttpResponse changeFollow(RequestContext &context, bool follow)
 void FriendshipEndpoints::install(Router &router)
 {
     router.add(Host::Rest, {"GET"}, "/1.1/friendships/lookup\\.json", Signing::AccessToken,
-               "friendships/lookup", lookup);
+               "friendships/lookup", lookupFriendships);
     router.add(Host::Rest, {"GET"}, "/1.1/friendships/show\\.json", Signing::AccessToken, "friendships/show",
-               show);
+               showFriendship);
     router.add(Host::Rest, {"POST"}, "/1.1/friendships/create\\.json", Signing::AccessToken, {},
                [](RequestContext &context) { return changeFollow(context, true); });
     router.add(Host::Rest, {"POST"}, "/1.1/friendships/destroy\\.json", Signing::AccessToken, {},

@@ -186,7 +186,7 @@ HttpResponse update(RequestContext &context)
     style.extended = context.text("tweet_mode") == "extended";
     return ApiError::json(200, context.json().tweet(tweet, style));
 }
-HttpResponse show(RequestContext &context)
+HttpResponse showStatus(RequestContext &context)
 {
     World &world = context.services.world;
     // The id comes in the query, or in the path of the form statuses/show/<id>.json.
@@ -212,7 +212,7 @@ void StatusEndpoints::install(Router &router)
 {
     router.add(Host::Rest, {"POST"}, "/1.1/statuses/update\\.json", Signing::AccessToken, {}, update);
     router.add(Host::Rest, {"GET"}, "/1.1/statuses/show(?:/([0-9]+))?\\.json", Signing::AccessToken,
-               "statuses/show/:id", show);
+               "statuses/show/:id", showStatus);
 }
 
 } // namespace velmorant::sandbox

@@ -11,15 +11,15 @@
 namespace velmorant::sandbox {
 
 namespace {
-constexpr qsizetype MaxIds = 100;
+constexpr qsizetype MaxUserIds = 100;
 
-HttpResponse lookup(RequestContext &context)
+HttpResponse lookupUsers(RequestContext &context)
 {
     if (!context.namesUser())
         return ApiError::missingParameter("user_id");
     qsizetype terms = 0;
     const QList<qint64> ids = context.namedUsers(&terms);
-    if (terms > MaxIds)
+    if (terms > MaxUserIds)
         return ApiError::tooManyTerms();
     const bool includeEntities = context.flag("include_entities", true);
     const TwitterJson json = context.json();
@@ -37,7 +37,7 @@ HttpResponse lookup(RequestContext &context)
     return ApiError::json(200, users);
 }
 
-HttpResponse show(RequestContext &context)
+HttpResponse showUser(RequestContext &context)
 {
     if (!context.namesUser())
         return ApiError::missingParameter("user_id");
@@ -76,8 +76,9 @@ HttpResponse verifyCredentials(RequestContext &context)
 void UserEndpoints::install(Router &router)
 {
     router.add(Host::Rest, {"GET", "POST"}, "/1.1/users/lookup\\.json", Signing::AccessToken, "users/lookup",
-               lookup);
-    router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show/:id", show);
+               lookupUsers);
+    router.add(Host::Rest, {"GET"}, "/1.1/users/show\\.json", Signing::AccessToken, "users/show/:id",
+               showUser);
     router.add(Host::Rest, {"GET"}, "/1.1/account/verify_credentials\\.json", Signing::AccessToken,
                "account/verify_credentials", verifyCredentials);
 }
