@@ -111,6 +111,8 @@ function(velmorant_test_folder folder)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   # One ENVIRONMENT entry only: more are silently dropped by CMake 3.25; main() sets the rest.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Our parameterised tests name their cases; CMake 3.25 would append each parameter's bytes (heap
+  # addresses among them) to such a name, so the values stay out of the test names.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
