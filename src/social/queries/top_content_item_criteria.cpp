@@ -19,9 +19,20 @@ using platform::Sql;
 // six of which one must occur (NULL: none). Lists are JSON arrays, one bound parameter each, so the
 // statement never changes with their length; the usual few texts take plain parameters, which cost far
 // less per row than unpacking a list.
+// Texts fill their parameters in order and the list only once all six are taken, so each text's test
+// holds the next one: a row stops at the first empty parameter instead of testing every one of them, which
+// for the usual one or two texts saves most of the per-row work of the text conditions.
 #define FOLDED "coalesce(c.text_folded, '')"
-#define ALL_OF(N) " AND (?" #N " IS NULL OR instr(" FOLDED ", ?" #N ") > 0)"
-#define ANY_OF(N) " OR instr(" FOLDED ", ?" #N ") > 0"
+#define ALL_OF(N) "(?" #N " IS NULL OR (instr(" FOLDED ", ?" #N ") > 0 AND "
+#define ALL_OF_REST                                                                                          \
+    "(?4 IS NULL OR NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(" FOLDED ", w.value) = 0))"
+#define ANY_OF(N) "(?" #N " IS NOT NULL AND (instr(" FOLDED ", ?" #N ") > 0 OR "
+#define ANY_OF_REST                                                                                          \
+    "(?5 IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(" FOLDED ", w.value) > 0))"
+#define ALL_TEXTS ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) ALL_OF(20) ALL_OF_REST "))))))))))))"
+#define ANY_TEXT                                                                                             \
+    "(?21 IS NULL OR instr(" FOLDED ", ?21) > 0 OR " ANY_OF(22) ANY_OF(23) ANY_OF(24) ANY_OF(25) ANY_OF(26)  \
+        ANY_OF_REST ")))))))))))"
 #define FROM_RANKED " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE"
 // The ranked tweets whose indexed text holds the longer words (?27, a full-text query), read from the index
 // first; the conditions below still decide, so the rows are those of the plain statement.
@@ -31,22 +42,16 @@ using platform::Sql;
 #define CONDITIONS                                                                                           \
     " t.reference_profile = ?1 AND t.group_type = 1"                                                         \
     " AND (?2 >> c.content_type) & 1"                                                                        \
-    " AND (?3 = 0 OR t.previous_activity_index = -1)" ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) \
-        ALL_OF(                                                                                              \
-            20) " AND (?4 IS NULL OR NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(" FOLDED          \
-                ", w.value) = 0))"                                                                           \
-                " AND (?21 IS NULL" ANY_OF(21) ANY_OF(22) ANY_OF(23) ANY_OF(24) ANY_OF(25) ANY_OF(           \
-                    26) "  OR (?5 IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(" FOLDED \
-                        ", w.value) > 0)))"                                                                  \
-                        " AND (?6 IS NULL OR c.album = ?6)"                                                  \
-                        " AND (?7 IS NULL OR c.place = ?7)"                                                  \
-                        " AND (?8 IS NULL"                                                                   \
-                        "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id AND g.profile IN (SELECT "   \
-                        "value FROM json_each(?8))))"                                                        \
-                        " AND (?9 IS NULL OR c.created_date >= ?9)"                                          \
-                        " AND (?10 IS NULL OR c.created_date < ?10)"                                         \
-                        " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"  \
-                        "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
+    " AND (?3 = 0 OR t.previous_activity_index = -1)"                                                        \
+    " AND " ALL_TEXTS " AND " ANY_TEXT " AND (?6 IS NULL OR c.album = ?6)"                                   \
+    " AND (?7 IS NULL OR c.place = ?7)"                                                                      \
+    " AND (?8 IS NULL"                                                                                       \
+    "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id"                                                 \
+    "   AND g.profile IN (SELECT value FROM json_each(?8))))"                                                \
+    " AND (?9 IS NULL OR c.created_date >= ?9)"                                                              \
+    " AND (?10 IS NULL OR c.created_date < ?10)"                                                             \
+    " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"                      \
+    "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
 #define MATCHING FROM_RANKED CONDITIONS
 
 constexpr Sql CountRows = "SELECT count(*)" MATCHING;
@@ -84,7 +89,11 @@ constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activ
 #undef CONDITIONS
 #undef FROM_INDEXED
 #undef FROM_RANKED
+#undef ANY_TEXT
+#undef ALL_TEXTS
+#undef ANY_OF_REST
 #undef ANY_OF
+#undef ALL_OF_REST
 #undef ALL_OF
 #undef FOLDED
 #undef MATCHING
