@@ -79,6 +79,11 @@ constexpr Sql FetchTexts = "SELECT c.text" MATCHING ORDER;
 constexpr Sql FetchIndexedTexts = "SELECT c.text" FROM_INDEXED CONDITIONS ORDER;
 constexpr Sql FetchPlaces = "SELECT c.place" MATCHING ORDER;
 constexpr Sql FetchIndexedPlaces = "SELECT c.place" FROM_INDEXED CONDITIONS ORDER;
+// The same in no order, for values gathered as a set.
+constexpr Sql FetchTextValues = "SELECT c.text" MATCHING " LIMIT ?14";
+constexpr Sql FetchIndexedTextValues = "SELECT c.text" FROM_INDEXED CONDITIONS " LIMIT ?14";
+constexpr Sql FetchPlaceValues = "SELECT c.place" MATCHING " LIMIT ?14";
+constexpr Sql FetchIndexedPlaceValues = "SELECT c.place" FROM_INDEXED CONDITIONS " LIMIT ?14";
 
 // The previous ranking: rows with a previous score, by that score, newest first on ties.
 constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activity_index >= 0"
@@ -155,6 +160,14 @@ std::optional<QString> indexQuery(const QStringList &texts)
     if (strings.isEmpty())
         return std::nullopt;
     return strings.join(QStringLiteral(" AND "));
+}
+
+QList<std::optional<QString>> readColumnValues(platform::Statement s)
+{
+    QList<std::optional<QString>> values;
+    while (s.step())
+        values.append(s.column<std::optional<QString>>(0));
+    return values;
 }
 
 void bindCriteria(platform::Statement &s, RowId referenceProfile, const TopContentItemCriteria &c)
@@ -240,14 +253,27 @@ platform::Statement TopContentItemRanking::listStatement(StoreContext &context, 
 QList<std::optional<QString>> TopContentItemRanking::fetchColumn(StoreContext &context, Column column,
                                                                  int limit) const
 {
-    QList<std::optional<QString>> values;
     if (m_criteria.contentTypes == 0)
-        return values;
-    platform::Statement s = column == Column::text
-        ? listStatement(context, FetchTexts, FetchIndexedTexts, limit)
-        : listStatement(context, FetchPlaces, FetchIndexedPlaces, limit);
-    while (s.step())
-        values.append(s.column<std::optional<QString>>(0));
+        return {};
+    return readColumnValues(column == Column::text
+                                ? listStatement(context, FetchTexts, FetchIndexedTexts, limit)
+                                : listStatement(context, FetchPlaces, FetchIndexedPlaces, limit));
+}
+
+QList<std::optional<QString>> TopContentItemRanking::fetchColumnValues(StoreContext &context, Column column,
+                                                                       int limit) const
+{
+    if (m_criteria.contentTypes == 0)
+        return {};
+    // One row more than the limit tells whether the limit cuts the rows; only then does the order choose
+    // which rows are read, and the sorted statement reads them instead.
+    const int unsortedLimit = limit > 0 ? limit + 1 : limit;
+    QList<std::optional<QString>> values = readColumnValues(
+        column == Column::text
+            ? listStatement(context, FetchTextValues, FetchIndexedTextValues, unsortedLimit)
+            : listStatement(context, FetchPlaceValues, FetchIndexedPlaceValues, unsortedLimit));
+    if (limit > 0 && values.size() > limit)
+        return fetchColumn(context, column, limit);
     return values;
 }
 
