@@ -4,10 +4,10 @@
 // Bare (bare_ms): the same four statements (the main list, the texts of the list without the hashtag, the
 // places of the list without the place, the mentioned profiles of the main list) through prepared
 // statements of its own, reading the same columns, without the ranking, the rank gaps or the facets' own
-// work; the lists are read through the
-// full-text index when a word has three characters or more, as the query does. bare_scan_ms: the same
-// statements reading every ranked tweet instead, as the query did before the index. All run iteration by
-// iteration in turn.
+// work; the texts, like the query's, unsorted and one row past the limit, the other lists in list order.
+// The lists are read through the full-text index when a word has three characters or more, as the query
+// does. bare_scan_ms: the same statements reading every ranked tweet instead, as the query did before the
+// index. All run iteration by iteration in turn.
 //  - BM_TopPostsReload/0: the free text "cat night", two words that each occur in about 40% of the tweets;
 //  - BM_TopPostsReload/1: the free text "e", a letter found in almost every tweet, too short for the index;
 //  - BM_TopPostsReload/2: the free text "zebra", a word of one tweet in a hundred.
@@ -149,8 +149,9 @@ public:
               " AND (?4 IS NULL OR instr(coalesce(c.text_folded, ''), ?4) > 0)"
               " AND (?5 IS NULL OR c.place = ?5)"
               " AND (length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0 OR c.media IS NOT NULL"
-              "  OR c.link IS NOT NULL)"
-              " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT 10000";
+              "  OR c.link IS NOT NULL)";
+        const QByteArray order
+            = " ORDER BY t.activity_index DESC, c.created_date DESC, t.id DESC LIMIT 10000";
         const QByteArray row = TOP_ELEMENT_SELECT_COLUMNS ", " CONTENT_ITEM_SELECT_COLUMNS;
         for (int indexed = 0; indexed < 2; ++indexed) {
             const QByteArray from = indexed
@@ -158,9 +159,10 @@ public:
                   "ranked_text_search.rowid"
                   " JOIN content_item c ON c.id = t.content_item WHERE ranked_text_search MATCH ?6 AND"
                 : " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE";
-            m_rows[indexed] = m_db.prepare("SELECT " + row + from + conditions);
-            m_texts[indexed] = m_db.prepare("SELECT c.text" + from + conditions);
-            m_places[indexed] = m_db.prepare("SELECT c.place" + from + conditions);
+            m_rows[indexed] = m_db.prepare("SELECT " + row + from + conditions + order);
+            // The hashtags are a set: their texts are read unsorted, one row past the limit.
+            m_texts[indexed] = m_db.prepare("SELECT c.text" + from + conditions + " LIMIT 10001");
+            m_places[indexed] = m_db.prepare("SELECT c.place" + from + conditions + order);
         }
         m_tags = m_db.prepare(
             "SELECT " PROFILE_SELECT_COLUMNS " FROM profile p WHERE p.id IN"

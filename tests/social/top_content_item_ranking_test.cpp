@@ -127,6 +127,66 @@ TEST_F(TopContentItemRankingTest, TopMediaAreTheRankingsFirstMediaWithTheirRanks
     }
 }
 
+TEST_F(TopContentItemRankingTest, ColumnValuesAreTheListsValuesInAnyOrder)
+{
+    // Stored from the lowest score up, so the order rows are stored in is not the list's; likes run the
+    // other way.
+    const struct
+    {
+        const char *text;
+        std::optional<QString> place;
+    } posts[] = {{"#sun 1", "Oslo"},
+                 {"#fog 2", "Rome"},
+                 {"#sun 3", std::nullopt},
+                 {"#rain 4", "Nice"},
+                 {"#sun 5", "Paris"}};
+    for (int i = 0; i < 5; ++i)
+        addPost({posts[i].text, {}, 0, posts[i].place, float(i + 1), -1, 10 - i});
+    using Column = TopContentItemRanking::Column;
+    const struct
+    {
+        QStringList texts;
+        TopContentItemSortTerm term;
+        int limit;
+        QStringList found;
+    } cases[] = {
+        {{}, TopContentItemSortTerm::none, 0, {"#fog 2", "#rain 4", "#sun 1", "#sun 3", "#sun 5"}},
+        {{}, TopContentItemSortTerm::none, 5, {"#fog 2", "#rain 4", "#sun 1", "#sun 3", "#sun 5"}},
+        // A limit that cuts the rows keeps the list's first rows, not the first rows stored.
+        {{}, TopContentItemSortTerm::none, 3, {"#rain 4", "#sun 3", "#sun 5"}},
+        {{}, TopContentItemSortTerm::likeCount, 2, {"#fog 2", "#sun 1"}},
+        // The same through the text index.
+        {{"#sun"}, TopContentItemSortTerm::none, 3, {"#sun 1", "#sun 3", "#sun 5"}},
+        {{"#sun"}, TopContentItemSortTerm::none, 2, {"#sun 3", "#sun 5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, sort %2, limit %3")
+                         .arg(c.texts.join(u' '))
+                         .arg(int(c.term))
+                         .arg(c.limit)
+                         .toStdString());
+        TopContentItemCriteria criteria;
+        criteria.allOfTexts = c.texts;
+        read([&](StoreContext &context) {
+            TopContentItemRanking ranking(reference, criteria);
+            ranking.sortTerm(c.term);
+            for (const Column column : {Column::text, Column::place}) {
+                QList<std::optional<QString>> values = ranking.fetchColumnValues(context, column, c.limit);
+                QList<std::optional<QString>> listed = ranking.fetchColumn(context, column, c.limit);
+                std::sort(values.begin(), values.end());
+                std::sort(listed.begin(), listed.end());
+                EXPECT_EQ(values, listed);
+                if (column == Column::text) {
+                    QStringList found;
+                    for (const std::optional<QString> &value : values)
+                        found.append(value.value_or(QString()));
+                    EXPECT_EQ(found, c.found);
+                }
+            }
+        });
+    }
+}
+
 TEST_F(TopContentItemRankingTest, SortTermsReadFromTheirTexts)
 {
     EXPECT_EQ(topContentItemSortTermFromText("contentItem.likeCount:false"),

@@ -89,6 +89,7 @@ TEST_F(TopPostsQueryTest, FreeTextMatchesFoldedTextLiterally)
         (QStringList {"a red dog and a fox", "axb test", "fox red", "the red big fox", "x'); DROP TABLE y"}));
     // Beyond the first six words and hashtags the rest still count.
     EXPECT_EQ(found("the red big fox the red big"), (QStringList {"the red big fox"}));
+    EXPECT_EQ(found("the red big fox the red dog"), (QStringList {}));
     EXPECT_EQ(found("t h e r e d b i g f o x"), (QStringList {"the red big fox"}));
     TopPostsSearch many;
     many.hashtags = {"#a", "#b", "#c", "#d", "#e", "#f", "dog"};

@@ -19,9 +19,20 @@ using platform::Sql;
 // six of which one must occur (NULL: none). Lists are JSON arrays, one bound parameter each, so the
 // statement never changes with their length; the usual few texts take plain parameters, which cost far
 // less per row than unpacking a list.
+// Texts fill their parameters in order and the list only once all six are taken, so each text's test
+// holds the next one: a row stops at the first empty parameter instead of testing every one of them, which
+// for the usual one or two texts saves most of the per-row work of the text conditions.
 #define FOLDED "coalesce(c.text_folded, '')"
-#define ALL_OF(N) " AND (?" #N " IS NULL OR instr(" FOLDED ", ?" #N ") > 0)"
-#define ANY_OF(N) " OR instr(" FOLDED ", ?" #N ") > 0"
+#define ALL_OF(N) "(?" #N " IS NULL OR (instr(" FOLDED ", ?" #N ") > 0 AND "
+#define ALL_OF_REST                                                                                          \
+    "(?4 IS NULL OR NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(" FOLDED ", w.value) = 0))"
+#define ANY_OF(N) "(?" #N " IS NOT NULL AND (instr(" FOLDED ", ?" #N ") > 0 OR "
+#define ANY_OF_REST                                                                                          \
+    "(?5 IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(" FOLDED ", w.value) > 0))"
+#define ALL_TEXTS ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) ALL_OF(20) ALL_OF_REST "))))))))))))"
+#define ANY_TEXT                                                                                             \
+    "(?21 IS NULL OR instr(" FOLDED ", ?21) > 0 OR " ANY_OF(22) ANY_OF(23) ANY_OF(24) ANY_OF(25) ANY_OF(26)  \
+        ANY_OF_REST ")))))))))))"
 #define FROM_RANKED " FROM top_element t JOIN content_item c ON c.id = t.content_item WHERE"
 // The ranked tweets whose indexed text holds the longer words (?27, a full-text query), read from the index
 // first; the conditions below still decide, so the rows are those of the plain statement.
@@ -31,22 +42,16 @@ using platform::Sql;
 #define CONDITIONS                                                                                           \
     " t.reference_profile = ?1 AND t.group_type = 1"                                                         \
     " AND (?2 >> c.content_type) & 1"                                                                        \
-    " AND (?3 = 0 OR t.previous_activity_index = -1)" ALL_OF(15) ALL_OF(16) ALL_OF(17) ALL_OF(18) ALL_OF(19) \
-        ALL_OF(                                                                                              \
-            20) " AND (?4 IS NULL OR NOT EXISTS (SELECT 1 FROM json_each(?4) w WHERE instr(" FOLDED          \
-                ", w.value) = 0))"                                                                           \
-                " AND (?21 IS NULL" ANY_OF(21) ANY_OF(22) ANY_OF(23) ANY_OF(24) ANY_OF(25) ANY_OF(           \
-                    26) "  OR (?5 IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(?5) w WHERE instr(" FOLDED \
-                        ", w.value) > 0)))"                                                                  \
-                        " AND (?6 IS NULL OR c.album = ?6)"                                                  \
-                        " AND (?7 IS NULL OR c.place = ?7)"                                                  \
-                        " AND (?8 IS NULL"                                                                   \
-                        "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id AND g.profile IN (SELECT "   \
-                        "value FROM json_each(?8))))"                                                        \
-                        " AND (?9 IS NULL OR c.created_date >= ?9)"                                          \
-                        " AND (?10 IS NULL OR c.created_date < ?10)"                                         \
-                        " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"  \
-                        "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
+    " AND (?3 = 0 OR t.previous_activity_index = -1)"                                                        \
+    " AND " ALL_TEXTS " AND " ANY_TEXT " AND (?6 IS NULL OR c.album = ?6)"                                   \
+    " AND (?7 IS NULL OR c.place = ?7)"                                                                      \
+    " AND (?8 IS NULL"                                                                                       \
+    "  OR EXISTS (SELECT 1 FROM tag g WHERE g.object = c.id"                                                 \
+    "   AND g.profile IN (SELECT value FROM json_each(?8))))"                                                \
+    " AND (?9 IS NULL OR c.created_date >= ?9)"                                                              \
+    " AND (?10 IS NULL OR c.created_date < ?10)"                                                             \
+    " AND (?11 = 0 OR length(c.text) > 0 OR length(c.title) > 0 OR length(c.story) > 0"                      \
+    "  OR c.media IS NOT NULL OR c.link IS NOT NULL)"
 #define MATCHING FROM_RANKED CONDITIONS
 
 constexpr Sql CountRows = "SELECT count(*)" MATCHING;
@@ -74,6 +79,11 @@ constexpr Sql FetchTexts = "SELECT c.text" MATCHING ORDER;
 constexpr Sql FetchIndexedTexts = "SELECT c.text" FROM_INDEXED CONDITIONS ORDER;
 constexpr Sql FetchPlaces = "SELECT c.place" MATCHING ORDER;
 constexpr Sql FetchIndexedPlaces = "SELECT c.place" FROM_INDEXED CONDITIONS ORDER;
+// The same in no order, for values gathered as a set.
+constexpr Sql FetchTextValues = "SELECT c.text" MATCHING " LIMIT ?14";
+constexpr Sql FetchIndexedTextValues = "SELECT c.text" FROM_INDEXED CONDITIONS " LIMIT ?14";
+constexpr Sql FetchPlaceValues = "SELECT c.place" MATCHING " LIMIT ?14";
+constexpr Sql FetchIndexedPlaceValues = "SELECT c.place" FROM_INDEXED CONDITIONS " LIMIT ?14";
 
 // The previous ranking: rows with a previous score, by that score, newest first on ties.
 constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activity_index >= 0"
@@ -84,7 +94,11 @@ constexpr Sql FetchPreviousOrder = "SELECT t.id" MATCHING " AND t.previous_activ
 #undef CONDITIONS
 #undef FROM_INDEXED
 #undef FROM_RANKED
+#undef ANY_TEXT
+#undef ALL_TEXTS
+#undef ANY_OF_REST
 #undef ANY_OF
+#undef ALL_OF_REST
 #undef ALL_OF
 #undef FOLDED
 #undef MATCHING
@@ -146,6 +160,14 @@ std::optional<QString> indexQuery(const QStringList &texts)
     if (strings.isEmpty())
         return std::nullopt;
     return strings.join(QStringLiteral(" AND "));
+}
+
+QList<std::optional<QString>> readColumnValues(platform::Statement s)
+{
+    QList<std::optional<QString>> values;
+    while (s.step())
+        values.append(s.column<std::optional<QString>>(0));
+    return values;
 }
 
 void bindCriteria(platform::Statement &s, RowId referenceProfile, const TopContentItemCriteria &c)
@@ -231,14 +253,27 @@ platform::Statement TopContentItemRanking::listStatement(StoreContext &context, 
 QList<std::optional<QString>> TopContentItemRanking::fetchColumn(StoreContext &context, Column column,
                                                                  int limit) const
 {
-    QList<std::optional<QString>> values;
     if (m_criteria.contentTypes == 0)
-        return values;
-    platform::Statement s = column == Column::text
-        ? listStatement(context, FetchTexts, FetchIndexedTexts, limit)
-        : listStatement(context, FetchPlaces, FetchIndexedPlaces, limit);
-    while (s.step())
-        values.append(s.column<std::optional<QString>>(0));
+        return {};
+    return readColumnValues(column == Column::text
+                                ? listStatement(context, FetchTexts, FetchIndexedTexts, limit)
+                                : listStatement(context, FetchPlaces, FetchIndexedPlaces, limit));
+}
+
+QList<std::optional<QString>> TopContentItemRanking::fetchColumnValues(StoreContext &context, Column column,
+                                                                       int limit) const
+{
+    if (m_criteria.contentTypes == 0)
+        return {};
+    // One row more than the limit tells whether the limit cuts the rows; only then does the order choose
+    // which rows are read, and the sorted statement reads them instead.
+    const int unsortedLimit = limit > 0 ? limit + 1 : limit;
+    QList<std::optional<QString>> values = readColumnValues(
+        column == Column::text
+            ? listStatement(context, FetchTextValues, FetchIndexedTextValues, unsortedLimit)
+            : listStatement(context, FetchPlaceValues, FetchIndexedPlaceValues, unsortedLimit));
+    if (limit > 0 && values.size() > limit)
+        return fetchColumn(context, column, limit);
     return values;
 }
 

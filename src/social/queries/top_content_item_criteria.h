@@ -81,6 +81,9 @@ public:
     /// One column of the rows `fetch` gives, in the same order and within the same limit.
     enum class Column { text, place };
     QList<std::optional<QString>> fetchColumn(StoreContext &context, Column column, int limit) const;
+    /// The same values in any order, for callers that gather them as a set: when every matching row fits
+    /// within the limit the order cannot change which rows are read, so they are read unsorted.
+    QList<std::optional<QString>> fetchColumnValues(StoreContext &context, Column column, int limit) const;
 
     qint32 count(StoreContext &context) const;
     /// At most `limit` rows (0 or less: all). In the default order, a row that had a previous score

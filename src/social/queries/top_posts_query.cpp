@@ -34,11 +34,12 @@ QList<RankedContentItem> listWithout(StoreContext &context, RowId referenceProfi
 }
 
 /// The values of one column of the posts without this selection: those of the main list when nothing is
-/// selected, else of a second query that reads that column alone, in the list's order.
+/// selected, else of a second query that reads that column alone, in the list's order, or in any order
+/// when the caller gathers them as a set.
 template<typename Visit>
 void columnWithout(StoreContext &context, RowId referenceProfile, const QList<RankedContentItem> &mainList,
                    bool selected, const TopPostsSearch &search, void (*clear)(TopPostsSearch &),
-                   TopContentItemRanking::Column column, Visit visit)
+                   TopContentItemRanking::Column column, bool inListOrder, Visit visit)
 {
     const bool text = column == TopContentItemRanking::Column::text;
     if (!selected) {
@@ -48,11 +49,11 @@ void columnWithout(StoreContext &context, RowId referenceProfile, const QList<Ra
     }
     TopPostsSearch other = search;
     clear(other);
-    const QList<std::optional<QString>> values
-        = TopContentItemRanking(referenceProfile, TopPostsQuery::criteria(other))
-              .sortTerm(other.sortTerm)
-              .chronological(other.chronological)
-              .fetchColumn(context, column, TopPostsQuery::limit);
+    TopContentItemRanking ranking(referenceProfile, TopPostsQuery::criteria(other));
+    ranking.sortTerm(other.sortTerm).chronological(other.chronological);
+    const QList<std::optional<QString>> values = inListOrder
+        ? ranking.fetchColumn(context, column, TopPostsQuery::limit)
+        : ranking.fetchColumnValues(context, column, TopPostsQuery::limit);
     for (const std::optional<QString> &value : values)
         visit(value);
 }
@@ -171,10 +172,11 @@ TopPostsFacets TopPostsQuery::facets(StoreContext &context, RowId referenceProfi
     }
 
     {
+        // A sorted set, so the texts may come in any order.
         QSet<QString> seen;
         columnWithout(
             context, referenceProfile, mainList, !search.hashtags.isEmpty(), search,
-            [](TopPostsSearch &s) { s.hashtags.clear(); }, TopContentItemRanking::Column::text,
+            [](TopPostsSearch &s) { s.hashtags.clear(); }, TopContentItemRanking::Column::text, false,
             [&](const std::optional<QString> &text) {
                 if (!text || text->isEmpty())
                     return;
@@ -193,7 +195,7 @@ TopPostsFacets TopPostsQuery::facets(StoreContext &context, RowId referenceProfi
 
     columnWithout(
         context, referenceProfile, mainList, search.place.has_value(), search,
-        [](TopPostsSearch &s) { s.place.reset(); }, TopContentItemRanking::Column::place,
+        [](TopPostsSearch &s) { s.place.reset(); }, TopContentItemRanking::Column::place, true,
         [&](const std::optional<QString> &place) {
             if (place && !facets.places.contains(*place))
                 facets.places.append(*place);
