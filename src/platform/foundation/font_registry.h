@@ -34,8 +34,10 @@ public:
     static QStringList missingFamilies();
     /// Reads the installed fonts on a worker thread: fontconfig parses its configuration and lists every
     /// font the first time any text is measured or drawn, which would otherwise hold up the first window's
-    /// first frame. Text drawn meanwhile waits only for what is left. Needs the QGuiApplication; the worker
-    /// is done before it goes.
+    /// first frame. Text drawn meanwhile waits only for what is left (or, drawn before fontconfig has read
+    /// its configuration, reads it itself). Fonts are listed without their Type 1 files, whose faces are
+    /// installed as OpenType too and open much faster so. Needs the QGuiApplication; the worker is done
+    /// before it goes.
     static void loadInBackground();
 };
 
