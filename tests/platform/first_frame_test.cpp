@@ -68,8 +68,9 @@ TEST_F(FirstFrameTest, WorkOrNowWaitsOnlyWhileTheFrameIsAwaitedAndKeepsItsPlaceI
     FirstFrame::watch(&window);
     window.show();
     ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 5; }));
-    EXPECT_EQ(ran.mid(1), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                        QStringLiteral("d")}));
+    EXPECT_EQ(
+        ran.mid(1),
+        (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
 
     FirstFrame::whenPaintedOrNow(record(QStringLiteral("after")));
     EXPECT_EQ(ran.size(), 6) << "once painted, the work runs on return";

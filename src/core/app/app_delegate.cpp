@@ -18,9 +18,8 @@ class StatisticsHelperReceiver final : public StatisticsLifecycleReceiver
 public:
     void applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions) override
     {
-        platform::FirstFrame::whenPaintedOrNow([launchOptions] {
-            StatisticsHelper::applicationDidFinishLaunchingWithOptions(launchOptions);
-        });
+        platform::FirstFrame::whenPaintedOrNow(
+            [launchOptions] { StatisticsHelper::applicationDidFinishLaunchingWithOptions(launchOptions); });
     }
     void applicationWillEnterForeground() override
     {
