@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QThreadPool>
 #include <fontconfig/fontconfig.h>
+#include <future>
 
 namespace velmorant::platform {
 
@@ -101,12 +102,30 @@ QStringList FontRegistry::missingFamilies()
     return missing;
 }
 
+namespace {
+std::shared_future<void> &fontconfigPrepared()
+{
+    static std::shared_future<void> prepared;
+    return prepared;
+}
+} // namespace
+
+void FontRegistry::prepareInBackground()
+{
+    std::shared_future<void> &prepared = fontconfigPrepared();
+    if (!prepared.valid())
+        prepared = std::async(std::launch::async, listNoType1Fonts).share();
+}
+
 void FontRegistry::loadInBackground()
 {
     // The database is filled under Qt's own lock, from whichever thread asks first; the application's
     // pool is waited for when the application ends.
-    QThreadPool::globalInstance()->start([] {
-        listNoType1Fonts();
+    QThreadPool::globalInstance()->start([prepared = fontconfigPrepared()] {
+        if (prepared.valid())
+            prepared.wait();
+        else
+            listNoType1Fonts();
         QFontDatabase::families();
     });
 }
