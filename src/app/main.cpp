@@ -50,11 +50,15 @@ public:
 
 namespace uik = platform::uik;
 
-// The app's look, set as launching ends.
+// The app's look, set as launching ends. The bars' texture is drawn once the window's first frame is
+// painted: that frame (the splash screen) has no bar, and the launch's later screens come after it.
 class AppUIAppearance final : public AppearanceReceiver
 {
 public:
-    void applicationDidFinishLaunching() override { AppUI::applicationDidFinishLaunching(); }
+    void applicationDidFinishLaunching() override
+    {
+        platform::FirstFrame::whenPaintedOrNow([] { AppUI::applicationDidFinishLaunching(); });
+    }
 };
 
 // The window shows the storyboard's first screen, the splash screen, which runs the launch to the tab bar.

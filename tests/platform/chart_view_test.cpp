@@ -3,6 +3,7 @@
 #include "support/gallery.h"
 #include "support/uikit_fixture.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -86,6 +87,50 @@ protected:
         return count;
     }
 };
+
+TEST(ChartDrawingModule, OpensFromTheBuildAndAMissingOrForeignModuleSaysWhy)
+{
+    QString error;
+    EXPECT_TRUE(uik::ChartDrawingModule::load(uik::ChartDrawingModule::searchPaths(), &error))
+        << error.toStdString();
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString reasonPart;
+    } cases[] = {
+        {"no module", QStringLiteral("/nonexistent/libvelmorant_charts.so"), QStringLiteral("not installed")},
+        {"a file that is no module", QCoreApplication::applicationFilePath(), QStringLiteral("did not open")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(uik::ChartDrawingModule::load({c.path}, &error));
+        EXPECT_TRUE(error.contains(c.reasonPart)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+    }
+}
+
+TEST_F(ChartViewTest, WithoutTheModuleTheChartStaysEmptyAndKeepsItsSettings)
+{
+    auto *chart = new ChartView({}, nullptr, nullptr);
+    place(*chart, QRectF(QPointF(0, 60), QSizeF(320, 180)));
+    const QColor color = ChartView::paletteColor(1);
+    chart->setData({ChartData::Kind::line, {lineSet({1, 4, 2}, color)}, false});
+    chart->animateY(std::chrono::seconds(1));
+    clock->advance(std::chrono::seconds(1));
+    chart->layoutIfNeeded();
+    EXPECT_TRUE(chart->hasData());
+    EXPECT_EQ(chart->phaseY(), 1);
+    EXPECT_TRUE(chart->valueTexts().isEmpty());
+    EXPECT_TRUE(chart->xAxisLabels().isEmpty());
+    EXPECT_TRUE(chart->plotArea().isEmpty());
+    const QImage image = chart->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            coloured += image.pixelColor(x, y) == color;
+    EXPECT_EQ(coloured, 0) << "no line is drawn";
+}
 
 TEST_F(ChartViewTest, GrowsOnTheClockAndAtOnceWhenAnimationsAreOff)
 {

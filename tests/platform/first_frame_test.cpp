@@ -49,6 +49,33 @@ TEST_F(FirstFrameTest, WorkWaitsForTheWindowsFirstPaintInItsOrderAndLaterWorkRun
     ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 4; }));
 }
 
+TEST_F(FirstFrameTest, WorkOrNowWaitsOnlyWhileTheFrameIsAwaitedAndKeepsItsPlaceInTheQueue)
+{
+    FirstFrame::whenPaintedOrNow(record(QStringLiteral("no frame expected")));
+    EXPECT_EQ(ran, QStringList {QStringLiteral("no frame expected")});
+
+    FirstFrame::expect();
+    FirstFrame::whenPainted(record(QStringLiteral("a")));
+    FirstFrame::whenPaintedOrNow([this] {
+        ran << QStringLiteral("b");
+        // Handed over while the waiting work runs: after what was already waiting.
+        FirstFrame::whenPaintedOrNow(record(QStringLiteral("d")));
+    });
+    FirstFrame::whenPainted(record(QStringLiteral("c")));
+    EXPECT_EQ(ran.size(), 1);
+    QWidget window;
+    window.resize(60, 40);
+    FirstFrame::watch(&window);
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 5; }));
+    EXPECT_EQ(
+        ran.mid(1),
+        (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+
+    FirstFrame::whenPaintedOrNow(record(QStringLiteral("after")));
+    EXPECT_EQ(ran.size(), 6) << "once painted, the work runs on return";
+}
+
 TEST_F(FirstFrameTest, AWindowGoneUnpaintedOrNoWindowReleasesTheWork)
 {
     FirstFrame::expect();

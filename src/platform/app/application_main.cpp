@@ -86,8 +86,10 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
         }
     }
 
+    // The window's first frame has text; the fonts are read meanwhile, fontconfig's part from now on (not
+    // before: the hand-over's application would wait for it as it ends).
+    FontRegistry::prepareInBackground();
     QApplication qtApplication(argc, argv);
-    // The window's first frame has text; the fonts are read meanwhile.
     FontRegistry::loadInBackground();
     setApplicationNames();
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());

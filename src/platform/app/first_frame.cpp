@@ -17,9 +17,12 @@ std::vector<Task> g_waiting;
 
 void release()
 {
+    // Work handed over while the waiting work runs joins it, so that it keeps its place after it.
+    while (!g_waiting.empty()) {
+        for (Task &work : std::exchange(g_waiting, {}))
+            work();
+    }
     g_stage = Stage::painted;
-    for (Task &work : std::exchange(g_waiting, {}))
-        work();
 }
 
 class Watcher final : public QObject
@@ -78,6 +81,14 @@ void whenPainted(Task work)
         MainQueue::async(std::move(work));
         break;
     }
+}
+
+void whenPaintedOrNow(Task work)
+{
+    if (g_stage == Stage::waiting)
+        g_waiting.push_back(std::move(work));
+    else
+        work();
 }
 
 void resetForTesting()

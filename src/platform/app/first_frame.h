@@ -19,6 +19,9 @@ void watch(QWidget *window);
 /// Runs the work once the watched window's first frame is painted; on a later turn when it already was,
 /// and at once when no frame is expected (a tool or a test without the app's window).
 void whenPainted(Task work);
+/// Runs the work at once, unless the first frame is still awaited: then it waits for that frame with the
+/// rest, in order. For work whose callers expect it done on return once the app has shown its window.
+void whenPaintedOrNow(Task work);
 
 /// Back to no frame expected, dropping waiting work: each test starts from there.
 void resetForTesting();

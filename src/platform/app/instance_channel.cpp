@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -91,7 +92,6 @@ bool InstanceChannel::listen()
         return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
     }
     if (m_server->isListening())
@@ -103,6 +103,11 @@ bool InstanceChannel::listen()
                   qPrintable(m_server->errorString()));
         return false;
     }
+    // The socket is made the owner's only once it is there. Qt's own option for that binds it in a
+    // temporary folder and moves it, which costs the launch a folder made and removed (milliseconds on a
+    // journaling file system); meanwhile the umask keeps others from writing to it, the runtime folder
+    // keeps them out, and accept() refuses another user's peer.
+    QFile::setPermissions(m_socketPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 

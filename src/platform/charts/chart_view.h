@@ -1,181 +1,27 @@
 #pragma once
 
+#include "chart_drawing.h"
 #include "platform/dispatch/clock.h"
 #include "platform/qtuikit/ui_view.h"
 
-#include <QColor>
-#include <QFont>
-#include <QList>
-#include <QPointF>
-#include <QString>
-#include <QStringList>
 #include <array>
 #include <memory>
-#include <optional>
 
 namespace velmorant::platform::uik {
 
-/// How a number on an axis or above a point is written.
-struct ChartValueFormatter
-{
-    enum class Style : quint8 {
-        /// The number with `decimals` decimals.
-        number,
-        /// The label at the value's index (rounded); nothing outside the labels.
-        index,
-        /// The number as a percentage in the locale's style (0.05 is 5%).
-        percent,
-    };
-
-    Style style = Style::number;
-    int decimals = 0;
-    QStringList labels;
-    /// Writes nothing for a value of 0 or below.
-    bool emptyUnlessPositive = false;
-
-    static ChartValueFormatter number(int decimals = 0, bool emptyUnlessPositive = false)
-    {
-        return {Style::number, decimals, {}, emptyUnlessPositive};
-    }
-    static ChartValueFormatter index(QStringList labels)
-    {
-        return {Style::index, 0, std::move(labels), false};
-    }
-    static ChartValueFormatter percent() { return {Style::percent, 0, {}, false}; }
-
-    QString format(double value) const;
-};
-
-/// One axis of a chart. In a line or bar chart the X axis runs along the bottom and the left and right
-/// axes are the value axes beside the plot; in a horizontal bar chart the X axis runs down the left side,
-/// the left axis along the top and the right axis along the bottom.
-struct ChartAxis
-{
-    enum class LabelPosition : quint8 { bottom, top };
-
-    bool enabled = true;
-    bool drawLabels = true;
-    bool drawAxisLine = true;
-    bool drawGridLines = true;
-    LabelPosition labelPosition = LabelPosition::top;
-    /// The range; open ends follow the data: from 0 (or the lowest value below it) to a tenth of the span
-    /// above the highest value.
-    std::optional<double> minimum;
-    std::optional<double> maximum;
-    QColor axisLineColor = QColor(128, 128, 128);
-    QColor gridColor = QColor(214, 214, 214);
-    QColor labelColor = Qt::black;
-    QFont labelFont;
-    ChartValueFormatter valueFormatter;
-    /// The number of labels on a value axis, or of the X axis's labels; 0 lets the chart choose.
-    int labelCount = 0;
-};
-
-struct ChartLegend
-{
-    enum class HorizontalAlignment : quint8 { left, center, right };
-
-    bool enabled = true;
-    HorizontalAlignment horizontalAlignment = HorizontalAlignment::left;
-    QFont font;
-    QColor textColor = Qt::black;
-};
-
-/// One entry of a data set: a position on the X axis and its value, or for a stacked bar its values from
-/// the bottom up.
-struct ChartEntry
-{
-    double x = 0;
-    QList<double> values;
-
-    ChartEntry() = default;
-    ChartEntry(double at, double value)
-        : x(at)
-        , values {value}
-    {
-    }
-    ChartEntry(double at, QList<double> stack)
-        : x(at)
-        , values(std::move(stack))
-    {
-    }
-    double value() const { return values.isEmpty() ? 0 : values.first(); }
-};
-
-/// A line or a group of bars with its looks. A stacked bar set has one colour and one stack label for each
-/// part of its entries' stacks.
-struct ChartDataSet
-{
-    enum class AxisDependency : quint8 { left, right };
-    enum class FillTarget : quint8 {
-        /// From the line down to the value axis's minimum.
-        axisMinimum,
-        /// From the line up to the value axis's maximum.
-        axisMaximum,
-    };
-
-    QString label;
-    QList<ChartEntry> entries;
-    AxisDependency axisDependency = AxisDependency::left;
-    /// The line's colour, or the bars' (one per stack part).
-    QList<QColor> colors {QColor(140, 234, 255)};
-    QStringList stackLabels;
-
-    // Lines.
-    bool cubic = false;
-    /// How far the curve's control points reach towards the neighbours, as a share of the gap.
-    float cubicIntensity = 0.2f;
-    qreal lineWidth = 1;
-    bool drawCircles = true;
-    qreal circleRadius = 4;
-    QColor circleColor = QColor(140, 234, 255);
-    bool drawFilled = false;
-    QColor fillColor = QColor(140, 234, 255);
-    qreal fillAlpha = 0.33;
-    FillTarget fillTarget = FillTarget::axisMinimum;
-    bool drawHorizontalHighlightIndicator = true;
-
-    // Bars.
-    /// The share of the space of one X step that a bar takes.
-    qreal barWidth = 0.85;
-
-    // Values written at the points or in the bars.
-    bool drawValues = true;
-    QFont valueFont;
-    QColor valueColor = Qt::black;
-    ChartValueFormatter valueFormatter = ChartValueFormatter::number(1);
-};
-
-struct ChartData
-{
-    enum class Kind : quint8 { line, bar, horizontalBar };
-
-    Kind kind = Kind::line;
-    QList<ChartDataSet> dataSets;
-    /// The X axis reaches half a step beyond the first and the last bar; otherwise just the half bar.
-    bool fitBars = false;
-};
-
-struct ChartOffsets
-{
-    qreal left = 0;
-    qreal top = 0;
-    qreal right = 0;
-    qreal bottom = 0;
-    friend bool operator==(const ChartOffsets &, const ChartOffsets &) = default;
-};
-
 /// A chart placed like any view: line (straight or cubic), bar, stacked-bar and horizontal-bar data over
 /// an X axis and a left and a right value axis, with a legend, value formatters, a grid background, a
-/// description and the standard four-colour palette. Qt Charts draws it; its own animations stay off, and
-/// the growth of the values (`animateY`) runs on the Animator, so on the Scheduler's clock. Settings and
-/// data take effect together at the next layout, paint or read of the drawing (or at once through
-/// `notifyDataSetChanged`): a chart set up in several steps is built once. Main thread only.
-class ChartView : public UIView
+/// description and the standard four-colour palette. Qt Charts draws it, in the charts module; its own
+/// animations stay off, and the growth of the values (`animateY`) runs on the Animator, so on the Scheduler's
+/// clock. Settings and data take effect together at the next layout, paint or read of the drawing (or at once
+/// through `notifyDataSetChanged`): a chart set up in several steps is built once. Main thread only.
+class ChartView : public UIView, private ChartDrawing::Host
 {
     Q_OBJECT
 public:
-    explicit ChartView(const QRectF &frame = {}, QWidget *parent = nullptr);
+    /// The drawing is made by `makeDrawing`, the charts module's maker; without one the view stays empty.
+    explicit ChartView(const QRectF &frame = {}, QWidget *parent = nullptr,
+                       ChartDrawingModule::MakeDrawing makeDrawing = ChartDrawingModule::shared());
     ~ChartView() override;
 
     /// The four colours data sets take their colours from, entries 0 to 3.
@@ -191,39 +37,39 @@ public:
     ChartAxis &leftAxis();
     ChartAxis &rightAxis();
     ChartLegend &legend();
-    const ChartAxis &xAxis() const { return m_xAxis; }
-    const ChartAxis &leftAxis() const { return m_leftAxis; }
-    const ChartAxis &rightAxis() const { return m_rightAxis; }
-    const ChartLegend &legend() const { return m_legend; }
+    const ChartAxis &xAxis() const { return m_settings.xAxis; }
+    const ChartAxis &leftAxis() const { return m_settings.leftAxis; }
+    const ChartAxis &rightAxis() const { return m_settings.rightAxis; }
+    const ChartLegend &legend() const { return m_settings.legend; }
 
     /// The plot's distances from the view's edges, which the axis labels and the legend share; without
     /// them the chart lays itself out inside the extra offsets.
     void setViewPortOffsets(qreal left, qreal top, qreal right, qreal bottom);
-    std::optional<ChartOffsets> viewPortOffsets() const { return m_viewPortOffsets; }
+    std::optional<ChartOffsets> viewPortOffsets() const { return m_settings.viewPortOffsets; }
     void setExtraOffsets(qreal left, qreal top, qreal right, qreal bottom);
-    ChartOffsets extraOffsets() const { return m_extraOffsets; }
+    ChartOffsets extraOffsets() const { return m_settings.extraOffsets; }
 
     void setDrawGridBackground(bool draw);
-    bool drawGridBackground() const { return m_drawGridBackground; }
+    bool drawGridBackground() const { return m_settings.drawGridBackground; }
     void setGridBackgroundColor(const QColor &color);
-    QColor gridBackgroundColor() const { return m_gridBackgroundColor; }
+    QColor gridBackgroundColor() const { return m_settings.gridBackgroundColor; }
 
     void setDescriptionEnabled(bool enabled);
-    bool isDescriptionEnabled() const { return m_descriptionEnabled; }
+    bool isDescriptionEnabled() const { return m_settings.descriptionEnabled; }
     void setDescriptionText(const QString &text);
-    QString descriptionText() const { return m_descriptionText; }
+    QString descriptionText() const { return m_settings.descriptionText; }
 
     /// Interaction: panning, zooming with the wheel or a rubber band, and pinching both axes at once.
     void setDragEnabled(bool enabled);
-    bool isDragEnabled() const { return m_dragEnabled; }
+    bool isDragEnabled() const { return m_settings.dragEnabled; }
     void setScaleEnabled(bool enabled);
-    bool isScaleEnabled() const { return m_scaleEnabled; }
+    bool isScaleEnabled() const { return m_settings.scaleEnabled; }
     void setPinchZoomEnabled(bool enabled);
-    bool isPinchZoomEnabled() const { return m_pinchZoomEnabled; }
+    bool isPinchZoomEnabled() const { return m_settings.pinchZoomEnabled; }
 
     void setData(ChartData data);
-    const ChartData &data() const { return m_data; }
-    bool hasData() const { return !m_data.dataSets.isEmpty(); }
+    const ChartData &data() const { return m_settings.data; }
+    bool hasData() const { return !m_settings.data.dataSets.isEmpty(); }
 
     /// Grows the values from 0 to their height over the duration; at once when animations are off.
     void animateY(Duration duration);
@@ -255,32 +101,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    friend class ValueLabelLayer;
-    struct Drawing;
     void settingsChanged();
     /// Builds the drawing when settings or data changed since it was last built.
-    void buildIfNeeded() const;
+    void buildIfNeeded() const override;
     void rebuild();
     void applyPhase();
 
-    ChartAxis m_xAxis;
-    ChartAxis m_leftAxis;
-    ChartAxis m_rightAxis;
-    ChartLegend m_legend;
-    std::optional<ChartOffsets> m_viewPortOffsets;
-    ChartOffsets m_extraOffsets;
-    bool m_drawGridBackground = false;
-    QColor m_gridBackgroundColor = QColor(240, 240, 240);
-    bool m_descriptionEnabled = true;
-    QString m_descriptionText;
-    bool m_dragEnabled = true;
-    bool m_scaleEnabled = true;
-    bool m_pinchZoomEnabled = false;
-    ChartData m_data;
+    ChartSettings m_settings;
     double m_phaseY = 1;
     bool m_dirty = true;
     int m_buildCount = 0;
-    std::unique_ptr<Drawing> m_drawing;
+    /// The size the drawing was last built for.
+    QSize m_builtSize;
+    /// None without the charts module: the view stays empty.
+    std::unique_ptr<ChartDrawing> m_drawing;
 };
 
 } // namespace velmorant::platform::uik

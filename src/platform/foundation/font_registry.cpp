@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QThreadPool>
+#include <fontconfig/fontconfig.h>
+#include <future>
 
 namespace velmorant::platform {
 
@@ -25,6 +27,27 @@ const QHash<QString, FontAlias> &aliases()
         {QStringLiteral(".SFUIText-Bold"), {QStringLiteral("Nimbus Sans"), QFont::Bold}},
     };
     return table;
+}
+
+// The app's faces come both as OpenType and as Type 1 (fonts-urw-base35 installs both, and the X11 font
+// folder has the Type 1 ones again), and Qt takes the Type 1 files, which FreeType parses whole: opening one
+// takes it 0.6 to 1.2 ms against 0.03 ms for the OpenType one of the same face, and the launch opens three.
+// Fontconfig is told to leave Type 1 files out before Qt first reads the fonts through it.
+void listNoType1Fonts()
+{
+    static const char rejectType1[]
+        = R"(<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><selectfont><rejectfont><pattern>
+<patelt name="fontformat"><string>Type 1</string></patelt>
+</pattern></rejectfont></selectfont></fontconfig>)";
+    FcConfig *config = FcInitLoadConfig();
+    if (!config)
+        return;
+    // Without the rule, Qt's own start of fontconfig reads the usual configuration later on.
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(rejectType1), FcFalse)
+        && FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
 }
 
 } // namespace
@@ -79,11 +102,32 @@ QStringList FontRegistry::missingFamilies()
     return missing;
 }
 
+namespace {
+std::shared_future<void> &fontconfigPrepared()
+{
+    static std::shared_future<void> prepared;
+    return prepared;
+}
+} // namespace
+
+void FontRegistry::prepareInBackground()
+{
+    std::shared_future<void> &prepared = fontconfigPrepared();
+    if (!prepared.valid())
+        prepared = std::async(std::launch::async, listNoType1Fonts).share();
+}
+
 void FontRegistry::loadInBackground()
 {
     // The database is filled under Qt's own lock, from whichever thread asks first; the application's
     // pool is waited for when the application ends.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QThreadPool::globalInstance()->start([prepared = fontconfigPrepared()] {
+        if (prepared.valid())
+            prepared.wait();
+        else
+            listNoType1Fonts();
+        QFontDatabase::families();
+    });
 }
 
 } // namespace velmorant::platform

@@ -32,10 +32,15 @@ public:
     /// The families of the registry and its fallbacks that are not installed; empty when every one
     /// resolves. The app refuses to start and the tests fail when it is not.
     static QStringList missingFamilies();
-    /// Reads the installed fonts on a worker thread: fontconfig parses its configuration and lists every
-    /// font the first time any text is measured or drawn, which would otherwise hold up the first window's
-    /// first frame. Text drawn meanwhile waits only for what is left. Needs the QGuiApplication; the worker
-    /// is done before it goes.
+    /// Starts fontconfig reading its configuration and font lists on a thread of its own, which needs no
+    /// QGuiApplication: it runs while the application is made. Fonts are listed without their Type 1
+    /// files, whose faces are installed as OpenType too and open much faster so. Once at most.
+    static void prepareInBackground();
+    /// Reads the installed fonts into Qt's database on a worker thread, after what prepareInBackground()
+    /// started (or doing it first): fontconfig parses its configuration and lists every font the first time
+    /// any text is measured or drawn, which would otherwise hold up the first window's first frame. Text
+    /// drawn meanwhile waits only for what is left (or, drawn before fontconfig has read its configuration,
+    /// reads it itself). Needs the QGuiApplication; the worker is done before it goes.
     static void loadInBackground();
 };
 

@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
+#include "platform/app/first_frame.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -127,13 +128,17 @@ void SplashScreenViewController::runChain()
         = std::static_pointer_cast<SplashScreenViewController>(shared_from_this());
     // The routine runs off the main thread and reports back on it.
     m_steps.startApplication([weak](platform::OptionalError error) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (error)
-            self->showRetryAlert(*error, std::nullopt);
-        else
-            self->showAppUpdate();
+        // The next steps read what the launch work waiting for the window's first frame sets (the
+        // launch's statistics, the bars' look): they come after it.
+        platform::FirstFrame::whenPaintedOrNow([weak, error = std::move(error)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (error)
+                self->showRetryAlert(*error, std::nullopt);
+            else
+                self->showAppUpdate();
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
+#include "platform/app/first_frame.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_window.h"
 
@@ -23,7 +24,10 @@ bool answers(BaseViewControllerProtocol *p, Op op)
 
 void logViewEvent(const QString &fullName, const std::optional<QVariantMap> &parameters)
 {
-    StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(fullName), false, parameters);
+    // Logging opens the preferences store: the launch's first screen logs once its frame is painted.
+    platform::FirstFrame::whenPaintedOrNow([fullName, parameters] {
+        StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(fullName), false, parameters);
+    });
 }
 } // namespace
 
