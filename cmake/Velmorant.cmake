@@ -65,6 +65,25 @@ macro(velmorant_unity_write_batch)
   set(count 0)
 endmacro()
 
+# velmorant_module(<name> <source> OPENED_BY <source> MACRO_PREFIX <prefix> LINK <targets...>)
+# A module velmorant_<name> built from one source and linking its libraries alone, so that they load only
+# when the app opens it. It sits in the library folder's velmorant/ when installed; the source that opens it
+# learns its file name and its place in the build tree as <prefix>_MODULE_FILE_NAME and
+# <prefix>_MODULE_BUILD_PATH.
+function(velmorant_module name source)
+  cmake_parse_arguments(ARG "" "OPENED_BY;MACRO_PREFIX" "LINK" ${ARGN})
+  set(target velmorant_${name})
+  add_library(${target} MODULE ${source})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_LINK})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  velmorant_warnings(${target})
+  install(TARGETS ${target} LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/velmorant")
+  set_property(SOURCE ${ARG_OPENED_BY} APPEND PROPERTY COMPILE_DEFINITIONS
+               ${ARG_MACRO_PREFIX}_MODULE_FILE_NAME="$<TARGET_FILE_NAME:${target}>"
+               ${ARG_MACRO_PREFIX}_MODULE_BUILD_PATH="$<TARGET_FILE:${target}>")
+endfunction()
+
 # velmorant_library(<folder> DEPS <targets...>)
 # Every .cpp below src/<folder> belongs to the library velmorant_<folder>; a folder with no sources yet
 # gives an interface library so that the dependency chain already holds.
