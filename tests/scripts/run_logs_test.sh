@@ -6,18 +6,9 @@ source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-root="$work/root" bin="$work/bin" data="$work/data"
-mkdir -p "$root/scripts" "$root/build/run/tools/twitter-sandbox" "$root/build/run/src" "$bin" "$data"
-cp "$source_root/scripts/run" "$root/scripts/run"
-stand_in() { printf '#!%s\n%s\n' "$BASH" "$2" >"$1" && chmod +x "$1"; }
-stand_in "$root/scripts/deps" 'exit 0'
-stand_in "$bin/cmake" 'exit 0'
-stand_in "$bin/mcookie" 'echo 00112233445566778899aabbccddeeff'
-stand_in "$bin/xauth" 'cat >/dev/null'
-stand_in "$bin/Xvfb" 'echo "display started" >&2; echo 99 >&3'
-stand_in "$root/build/run/tools/twitter-sandbox/twitter-sandbox" \
-  'echo "GET /1.1/users/show.json" >&2
-printf "{\"rest\":\"http://127.0.0.1:9/\",\"upload\":\"http://127.0.0.1:9/\",\"consumer_key\":\"k\",\"consumer_secret\":\"s\",\"demo_screen_name\":\"demo\"}\n" >"$2"'
+source "$(dirname "$0")/run_stand_ins.sh"
+data="$work/data"
+mkdir -p "$data"
 stand_in "$root/build/run/src/velmorant" 'exit 0'
 
 # An earlier run's log, readable by everyone.
