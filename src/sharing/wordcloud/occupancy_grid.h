@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QtGlobal>
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace velmorant {
@@ -65,6 +66,15 @@ private:
     Buffer m_bits;
     Buffer m_bands; // row b: the OR of rows [b << bandShift, (b + 1) << bandShift)
     mutable Buffer m_scratch;
+    /// A marked cell the last refused test found: some cell of `column` in rows [firstRow, lastRow]. The
+    /// candidates of a search lie close together and often collide with the same cell, which then
+    /// settles their test without reading the grid. Cells stay marked until `clear`.
+    struct Found
+    {
+        qint64 column = -1;
+        qint64 firstRow = 0, lastRow = -1;
+    };
+    mutable Found m_lastFound;
 };
 
 bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
@@ -75,31 +85,42 @@ bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint
     const qint64 r1 = std::min<qint64>(rowEnd, m_rows) - 1;
     if (c0 > c1 || r0 > r1)
         return false;
+    if (m_lastFound.column >= c0 && m_lastFound.column <= c1 && m_lastFound.firstRow >= r0
+        && m_lastFound.lastRow <= r1)
+        return true;
     const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
     quint64 firstMask = ~quint64(0) << (c0 & 63);
     const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
     if (w0 == w1)
         firstMask &= lastMask;
-    const auto marked = [&](const quint64 *line) {
+    // The first marked column of the box's columns in `line`, or -1.
+    const auto markedColumn = [&](const quint64 *line) -> qint64 {
+        const auto at = [](qint64 w, quint64 bits) { return (w << 6) + qint64(std::countr_zero(bits)); };
+        if (const quint64 bits = line[w0] & firstMask)
+            return at(w0, bits);
         if (w0 == w1)
-            return (line[w0] & firstMask) != 0;
-        if ((line[w0] & firstMask) || (line[w1] & lastMask))
-            return true;
+            return -1;
+        if (const quint64 bits = line[w1] & lastMask)
+            return at(w1, bits);
         for (qint64 w = w0 + 1; w < w1; ++w) {
             if (line[w])
-                return true;
+                return at(w, line[w]);
         }
-        return false;
+        return -1;
     };
     constexpr qint64 band = qint64(1) << bandShift;
     for (qint64 r = r0; r <= r1;) {
         if ((r & (band - 1)) == 0 && r + band - 1 <= r1) {
-            if (marked(m_bands.data() + (r >> bandShift) * m_stride))
+            if (const qint64 c = markedColumn(m_bands.data() + (r >> bandShift) * m_stride); c >= 0) {
+                m_lastFound = {c, r, r + band - 1};
                 return true;
+            }
             r += band;
         } else {
-            if (marked(m_bits.data() + r * m_stride))
+            if (const qint64 c = markedColumn(m_bits.data() + r * m_stride); c >= 0) {
+                m_lastFound = {c, r, r};
                 return true;
+            }
             ++r;
         }
     }
