@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <vector>
 
 namespace velmorant {
@@ -69,62 +70,68 @@ private:
     /// A marked cell the last refused test found: some cell of `column` in rows [firstRow, lastRow]. The
     /// candidates of a search lie close together and often collide with the same cell, which then
     /// settles their test without reading the grid. Cells stay marked until `clear`.
+    /// Whether `line` has a marked cell in words [w0, w1] under the masks of the first and last; if so,
+    /// the cell is remembered for rows [from, to].
+    Q_ALWAYS_INLINE bool marked(const quint64 *line, qint64 w0, qint64 w1, quint64 firstMask,
+                                quint64 lastMask, qint64 from, qint64 to) const;
+
     struct Found
     {
-        qint64 column = -1;
-        qint64 firstRow = 0, lastRow = -1;
+        qint64 column = std::numeric_limits<qint64>::max(); // none: no column is before it
+        qint64 firstRow = 0, lastRow = 0;
     };
     mutable Found m_lastFound;
 };
 
 bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
 {
+    // The cell found lies in the grid, so the box needs no cutting to it first.
+    if (m_lastFound.column < columnEnd && m_lastFound.column >= c0 && m_lastFound.firstRow >= r0
+        && m_lastFound.lastRow < rowEnd)
+        return true;
     c0 = std::max<qint64>(c0, 0);
     r0 = std::max<qint64>(r0, 0);
     const qint64 c1 = std::min<qint64>(columnEnd, m_columns) - 1;
     const qint64 r1 = std::min<qint64>(rowEnd, m_rows) - 1;
     if (c0 > c1 || r0 > r1)
         return false;
-    if (m_lastFound.column >= c0 && m_lastFound.column <= c1 && m_lastFound.firstRow >= r0
-        && m_lastFound.lastRow <= r1)
-        return true;
     const qint64 w0 = c0 >> 6, w1 = c1 >> 6;
     quint64 firstMask = ~quint64(0) << (c0 & 63);
     const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
     if (w0 == w1)
         firstMask &= lastMask;
-    // The first marked column of the box's columns in `line`, or -1.
-    const auto markedColumn = [&](const quint64 *line) -> qint64 {
-        const auto at = [](qint64 w, quint64 bits) { return (w << 6) + qint64(std::countr_zero(bits)); };
-        if (const quint64 bits = line[w0] & firstMask)
-            return at(w0, bits);
-        if (w0 == w1)
-            return -1;
-        if (const quint64 bits = line[w1] & lastMask)
-            return at(w1, bits);
-        for (qint64 w = w0 + 1; w < w1; ++w) {
-            if (line[w])
-                return at(w, line[w]);
-        }
-        return -1;
-    };
+    // Single rows up to the first whole band, the whole bands, then the single rows after them.
     constexpr qint64 band = qint64(1) << bandShift;
-    for (qint64 r = r0; r <= r1;) {
-        if ((r & (band - 1)) == 0 && r + band - 1 <= r1) {
-            if (const qint64 c = markedColumn(m_bands.data() + (r >> bandShift) * m_stride); c >= 0) {
-                m_lastFound = {c, r, r + band - 1};
-                return true;
-            }
-            r += band;
-        } else {
-            if (const qint64 c = markedColumn(m_bits.data() + r * m_stride); c >= 0) {
-                m_lastFound = {c, r, r};
-                return true;
-            }
-            ++r;
-        }
+    qint64 r = r0;
+    for (const qint64 end = std::min(r1 + 1, (r0 + band - 1) & ~(band - 1)); r < end; ++r) {
+        if (marked(m_bits.data() + r * m_stride, w0, w1, firstMask, lastMask, r, r))
+            return true;
+    }
+    for (; r + band - 1 <= r1; r += band) {
+        if (marked(m_bands.data() + (r >> bandShift) * m_stride, w0, w1, firstMask, lastMask, r,
+                   r + band - 1))
+            return true;
+    }
+    for (; r <= r1; ++r) {
+        if (marked(m_bits.data() + r * m_stride, w0, w1, firstMask, lastMask, r, r))
+            return true;
     }
     return false;
+}
+
+bool OccupancyGrid::marked(const quint64 *line, qint64 w0, qint64 w1, quint64 firstMask, quint64 lastMask,
+                           qint64 from, qint64 to) const
+{
+    qint64 w = w0;
+    quint64 bits = line[w0] & firstMask;
+    if (!bits && w0 != w1) {
+        for (w = w1, bits = line[w1] & lastMask; !bits && w > w0 + 1;)
+            bits = line[--w];
+    }
+    if (!bits)
+        return false;
+    m_lastFound = {(w << 6) + qint64(std::countr_zero(bits)), from, to};
+    return true;
 }
 
 } // namespace velmorant

@@ -345,7 +345,8 @@ WordCloudLayout::Footprint WordCloudLayout::footprint(WordElement &word,
     return f;
 }
 
-inline bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
+// Inlined into the search, whose values then stay in registers across the many candidates.
+Q_ALWAYS_INLINE bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
 {
     ++m_statistics.candidateTests;
     const qint64 x = 2 * cx, y = 2 * cy;
