@@ -100,6 +100,11 @@ bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint
     const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
     if (w0 == w1)
         firstMask &= lastMask;
+    // The middle row first: a cell found there stays inside the boxes of the next candidates, which lie
+    // close by, whichever way they move.
+    if (const qint64 middle = (r0 + r1) / 2;
+        marked(m_bits.data() + middle * m_stride, w0, w1, firstMask, lastMask, middle, middle))
+        return true;
     // Single rows up to the first whole band, the whole bands, then the single rows after them.
     constexpr qint64 band = qint64(1) << bandShift;
     qint64 r = r0;
