@@ -70,17 +70,17 @@ private:
     /// A marked cell the last refused test found: some cell of `column` in rows [firstRow, lastRow]. The
     /// candidates of a search lie close together and often collide with the same cell, which then
     /// settles their test without reading the grid. Cells stay marked until `clear`.
+    struct Found
+    {
+        qint64 column = std::numeric_limits<qint64>::max(); // none: no box's columns reach past it
+        qint64 firstRow = 0, lastRow = 0;
+    };
+    mutable Found m_lastFound;
+
     /// Whether `line` has a marked cell in words [w0, w1] under the masks of the first and last; if so,
     /// the cell is remembered for rows [from, to].
     Q_ALWAYS_INLINE bool marked(const quint64 *line, qint64 w0, qint64 w1, quint64 firstMask,
                                 quint64 lastMask, qint64 from, qint64 to) const;
-
-    struct Found
-    {
-        qint64 column = std::numeric_limits<qint64>::max(); // none: no column is before it
-        qint64 firstRow = 0, lastRow = 0;
-    };
-    mutable Found m_lastFound;
 };
 
 bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
