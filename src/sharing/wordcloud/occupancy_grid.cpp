@@ -94,6 +94,7 @@ OccupancyGrid::OccupancyGrid(qreal width, qreal height)
 
 void OccupancyGrid::clear()
 {
+    m_lastFound = {};
     std::fill(m_bits.data(), m_bits.data() + m_bits.size(), 0);
     std::fill(m_bands.data(), m_bands.data() + m_bands.size(), 0);
 }

@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QtGlobal>
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <vector>
 
 namespace velmorant {
@@ -65,10 +67,28 @@ private:
     Buffer m_bits;
     Buffer m_bands; // row b: the OR of rows [b << bandShift, (b + 1) << bandShift)
     mutable Buffer m_scratch;
+    /// A marked cell the last refused test found: some cell of `column` in rows [firstRow, lastRow]. The
+    /// candidates of a search lie close together and often collide with the same cell, which then
+    /// settles their test without reading the grid. Cells stay marked until `clear`.
+    struct Found
+    {
+        qint64 column = std::numeric_limits<qint64>::max(); // none: no box's columns reach past it
+        qint64 firstRow = 0, lastRow = 0;
+    };
+    mutable Found m_lastFound;
+
+    /// Whether `line` has a marked cell in words [w0, w1] under the masks of the first and last; if so,
+    /// the cell is remembered for rows [from, to].
+    Q_ALWAYS_INLINE bool marked(const quint64 *line, qint64 w0, qint64 w1, quint64 firstMask,
+                                quint64 lastMask, qint64 from, qint64 to) const;
 };
 
 bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint64 rowEnd) const
 {
+    // The cell found lies in the grid, so the box needs no cutting to it first.
+    if (m_lastFound.column < columnEnd && m_lastFound.column >= c0 && m_lastFound.firstRow >= r0
+        && m_lastFound.lastRow < rowEnd)
+        return true;
     c0 = std::max<qint64>(c0, 0);
     r0 = std::max<qint64>(r0, 0);
     const qint64 c1 = std::min<qint64>(columnEnd, m_columns) - 1;
@@ -80,30 +100,43 @@ bool OccupancyGrid::intersectsCells(qint64 c0, qint64 columnEnd, qint64 r0, qint
     const quint64 lastMask = ~quint64(0) >> (63 - (c1 & 63));
     if (w0 == w1)
         firstMask &= lastMask;
-    const auto marked = [&](const quint64 *line) {
-        if (w0 == w1)
-            return (line[w0] & firstMask) != 0;
-        if ((line[w0] & firstMask) || (line[w1] & lastMask))
-            return true;
-        for (qint64 w = w0 + 1; w < w1; ++w) {
-            if (line[w])
-                return true;
-        }
-        return false;
-    };
+    // The middle row first: a cell found there stays inside the boxes of the next candidates, which lie
+    // close by, whichever way they move.
+    if (const qint64 middle = (r0 + r1) / 2;
+        marked(m_bits.data() + middle * m_stride, w0, w1, firstMask, lastMask, middle, middle))
+        return true;
+    // Single rows up to the first whole band, the whole bands, then the single rows after them.
     constexpr qint64 band = qint64(1) << bandShift;
-    for (qint64 r = r0; r <= r1;) {
-        if ((r & (band - 1)) == 0 && r + band - 1 <= r1) {
-            if (marked(m_bands.data() + (r >> bandShift) * m_stride))
-                return true;
-            r += band;
-        } else {
-            if (marked(m_bits.data() + r * m_stride))
-                return true;
-            ++r;
-        }
+    qint64 r = r0;
+    for (const qint64 end = std::min(r1 + 1, (r0 + band - 1) & ~(band - 1)); r < end; ++r) {
+        if (marked(m_bits.data() + r * m_stride, w0, w1, firstMask, lastMask, r, r))
+            return true;
+    }
+    for (; r + band - 1 <= r1; r += band) {
+        if (marked(m_bands.data() + (r >> bandShift) * m_stride, w0, w1, firstMask, lastMask, r,
+                   r + band - 1))
+            return true;
+    }
+    for (; r <= r1; ++r) {
+        if (marked(m_bits.data() + r * m_stride, w0, w1, firstMask, lastMask, r, r))
+            return true;
     }
     return false;
+}
+
+bool OccupancyGrid::marked(const quint64 *line, qint64 w0, qint64 w1, quint64 firstMask, quint64 lastMask,
+                           qint64 from, qint64 to) const
+{
+    qint64 w = w0;
+    quint64 bits = line[w0] & firstMask;
+    if (!bits && w0 != w1) {
+        for (w = w1, bits = line[w1] & lastMask; !bits && w > w0 + 1;)
+            bits = line[--w];
+    }
+    if (!bits)
+        return false;
+    m_lastFound = {(w << 6) + qint64(std::countr_zero(bits)), from, to};
+    return true;
 }
 
 } // namespace velmorant

@@ -57,6 +57,16 @@ inline double fastRoundHalfAway(double v)
     return std::copysign(double(qint64(v + std::copysign(justUnderHalf, v))), v);
 }
 
+/// fastRoundHalfAway but for the sign of a zero result, which neither a comparison nor a conversion to an
+/// integer sees: the search's candidates skip that step.
+inline double roundHalfAwayUnsigned(double v)
+{
+    if (!(std::abs(v) < 4503599627370496.0))
+        return std::round(v);
+    constexpr double justUnderHalf = 0.49999999999999994;
+    return double(qint64(v + std::copysign(justUnderHalf, v)));
+}
+
 } // namespace
 
 WordCloudLayout::WordCloudLayout(QSizeF canvasSize, Random &random, Rand48 &generator)
@@ -345,7 +355,8 @@ WordCloudLayout::Footprint WordCloudLayout::footprint(WordElement &word,
     return f;
 }
 
-inline bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
+// Inlined into the search, whose values then stay in registers across the many candidates.
+Q_ALWAYS_INLINE bool WordCloudLayout::fits(const Footprint &f, qint64 cx, qint64 cy)
 {
     ++m_statistics.candidateTests;
     const qint64 x = 2 * cx, y = 2 * cy;
@@ -416,21 +427,36 @@ bool WordCloudLayout::findPlace(WordElement &word, const PlacementOptions &optio
                 break;
             const int a0 = int(m_random.randomIndex(360));
             const int angleStep = j == 1 ? 15 : j == 2 ? 10 : 5;
-            bool reached = false;
-            for (int a = a0; a < a0 + 360; a += angleStep) {
+            // The candidate at angle a, before rounding.
+            const auto unrounded = [&](int a) {
                 const auto &[cosA, sinA] = directions[size_t(a)];
-                const double x = fastRoundHalfAway(c.x() + radius * cosA);
-                const double y = fastRoundHalfAway(c.y() + radius * sinA);
-                word.boundsCenter = QPointF(x, y);
+                return QPointF(c.x() + radius * cosA, c.y() + radius * sinA);
+            };
+            // The word moves to each candidate; it is put only where it stays or where a test reads it.
+            const auto moveTo = [&](QPointF p) {
+                word.boundsCenter = QPointF(fastRoundHalfAway(p.x()), fastRoundHalfAway(p.y()));
+            };
+            bool reached = false;
+            int a = a0;
+            for (; a < a0 + 360; a += angleStep) {
+                const QPointF p = unrounded(a);
+                const double x = roundHalfAwayUnsigned(p.x());
+                const double y = roundHalfAwayUnsigned(p.y());
                 if (x < minX || x > maxX || y < minY || y > maxY)
                     continue;
                 reached = true;
                 // A rounded candidate inside those bounds is a whole point of the canvas, so a word on
                 // the lattice goes straight to the grid (a centre that is no number takes the rectangles).
-                if (f.onLattice && !std::isnan(x) && !std::isnan(y) ? fits(f, qint64(x), qint64(y))
-                                                                    : fitsAt(word.boundsCenter))
+                if (f.onLattice && !std::isnan(x) && !std::isnan(y)) {
+                    if (fits(f, qint64(x), qint64(y))) {
+                        moveTo(p);
+                        return true;
+                    }
+                } else if (moveTo(p); fitsAt(word.boundsCenter)) {
                     return true;
+                }
             }
+            moveTo(unrounded(a - angleStep));
             if (!reached)
                 break;
         }
