@@ -1,9 +1,11 @@
 #include "core/errors/app_error.h"
+#include "platform/app/first_frame.h"
 #include "platform/dispatch/scheduler.h"
 #include "shell/launch/splash_screen_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell_fixture.h"
 #include "support/gallery.h"
+#include "support/http_test_server.h"
 
 using namespace velmorant;
 using namespace std::chrono_literals;
@@ -116,6 +118,26 @@ TEST_F(SplashChainTest, TheSplashShowsTheAppsIcon)
     EXPECT_FALSE(splash->iconImageView()->image()->isNull());
     EXPECT_FALSE(splash->iconImageView()->isHidden());
     test::writeGalleryShot(*splash->view(), QStringLiteral("splash"));
+}
+
+TEST_F(SplashChainTest, TheIconComesWithTheFrameAfterTheWindowsFirst)
+{
+    struct FrameExpected
+    {
+        FrameExpected() { platform::FirstFrame::expect(); }
+        ~FrameExpected() { platform::FirstFrame::resetForTesting(); }
+    } frameExpected;
+    platform::FirstFrame::watch(window.get());
+    consentGiven = false;
+    auto splash = std::make_shared<Splash>();
+    show(splash);
+    EXPECT_FALSE(splash->iconImageView()->image());
+
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        clock->settle();
+        return splash->iconImageView()->image().has_value();
+    }));
+    EXPECT_FALSE(splash->iconImageView()->image()->isNull());
 }
 
 TEST_F(SplashChainTest, ALaterLaunchWithConsentGivenGoesStraightThrough)

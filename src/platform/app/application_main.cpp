@@ -127,6 +127,10 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
     tracker.update();
     deliver(*application, request);
 
+    // The first turns of the event loop make the first screen and draw its text. Drawn before the worker is
+    // done, that text would read fontconfig's configuration and fonts once more beside it and then wait for
+    // Qt's database all the same: waiting for the worker here is the shorter way to the first frame.
+    FontRegistry::waitForBackgroundLoad();
     const int status = QApplication::exec();
     application->setDelegate(nullptr);
     return status;

@@ -108,6 +108,12 @@ std::shared_future<void> &fontconfigPrepared()
     static std::shared_future<void> prepared;
     return prepared;
 }
+
+std::shared_future<void> &backgroundLoad()
+{
+    static std::shared_future<void> loaded;
+    return loaded;
+}
 } // namespace
 
 void FontRegistry::prepareInBackground()
@@ -121,13 +127,22 @@ void FontRegistry::loadInBackground()
 {
     // The database is filled under Qt's own lock, from whichever thread asks first; the application's
     // pool is waited for when the application ends.
-    QThreadPool::globalInstance()->start([prepared = fontconfigPrepared()] {
+    auto done = std::make_shared<std::promise<void>>();
+    backgroundLoad() = done->get_future().share();
+    QThreadPool::globalInstance()->start([prepared = fontconfigPrepared(), done] {
         if (prepared.valid())
             prepared.wait();
         else
             listNoType1Fonts();
         QFontDatabase::families();
+        done->set_value();
     });
+}
+
+void FontRegistry::waitForBackgroundLoad()
+{
+    if (const std::shared_future<void> loaded = backgroundLoad(); loaded.valid())
+        loaded.wait();
 }
 
 } // namespace velmorant::platform

@@ -20,6 +20,8 @@
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/style/app_ui.h"
 
+#include <QPointer>
+
 namespace velmorant {
 
 namespace uik = platform::uik;
@@ -79,10 +81,15 @@ void SplashScreenViewController::loadView()
     root->setBackgroundColor(AppUI::color(AppUI::PaletteColor::primary));
     m_iconImageView = new uik::UIImageView();
     m_iconImageView->setContentMode(uik::ContentMode::scaleAspectFit);
-    if (const auto app = AppManager::shared().currentApp()) {
+    // The icon is a vector picture: reading it loads the SVG reader and Qt Svg, which the window's first
+    // frame, the splash screen's colour, can do without. It is drawn on the turn after that frame.
+    platform::FirstFrame::whenPainted([iconView = QPointer<uik::UIImageView>(m_iconImageView)] {
+        const auto app = AppManager::shared().currentApp();
+        if (!iconView || !app)
+            return;
         if (const auto icon = app->icon())
-            m_iconImageView->setImage(uik::UIImage(*icon));
-    }
+            iconView->setImage(uik::UIImage(*icon));
+    });
     root->addSubview(m_iconImageView);
     m_loadingLabel = new uik::UILabel();
     m_loadingLabel->setFont(AppUI::font(AppUI::fontNameStandard(), 17));
