@@ -90,6 +90,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QNetworkProxyFactory::setApplicationProxyFactory(new velmorant::test::LoopbackOnlyProxyFactory);
     const int result = RUN_ALL_TESTS();
+    // What a test left to deleteLater (an aborted request's reply and its network access, say) goes while
+    // the application is whole, as the app's own event loop would have it; deleted with the application
+    // instead, a network access can leave its worker thread's objects behind.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The leak check at exit stops every thread to read it; a pool thread still on its way out can crash
     // it. The pool's threads are joined first, so that only settled threads remain.
     QThreadPool::globalInstance()->waitForDone();
