@@ -165,6 +165,9 @@ TEST_F(AppLifeManagerTest, MeasurementCollectionWaitsForTheConsent)
     StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(QStringLiteral("a_consentAcceptButton")));
     ASSERT_FALSE(start());
     EXPECT_TRUE(analytics.measurement().isCollectionEnabled());
+    // The report runs beside the start-up, which does not wait for it.
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return !events(QStringLiteral("a_installedApps")).isEmpty(); }));
     const auto installed = events(QStringLiteral("a_installedApps"));
     ASSERT_EQ(installed.size(), 1);
     EXPECT_EQ(installed.first().parameters.value(QStringLiteral("id5830416279")), QStringLiteral("Yes"));

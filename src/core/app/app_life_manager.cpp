@@ -110,7 +110,9 @@ void AppLifeManager::startApplication(StartCompletion completion)
                 Event::custom(userEventName(EventCustom::EventUser::consentAcceptButton)))
             > 0) {
             StatisticsHelper::activate();
-            self->logInstalledApps();
+            // The report asks the main thread about each app, and the main thread is busy drawing the
+            // launch's first screens: the start-up goes on without waiting for the answers.
+            platform::DispatchQueue::runInBackground([self] { self->logInstalledApps(); });
         }
         if (platform::OptionalError error = AppData::setupStore(self->m_dependencies.store.get())) {
             finish(std::move(error));

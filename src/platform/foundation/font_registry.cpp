@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 #include <fontconfig/fontconfig.h>
 #include <future>
@@ -89,14 +90,22 @@ std::optional<QFont> FontRegistry::font(const QString &name, qreal pixelSize)
 
 QStringList FontRegistry::missingFamilies()
 {
+    // The installed list is read once: asking Qt family by family would have fontconfig resolve each name
+    // as an alias first, a fraction of a millisecond apiece on the launch's main thread. Families installed
+    // by more than one foundry are listed as "Family [foundry]".
+    QSet<QString> installed;
+    for (QString family : QFontDatabase::families()) {
+        if (const qsizetype foundry = family.indexOf(QLatin1String(" [")); foundry > 0)
+            family.truncate(foundry);
+        installed.insert(family.toCaseFolded());
+    }
     QStringList families;
     for (const FontAlias &a : aliases())
         families << a.family;
     families << fallbackFamilies();
     QStringList missing;
     for (const QString &family : std::as_const(families)) {
-        // Families installed by more than one foundry are listed as "Family [foundry]"; hasFamily knows both.
-        if (!QFontDatabase::hasFamily(family) && !missing.contains(family))
+        if (!installed.contains(family.toCaseFolded()) && !missing.contains(family))
             missing << family;
     }
     return missing;
