@@ -1,3 +1,4 @@
+#include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "support/uikit_fixture.h"
@@ -306,6 +307,54 @@ TEST_F(Presentation, RootReplacementReleasesTheOldScreensAfterTheCrossDissolve)
     EXPECT_TRUE(done);
     EXPECT_TRUE(weakA.expired());
     EXPECT_EQ(Trace::shared().lines("root"), QStringList {"A -> B (crossDissolve)"});
+}
+
+TEST_F(Presentation, ANewRootIsPaintedBeforeTheWorkItsAppearanceQueued)
+{
+    // The phone draws a new root in the turn that set it; the work its first appearance queues comes after.
+    class PaintSpy final : public QObject
+    {
+    public:
+        explicit PaintSpy(UIWindow &w)
+            : m_window(w)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && m_window.rootViewController())
+                painted << m_window.rootViewController()->className();
+            return false;
+        }
+        QStringList painted;
+
+    private:
+        UIWindow &m_window;
+    };
+    class Queuing final : public test::NamedScreen
+    {
+    public:
+        using NamedScreen::NamedScreen;
+        void viewWillAppear(bool animated) override
+        {
+            NamedScreen::viewWillAppear(animated);
+            platform::MainQueue::async([this] { queuedRan = true; });
+        }
+        bool queuedRan = false;
+    };
+    show(screen("A"));
+    QCoreApplication::processEvents();
+    PaintSpy spy(*window);
+    window->installEventFilter(&spy);
+    for (const auto transition : {UIWindow::RootTransition::none, UIWindow::RootTransition::crossDissolve}) {
+        spy.painted.clear();
+        auto next = std::make_shared<Queuing>(QStringLiteral("B"));
+        window->setRootViewController(next, transition);
+        EXPECT_EQ(spy.painted.value(0), QStringLiteral("B"));
+        EXPECT_FALSE(next->queuedRan);
+        clock->settle();
+        EXPECT_TRUE(next->queuedRan);
+    }
+    window->removeEventFilter(&spy);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace velmorant::platform {
 
@@ -36,40 +37,64 @@ inline long residentKilobytes()
     return kilobytes;
 }
 
-/// Watches the window: once its next frame has been painted, writes `line` on stdout (followed by the
-/// resident memory when ReportResidentMemoryVariable is set) and ends the process at once (nothing after
-/// that frame is measured, and nothing is saved).
-inline void reportFrameAndExit(QWidget *window, const char *line)
+/// Writes `line` on stdout (followed by the resident memory when ReportResidentMemoryVariable is set) and
+/// ends the process at once: nothing after the frame is measured, and nothing is saved.
+[[noreturn]] inline void reportLineAndExit(const char *line)
+{
+    std::fputs(line, stdout);
+    if (qEnvironmentVariableIsSet(ReportResidentMemoryVariable))
+        std::printf("%s%ld\n", ResidentMemoryPrefix, residentKilobytes());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+/// Watches the window: once its next frame has been painted, reports `line` (reportLineAndExit). With
+/// `counts`, only a frame painted while it answers true.
+inline void reportFrameAndExit(QWidget *window, const char *line, std::function<bool()> counts = {})
 {
     class Watcher final : public QObject
     {
     public:
-        Watcher(QObject *parent, const char *line)
-            : QObject(parent)
+        Watcher(QWidget *window, const char *line, std::function<bool()> counts)
+            : QObject(window)
+            , m_window(window)
             , m_line(line)
+            , m_counts(std::move(counts))
         {
         }
-        bool eventFilter(QObject *, QEvent *event) override
+        bool eventFilter(QObject *watched, QEvent *event) override
         {
-            // The paint event comes before the painting: the line follows on the next turn.
-            if (event->type() == QEvent::Paint && !m_seen) {
-                m_seen = true;
-                QTimer::singleShot(0, [line = m_line] {
-                    std::fputs(line, stdout);
-                    if (qEnvironmentVariableIsSet(ReportResidentMemoryVariable))
-                        std::printf("%s%ld\n", ResidentMemoryPrefix, residentKilobytes());
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                });
+            if (m_seen)
+                return false;
+            if (watched == m_window && event->type() == QEvent::Paint) {
+                m_seen = !m_counts || m_counts();
+                // The paint event comes before the painting. A frame asked for by an update request ends with
+                // its handling below; one painted otherwise (the first, on exposure) is reported on the next
+                // turn.
+                if (m_seen && !m_delivering)
+                    QTimer::singleShot(0, [line = m_line] { reportLineAndExit(line); });
+                return false;
             }
-            return false;
+            // A later frame is painted and shown while the window handles an update request: the handling is
+            // done here, so that the line follows the frame at once.
+            if (watched != m_window || event->type() != QEvent::UpdateRequest || m_delivering)
+                return false;
+            m_delivering = true;
+            watched->event(event);
+            m_delivering = false;
+            if (m_seen)
+                reportLineAndExit(m_line);
+            return true;
         }
 
     private:
+        QWidget *m_window;
         const char *m_line;
+        std::function<bool()> m_counts;
         bool m_seen = false;
+        bool m_delivering = false;
     };
-    window->installEventFilter(new Watcher(window, line));
+    window->installEventFilter(new Watcher(window, line, std::move(counts)));
 }
 
 /// When the variable is set, reports the window's first frame and ends there.

@@ -5,6 +5,7 @@
 #include "trace.h"
 #include "ui_application.h"
 
+#include <QCoreApplication>
 
 namespace velmorant::platform::uik {
 
@@ -115,6 +116,13 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
     } else {
         detach();
         UIViewController::completeTransition(false, std::move(completion), keep);
+    }
+    // The phone draws a new root at the end of the turn that set it. Qt would paint it only after every task
+    // queued on the main thread meanwhile, such as the screens the new root's first appearance sets off.
+    if (root && isVisible()) {
+        root->view()->layoutIfNeeded();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(this, &request);
     }
 }
 

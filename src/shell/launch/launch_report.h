@@ -3,8 +3,7 @@
 #include "platform/app/first_frame_report.h"
 #include "platform/qtuikit/ui_window.h"
 
-#include <QPointer>
-#include <QTimer>
+#include <utility>
 
 namespace velmorant {
 
@@ -20,14 +19,16 @@ inline void reportRootFrameWhenAsked(const QString &rootClassName)
 {
     if (!qEnvironmentVariableIsSet(QuitAfterTabBarVariable))
         return;
-    // Observers hear of a new root before it is set: the root is looked at on the next turn.
+    // Observers hear of a new root before it is set: the frame counted is the first one painted once the root
+    // is of that class. The watcher is installed at once, since the window paints a new root before the
+    // work the root's appearance queued.
     platform::uik::UIWindow::addRootChangeObserver([rootClassName](platform::uik::UIWindow &window) {
-        QTimer::singleShot(0, &window, [rootClassName, target = QPointer<platform::uik::UIWindow>(&window)] {
-            const auto root = target ? target->rootViewController() : nullptr;
-            if (!root || root->className() != rootClassName)
-                return;
-            platform::reportFrameAndExit(target, TabBarLine);
-            target->update();
+        static bool watching = false;
+        if (std::exchange(watching, true))
+            return;
+        platform::reportFrameAndExit(&window, TabBarLine, [rootClassName, target = &window] {
+            const auto root = target->rootViewController();
+            return root && root->className() == rootClassName;
         });
     });
 }
