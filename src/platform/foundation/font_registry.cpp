@@ -30,6 +30,27 @@ const QHash<QString, FontAlias> &aliases()
     return table;
 }
 
+// The system's configuration, as fontconfig's own start reads it, less the descriptions of the configuration
+// files the system offers but has not turned on: fontconfig reads every one of those too (for its listing
+// tool alone), which is a third of its start. Where the configuration is missing or names no cache folder,
+// fontconfig's own start supplies its fallbacks.
+FcConfig *loadSystemConfiguration()
+{
+    if (FcConfig *config = FcConfigCreate()) {
+        bool usable = FcConfigParseAndLoad(config, nullptr, FcTrue);
+        if (usable) {
+            FcStrList *cacheFolders = FcConfigGetCacheDirs(config);
+            usable = cacheFolders && FcStrListNext(cacheFolders);
+            if (cacheFolders)
+                FcStrListDone(cacheFolders);
+        }
+        if (usable)
+            return config;
+        FcConfigDestroy(config);
+    }
+    return FcInitLoadConfig();
+}
+
 // The app's faces come both as OpenType and as Type 1 (fonts-urw-base35 installs both, and the X11 font
 // folder has the Type 1 ones again), and Qt takes the Type 1 files, which FreeType parses whole: opening one
 // takes it 0.6 to 1.2 ms against 0.03 ms for the OpenType one of the same face, and the launch opens three.
@@ -41,7 +62,7 @@ void listNoType1Fonts()
 <fontconfig><selectfont><rejectfont><pattern>
 <patelt name="fontformat"><string>Type 1</string></patelt>
 </pattern></rejectfont></selectfont></fontconfig>)";
-    FcConfig *config = FcInitLoadConfig();
+    FcConfig *config = loadSystemConfiguration();
     if (!config)
         return;
     // Without the rule, Qt's own start of fontconfig reads the usual configuration later on.
