@@ -55,13 +55,17 @@ struct EmbeddedRemoteConfig::State
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
     std::optional<qint64> lastSuccessMsecs;
     RemoteConfigSettings settings;
+    // Whether the file holds the state above, so that a fetch that changes nothing need not write it.
+    bool fileCurrent = false;
 
     void load()
     {
         QFile input(file);
         if (file.isEmpty() || !input.open(QIODevice::ReadOnly))
             return;
-        const QJsonObject root = QJsonDocument::fromJson(input.readAll()).object();
+        const QJsonDocument document = QJsonDocument::fromJson(input.readAll());
+        fileCurrent = document.isObject();
+        const QJsonObject root = document.object();
         const QJsonObject values = root.value(ActivatedKey).toObject();
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             activated.insert(it.key(), it.value().toString());
@@ -75,7 +79,7 @@ struct EmbeddedRemoteConfig::State
 
     // Called with the mutex held. A failed write keeps the state of this run; the next launch then starts
     // from what was stored before.
-    void save() const
+    void save()
     {
         if (file.isEmpty())
             return;
@@ -88,15 +92,20 @@ struct EmbeddedRemoteConfig::State
         AppFolders::makePrivateFolder(QFileInfo(file).absolutePath());
         QSaveFile output(file);
         // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
-        if (!output.open(QIODevice::WriteOnly)
-            || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || output.write(QJsonDocument(root).toJson()) < 0 || !output.commit())
+        fileCurrent = output.open(QIODevice::WriteOnly)
+            && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && output.write(QJsonDocument(root).toJson()) >= 0 && output.commit();
+        if (!fileCurrent)
             qCWarning(lcConfig) << "cannot save" << file << output.errorString();
     }
 
     void endFetch(RemoteConfigFetchStatus fetchStatus, const ConfigValues *fetched = nullptr)
     {
         std::lock_guard lock(mutex);
+        // Only a success changes the values and the time kept beside the status; writing the file waits
+        // for the disk, which every throttled launch would otherwise pay for nothing.
+        if (fetchStatus != RemoteConfigFetchStatus::success && fetchStatus == status && fileCurrent)
+            return;
         status = fetchStatus;
         if (fetchStatus == RemoteConfigFetchStatus::success) {
             lastSuccessMsecs = Scheduler::shared().nowMsecsSinceEpoch();
@@ -196,7 +205,9 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     }
     if (throttled) {
         state->endFetch(RemoteConfigFetchStatus::throttled);
-        answer->completeOnMainQueue(Status::error,
+        // Nothing was waited for: the answer comes at once, on the caller's thread, rather than after
+        // whatever the main thread is busy with.
+        answer->complete(Status::error,
                                     Error {RemoteConfigErrorDomain,
                                            RemoteConfigErrorThrottled,
                                            QStringLiteral("The fetch was throttled."),
