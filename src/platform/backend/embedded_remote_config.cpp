@@ -208,10 +208,10 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
         // Nothing was waited for: the answer comes at once, on the caller's thread, rather than after
         // whatever the main thread is busy with.
         answer->complete(Status::error,
-                                    Error {RemoteConfigErrorDomain,
-                                           RemoteConfigErrorThrottled,
-                                           QStringLiteral("The fetch was throttled."),
-                                           {}});
+                         Error {RemoteConfigErrorDomain,
+                                RemoteConfigErrorThrottled,
+                                QStringLiteral("The fetch was throttled."),
+                                {}});
         return;
     }
     if (source.isEmpty()) {
