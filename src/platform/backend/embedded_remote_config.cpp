@@ -57,6 +57,17 @@ struct EmbeddedRemoteConfig::State
     RemoteConfigSettings settings;
     // Whether the file holds the state above, so that a fetch that changes nothing need not write it.
     bool fileCurrent = false;
+    // The file is read on first need: an instance that is made but never asked reads nothing.
+    bool loaded = false;
+
+    // Called with the mutex held.
+    void loadOnce()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        load();
+    }
 
     void load()
     {
@@ -102,6 +113,7 @@ struct EmbeddedRemoteConfig::State
     void endFetch(RemoteConfigFetchStatus fetchStatus, const ConfigValues *fetched = nullptr)
     {
         std::lock_guard lock(mutex);
+        loadOnce();
         // Only a success changes the values and the time kept beside the status; writing the file waits
         // for the disk, which every throttled launch would otherwise pay for nothing.
         if (fetchStatus != RemoteConfigFetchStatus::success && fetchStatus == status && fileCurrent)
@@ -121,7 +133,6 @@ EmbeddedRemoteConfig::EmbeddedRemoteConfig(const QString &folder, std::optional<
 {
     m_state->file = folder.isEmpty() ? QString() : folder + u'/' + fileName();
     m_state->source = source ? *source : qEnvironmentVariable(SourceVariable);
-    m_state->load();
 }
 
 EmbeddedRemoteConfig::~EmbeddedRemoteConfig() = default;
@@ -134,6 +145,7 @@ QString EmbeddedRemoteConfig::source() const
 std::optional<QDateTime> EmbeddedRemoteConfig::lastFetchTime() const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     if (!m_state->lastSuccessMsecs)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*m_state->lastSuccessMsecs, Qt::UTC);
@@ -162,6 +174,7 @@ std::optional<RemoteConfigValue> EmbeddedRemoteConfig::defaultValue(const QStrin
 RemoteConfigValue EmbeddedRemoteConfig::configValue(const QString &key) const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     if (const auto it = m_state->activated.constFind(key); it != m_state->activated.constEnd())
         return RemoteConfigValue(it.value(), RemoteConfigSource::remote);
     if (const auto it = m_state->defaults.constFind(key); it != m_state->defaults.constEnd())
@@ -172,6 +185,7 @@ RemoteConfigValue EmbeddedRemoteConfig::configValue(const QString &key) const
 RemoteConfigFetchStatus EmbeddedRemoteConfig::lastFetchStatus() const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     return m_state->status;
 }
 
@@ -197,6 +211,7 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     bool throttled = false;
     {
         std::lock_guard lock(state->mutex);
+        state->loadOnce();
         settings = state->settings;
         source = state->source;
         const qint64 now = Scheduler::shared().nowMsecsSinceEpoch();
