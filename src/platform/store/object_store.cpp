@@ -44,8 +44,8 @@ OptionalError configureWriter(Database &db)
 constexpr int CheckpointFrames = 4096;
 constexpr int WriterCheckpointFrames = 4 * CheckpointFrames;
 
-// Each connection parses the whole schema on its first statement: the read and checkpoint connections are
-// opened when first needed, so that opening the store costs one connection on every launch.
+// Each connection parses the whole schema on its first statement: opening the store waits for the writer
+// alone. The read connection opens in the background, the checkpoint connection with the first checkpoint.
 std::unique_ptr<Database> openReader(const QString &path)
 {
     // The main thread reads list pages and counts from indexes: a few megabytes of cache do.
@@ -137,7 +137,7 @@ struct ObjectStore::State
     std::atomic<bool> checkpointQueued {false};
     // Meant for the main thread; reads from elsewhere (a download checking its records) take turns with it.
     std::recursive_mutex readerMutex;
-    std::unique_ptr<Database> reader; // opened by the first read
+    std::unique_ptr<Database> reader; // opened in the background after open(), or by a read before that
     std::atomic<bool> open {false};
 
     /// On `checkpointQueue`.
@@ -207,6 +207,18 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<
         return nullptr;
     }
     state->open = true;
+    // The read connection opens beside whatever comes next, so that neither the opener nor the main
+    // thread's first read waits for it; a read that comes first opens it itself.
+    DispatchQueue::runInBackground([weak = std::weak_ptr<State>(state)] {
+        if (const std::shared_ptr<State> current = weak.lock()) {
+            std::lock_guard lock(current->readerMutex);
+            try {
+                current->openedReader();
+            } catch (const SqliteException &) {
+                // The first read tries again and reports what fails.
+            }
+        }
+    });
     return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(state)));
 }
 
