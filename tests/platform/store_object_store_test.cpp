@@ -241,8 +241,8 @@ TEST(ObjectStore, TheReadConnectionSeesEachCommitAndCannotWrite)
     const Error closed = storeError(StoreErrorCode::closed, QStringLiteral("the store is not open"));
     EXPECT_EQ(store->saveAndWait([](Database &) {}), closed);
 
-    // The read connection opens with the first read: one that comes first after a restart sees the rows
-    // of the earlier run, and one that comes after closing opens nothing.
+    // The read connection opens after the store, in the background unless a read comes first: a read at
+    // once after a restart sees the rows of the earlier run, and one after closing opens nothing.
     auto reopened = openStore();
     ASSERT_TRUE(reopened);
     EXPECT_EQ(countItems(*reopened), 1);
