@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -193,6 +194,51 @@ TEST_F(RemoteConfigTest, ActivatedValuesAndTheLastFetchSurviveARestart)
     auto config = make({});
     EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
     EXPECT_EQ(config->configValue("text").stringValue(), "fetched");
+}
+
+// Every launch within the hour after a fetch is throttled: it answers without waiting for anything, and
+// rewrites the kept file only when the status it holds changes.
+TEST_F(RemoteConfigTest, AThrottledFetchAnswersAtOnceAndRewritesTheFileOnlyWhenItsStatusChanges)
+{
+    const QString kept = folder() + u'/' + EmbeddedRemoteConfig::fileName();
+    const auto inode = [&kept] {
+        struct stat info = {};
+        EXPECT_EQ(::stat(QFile::encodeName(kept).constData(), &info), 0);
+        return info.st_ino;
+    };
+    const auto fetchAtOnce = [](RemoteConfigService &config) {
+        QList<FetchAnswer> answers;
+        config.fetchAndActivate([&](RemoteConfigFetchAndActivateStatus status, OptionalError error) {
+            answers.append({status, error});
+        });
+        EXPECT_EQ(answers.size(), 1);
+        return answers.value(0, {RemoteConfigFetchAndActivateStatus::successFetchedFromRemote, std::nullopt});
+    };
+    {
+        auto config = make(writeSource(R"({"text": "fetched"})"));
+        EXPECT_FALSE(fetch(*config).error);
+    }
+    const ino_t afterSuccess = inode();
+    {
+        auto config = make({});
+        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
+    }
+    const ino_t afterFirstThrottle = inode();
+    EXPECT_NE(afterFirstThrottle, afterSuccess);
+    {
+        auto config = make({});
+        EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
+        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
+        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
+    }
+    EXPECT_EQ(inode(), afterFirstThrottle);
+
+    auto config = make({});
+    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
+    EXPECT_EQ(config->configValue("text"), RemoteConfigValue("fetched", RemoteConfigSource::remote));
+    clock->advance(3600s);
+    EXPECT_FALSE(fetch(*config).error);
+    EXPECT_EQ(make({})->lastFetchStatus(), RemoteConfigFetchStatus::success);
 }
 
 TEST_F(RemoteConfigTest, SourcesThatGiveNoConfigurationFailAndKeepTheActiveValues)

@@ -238,8 +238,20 @@ TEST(ObjectStore, TheReadConnectionSeesEachCommitAndCannotWrite)
     EXPECT_EQ(error->code & 0xff, SQLITE_READONLY);
 
     store->close();
-    EXPECT_EQ(store->saveAndWait([](Database &) {}),
-              storeError(StoreErrorCode::closed, QStringLiteral("the store is not open")));
+    const Error closed = storeError(StoreErrorCode::closed, QStringLiteral("the store is not open"));
+    EXPECT_EQ(store->saveAndWait([](Database &) {}), closed);
+
+    // The read connection opens after the store, in the background unless a read comes first: a read at
+    // once after a restart sees the rows of the earlier run, and one after closing opens nothing.
+    auto reopened = openStore();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(countItems(*reopened), 1);
+    auto unread = openStore();
+    ASSERT_TRUE(unread);
+    unread->close();
+    reopened->close();
+    EXPECT_EQ(unread->read([](Database &) {}), closed);
+    EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral("-wal")));
 }
 
 TEST(ObjectStore, ClosingLeavesEveryCommitInTheFileAloneAndNoLogBesideIt)

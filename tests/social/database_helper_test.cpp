@@ -70,6 +70,29 @@ TEST(DatabaseHelperSetup, AStoreThatCannotBeWrittenFailsLikeADamagedOne)
     EXPECT_FALSE(DatabaseHelper::store());
 }
 
+// A start-up tried again after a failure sets the store up again: the open store stays, with its saves;
+// another file, or a store closed meanwhile, is opened anew.
+TEST_F(StoreTest, SettingUpTheStoreAgainKeepsTheOneOpenAtThatPath)
+{
+    const std::shared_ptr<platform::ObjectStore> first = DatabaseHelper::store();
+    ASSERT_TRUE(first);
+    write([](StoreContext &context) { Profile::findOrCreateEntityInContext(context, kBigId); });
+    ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
+    EXPECT_EQ(DatabaseHelper::store(), first);
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_EQ(read(countProfiles), 1);
+
+    const QString other = test::testHome() + QStringLiteral("/Other.sqlite");
+    ASSERT_FALSE(DatabaseHelper::setupStore(other));
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_EQ(read(countProfiles), 0);
+
+    DatabaseHelper::cleanUp();
+    ASSERT_FALSE(DatabaseHelper::setupStore(storePath()));
+    EXPECT_NE(DatabaseHelper::store(), first);
+    EXPECT_EQ(read(countProfiles), 1);
+}
+
 TEST_F(StoreTest, QuittingTheAppClosesTheStoreAndLeavesNoLogBesideIt)
 {
     write([](StoreContext &context) { Profile::findOrCreateEntityInContext(context, kBigId); });

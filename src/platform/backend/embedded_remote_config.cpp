@@ -55,13 +55,28 @@ struct EmbeddedRemoteConfig::State
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
     std::optional<qint64> lastSuccessMsecs;
     RemoteConfigSettings settings;
+    // Whether the file holds the state above, so that a fetch that changes nothing need not write it.
+    bool fileCurrent = false;
+    // The file is read on first need: an instance that is made but never asked reads nothing.
+    bool loaded = false;
+
+    // Called with the mutex held.
+    void loadOnce()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        load();
+    }
 
     void load()
     {
         QFile input(file);
         if (file.isEmpty() || !input.open(QIODevice::ReadOnly))
             return;
-        const QJsonObject root = QJsonDocument::fromJson(input.readAll()).object();
+        const QJsonDocument document = QJsonDocument::fromJson(input.readAll());
+        fileCurrent = document.isObject();
+        const QJsonObject root = document.object();
         const QJsonObject values = root.value(ActivatedKey).toObject();
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             activated.insert(it.key(), it.value().toString());
@@ -75,7 +90,7 @@ struct EmbeddedRemoteConfig::State
 
     // Called with the mutex held. A failed write keeps the state of this run; the next launch then starts
     // from what was stored before.
-    void save() const
+    void save()
     {
         if (file.isEmpty())
             return;
@@ -88,15 +103,21 @@ struct EmbeddedRemoteConfig::State
         AppFolders::makePrivateFolder(QFileInfo(file).absolutePath());
         QSaveFile output(file);
         // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
-        if (!output.open(QIODevice::WriteOnly)
-            || !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || output.write(QJsonDocument(root).toJson()) < 0 || !output.commit())
+        fileCurrent = output.open(QIODevice::WriteOnly)
+            && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && output.write(QJsonDocument(root).toJson()) >= 0 && output.commit();
+        if (!fileCurrent)
             qCWarning(lcConfig) << "cannot save" << file << output.errorString();
     }
 
     void endFetch(RemoteConfigFetchStatus fetchStatus, const ConfigValues *fetched = nullptr)
     {
         std::lock_guard lock(mutex);
+        loadOnce();
+        // Only a success changes the values and the time kept beside the status; writing the file waits
+        // for the disk, which every throttled launch would otherwise pay for nothing.
+        if (fetchStatus != RemoteConfigFetchStatus::success && fetchStatus == status && fileCurrent)
+            return;
         status = fetchStatus;
         if (fetchStatus == RemoteConfigFetchStatus::success) {
             lastSuccessMsecs = Scheduler::shared().nowMsecsSinceEpoch();
@@ -112,7 +133,6 @@ EmbeddedRemoteConfig::EmbeddedRemoteConfig(const QString &folder, std::optional<
 {
     m_state->file = folder.isEmpty() ? QString() : folder + u'/' + fileName();
     m_state->source = source ? *source : qEnvironmentVariable(SourceVariable);
-    m_state->load();
 }
 
 EmbeddedRemoteConfig::~EmbeddedRemoteConfig() = default;
@@ -125,6 +145,7 @@ QString EmbeddedRemoteConfig::source() const
 std::optional<QDateTime> EmbeddedRemoteConfig::lastFetchTime() const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     if (!m_state->lastSuccessMsecs)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*m_state->lastSuccessMsecs, Qt::UTC);
@@ -153,6 +174,7 @@ std::optional<RemoteConfigValue> EmbeddedRemoteConfig::defaultValue(const QStrin
 RemoteConfigValue EmbeddedRemoteConfig::configValue(const QString &key) const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     if (const auto it = m_state->activated.constFind(key); it != m_state->activated.constEnd())
         return RemoteConfigValue(it.value(), RemoteConfigSource::remote);
     if (const auto it = m_state->defaults.constFind(key); it != m_state->defaults.constEnd())
@@ -163,6 +185,7 @@ RemoteConfigValue EmbeddedRemoteConfig::configValue(const QString &key) const
 RemoteConfigFetchStatus EmbeddedRemoteConfig::lastFetchStatus() const
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->loadOnce();
     return m_state->status;
 }
 
@@ -188,6 +211,7 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     bool throttled = false;
     {
         std::lock_guard lock(state->mutex);
+        state->loadOnce();
         settings = state->settings;
         source = state->source;
         const qint64 now = Scheduler::shared().nowMsecsSinceEpoch();
@@ -196,11 +220,13 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     }
     if (throttled) {
         state->endFetch(RemoteConfigFetchStatus::throttled);
-        answer->completeOnMainQueue(Status::error,
-                                    Error {RemoteConfigErrorDomain,
-                                           RemoteConfigErrorThrottled,
-                                           QStringLiteral("The fetch was throttled."),
-                                           {}});
+        // Nothing was waited for: the answer comes at once, on the caller's thread, rather than after
+        // whatever the main thread is busy with.
+        answer->complete(Status::error,
+                         Error {RemoteConfigErrorDomain,
+                                RemoteConfigErrorThrottled,
+                                QStringLiteral("The fetch was throttled."),
+                                {}});
         return;
     }
     if (source.isEmpty()) {

@@ -12,7 +12,8 @@ namespace velmorant::platform {
 /// text). The activated values and the last fetch (status, time of the last success) are kept in
 /// "remote_config.json" of its folder and survive restarts. A fetch within the minimum fetch interval of
 /// the last successful one is throttled (error 8002); a fetch that has not ended after the fetch time-out
-/// (on the shared scheduler) fails with a time-out error. Completions run on the main queue.
+/// (on the shared scheduler) fails with a time-out error. Completions run on the main queue, except that
+/// of a throttled fetch, which runs at once on the caller's thread.
 class EmbeddedRemoteConfig final : public RemoteConfigService
 {
 public:

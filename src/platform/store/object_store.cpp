@@ -44,6 +44,24 @@ OptionalError configureWriter(Database &db)
 constexpr int CheckpointFrames = 4096;
 constexpr int WriterCheckpointFrames = 4 * CheckpointFrames;
 
+// Each connection parses the whole schema on its first statement: opening the store waits for the writer
+// alone. The read connection opens in the background, the checkpoint connection with the first checkpoint.
+std::unique_ptr<Database> openReader(const QString &path)
+{
+    // The main thread reads list pages and counts from indexes: a few megabytes of cache do.
+    std::unique_ptr<Database> reader = Database::open(path, Database::Mode::ReadOnly);
+    reader->executeScript("PRAGMA cache_size = -8192");
+    return reader;
+}
+
+std::unique_ptr<Database> openCheckpointer(const QString &path)
+{
+    // Checkpoints read the log and write the file without the page cache.
+    std::unique_ptr<Database> checkpointer = Database::open(path, Database::Mode::ReadWrite);
+    checkpointer->executeScript("PRAGMA synchronous = NORMAL; PRAGMA cache_size = 16");
+    return checkpointer;
+}
+
 void checkpoint(Database *db)
 {
     if (!db)
@@ -115,12 +133,34 @@ struct ObjectStore::State
     DispatchQueue queue;
     std::unique_ptr<Database> writer; // used on `queue` only
     DispatchQueue checkpointQueue {QStringLiteral("velmorant.store.checkpoint")};
-    std::unique_ptr<Database> checkpointer; // used on `checkpointQueue` only
+    std::unique_ptr<Database> checkpointer; // used on `checkpointQueue` only, opened there when first needed
     std::atomic<bool> checkpointQueued {false};
     // Meant for the main thread; reads from elsewhere (a download checking its records) take turns with it.
     std::recursive_mutex readerMutex;
-    std::unique_ptr<Database> reader;
+    std::unique_ptr<Database> reader; // opened in the background after open(), or by a read before that
     std::atomic<bool> open {false};
+
+    /// On `checkpointQueue`.
+    void checkpointOnOwnConnection()
+    {
+        if (!checkpointer) {
+            try {
+                checkpointer = openCheckpointer(path);
+            } catch (const SqliteException &e) {
+                qWarning().noquote() << "The store's log could not be written into its file:" << e.message();
+                return;
+            }
+        }
+        checkpoint(checkpointer.get());
+    }
+
+    /// With `readerMutex` held. Null once the store is closed.
+    Database *openedReader()
+    {
+        if (!reader && open)
+            reader = openReader(path);
+        return reader.get();
+    }
 
     /// Called by SQLite on the writer's queue after each commit, with the pages now in the log.
     static int onCommit(void *context, sqlite3 *, const char *, int frames)
@@ -133,7 +173,7 @@ struct ObjectStore::State
             // The connections close only after this queue has run dry (see close()).
             state->checkpointQueue.async([state] {
                 state->checkpointQueued = false;
-                checkpoint(state->checkpointer.get());
+                state->checkpointOnOwnConnection();
             });
         }
         return SQLITE_OK;
@@ -155,15 +195,8 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<
         failure = configureWriter(*state->writer);
         if (!failure)
             failure = migrate(*state->writer, migrations, state->version);
-        if (!failure) {
-            // The main thread reads list pages and counts from indexes: a few megabytes of cache do.
-            state->reader = Database::open(path, Database::Mode::ReadOnly);
-            state->reader->executeScript("PRAGMA cache_size = -8192");
-            // Checkpoints read the log and write the file without the page cache.
-            state->checkpointer = Database::open(path, Database::Mode::ReadWrite);
-            state->checkpointer->executeScript("PRAGMA synchronous = NORMAL; PRAGMA cache_size = 16");
+        if (!failure)
             sqlite3_wal_hook(state->writer->handle(), &State::onCommit, state.get());
-        }
     } catch (...) {
         failure = storeErrorFromCurrentException();
     }
@@ -174,6 +207,18 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString &path, const QList<
         return nullptr;
     }
     state->open = true;
+    // The read connection opens beside whatever comes next, so that neither the opener nor the main
+    // thread's first read waits for it; a read that comes first opens it itself.
+    DispatchQueue::runInBackground([weak = std::weak_ptr<State>(state)] {
+        if (const std::shared_ptr<State> current = weak.lock()) {
+            std::lock_guard lock(current->readerMutex);
+            try {
+                current->openedReader();
+            } catch (const SqliteException &) {
+                // The first read tries again and reports what fails.
+            }
+        }
+    });
     return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(state)));
 }
 
@@ -219,7 +264,13 @@ OptionalError ObjectStore::saveAndWait(const Block &block)
 OptionalError ObjectStore::read(const Block &block)
 {
     std::lock_guard lock(m_state->readerMutex);
-    return runInTransaction(m_state->reader.get(), block);
+    Database *reader = nullptr;
+    try {
+        reader = m_state->openedReader();
+    } catch (...) {
+        return storeErrorFromCurrentException();
+    }
+    return runInTransaction(reader, block);
 }
 
 void ObjectStore::waitUntilIdle()

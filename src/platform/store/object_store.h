@@ -21,7 +21,8 @@ struct Migration
 
 /// The object store: one SQLite file in write-ahead-logging mode, with one writer connection on the
 /// store's own serial queue, where every save block runs in a transaction, and one read connection for
-/// the main thread, which sees each save once it has committed and never waits for a save.
+/// the main thread, opened in the background once the store is open, which sees each save once it has
+/// committed and never waits for a save.
 class ObjectStore
 {
 public:

@@ -40,6 +40,10 @@ OptionalError reported(const OptionalError &failure)
 
 OptionalError DatabaseHelper::setupStore(const QString &path)
 {
+    // A launch that is tried again runs the set-up again: the store it opened stays as it is.
+    if (const std::shared_ptr<platform::ObjectStore> current = store();
+        current && current->isOpen() && current->path() == path)
+        return std::nullopt;
     cleanUp();
     Error failure;
     std::shared_ptr<platform::ObjectStore> store

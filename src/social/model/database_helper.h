@@ -24,7 +24,8 @@ public:
     /// Opens the store file at `path`, creating it when missing, and brings its schema up to date. Gives
     /// the store error when that fails (a file that is not a database is reported, never replaced); the
     /// app then runs without a store, and every save reports the store error. On success the statistics'
-    /// download records are kept in the store, and the store is closed when the application quits.
+    /// download records are kept in the store, and the store is closed when the application quits. The
+    /// store already open at `path` is kept as it is.
     static OptionalError setupStore(const QString &path);
     /// Finishes the queued saves and closes the store.
     static void cleanUp();
