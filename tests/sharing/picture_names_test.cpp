@@ -1,8 +1,9 @@
 // Every picture the app asks for by name must be in its asset catalogue: a missing one leaves an empty
 // space on a screen that no other test notices. The names come from the code itself: the literals handed
 // to the image look-ups in src/, the catalogue's and the features' names, the names other tables form, the
-// names the launch decodes ahead, and, for the screens that are still to come, the names their designs fix. The themes' pictures are checked
-// the same way, from the theme tables, beside their artwork (theme_artwork_test.cpp).
+// names the launch decodes ahead, and, for the screens that are still to come, the names their designs fix.
+// The themes' pictures are checked the same way, from the theme tables, beside their artwork
+// (theme_artwork_test.cpp).
 
 #include "platform/app/asset_catalog.h"
 #include "platform/qtuikit/ui_image.h"
@@ -187,5 +188,6 @@ TEST(PictureNames, ACatalogueWithoutOnePictureIsCaught)
     platform::AssetCatalog::setRootForTesting(copy.path());
     const QStringList missing = missingAssets();
     platform::AssetCatalog::setRootForTesting({});
-    EXPECT_EQ(missing.join(u'\n').toStdString(), "Velmorant/App-Twitter/BorderedIcon (the catalogue)");
+    EXPECT_EQ(missing.join(u'\n').toStdString(), "Velmorant/App-Twitter/BorderedIcon (the catalogue)\n"
+                                                  "Velmorant/App-Twitter/BorderedIcon (the launch's prefetch)");
 }
