@@ -1,9 +1,8 @@
 #include "platform/app/decoded_picture_cache.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 
 using namespace velmorant::platform;
 

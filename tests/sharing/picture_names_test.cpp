@@ -188,6 +188,7 @@ TEST(PictureNames, ACatalogueWithoutOnePictureIsCaught)
     platform::AssetCatalog::setRootForTesting(copy.path());
     const QStringList missing = missingAssets();
     platform::AssetCatalog::setRootForTesting({});
-    EXPECT_EQ(missing.join(u'\n').toStdString(), "Velmorant/App-Twitter/BorderedIcon (the catalogue)\n"
-                                                  "Velmorant/App-Twitter/BorderedIcon (the launch's prefetch)");
+    EXPECT_EQ(missing.join(u'\n').toStdString(),
+              "Velmorant/App-Twitter/BorderedIcon (the catalogue)\n"
+              "Velmorant/App-Twitter/BorderedIcon (the launch's prefetch)");
 }
