@@ -7,12 +7,12 @@ namespace velmorant {
 QList<platform::AssetCatalog::Prefetch> launchPictures()
 {
     // Taken from a trace of the catalogue's reads during launches to the tab bar, in their order, so that
-    // the background thread stays ahead of the main thread. Decoding them there (the first vector picture
-    // also loads Qt's SVG plugin) took some 5 ms of the main thread between the first frame and the tab
-    // bar's. A name dropped from a screen only costs its decoding here; each must be in the catalogue.
+    // the background thread stays ahead of the main thread. Decoding them there took some 3 ms of the main
+    // thread between the first frame and the tab bar's. The window icon is not among them: the main thread
+    // asks for it as soon as the first frame is painted, before this thread could be ahead. A name dropped
+    // from a screen only costs its decoding here; each must be in the catalogue.
     const qreal scale = platform::uik::UIScreen::scale();
     return {
-        {QStringLiteral("AppIcon"), 1.0}, // the window icon, drawn at its own size
         {QStringLiteral("MenuBarTexture"), scale}, // the bars' look
         {QStringLiteral("Velmorant/App-Twitter/BorderedIcon"), scale}, // the splash screen
         {QStringLiteral("CloseButton"), scale}, // the dialogs' look
