@@ -84,7 +84,7 @@ TEST_F(AssetCatalogTest, AMissingPictureIsLoggedOnceWithItsNameAndAnExpectedMiss
     const QString missing = QStringLiteral("Missing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString probed = QStringLiteral("Probed-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     LogCapture log;
-    const auto prefetched = AssetCatalog::prefetch({{missing}, {probed}});
+    const auto prefetched = AssetCatalog::prefetch({missing, probed}, 1.0);
     ASSERT_EQ(prefetched.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_FALSE(AssetCatalog::image(missing));
     EXPECT_FALSE(AssetCatalog::image(missing));
@@ -107,11 +107,11 @@ TEST_F(AssetCatalogTest, APictureIsReadOnceForEachScaleUntilTheRootIsSetAgain)
 
 TEST_F(AssetCatalogTest, APrefetchedPictureIsServedAsDecodedAheadAndAMissIsNotKeptAsAbsent)
 {
-    const auto prefetched = AssetCatalog::prefetch({{QStringLiteral("Mark"), 2}, {QStringLiteral("Later")}});
+    const auto prefetched = AssetCatalog::prefetch({QStringLiteral("Mark"), QStringLiteral("Later")}, 2);
     ASSERT_EQ(prefetched.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     writeSvg(QStringLiteral("Mark"), 30);
     writeSvg(QStringLiteral("Later"), 5);
     EXPECT_EQ(widthOf(QStringLiteral("Mark"), 2), 40) << "decoded ahead, not again";
     EXPECT_EQ(widthOf(QStringLiteral("Mark")), 30) << "only at the scale asked for";
-    EXPECT_EQ(widthOf(QStringLiteral("Later")), 5) << "missing when prefetched, found once there";
+    EXPECT_EQ(widthOf(QStringLiteral("Later"), 2), 10) << "missing when prefetched, found once there";
 }

@@ -103,8 +103,8 @@ QList<std::pair<QString, QString>> assetNames()
         for (const char *part : {"BorderedIcon", "TabIcon", "Image"})
             names.append({app->resourcePath() + QLatin1String(part), QStringLiteral("the catalogue")});
     }
-    for (const platform::AssetCatalog::Prefetch &picture : launchPictures())
-        names.append({picture.name, QStringLiteral("the launch's prefetch")});
+    for (const QString &name : launchPictureNames())
+        names.append({name, QStringLiteral("the launch's prefetch")});
     for (RelationshipType type : {RelationshipType::none, RelationshipType::follower, RelationshipType::following,
                                   RelationshipType::mutual})
         names.append({*Relationship::getRelationshipIconName(type), QStringLiteral("a relationship")});

@@ -121,13 +121,13 @@ std::optional<QColor> AssetCatalog::color(const QString &name)
     return colour;
 }
 
-std::shared_future<void> AssetCatalog::prefetch(QList<Prefetch> pictures)
+std::shared_future<void> AssetCatalog::prefetch(QStringList names, qreal scale)
 {
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> future = done->get_future().share();
-    DispatchQueue::runInBackground([pictures = std::move(pictures), done] {
-        for (const Prefetch &picture : pictures)
-            findImage(picture.name, picture.scale);
+    DispatchQueue::runInBackground([names = std::move(names), scale, done] {
+        for (const QString &name : names)
+            findImage(name, scale);
         done->set_value();
     });
     return future;

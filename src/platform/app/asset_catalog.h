@@ -3,8 +3,8 @@
 #include "platform/images/image.h"
 
 #include <QColor>
-#include <QList>
 #include <QString>
+#include <QStringList>
 #include <future>
 #include <optional>
 
@@ -18,12 +18,6 @@ namespace velmorant::platform {
 class AssetCatalog
 {
 public:
-    /// A picture to decode ahead: the name and the scale it will be asked for with.
-    struct Prefetch
-    {
-        QString name;
-        qreal scale = 1.0;
-    };
     /// The image of that name, or none when the catalogue lacks it; a vector image is drawn for the scale
     /// (pixels per point). The first miss of each name is logged with the name.
     static std::optional<Image> image(const QString &name, qreal scale = 1.0);
@@ -32,10 +26,10 @@ public:
     /// The colour of that name, or none when the catalogue lacks it or it does not read as a colour.
     static std::optional<QColor> color(const QString &name);
 
-    /// Decodes the pictures on a background thread, one after the other in the order given, so that the
-    /// asks for them that follow find them decoded rather than decode them. A missing one is not logged
-    /// here (the ask logs it). The future is ready once all are done; callers may drop it.
-    static std::shared_future<void> prefetch(QList<Prefetch> pictures);
+    /// Decodes the named pictures for the scale on a background thread, one after the other in the order
+    /// given, so that the asks for them that follow find them decoded rather than decode them. A missing
+    /// one is not logged here (the ask logs it). The future is ready once all are done; callers may drop it.
+    static std::shared_future<void> prefetch(QStringList names, qreal scale);
 
     /// Reads the assets from another folder with the same layout; an empty path goes back to the bundle's.
     /// Forgets the pictures decoded so far.

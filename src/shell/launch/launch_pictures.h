@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/app/asset_catalog.h"
+#include <QStringList>
 
 namespace velmorant {
 
-/// The pictures a launch draws on its way to the tab bar, in the order it draws them.
-QList<platform::AssetCatalog::Prefetch> launchPictures();
+/// The pictures a launch draws on its way to the tab bar, in the order it draws them, at the screen's scale.
+QStringList launchPictureNames();
 
 /// Starts decoding the launch's pictures on a background thread, so that the main thread finds them
 /// decoded when the window icon, the bars' look, the splash screen and the tab bar ask for them.
