@@ -100,8 +100,8 @@ std::shared_ptr<QWidget> makeMainWindow()
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 {
-    // Decoding the launch's pictures beside the main thread before the first frame would slow that frame
-    // on a two-core machine (measured: some 2 ms); from the frame on, it saves as much before the tab bar.
+    // The launch's pictures are decoded beside the main thread from the first frame on: started before it,
+    // that work slowed the frame by some 2 ms on two cores, for little more gain before the tab bar.
     platform::FirstFrame::whenPainted(prefetchLaunchPictures);
     // Qt would silently draw another face for a family it lacks; the app refuses to go on instead, as soon
     // as its window shows (the check reads the whole font database, which the first frame does not need).
