@@ -21,6 +21,7 @@
 #include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/every_tab_report.h"
+#include "shell/launch/launch_pictures.h"
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
 #include "shell/user/app_user_manager.h"
@@ -99,6 +100,9 @@ std::shared_ptr<QWidget> makeMainWindow()
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 {
+    // The launch's pictures are decoded beside the main thread from the first frame on: started before it,
+    // that work slowed the frame by some 2 ms on two cores, for little more gain before the tab bar.
+    platform::FirstFrame::whenPainted(prefetchLaunchPictures);
     // Qt would silently draw another face for a family it lacks; the app refuses to go on instead, as soon
     // as its window shows (the check reads the whole font database, which the first frame does not need).
     platform::FirstFrame::whenPainted([] {

@@ -1,8 +1,9 @@
 // Every picture the app asks for by name must be in its asset catalogue: a missing one leaves an empty
 // space on a screen that no other test notices. The names come from the code itself: the literals handed
-// to the image look-ups in src/, the catalogue's and the features' names, the names other tables form, and,
-// for the screens that are still to come, the names their designs fix. The themes' pictures are checked
-// the same way, from the theme tables, beside their artwork (theme_artwork_test.cpp).
+// to the image look-ups in src/, the catalogue's and the features' names, the names other tables form, the
+// names the launch decodes ahead, and, for the screens that are still to come, the names their designs fix.
+// The themes' pictures are checked the same way, from the theme tables, beside their artwork
+// (theme_artwork_test.cpp).
 
 #include "platform/app/asset_catalog.h"
 #include "platform/qtuikit/ui_image.h"
@@ -10,6 +11,7 @@
 #include "shell/catalogue/app_catalogue.h"
 #include "shell/catalogue/app_feature.h"
 #include "shell/catalogue/app_manager.h"
+#include "shell/launch/launch_pictures.h"
 #include "social/relationships/relationship.h"
 #include "support/gallery.h"
 
@@ -101,6 +103,8 @@ QList<std::pair<QString, QString>> assetNames()
         for (const char *part : {"BorderedIcon", "TabIcon", "Image"})
             names.append({app->resourcePath() + QLatin1String(part), QStringLiteral("the catalogue")});
     }
+    for (const QString &name : launchPictureNames())
+        names.append({name, QStringLiteral("the launch's prefetch")});
     for (RelationshipType type : {RelationshipType::none, RelationshipType::follower, RelationshipType::following,
                                   RelationshipType::mutual})
         names.append({*Relationship::getRelationshipIconName(type), QStringLiteral("a relationship")});
@@ -184,5 +188,7 @@ TEST(PictureNames, ACatalogueWithoutOnePictureIsCaught)
     platform::AssetCatalog::setRootForTesting(copy.path());
     const QStringList missing = missingAssets();
     platform::AssetCatalog::setRootForTesting({});
-    EXPECT_EQ(missing.join(u'\n').toStdString(), "Velmorant/App-Twitter/BorderedIcon (the catalogue)");
+    EXPECT_EQ(missing.join(u'\n').toStdString(),
+              "Velmorant/App-Twitter/BorderedIcon (the catalogue)\n"
+              "Velmorant/App-Twitter/BorderedIcon (the launch's prefetch)");
 }

@@ -1,5 +1,8 @@
 #include "asset_catalog.h"
 
+#include "decoded_picture_cache.h"
+#include "platform/dispatch/dispatch_queue.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +18,16 @@ Q_LOGGING_CATEGORY(lcAssets, "velmorant.assets")
 std::mutex g_catalogMutex;
 QString g_testRoot;
 QSet<QString> g_reportedMissing;
+
+// The same few pictures (buttons, bar textures, icons) are asked for by every screen that shows them, and
+// the launch's are decoded ahead on another thread (prefetch): both find them here. Only small pictures are
+// kept, within a bound that stays small beside the app's memory; the largest of the launch, the 256 x 256
+// window icon, takes 256 KB.
+DecodedPictureCache &decodedPictures()
+{
+    static DecodedPictureCache cache(2 * 1024 * 1024, 512 * 1024);
+    return cache;
+}
 
 QString root()
 {
@@ -48,7 +61,7 @@ QImage readBitmap(const QString &path, qreal scale)
 }
 
 // "<base>.png", else "<base>.svg".
-std::optional<Image> readFile(const QString &base, qreal scale)
+std::optional<Image> decodeFile(const QString &base, qreal scale)
 {
     for (const char *extension : {".png", ".svg"}) {
         const QString path = base + QLatin1String(extension);
@@ -60,6 +73,12 @@ std::optional<Image> readFile(const QString &base, qreal scale)
             return Image(std::move(bitmap), vector ? scale : 1.0);
     }
     return std::nullopt;
+}
+
+std::optional<Image> readFile(const QString &base, qreal scale)
+{
+    return decodedPictures().obtain(base + u'@' + QString::number(scale),
+                                    [&base, scale] { return decodeFile(base, scale); });
 }
 
 std::optional<Image> findImage(const QString &name, qreal scale)
@@ -102,10 +121,25 @@ std::optional<QColor> AssetCatalog::color(const QString &name)
     return colour;
 }
 
+std::shared_future<void> AssetCatalog::prefetch(QStringList names, qreal scale)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> future = done->get_future().share();
+    DispatchQueue::runInBackground([names = std::move(names), scale, done] {
+        for (const QString &name : names)
+            findImage(name, scale);
+        done->set_value();
+    });
+    return future;
+}
+
 void AssetCatalog::setRootForTesting(const QString &path)
 {
-    std::lock_guard lock(g_catalogMutex);
-    g_testRoot = path;
+    {
+        std::lock_guard lock(g_catalogMutex);
+        g_testRoot = path;
+    }
+    decodedPictures().clear();
 }
 
 std::optional<Image> AssetCatalog::imageFile(const QString &base)

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
+#include <future>
 #include <optional>
 
 namespace velmorant::platform {
@@ -11,7 +13,8 @@ namespace velmorant::platform {
 /// The app's named images and colours, kept as bundle resources under ":/assets": an image is
 /// "<name>.png" (or ".svg"), a colour "<name>.color" holding "#RRGGBB" or "#AARRGGBB". Names may contain
 /// "/" to reach into folders ("Velmorant/App-Twitter/BorderedIcon") and may end in ".png". Safe from any
-/// thread.
+/// thread. A picture is decoded once: the small ones are kept, and asking for one that another thread is
+/// decoding waits for that decoding.
 class AssetCatalog
 {
 public:
@@ -23,7 +26,13 @@ public:
     /// The colour of that name, or none when the catalogue lacks it or it does not read as a colour.
     static std::optional<QColor> color(const QString &name);
 
+    /// Decodes the named pictures for the scale on a background thread, one after the other in the order
+    /// given, so that the asks for them that follow find them decoded rather than decode them. A missing
+    /// one is not logged here (the ask logs it). The future is ready once all are done; callers may drop it.
+    static std::shared_future<void> prefetch(QStringList names, qreal scale);
+
     /// Reads the assets from another folder with the same layout; an empty path goes back to the bundle's.
+    /// Forgets the pictures decoded so far.
     static void setRootForTesting(const QString &path);
 
     /// The picture "<base>.png", else "<base>.svg", or none: the one way bundle pictures are read.
