@@ -5,6 +5,7 @@
 #include "platform/app/application_main.h"
 #include "platform/app/asset_catalog.h"
 #include "platform/app/first_frame.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
@@ -82,11 +83,15 @@ std::shared_ptr<QWidget> makeMainWindow()
     openEveryTabWhenAsked();
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
-    // Desktops that do not take the icon from the installed .desktop file take it from the window; drawing
-    // it loads the SVG reader, which the first frame does not need.
+    // Desktops that do not take the icon from the installed .desktop file take it from the window. Drawing
+    // it loads the SVG reader, which the first frame does not need, and is done beside the main thread.
     platform::FirstFrame::whenPainted([] {
-        if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
+        platform::DispatchQueue::runInBackground([] {
+            if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
+                platform::MainQueue::async([bitmap = icon->bitmap()] {
+                    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(bitmap)));
+                });
+        });
     });
     // The first screen is made on the first turn of the event loop, once launching has set the bars' look.
     platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window), storyboard] {
