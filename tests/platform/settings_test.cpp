@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <cmath>
 #include <functional>
@@ -145,6 +146,21 @@ TEST(UserDefaults, ClosingLeavesTheFileAloneWithEveryValue)
     EXPECT_EQ(QDir(test::testHome() + QStringLiteral("/prefs")).entryList(QDir::Files),
               QStringList {QStringLiteral("defaults.sqlite")});
     EXPECT_EQ(UserDefaults(defaultsStorePath()).keys().size(), 100);
+}
+
+TEST(UserDefaults, TheLogAKilledProcessLeavesStaysSmall)
+{
+    // A process that is killed never closes the file, and the next start reads its whole log: the log is
+    // written into the file as the flushes go, whatever the number of runs that never closed.
+    UserDefaults defaults(defaultsStorePath());
+    const QString value(3000, QLatin1Char('x'));
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(defaults.set(QStringLiteral("k%1").arg(i % 40), value + QString::number(i)));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_LT(QFileInfo(defaultsStorePath() + QStringLiteral("-wal")).size(), 1024 * 1024);
+    EXPECT_EQ(UserDefaults(defaultsStorePath()).value(QStringLiteral("k19")).toString(),
+              value + QStringLiteral("299"));
 }
 
 TEST(UserDefaults, RefusesUnsupportedValuesAndKeepsWhatWasStored)

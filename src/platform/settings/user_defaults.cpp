@@ -149,6 +149,11 @@ Opening UserDefaults::State::tryOpen(StoredValues &read)
         const auto mode = db->scalar<QString>("PRAGMA journal_mode = WAL");
         if (mode.value_or(QString()).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             throw SqliteException(SQLITE_READONLY, QStringLiteral("the file cannot use a write-ahead log"));
+        // The log goes into the file when the last connection closes; a process that is killed leaves it, and
+        // the next start reads all of it. Every launch adds some pages, so the log is written into the file
+        // (by the flushes, off the main thread) once it holds a few, rather than SQLite's thousand, and the
+        // file it leaves is cut back.
+        db->executeScript("PRAGMA wal_autocheckpoint = 64; PRAGMA journal_size_limit = 262144");
         db->executeScript(CreateTable);
         if (db->scalar<QString>("PRAGMA quick_check").value_or(QString()) != QLatin1String("ok")) {
             db.reset();
