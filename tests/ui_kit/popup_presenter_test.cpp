@@ -1,6 +1,7 @@
 #include "dialogs_fixture.h"
 #include "support/gallery.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -234,6 +235,23 @@ TEST_F(PopupTest, TheSettingsButtonSwapsThePopUpForSettingsAndBringsItBackInTheS
     clock->settle();
     EXPECT_EQ(shareGone, 2) << "its own closing still reaches the waiting screen";
     EXPECT_TRUE(share.expired()) << "nothing holds it once it has gone";
+}
+
+TEST_F(PopupTest, APopUpOverARootStillFadingInKeepsTheSettledRootBehindIt)
+{
+    // The launch's first pop-ups come while the tab bar fades in over the splash screen: the blurred picture
+    // behind a pop-up is of the screen as it is about to look, not of a frame of the fade.
+    showRoot()->view()->setBackgroundColor(QColor(200, 0, 0));
+    QCoreApplication::processEvents();
+    auto next = test::screen(QStringLiteral("Next"));
+    next->view()->setBackgroundColor(QColor(0, 200, 0));
+    window->setRootViewController(next, uik::UIWindow::RootTransition::crossDissolve);
+    clock->advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::popup("RateAppViewController")->present(false, std::nullopt, std::nullopt, {}));
+    waitForPopUpEntrance();
+    const QColor behind = PopupPresenter::shared().window()->grab().toImage().pixelColor(3, 3);
+    EXPECT_GT(behind.green(), 60) << behind.name().toStdString();
+    EXPECT_LT(behind.red(), 20) << behind.name().toStdString();
 }
 
 TEST_F(PopupTest, ARefusedPopUpChangesNothing)

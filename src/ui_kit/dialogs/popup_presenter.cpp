@@ -1,6 +1,7 @@
 #include "popup_presenter.h"
 
 #include "platform/qtuikit/animator.h"
+#include "platform/qtuikit/presentation_effect.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_application.h"
 
@@ -152,6 +153,26 @@ PopupPresenter::PopupPresenter()
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { reset(); });
 }
 
+namespace {
+// The window as it is about to look. A pop-up over a root that is still fading in (the tab bar, as the
+// launch ends) would otherwise keep a frame of the fade behind it for as long as it shows: the root is drawn
+// without its fade, or any other change it is still being animated through.
+QImage settledSnapshot(uik::UIWindow &window)
+{
+    const auto root = window.rootViewController();
+    auto *presentation = root && root->isViewLoaded()
+        ? qobject_cast<uik::PresentationEffect *>(root->view()->graphicsEffect())
+        : nullptr;
+    const bool animated = presentation && presentation->isEnabled();
+    if (animated)
+        presentation->setEnabled(false);
+    QImage snapshot = window.grab().toImage();
+    if (animated)
+        presentation->setEnabled(true);
+    return snapshot;
+}
+} // namespace
+
 void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
 {
     uik::UIWindow *main = appMainWindow();
@@ -170,7 +191,7 @@ void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
         m_window->move(main->mapToGlobal(QPoint(0, 0)));
     QImage behind;
     if (!attributes.dimAlpha && main)
-        behind = main->grab().toImage();
+        behind = settledSnapshot(*main);
     static_cast<PopupContainerViewController &>(*m_container)
         .backdrop()
         ->setLook(attributes.dimAlpha, behind);
