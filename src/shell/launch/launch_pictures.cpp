@@ -9,9 +9,9 @@ QStringList launchPictureNames()
 {
     // Taken from a trace of the catalogue's reads during launches to the tab bar, in their order, so that
     // the background thread stays ahead of the main thread. Decoding them there took some 3 ms of the main
-    // thread between the first frame and the tab bar's. The window icon is not among them: the main thread
-    // asks for it as soon as the first frame is painted, before this thread could be ahead. A name dropped
-    // from a screen only costs its decoding here; each must be in the catalogue.
+    // thread between the first frame and the tab bar's. The window icon is not among them: it is decoded on
+    // a background thread of its own and set as soon as it is ready. A name dropped from a screen only costs
+    // its decoding here; each must be in the catalogue.
     return {
         QStringLiteral("MenuBarTexture"), // the bars' look
         QStringLiteral("Velmorant/App-Twitter/BorderedIcon"), // the splash screen

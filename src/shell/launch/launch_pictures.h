@@ -8,7 +8,7 @@ namespace velmorant {
 QStringList launchPictureNames();
 
 /// Starts decoding the launch's pictures on a background thread, so that the main thread finds them
-/// decoded when the window icon, the bars' look, the splash screen and the tab bar ask for them.
+/// decoded when the bars' look, the splash screen and the tab bar ask for them.
 void prefetchLaunchPictures();
 
 } // namespace velmorant
