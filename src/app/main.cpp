@@ -63,9 +63,23 @@ public:
     }
 };
 
-// The window shows the storyboard's first screen, the splash screen, which runs the launch to the tab bar.
+// The window's launch screen: the splash screen's colour, which the phone shows while the app launches.
 std::shared_ptr<QWidget> makeMainWindow()
 {
+    auto window = std::make_shared<uik::UIWindow>();
+    window->setWindowTitle(platform::BundleInfo::bundleName());
+    auto *launchScreen = new uik::UIView(window->bounds());
+    launchScreen->setObjectName(QStringLiteral("launchScreen"));
+    launchScreen->setBackgroundColor(AppUI::color(AppUI::PaletteColor::primary));
+    window->addSubview(launchScreen);
+    return window;
+}
+
+// The storyboard's first screen, the splash screen, takes the launch screen's place and runs the launch to
+// the tab bar.
+void showFirstScreen(QWidget &mainWindow)
+{
+    auto &window = static_cast<uik::UIWindow &>(mainWindow);
     auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
     registerDialogScenes(storyboard);
     registerShellScenes(storyboard);
@@ -81,10 +95,8 @@ std::shared_ptr<QWidget> makeMainWindow()
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     openEveryTabWhenAsked();
-    auto window = std::make_shared<uik::UIWindow>();
-    window->setWindowTitle(platform::BundleInfo::bundleName());
     // Desktops that do not take the icon from the installed .desktop file take it from the window. Drawing
-    // it loads the SVG reader, which the first frame does not need, and is done beside the main thread.
+    // it loads the SVG reader, which the first screen does not need, and is done beside the main thread.
     platform::FirstFrame::whenPainted([] {
         platform::DispatchQueue::runInBackground([] {
             if (const auto icon = platform::AssetCatalog::image(QStringLiteral("AppIcon")))
@@ -93,14 +105,11 @@ std::shared_ptr<QWidget> makeMainWindow()
                 });
         });
     });
-    // The first screen is made on the first turn of the event loop, once launching has set the bars' look.
-    platform::MainQueue::async([weak = std::weak_ptr<uik::UIWindow>(window), storyboard] {
-        if (auto w = weak.lock()) {
-            w->setRootViewController(storyboard->instantiateInitial());
-            w->makeKeyAndVisible();
-        }
-    });
-    return window;
+    delete window.findChild<uik::UIView *>(QStringLiteral("launchScreen"), Qt::FindDirectChildrenOnly);
+    // Key first, so that the splash screen appears as it becomes the root: the launch's start it queues then
+    // runs before the screen's first painting.
+    window.makeKeyAndVisible();
+    window.setRootViewController(storyboard->instantiateInitial());
 }
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
@@ -151,5 +160,6 @@ int main(int argc, char **argv)
     platform::ApplicationMainOptions options;
     options.makeDelegate = makeAppDelegate;
     options.makeWindow = makeMainWindow;
+    options.showFirstScreen = showFirstScreen;
     return platform::applicationMain(argc, argv, options);
 }

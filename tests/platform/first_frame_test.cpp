@@ -1,4 +1,5 @@
 #include "platform/app/first_frame.h"
+#include "platform/app/launch_screen.h"
 #include "support/http_test_server.h"
 
 #include <QCoreApplication>
@@ -94,3 +95,53 @@ TEST_F(FirstFrameTest, AWindowGoneUnpaintedOrNoWindowReleasesTheWork)
 }
 
 } // namespace
+
+namespace {
+
+/// A window that notes each of its paints.
+class PaintCountingWindow final : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+TEST(LaunchScreen, LaunchingGoesOnOnceAfterTheWindowsFirstFrame)
+{
+    PaintCountingWindow window;
+    window.resize(60, 40);
+    int launches = 0;
+    int paintsAtLaunch = -1;
+    whenLaunchScreenShown(window, [&] {
+        ++launches;
+        paintsAtLaunch = window.paints;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launches, 0) << "a hidden window has shown no launch screen";
+
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return launches == 1; }));
+    EXPECT_EQ(paintsAtLaunch, 1) << "the frame is painted before launching goes on";
+    window.update();
+    ASSERT_TRUE(processEventsUntil([&] { return window.paints == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launches, 1);
+}
+
+TEST(LaunchScreen, AWindowNeverPaintedStillLaunchesOnceItsPatienceRunsOut)
+{
+    PaintCountingWindow window;
+    window.resize(60, 40);
+    int launches = 0;
+    whenLaunchScreenShown(window, [&] { ++launches; }, std::chrono::milliseconds(20));
+    ASSERT_TRUE(processEventsUntil([&] { return launches == 1; }));
+    EXPECT_EQ(window.paints, 0);
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return window.paints >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launches, 1);
+}

@@ -5,7 +5,9 @@
 #include "first_frame_report.h"
 #include "instance_channel.h"
 #include "launch_request.h"
+#include "launch_screen.h"
 #include "lifecycle_tracker.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/files/app_folders.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
@@ -14,6 +16,8 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace velmorant::platform {
 
@@ -86,52 +90,74 @@ int applicationMain(int argc, char **argv, const ApplicationMainOptions &options
         }
     }
 
-    // The window's first frame has text; the fonts are read meanwhile, fontconfig's part from now on (not
-    // before: the hand-over's application would wait for it as it ends).
+    // The first screen has text; the fonts are read while the window and its launch screen are made,
+    // fontconfig's part from now on (not before: the hand-over's application would wait for it as it ends).
     FontRegistry::prepareInBackground();
     QApplication qtApplication(argc, argv);
     FontRegistry::loadInBackground();
     setApplicationNames();
     QGuiApplication::setDesktopFileName(BundleInfo::bundleIdentifier());
 
-    // From here on, what the first frame does not need waits for it (FirstFrame::whenPainted).
+    // From here on, what the first screen's frame does not need waits for it (FirstFrame::whenPainted).
     FirstFrame::expect();
     auto application = std::make_shared<Application>();
     Application::install(application);
     InstanceChannel channel(socketPath);
     channel.listen();
 
-    std::shared_ptr<ApplicationDelegate> delegate = options.makeDelegate ? options.makeDelegate() : nullptr;
-    if (!delegate)
-        delegate = std::make_shared<ApplicationDelegate>();
-    application->setDelegate(delegate);
+    // The window shows its launch screen at once, as the phone does while the app launches: a window that
+    // needs neither fonts nor pictures, painted before any of the app's own work.
     std::shared_ptr<QWidget> window = options.makeWindow ? options.makeWindow() : plainWindow();
-    delegate->setWindow(window);
-    // Installed last, the report's watcher hears of the paint first: the benchmark's line comes before the
-    // waiting work.
-    FirstFrame::watch(window.get());
-    reportFirstFrameWhenAsked(window.get());
-
-    LifecycleTracker tracker(*application);
+    std::shared_ptr<ApplicationDelegate> delegate;
+    std::unique_ptr<LifecycleTracker> tracker;
+    // Requests from later starts wait until launching has finished, like the launch's own.
+    bool launched = false;
+    std::vector<LaunchRequest> laterRequests;
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit,
                      [&application] { application->handleTermination(); });
     QObject::connect(&channel, &InstanceChannel::requestReceived, &qtApplication,
-                     [&application, &delegate](const LaunchRequest &later) {
-                         raise(delegate->window().get());
-                         deliver(*application, later);
+                     [&](const LaunchRequest &later) {
+                         raise(window.get());
+                         if (launched)
+                             deliver(*application, later);
+                         else
+                             laterRequests.push_back(later);
                      });
 
-    application->finishLaunching(launchOptions(request));
-    if (window)
+    const auto finishLaunching = [&] {
+        delegate = options.makeDelegate ? options.makeDelegate() : nullptr;
+        if (!delegate)
+            delegate = std::make_shared<ApplicationDelegate>();
+        application->setDelegate(delegate);
+        delegate->setWindow(window);
+        application->finishLaunching(launchOptions(request));
+        tracker = std::make_unique<LifecycleTracker>(*application);
+        tracker->update();
+        FirstFrame::watch(window.get());
+        if (window && options.showFirstScreen)
+            options.showFirstScreen(*window);
+        // The first screen has text. Drawn before the fonts' worker is done, it would read fontconfig's
+        // configuration and the fonts once more beside it and then wait for Qt's database all the same. The
+        // wait comes after the work the screen's appearance queued (the launch's start, which goes on
+        // beside it) and before the screen's painting, which Qt queues behind every task.
+        MainQueue::async([] { FontRegistry::waitForBackgroundLoad(); });
+        deliver(*application, request);
+        launched = true;
+        for (const LaunchRequest &later : std::exchange(laterRequests, {}))
+            deliver(*application, later);
+    };
+    if (window) {
+        whenLaunchScreenShown(*window, finishLaunching);
+        // Installed last, the report's watcher hears of the paint first: the benchmark's line comes before
+        // launching goes on.
+        reportFirstFrameWhenAsked(window.get());
         window->show();
-    tracker.update();
-    deliver(*application, request);
+    } else {
+        finishLaunching();
+    }
 
-    // The first turns of the event loop make the first screen and draw its text. Drawn before the worker is
-    // done, that text would read fontconfig's configuration and fonts once more beside it and then wait for
-    // Qt's database all the same: waiting for the worker here is the shorter way to the first frame.
-    FontRegistry::waitForBackgroundLoad();
     const int status = QApplication::exec();
+    tracker.reset();
     application->setDelegate(nullptr);
     return status;
 }

@@ -6,9 +6,10 @@ class QWidget;
 
 namespace velmorant::platform {
 
-/// The main window's first frame and the work that waits for it. What that frame does not need (the
-/// check of the installed fonts, the window icon, waking the keychain with its thread and libraries)
-/// waits until the window has painted it, so that the window shows sooner. Main thread only.
+/// The first frame of the main window's first screen (the one after its launch screen) and the work that
+/// waits for it. What that frame does not need (the check of the installed fonts, the window icon, waking
+/// the keychain with its thread and libraries) waits until the window has painted it, so that the screen
+/// shows sooner. Main thread only.
 namespace FirstFrame {
 
 /// From now on, work waits for the first frame of the window that watch() is handed.

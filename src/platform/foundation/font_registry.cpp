@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QThreadPool>
 #include <fontconfig/fontconfig.h>
@@ -72,6 +74,23 @@ void listNoType1Fonts()
     FcConfigDestroy(config);
 }
 
+} // namespace
+
+namespace {
+// Qt makes the table of its gamma-corrected text blending on the first glyph drawn, from whichever thread,
+// without a lock: 1.5 ms of the launch's main thread. One glyph of the app's text face drawn here makes it,
+// and opens that face, while the main thread draws none: it waits for this worker before its first text.
+void drawFirstGlyph()
+{
+    const std::optional<QFont> face = FontRegistry::font(QStringLiteral(".SFUIText"), 17);
+    if (!face)
+        return;
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(*face);
+    painter.drawText(2, 20, QStringLiteral("x"));
+}
 } // namespace
 
 QStringList FontRegistry::fallbackFamilies()
@@ -165,6 +184,7 @@ void FontRegistry::loadInBackground()
         else
             listNoType1Fonts();
         QFontDatabase::families();
+        drawFirstGlyph();
         done->set_value();
     });
 }

@@ -40,8 +40,9 @@ public:
     /// started (or doing it first): fontconfig parses its configuration and lists every font the first time
     /// any text is measured or drawn, which would otherwise hold up the first window's first frame. Text
     /// drawn meanwhile waits only for what is left (or, drawn before fontconfig has read its configuration,
-    /// reads it itself: see waitForBackgroundLoad()). Needs the QGuiApplication; the worker is done before
-    /// it goes.
+    /// reads it itself: see waitForBackgroundLoad()). The worker then draws one glyph, which makes Qt's
+    /// table of text blending: Qt makes it unguarded, so no other thread draws text until
+    /// waitForBackgroundLoad() has returned. Needs the QGuiApplication; the worker is done before it goes.
     static void loadInBackground();
     /// Waits until what loadInBackground() started is done; at once when it was never started. For the
     /// thread that draws the first text: it would otherwise read fontconfig's configuration and fonts all

@@ -118,8 +118,10 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
         UIViewController::completeTransition(false, std::move(completion), keep);
     }
     // The phone draws a new root at the end of the turn that set it. Qt would paint it only after every task
-    // queued on the main thread meanwhile, such as the screens the new root's first appearance sets off.
-    if (root && isVisible()) {
+    // queued on the main thread meanwhile, such as the screens the new root's first appearance sets off. A
+    // window's first root replaces no screen (at most the launch screen of its colour): Qt paints it after
+    // that work, such as the launch's start, which then goes on beside the painting.
+    if (root && old && isVisible()) {
         root->view()->layoutIfNeeded();
         QEvent request(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(this, &request);

@@ -1,6 +1,7 @@
 #include "twitter_lifecycle.h"
 
 #include "platform/app/first_frame.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "twitter_manager.h"
@@ -64,9 +65,9 @@ void TwitterLifecycle::applicationDidFinishLaunching()
 {
     TwitterManager::applicationDidFinishLaunching();
     // Reading the session wakes the keychain (its thread, libsecret, the session bus): not before the
-    // window shows.
+    // window shows, and beside the main thread, which is drawing the launch's screens.
     platform::FirstFrame::whenPainted([] {
-        logSession();
+        platform::DispatchQueue::runInBackground(logSession);
         if (qEnvironmentVariableIsEmpty("VELMORANT_TWITTER_SIGN_IN") || TwitterManager::isUserLoggedIn())
             return;
         const std::shared_ptr<platform::TwitterKit> kit = platform::TwitterKit::sharedPointer();
