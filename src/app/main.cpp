@@ -114,9 +114,9 @@ void showFirstScreen(QWidget &mainWindow)
 
 std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 {
-    // The launch's pictures are decoded beside the main thread from the first frame on: started before it,
-    // that work slowed the frame by some 2 ms on two cores, for little more gain before the tab bar.
-    platform::FirstFrame::whenPainted(prefetchLaunchPictures);
+    // The launch's pictures are decoded beside the main thread once the launch screen is on view, while the
+    // first screen is made; the bars' look waits for the first of them.
+    prefetchLaunchPictures();
     // Qt would silently draw another face for a family it lacks; the app refuses to go on instead, as soon
     // as its window shows (the check reads the whole font database, which the first frame does not need).
     platform::FirstFrame::whenPainted([] {

@@ -114,7 +114,11 @@ TEST_F(SplashChainTest, TheSplashShowsTheAppsIcon)
 {
     consentGiven = false;
     auto splash = launch();
-    ASSERT_TRUE(splash->iconImageView()->image());
+    // Read beside the main thread, the icon comes a little later.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        clock->settle();
+        return splash->iconImageView()->image().has_value();
+    }));
     EXPECT_FALSE(splash->iconImageView()->image()->isNull());
     EXPECT_FALSE(splash->iconImageView()->isHidden());
     test::writeGalleryShot(*splash->view(), QStringLiteral("splash"));

@@ -6,6 +6,7 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
 #include "platform/app/first_frame.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -81,14 +82,20 @@ void SplashScreenViewController::loadView()
     root->setBackgroundColor(AppUI::color(AppUI::PaletteColor::primary));
     m_iconImageView = new uik::UIImageView();
     m_iconImageView->setContentMode(uik::ContentMode::scaleAspectFit);
-    // The icon is a vector picture: reading it loads the SVG reader and Qt Svg, which the window's first
-    // frame, the splash screen's colour, can do without. It is drawn on the turn after that frame.
+    // The icon is a vector picture: reading it loads the SVG reader and Qt Svg, which the screen's first
+    // frame can do without. It is read beside the main thread from that frame on, while the main thread goes
+    // on with the launch, and shown once read.
     platform::FirstFrame::whenPainted([iconView = QPointer<uik::UIImageView>(m_iconImageView)] {
         const auto app = AppManager::shared().currentApp();
         if (!iconView || !app)
             return;
-        if (const auto icon = app->icon())
-            iconView->setImage(uik::UIImage(*icon));
+        platform::DispatchQueue::runInBackground([iconView, app] {
+            if (std::optional<platform::Image> icon = app->icon())
+                platform::MainQueue::async([iconView, icon = std::move(*icon)] {
+                    if (iconView)
+                        iconView->setImage(uik::UIImage(icon));
+                });
+        });
     });
     root->addSubview(m_iconImageView);
     m_loadingLabel = new uik::UILabel();
