@@ -307,6 +307,34 @@ TEST_F(Containers, ABarItemShowsItsPictureAndItsTitleOnlyWhenThePictureDidNotLoa
     EXPECT_TRUE(tapped);
 }
 
+TEST_F(Containers, TheShareItemIsDrawnInItsTintAlone)
+{
+    auto share = UIBarButtonItem::withSystemItem(UIBarButtonItem::SystemItem::action);
+    share->setTintColor(QColor(Qt::red));
+    placeOnBar({share});
+    UIBarItemView *view = window->findChild<UIBarItemView *>();
+    ASSERT_TRUE(view);
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor background = shot.pixelColor(0, 0);
+    int tinted = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == background)
+                continue;
+            ++tinted;
+            // Antialiased edges mix the tint with the bar behind it, never with another hue.
+            EXPECT_TRUE(c.red() >= c.green() && c.green() == c.blue())
+                << "pixel " << x << "," << y << " is " << c.name().toStdString();
+        }
+    }
+    EXPECT_GT(tinted, 40);
+    bool tapped = false;
+    share->setAction([&](UIBarButtonItem &) { tapped = true; });
+    EXPECT_TRUE(drive::tap(*share));
+    EXPECT_TRUE(tapped);
+}
+
 TEST_F(Containers, StoryboardInstantiatesRegisteredScenesAndRunsSegues)
 {
     auto board = UIStoryboard::named("Main");

@@ -21,6 +21,41 @@ void drawHairline(QPainter &painter, const QRectF &rect, const QColor &color, bo
     const qreal y = top ? rect.top() : rect.bottom() - 0.5;
     painter.fillRect(QRectF(rect.left(), y, rect.width(), 0.5), color);
 }
+
+// The share item is drawn, as the phone draws it: a tray with an arrow up out of it. Among the app's faces
+// only the CJK one has its character (U+2B06), and opening that face, the first time a bar measures the
+// item, took a millisecond of the launch's main thread.
+constexpr qreal shareIconSide = 22;
+
+bool drawsShareIcon(const UIBarButtonItem &item)
+{
+    return item.systemItem() == UIBarButtonItem::SystemItem::action && item.title().isEmpty()
+        && !item.showsImage();
+}
+
+void drawShareIcon(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    const qreal left = box.left() + 4;
+    const qreal right = box.right() - 4;
+    const qreal middle = box.center().x();
+    QPainterPath tray;
+    tray.moveTo(middle - 4, box.top() + 8);
+    tray.lineTo(left, box.top() + 8);
+    tray.lineTo(left, box.bottom());
+    tray.lineTo(right, box.bottom());
+    tray.lineTo(right, box.top() + 8);
+    tray.lineTo(middle + 4, box.top() + 8);
+    QPainterPath arrow;
+    arrow.moveTo(middle, box.top() + 14);
+    arrow.lineTo(middle, box.top());
+    arrow.moveTo(middle - 4.5, box.top() + 4.5);
+    arrow.lineTo(middle, box.top());
+    arrow.lineTo(middle + 4.5, box.top() + 4.5);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tray);
+    painter.drawPath(arrow);
+}
 } // namespace
 
 UIBarItemView::UIBarItemView(std::shared_ptr<UIBarButtonItem> item, QColor tint, UIFont font, QWidget *parent)
@@ -38,6 +73,8 @@ QSizeF UIBarItemView::intrinsicContentSize() const
         return {m_item->width(), barHeight};
     if (m_item && m_item->showsImage())
         return {std::max<qreal>(m_item->image()->size().width(), 22) + 8, barHeight};
+    if (m_item && drawsShareIcon(*m_item))
+        return {shareIconSide + 8, barHeight};
     QFont font = m_font.qfont();
     if (m_item && m_item->style() == UIBarButtonItem::Style::done)
         font.setWeight(QFont::Bold);
@@ -78,6 +115,12 @@ void UIBarItemView::paintEvent(QPaintEvent *)
             ->withRenderingMode(original ? UIImage::RenderingMode::alwaysOriginal
                                          : UIImage::RenderingMode::alwaysTemplate)
             .draw(painter, target, color);
+        return;
+    }
+    if (drawsShareIcon(*m_item)) {
+        const QRectF box(r.center().x() - shareIconSide / 2, r.center().y() - shareIconSide / 2, shareIconSide,
+                         shareIconSide);
+        drawShareIcon(painter, box, color);
         return;
     }
     QFont font = m_font.qfont();
