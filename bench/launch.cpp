@@ -1,5 +1,6 @@
 // Launch to the first window: the app, started as a user starts it, until its window's first frame is
-// painted, next to an empty QApplication showing one window of the same size. Both are started in turn
+// painted (its launch screen, in the splash screen's colour, which shows while the app launches), next to
+// an empty QApplication showing one window of the same size. Both are started in turn
 // in each iteration, on the same data and runtime folders, so the ratio holds on a loaded machine. Each
 // child reports its first frame on stdout and ends there (see first_frame_report.h); what it leaves running
 // in the background is waited for, untimed, before the next launch.
