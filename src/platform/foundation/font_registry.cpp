@@ -74,9 +74,6 @@ void listNoType1Fonts()
     FcConfigDestroy(config);
 }
 
-} // namespace
-
-namespace {
 // Qt makes the table of its gamma-corrected text blending on the first glyph drawn, from whichever thread,
 // without a lock: 1.5 ms of the launch's main thread. One glyph of the app's text face drawn here makes it,
 // and opens that face, while the main thread draws none: it waits for this worker before its first text.
@@ -91,6 +88,7 @@ void drawFirstGlyph()
     painter.setFont(*face);
     painter.drawText(2, 20, QStringLiteral("x"));
 }
+
 } // namespace
 
 QStringList FontRegistry::fallbackFamilies()
