@@ -116,10 +116,14 @@ TEST(LaunchScreen, LaunchingGoesOnOnceAfterTheWindowsFirstFrame)
     window.resize(60, 40);
     int launches = 0;
     int paintsAtLaunch = -1;
-    whenLaunchScreenShown(window, [&] {
-        ++launches;
-        paintsAtLaunch = window.paints;
-    });
+    // Patience longer than any loaded machine takes to paint: the launch must come from the paint.
+    whenLaunchScreenShown(
+        window,
+        [&] {
+            ++launches;
+            paintsAtLaunch = window.paints;
+        },
+        std::chrono::hours(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(launches, 0) << "a hidden window has shown no launch screen";
 
