@@ -79,6 +79,24 @@ TEST_F(LaterVisit, CountsTheChangesSinceTheFrameAndListsTheLostFollowers)
                     QStringLiteral("relationships_followers_later_visit"));
 }
 
+TEST_F(LaterVisit, TheScreenAndItsListShowTheFeatureScreensPattern)
+{
+    open();
+    const std::optional<uik::UIImage> pattern = screen->view()->backgroundPatternImage();
+    ASSERT_TRUE(pattern);
+    uik::UITableView &list = *screen->relationshipTableView();
+    ASSERT_TRUE(list.backgroundPatternImage());
+    EXPECT_EQ(list.backgroundPatternImage()->image().bitmap(), pattern->image().bitmap());
+
+    // Below its rows the list is painted with the pattern's ground, between the tiles' dots.
+    ASSERT_EQ(list.numberOfRows(0), 2);
+    const QImage painted = list.grab().toImage();
+    const int tile = int(pattern->size().height());
+    const int y = (painted.height() - tile / 2 - 1) / tile * tile + tile / 2;
+    ASSERT_GT(y, 2 * list.rowHeight());
+    EXPECT_EQ(painted.pixelColor(tile / 2, y).name(), QStringLiteral("#e8eef5"));
+}
+
 TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
 {
     // A follower new in the time frame is gone again, and another follower left: the New list notes the

@@ -399,6 +399,14 @@ TEST_F(FeatureScreenTest, BarItemsAreSettingsShareAndRateWhenEligible)
     }
 }
 
+TEST_F(FeatureScreenTest, TheViewIsTiledWithTheBackgroundPattern)
+{
+    screen = makeScreen();
+    const std::optional<uik::UIImage> pattern = screen->view()->backgroundPatternImage();
+    ASSERT_TRUE(pattern);
+    EXPECT_EQ(pattern->image().bitmap(), uik::UIImage::named(QStringLiteral("BgPattern"))->image().bitmap());
+}
+
 TEST_F(FeatureScreenTest, PromptChainIsGatedAndOrdered)
 {
     screen = makeScreen();

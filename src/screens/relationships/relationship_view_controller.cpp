@@ -141,11 +141,15 @@ void RelationshipViewController::loadView()
 void RelationshipViewController::viewDidLoad()
 {
     FeatureViewControllerSwift::viewDidLoad();
-    uik::UIView &root = *view();
-    root.setBackgroundColor(QColor(0xf2, 0xf5, 0xf9));
-    m_tableView->setBackgroundColor(root.backgroundColor());
+    // The list, and on a pad the detail beside it, show the screen's own background.
+    const uik::UIView &root = *view();
+    const auto showRootBackground = [&root](uik::UIView &each) {
+        each.setBackgroundColor(root.backgroundColor());
+        each.setBackgroundPatternImage(root.backgroundPatternImage());
+    };
+    showRootBackground(*m_tableView);
     if (AppUI::isPad())
-        m_detailView->setBackgroundColor(root.backgroundColor());
+        showRootBackground(*m_detailView);
     m_tableView->setShowsSeparators(false);
 
     m_timeFrameSegmentControl->setHidden(true);

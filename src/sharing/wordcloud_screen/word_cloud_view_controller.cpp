@@ -550,7 +550,6 @@ void WordCloudViewController::loadView()
 void WordCloudViewController::viewDidLoad()
 {
     FeatureViewControllerSwift::viewDidLoad();
-    view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern")));
 
     m_variantCollectionView->registerCell(
         WordCloudVariantCollectionViewCell::ReuseIdentifier,

@@ -225,6 +225,7 @@ void FeatureViewControllerSwift::viewDidLoad()
     m_settingsButton = buttons.settings;
     m_shareButton = buttons.share;
     m_rateAppButton = buttons.rateApp;
+    view()->setBackgroundPatternImage(uik::UIImage::named(QStringLiteral("BgPattern.png")));
 }
 
 void FeatureViewControllerSwift::viewWillAppear(bool animated)
