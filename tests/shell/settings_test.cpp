@@ -1,3 +1,4 @@
+#include "app_user_fixture.h"
 #include "core/utils/file_helper.h"
 #include "platform/backend/messaging.h"
 #include "platform/keychain/in_memory_keychain.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QUrlQuery>
 
 using namespace velmorant;
 using namespace std::chrono_literals;
@@ -47,6 +49,11 @@ protected:
     std::shared_ptr<test::NamedScreen> feature = test::screen(QStringLiteral("Feature"));
     QList<qsizetype> handled;
     int dismissions = 0;
+};
+
+/// The settings with the app's own app-user side, against the embedded backend.
+class SettingsOfTheApp : public SettingsTest, public test::AppUserFixture
+{
 };
 
 void writeFile(const QString &path, const QByteArray &content = "data")
@@ -208,17 +215,35 @@ TEST_F(SettingsTest, TheResetErasesTheAppsDataKeepsTheCacheAndEndsTheApp)
     FileHelper::resetSharedForTesting();
 }
 
-TEST_F(SettingsTest, TheMailButtonLogsAndWritesToSupport)
+TEST_F(SettingsOfTheApp, TheMailButtonLogsAndWritesToSupportAsTheUser)
 {
-    int mails = 0;
-    AppUserAccess access;
-    access.sendEmailToSupport = [&mails] {
-        ++mails;
-    };
-    AppUserAccess::install(access);
+    connectAppUser();
+    std::shared_ptr<AppUser> user;
+    AppUserManager::sharedInstance().ensureLoginWithAuthProvider(
+        Platform::none, {}, [&](std::shared_ptr<AppUser> answer, platform::OptionalError) { user = answer; });
+    clock->settle();
+    ASSERT_TRUE(user);
+
     auto settings = open();
     platform::uik::drive::tap(*settings->emailUsButton());
-    EXPECT_EQ(mails, 1);
-    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_settingsEmailUsButton")).size(), 1);
+    clock->settle();
+    EXPECT_EQ(
+        test::AppUserFixture::analytics.usage().eventsNamed(QStringLiteral("a_settingsEmailUsButton")).size(),
+        1);
+    // The request is stored under the user, and the mail to support names its key.
+    QVariantMap requests;
+    administrator()
+        ->reference(QStringLiteral("emailToSupport"))
+        .observeSingleEvent([&](platform::DataSnapshot snapshot, platform::OptionalError) {
+            requests = snapshot.value().toMap();
+        });
+    clock->settle();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().toMap().value(QStringLiteral("uid")), user->uid());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(QUrlQuery(opener->opened.first())
+                    .queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)
+                    .endsWith(' ' + requests.firstKey() + ')'));
     EXPECT_EQ(displayed(), settings) << "settings stay";
 }

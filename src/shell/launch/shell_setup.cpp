@@ -161,6 +161,9 @@ void connectAppUser()
     access.deauthorizeApp = [](AppUserAccess::Completion completion) {
         AppUserManager::sharedInstance().deauthorizeAppWithCompletionHandler(completion);
     };
+    access.sendEmailToSupport = [] {
+        AppUserManagerSwift::shared().sendEmailToSupport();
+    };
     access.logout = [] {
         AppUserManager::sharedInstance().logout();
     };

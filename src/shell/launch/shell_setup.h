@@ -30,8 +30,8 @@ void installShellHooks();
 /// Gives the feature screens the running app's platform and the catalogue's texts (their titles).
 void installCatalogueHooks(ShellHooks &hooks);
 
-/// Connects the app-user manager, the consent step and the login pop-up to what the launch, the tab bar
-/// and the settings ask of the app user's side.
+/// Connects the app-user manager, the consent step, the login pop-up and the mail to support to what the
+/// launch, the tab bar and the settings ask of the app user's side.
 void connectAppUser();
 
 } // namespace velmorant
