@@ -26,8 +26,6 @@ struct AppUserAccess
     /// Signs the app out of the account's platform before a reset.
     std::function<void(Completion completion)> deauthorizeApp;
     std::function<void()> sendEmailToSupport;
-    /// Signs the user out of the platform and the backend (a revoked login).
-    std::function<void()> logout;
     /// The login pop-up for a platform and the permissions it needs.
     std::function<void(int platform, const QSet<QString> &permissions, ErrorCompletion completion)> showLogin;
 

@@ -21,6 +21,7 @@
 #include "shell/user/app_user_manager.h"
 #include "shell/user/app_user_manager_swift.h"
 #include "shell/user/consent_modal_view_controller.h"
+#include "social/twitter/twitter_manager.h"
 #include "splash_screen_view_controller.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/hooks/shell_hooks.h"
@@ -42,14 +43,12 @@ QUrl twitterAddress()
     return platform::TwitterKit::shared().settings().restBaseUrl;
 }
 
-class AppUserSignOut final : public AuthSignOut
+/// A revoked login ends the Twitter session alone. The anonymous backend user and its consent stay, so that
+/// the launch that follows finds them and does not ask for the consent again.
+class TwitterSignOut final : public AuthSignOut
 {
 public:
-    void signOut() override
-    {
-        if (const auto &logout = AppUserAccess::shared().logout)
-            logout();
-    }
+    void signOut() override { TwitterManager::logout(); }
 };
 
 /// The consent dialog of local runs and of the launch benchmark (VELMORANT_ACCEPT_CONSENT), which talk to the
@@ -164,9 +163,6 @@ void connectAppUser()
     access.sendEmailToSupport = [] {
         AppUserManagerSwift::shared().sendEmailToSupport();
     };
-    access.logout = [] {
-        AppUserManager::sharedInstance().logout();
-    };
     access.showLogin = LoginViewController::shellHook();
     AppUserAccess::install(std::move(access));
 }
@@ -178,6 +174,14 @@ void installCatalogueHooks(ShellHooks &hooks)
         return app ? app->platform() : Platform::none;
     };
     hooks.localizedAppString = &AppManager::localizedAppString;
+}
+
+void installSignOutHooks(ShellHooks &hooks)
+{
+    hooks.authSignOut = std::make_shared<TwitterSignOut>();
+    hooks.initialScene = [] {
+        return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
+    };
 }
 
 void installShellHooks()
@@ -206,11 +210,7 @@ void installShellHooks()
             eventName, std::move(dismissionHandler));
     };
     hooks.tabBar = std::make_shared<CurrentTabBarHost>();
-    hooks.authSignOut = std::make_shared<AppUserSignOut>();
-    hooks.initialScene = [] {
-        return uik::UIStoryboard::named(kMainStoryboard)->instantiateInitial();
-    };
-
+    installSignOutHooks(hooks);
     installCatalogueHooks(hooks);
     installGrowthHooks(hooks);
     // The follow-our-page prompt offers the notification prompt when it does not show itself.

@@ -27,6 +27,9 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 /// platform the app's question for the notification permission and the app's own settings address.
 void installShellHooks();
 
+/// The sign-out after a revoked login (of Twitter alone) and the first scene the app starts again from.
+void installSignOutHooks(ShellHooks &hooks);
+
 /// Gives the feature screens the running app's platform and the catalogue's texts (their titles).
 void installCatalogueHooks(ShellHooks &hooks);
 
