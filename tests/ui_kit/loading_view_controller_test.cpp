@@ -1,5 +1,8 @@
 #include "dialogs_fixture.h"
+#include "platform/display/screen_saver_inhibitor.h"
 #include "platform/qtuikit/ui_application.h"
+#include "support/http_test_server.h"
+#include "support/private_session_bus.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
 
 #include <gtest/gtest.h>
@@ -185,13 +188,25 @@ TEST_F(LoadingTest, ShowingTwiceDoesNothingTheSecondTime)
 
 TEST_F(LoadingTest, TheScreenStaysAwakeWhileTheOverlayIsUp)
 {
+    // The desktop's screensaver, on a bus of the test's own.
+    test::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
+    test::ScreenSaverStandIn screenSaver(bus.address());
+    ASSERT_TRUE(screenSaver.isRegistered());
+    const auto previous = platform::ScreenSaverInhibitor::install(
+        std::make_shared<platform::ScreenSaverInhibitor>(bus.address()));
+
     auto o = overlay(source);
     o->show(true);
     EXPECT_TRUE(uik::UIApplication::shared().isIdleTimerDisabled());
+    EXPECT_TRUE(test::processEventsUntil([&] { return screenSaver.inForce.size() == 1; }));
     o->hide(true);
     clock->settle();
     EXPECT_FALSE(uik::UIApplication::shared().isIdleTimerDisabled());
     EXPECT_EQ(uik::Trace::shared().lines(QStringLiteral("idleTimer")), (QStringList {"disabled", "enabled"}));
+    EXPECT_TRUE(test::processEventsUntil([&] { return screenSaver.inForce.empty(); }));
+    EXPECT_EQ(screenSaver.calls.size(), 2);
+    platform::ScreenSaverInhibitor::install(previous);
 }
 
 TEST_F(LoadingTest, AnOverlayShownWhileThePreviousOneIsLeavingFollowsIt)

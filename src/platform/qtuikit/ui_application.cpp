@@ -1,5 +1,6 @@
 #include "ui_application.h"
 
+#include "platform/display/screen_saver_inhibitor.h"
 #include "platform/foundation/url_opener.h"
 #include "trace.h"
 #include "ui_window.h"
@@ -29,6 +30,8 @@ void UIApplication::setIdleTimerDisabled(bool disabled)
         return;
     m_idleTimerDisabled = disabled;
     trace(QStringLiteral("idleTimer"), disabled ? QStringLiteral("disabled") : QStringLiteral("enabled"));
+    // The desktop has no idle timer of the app's own: its screensaver is asked to leave the display on.
+    ScreenSaverInhibitor::shared().setInhibited(disabled);
 }
 
 Application::State UIApplication::applicationState() const

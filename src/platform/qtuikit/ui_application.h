@@ -21,6 +21,7 @@ public:
     UIWindow *keyWindow() const;
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    /// Disabled, the display stays awake (ScreenSaverInhibitor).
     void setIdleTimerDisabled(bool disabled);
 
     Application::State applicationState() const;
