@@ -14,10 +14,10 @@ using platform::ScreenSaverInhibitor;
 using test::processEventsUntil;
 
 // Collects what the inhibitor logs while it lives.
-class LogCapture
+class ScreenSaverLog
 {
 public:
-    LogCapture()
+    ScreenSaverLog()
     {
         s_lines.clear();
         m_previous
@@ -26,7 +26,7 @@ public:
                       s_lines.append(text);
               });
     }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    ~ScreenSaverLog() { qInstallMessageHandler(m_previous); }
     static QStringList lines() { return s_lines; }
 
 private:
@@ -45,7 +45,7 @@ protected:
     }
 
     test::PrivateSessionBus bus;
-    LogCapture log;
+    ScreenSaverLog log;
 };
 
 TEST_F(ScreenSaverInhibitorTest, InhibitsWhileAskedAndLetsGoWithTheCookieWhenNoLongerAskedOrAtTheQuit)
