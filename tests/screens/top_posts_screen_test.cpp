@@ -166,9 +166,9 @@ protected:
                     item.target = addressed.rowId;
                 }
                 if (!tweet.album.isEmpty())
-                    item.album = context.insertOrFind("INSERT OR IGNORE INTO album(album_id, name) VALUES(?, ?)",
-                                                      "SELECT id FROM album WHERE album_id = ? AND name = ?",
-                                                      tweet.album, tweet.album);
+                    item.album = context.insertOrFind(
+                        "INSERT OR IGNORE INTO album(album_id, name) VALUES(?, ?)",
+                        "SELECT id FROM album WHERE album_id = ? AND name = ?", tweet.album, tweet.album);
                 item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * nextId));
                 created.append(fromStoreDate(*item.createdDate));
                 if (!tweet.picture.isEmpty()) {
@@ -478,13 +478,24 @@ TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchAct
 TEST_F(TopPostsScreenTest, TheChosenAlbumNarrowsTheListOnFacebook)
 {
     ShellHooks hooks = ShellHooks::shared();
-    hooks.currentAppPlatform = [] { return Platform::facebook; };
+    hooks.currentAppPlatform = [] {
+        return Platform::facebook;
+    };
     ShellHooks::install(std::move(hooks));
-    seed({{.type = 1, .text = QStringLiteral("Harbour"), .activity = 30, .picture = QStringLiteral("http://a/1.jpg"),
+    seed({{.type = 1,
+           .text = QStringLiteral("Harbour"),
+           .activity = 30,
+           .picture = QStringLiteral("http://a/1.jpg"),
            .album = QStringLiteral("Coast")},
-          {.type = 1, .text = QStringLiteral("Ridge"), .activity = 20, .picture = QStringLiteral("http://a/2.jpg"),
+          {.type = 1,
+           .text = QStringLiteral("Ridge"),
+           .activity = 20,
+           .picture = QStringLiteral("http://a/2.jpg"),
            .album = QStringLiteral("Mountains")},
-          {.type = 1, .text = QStringLiteral("Dunes"), .activity = 10, .picture = QStringLiteral("http://a/3.jpg"),
+          {.type = 1,
+           .text = QStringLiteral("Dunes"),
+           .activity = 10,
+           .picture = QStringLiteral("http://a/3.jpg"),
            .album = QStringLiteral("Coast")}});
     load();
     ASSERT_TRUE(screen->albumPicker());

@@ -258,8 +258,9 @@ protected:
                     item.media = media.rowId;
                 }
                 item.save(context);
-                context.execute("INSERT INTO content_item_like(content_item, profile, position) VALUES (?, ?, 0)",
-                                item.rowId, theirs.rowId);
+                context.execute(
+                    "INSERT INTO content_item_like(content_item, profile, position) VALUES (?, ?, 0)",
+                    item.rowId, theirs.rowId);
             }
         });
     }
@@ -534,8 +535,8 @@ TEST_F(UserDetailTest, FacebookItemsNameTheirSourceShowTheirTextOrPictureAndOpen
 TEST_F(UserDetailTest, InstagramPhotosFillTheirItemsAndVideosPlayMutedInsideThemUntilTheCellIsReused)
 {
     test::ScopedFakeMediaPlayers players;
-    addPostsInCommon({{.id = "2", .type = 1, .media = QSize(600, 300)},
-                      {.id = "1", .type = 2, .media = QSize(400, 500)}});
+    addPostsInCommon(
+        {{.id = "2", .type = 1, .media = QSize(600, 300)}, {.id = "1", .type = 2, .media = QSize(400, 500)}});
     open(followed, false, 2);
     ASSERT_TRUE(detail->listElements());
     uik::UICollectionView &collection = *detail->listCollectionView();
@@ -558,7 +559,8 @@ TEST_F(UserDetailTest, InstagramPhotosFillTheirItemsAndVideosPlayMutedInsideThem
     EXPECT_EQ(player->actionAtItemEnd, platform::MediaPlayer::ActionAtItemEnd::pause);
     ASSERT_TRUE(video->playerLayer());
     video->layoutIfNeeded();
-    EXPECT_EQ(video->playerLayer()->geometry(), uik::UIView::toPixels(video->bounds().adjusted(2, 2, -2, -2)));
+    EXPECT_EQ(video->playerLayer()->geometry(),
+              uik::UIView::toPixels(video->bounds().adjusted(2, 2, -2, -2)));
 
     video->prepareForReuse();
     EXPECT_FALSE(video->playerLayer());

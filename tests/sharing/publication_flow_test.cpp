@@ -525,7 +525,9 @@ TEST(PublicationVideoPreview, ThePublishButtonIsReadyOnlyOnceBothPartsOfThePrevi
 
     const QUrl cut = QUrl::fromLocalFile(QStringLiteral("/tmp/preview.mp4"));
     QWidget layer;
-    const std::function<QWidget *()> animation = [&layer] { return &layer; };
+    const std::function<QWidget *()> animation = [&layer] {
+        return &layer;
+    };
     const struct
     {
         std::optional<QUrl> asset;

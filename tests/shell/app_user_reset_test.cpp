@@ -65,7 +65,8 @@ QByteArray tinyPng()
 bool writeCacheFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(data) == data.size();
 }
 
 TEST(AppUserReset, TheResetEmptiesThePictureCacheButKeepsTheProfilePicturesAndFollowsNoLink)
@@ -104,7 +105,8 @@ TEST(AppUserReset, TheResetEmptiesThePictureCacheButKeepsTheProfilePicturesAndFo
     EXPECT_FALSE(images.memoryCachedImage(address));
     EXPECT_TRUE(test::processEventsUntil([&] { return !QFile::exists(cached); }));
     EXPECT_TRUE(test::processEventsUntil([&] {
-        return QDir(caches + QStringLiteral("/ImageCache")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        return QDir(caches + QStringLiteral("/ImageCache"))
+            .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     }));
     EXPECT_TRUE(QFile::exists(profilePicture));
     EXPECT_TRUE(QFile::exists(usersFile));

@@ -92,9 +92,10 @@ bool UIGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
     if (!m_enabled)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
-        const auto touched = std::find_if(m_views.begin(), m_views.end(), [watched](const QPointer<UIView> &view) {
-            return view && touchSurfaceOf(view) == watched;
-        });
+        const auto touched
+            = std::find_if(m_views.begin(), m_views.end(), [watched](const QPointer<UIView> &view) {
+                  return view && touchSurfaceOf(view) == watched;
+              });
         if (touched == m_views.end())
             return false;
         // A text view that is being edited takes its own touches, to place the caret or select.

@@ -32,8 +32,8 @@ UserDetailCollectionViewCellFacebook::UserDetailCollectionViewCellFacebook(QWidg
     m_messageLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_photoImage->setContentMode(uik::ContentMode::scaleAspectFill);
     m_photoImage->setClipsToBounds(true);
-    for (uik::UIView *view : std::initializer_list<uik::UIView *> {m_sourceLabel, m_datetimeLabel, m_messageLabel,
-                                                                   m_photoImage, m_photoActivityIndicator})
+    for (uik::UIView *view : std::initializer_list<uik::UIView *> {
+             m_sourceLabel, m_datetimeLabel, m_messageLabel, m_photoImage, m_photoActivityIndicator})
         contentView()->addSubview(view);
 }
 
@@ -56,12 +56,13 @@ void UserDetailCollectionViewCellFacebook::layoutSubviews()
     const qreal textWidth = width - 2 * facebookMargin;
     m_sourceLabel->setFrame(QRectF(facebookMargin, facebookSourceTop, textWidth, facebookSourceHeight));
     m_datetimeLabel->setFrame(QRectF(facebookMargin, facebookDateTop, textWidth, facebookDateHeight));
-    m_messageLabel->setFrame(
-        QRectF(facebookMargin, headerHeight, textWidth, std::max<qreal>(0, bounds().height() - headerHeight)));
+    m_messageLabel->setFrame(QRectF(facebookMargin, headerHeight, textWidth,
+                                    std::max<qreal>(0, bounds().height() - headerHeight)));
     m_photoImage->setFrame(QRectF(0, headerHeight, width, m_photoImageHeight));
     const QSizeF spinner = m_photoActivityIndicator->intrinsicContentSize();
     m_photoActivityIndicator->setFrame(QRectF(
-        QPointF((width - spinner.width()) / 2, headerHeight + (m_photoImageHeight - spinner.height()) / 2), spinner));
+        QPointF((width - spinner.width()) / 2, headerHeight + (m_photoImageHeight - spinner.height()) / 2),
+        spinner));
 }
 
 } // namespace velmorant

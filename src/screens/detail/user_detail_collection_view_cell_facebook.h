@@ -24,7 +24,10 @@ public:
     platform::uik::UILabel *datetimeLabel() const { return m_datetimeLabel; }
     platform::uik::UILabel *messageLabel() const { return m_messageLabel; }
     platform::uik::UIImageView *photoImage() const { return m_photoImage; }
-    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const { return m_photoActivityIndicator; }
+    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const
+    {
+        return m_photoActivityIndicator;
+    }
     qreal photoImageHeight() const { return m_photoImageHeight; }
     void setPhotoImageHeight(qreal height);
 

@@ -96,8 +96,8 @@ void UserDetailCollectionViewCellInstagramVideo::layoutSubviews()
     m_photoImage->setFrame(bounds());
     centreInstagramSpinner(*m_photoActivityIndicator, bounds());
     if (m_playerLayer)
-        m_playerLayer->setGeometry(uik::UIView::toPixels(
-            bounds().adjusted(playerInset, playerInset, -playerInset, -playerInset)));
+        m_playerLayer->setGeometry(
+            uik::UIView::toPixels(bounds().adjusted(playerInset, playerInset, -playerInset, -playerInset)));
 }
 
 } // namespace velmorant

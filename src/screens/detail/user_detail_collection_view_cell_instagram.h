@@ -16,14 +16,18 @@ class UserDetailCollectionViewCellInstagramPhoto : public platform::uik::UIColle
 {
     Q_OBJECT
 public:
-    static inline const QString ReuseIdentifier = QStringLiteral("UserDetailCollectionViewCellInstagramPhoto");
+    static inline const QString ReuseIdentifier
+        = QStringLiteral("UserDetailCollectionViewCellInstagramPhoto");
 
     explicit UserDetailCollectionViewCellInstagramPhoto(QWidget *parent = nullptr);
 
     /// The item the cell was last filled for; a picture that arrives for another one is dropped.
     qint64 index = -1;
     platform::uik::UIImageView *photoImage() const { return m_photoImage; }
-    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const { return m_photoActivityIndicator; }
+    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const
+    {
+        return m_photoActivityIndicator;
+    }
 
     void prepareForReuse() override;
     void layoutSubviews() override;
@@ -38,7 +42,8 @@ class UserDetailCollectionViewCellInstagramVideo : public platform::uik::UIColle
 {
     Q_OBJECT
 public:
-    static inline const QString ReuseIdentifier = QStringLiteral("UserDetailCollectionViewCellInstagramVideo");
+    static inline const QString ReuseIdentifier
+        = QStringLiteral("UserDetailCollectionViewCellInstagramVideo");
     /// Space between the item's edges and the video, on every side.
     static constexpr qreal playerInset = 2;
 
@@ -48,7 +53,10 @@ public:
     /// The item the cell was last filled for.
     qint64 index = -1;
     platform::uik::UIImageView *photoImage() const { return m_photoImage; }
-    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const { return m_photoActivityIndicator; }
+    platform::uik::UIActivityIndicatorView *photoActivityIndicator() const
+    {
+        return m_photoActivityIndicator;
+    }
     platform::MediaPlayer *player() const { return m_player.get(); }
     /// The view the video shows in; none while no video is set.
     QWidget *playerLayer() const { return m_playerLayer; }

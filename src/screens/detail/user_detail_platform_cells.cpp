@@ -42,7 +42,8 @@ template<class Cell> auto showPictureIn(Cell &cell, qint64 item)
 {
     return [target = QPointer<Cell>(&cell), item](std::optional<platform::Image> image, OptionalError error) {
         if (error)
-            StatisticsHelperSwift::logError(error, UserDetailEventName, QStringLiteral("Media image download"), true);
+            StatisticsHelperSwift::logError(error, UserDetailEventName,
+                                            QStringLiteral("Media image download"), true);
         if (!target || target->index != item || !image)
             return;
         target->photoImage()->setImage(uik::UIImage(*image));
@@ -54,14 +55,15 @@ template<class Cell> auto showPictureIn(Cell &cell, qint64 item)
 
 void UserDetailViewController::registerPlatformCells()
 {
-    m_listCollectionView->registerCell(UserDetailCollectionViewCellFacebook::ReuseIdentifier,
-                                       [](const QString &) { return new UserDetailCollectionViewCellFacebook(); });
-    m_listCollectionView->registerCell(UserDetailCollectionViewCellInstagramPhoto::ReuseIdentifier, [](const QString &) {
-        return new UserDetailCollectionViewCellInstagramPhoto();
-    });
-    m_listCollectionView->registerCell(UserDetailCollectionViewCellInstagramVideo::ReuseIdentifier, [](const QString &) {
-        return new UserDetailCollectionViewCellInstagramVideo();
-    });
+    m_listCollectionView->registerCell(
+        UserDetailCollectionViewCellFacebook::ReuseIdentifier,
+        [](const QString &) { return new UserDetailCollectionViewCellFacebook(); });
+    m_listCollectionView->registerCell(
+        UserDetailCollectionViewCellInstagramPhoto::ReuseIdentifier,
+        [](const QString &) { return new UserDetailCollectionViewCellInstagramPhoto(); });
+    m_listCollectionView->registerCell(
+        UserDetailCollectionViewCellInstagramVideo::ReuseIdentifier,
+        [](const QString &) { return new UserDetailCollectionViewCellInstagramVideo(); });
 }
 
 void UserDetailViewController::fillFacebookCell(UserDetailCollectionViewCellFacebook &cell, qint64 item,
@@ -84,8 +86,8 @@ void UserDetailViewController::fillFacebookCell(UserDetailCollectionViewCellFace
 
     cell.messageLabel()->setHidden(true);
     if (element.type == 0) {
-        const QString text = element.text.value_or(QString()).isEmpty() ? element.story.value_or(QString())
-                                                                        : *element.text;
+        const QString text
+            = element.text.value_or(QString()).isEmpty() ? element.story.value_or(QString()) : *element.text;
         if (!text.isEmpty()) {
             cell.messageLabel()->setText(platform::formatLocalized(QStringLiteral("%@\n\n\n"), {text}));
             cell.messageLabel()->setHidden(false);
@@ -99,18 +101,19 @@ void UserDetailViewController::fillFacebookCell(UserDetailCollectionViewCellFace
         address = pictureAddressOf(element);
     if (!address || address->isEmpty())
         return;
-    cell.setPhotoImageHeight(std::max<qreal>(0, itemHeight - UserDetailCollectionViewCellFacebook::headerHeight));
+    cell.setPhotoImageHeight(
+        std::max<qreal>(0, itemHeight - UserDetailCollectionViewCellFacebook::headerHeight));
     cell.photoImage()->setHidden(false);
     cell.photoActivityIndicator()->startAnimating();
     const QSizeF size(m_listCollectionView->bounds().width(), cell.photoImageHeight());
     ImageHelper::sharedInstance().downloadWithURL(
         *address, size, true, true,
-        [show = showPictureIn(cell, item)](std::optional<platform::Image> image, OptionalError error, QByteArray) {
-            show(std::move(image), std::move(error));
-        });
+        [show = showPictureIn(cell, item)](std::optional<platform::Image> image, OptionalError error,
+                                           QByteArray) { show(std::move(image), std::move(error)); });
 }
 
-void UserDetailViewController::fillInstagramPhotoCell(UserDetailCollectionViewCellInstagramPhoto &cell, qint64 item)
+void UserDetailViewController::fillInstagramPhotoCell(UserDetailCollectionViewCellInstagramPhoto &cell,
+                                                      qint64 item)
 {
     cell.index = item;
     cell.photoActivityIndicator()->startAnimating();
@@ -120,7 +123,8 @@ void UserDetailViewController::fillInstagramPhotoCell(UserDetailCollectionViewCe
     ImageHelper::sharedInstance().downloadWithURL(*media->url, showPictureIn(cell, item));
 }
 
-void UserDetailViewController::fillInstagramVideoCell(UserDetailCollectionViewCellInstagramVideo &cell, qint64 item)
+void UserDetailViewController::fillInstagramVideoCell(UserDetailCollectionViewCellInstagramVideo &cell,
+                                                      qint64 item)
 {
     cell.index = item;
     cell.photoActivityIndicator()->startAnimating();
@@ -130,7 +134,8 @@ void UserDetailViewController::fillInstagramVideoCell(UserDetailCollectionViewCe
     cell.playVideo(QUrl(*media->url));
 }
 
-void UserDetailViewController::prepareForSegue(uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &sender)
+void UserDetailViewController::prepareForSegue(uik::UIStoryboardSegue &segue,
+                                               const std::shared_ptr<void> &sender)
 {
     BaseViewController::prepareForSegue(segue, sender);
     if (segue.identifier() != QStringLiteral("showElementDetail") || !m_listElements)

@@ -91,7 +91,8 @@ public:
                                       const platform::uik::IndexPath &indexPath) override;
     void didSelectItem(platform::uik::UICollectionView &view, const platform::uik::IndexPath &indexPath) override;
     /// "showElementDetail" hands the detail the element of the first selected item.
-    void prepareForSegue(platform::uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &sender) override;
+    void prepareForSegue(platform::uik::UIStoryboardSegue &segue,
+                         const std::shared_ptr<void> &sender) override;
 
 protected:
     void loadView() override;

@@ -27,7 +27,8 @@ FanManager::FanManager(std::shared_ptr<RemoteConfiguration> configuration)
     const double threshold = value ? remote_number::finite(*value).value_or(defaultSpamScoreThreshold)
                                    : defaultSpamScoreThreshold;
     m_spammerFilterValue = std::make_shared<TopElementFilterValue>(
-        QStringLiteral("Spammer"), TopElementPredicate {QStringLiteral("profile.spamScore >= %@"), {threshold}});
+        QStringLiteral("Spammer"),
+        TopElementPredicate {QStringLiteral("profile.spamScore >= %@"), {threshold}});
 }
 
 FanManager &FanManager::sharedInstance()
