@@ -19,14 +19,12 @@
 #include "screens/top_posts/top_posts_scenes.h"
 #include "sharing/collage/collage_scenes.h"
 #include "sharing/wordcloud_screen/word_cloud_scenes.h"
-#include "shell/catalogue/catalogue_probe.h"
 #include "shell/deeplinks/deep_link_receiver.h"
+#include "shell/launch/app_life_dependencies.h"
 #include "shell/launch/every_tab_report.h"
 #include "shell/launch/launch_pictures.h"
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
-#include "shell/user/app_user_manager.h"
-#include "social/model/database_helper.h"
 #include "social/twitter/twitter_lifecycle.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
 #include "ui_kit/style/app_ui.h"
@@ -39,16 +37,6 @@
 namespace {
 
 using namespace velmorant;
-
-class DataModelStore final : public StoreStack
-{
-public:
-    platform::OptionalError setupStore(const QString &path) override
-    {
-        return DatabaseHelper::setupStore(path);
-    }
-    void cleanUp() override { DatabaseHelper::cleanUp(); }
-};
 
 namespace uik = platform::uik;
 
@@ -129,12 +117,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
     installStatistics();
     auto deepLinks = std::make_shared<SharedDeepLinkReceiver>();
 
-    AppLifeManager::Dependencies dependencies;
-    dependencies.store = std::make_shared<DataModelStore>();
-    dependencies.catalogue = std::make_shared<CatalogueProbe>();
-    dependencies.deepLinks = deepLinks;
-    dependencies.appUser = AppUserManager::lifeSession();
-    AppLifeManager::install(std::make_shared<AppLifeManager>(std::move(dependencies)));
+    AppLifeManager::install(std::make_shared<AppLifeManager>(appLifeDependencies(deepLinks)));
 
     AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
     receivers.deepLinks = deepLinks;

@@ -310,6 +310,34 @@ TEST_F(Scroll, APhotoTilePansUnderADragAndTakesATapThatBarelyMoves)
     EXPECT_EQ(scroll->contentOffset(), QPointF(56, 43));
 }
 
+TEST_F(Scroll, ARecognizerOnTwoViewsTakesTapsOnEachAndAnEditedTextKeepsItsOwn)
+{
+    auto *plain = new UIView();
+    place(*plain, QRectF(0, 40, 200, 60));
+    auto *text = new UITextView();
+    text->setText(QStringLiteral("Tap to write"));
+    place(*text, QRectF(0, 120, 200, 60));
+    auto tap = std::make_shared<UIGestureRecognizer>();
+    QList<UIView *> tapped;
+    tap->addTarget([&](UIGestureRecognizer &recognizer) { tapped.append(recognizer.view()); });
+    plain->addGestureRecognizer(tap);
+    text->addGestureRecognizer(tap);
+
+    ASSERT_TRUE(drive::drag(*text, QPointF(), std::nullopt, 1));
+    ASSERT_TRUE(drive::drag(*plain, QPointF(), std::nullopt, 1));
+    EXPECT_EQ(tapped, (QList<UIView *> {text, plain}));
+    EXPECT_FALSE(text->isFirstResponder()) << "the tap was the recognizer's";
+
+    ASSERT_TRUE(text->becomeFirstResponder());
+    ASSERT_TRUE(drive::drag(*text, QPointF(), std::nullopt, 1));
+    EXPECT_EQ(tapped.size(), 2);
+
+    plain->removeGestureRecognizer(tap);
+    ASSERT_TRUE(drive::drag(*plain, QPointF(), std::nullopt, 1));
+    EXPECT_EQ(tapped.size(), 2);
+    EXPECT_EQ(tap->view(), text);
+}
+
 // Indicators.
 
 TEST_F(Scroll, IndicatorsShowForAMomentAfterAFlashOrAMove)

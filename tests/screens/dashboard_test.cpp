@@ -295,6 +295,9 @@ TEST_F(DashboardTest, AFailedDownloadIsAlertedAndTheWidgetsComeOnlyOnceTheAlertI
     const QList<test::AnalyticsCall> errors = analytics.usage().eventsNamed(QStringLiteral("e_dashboard"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors.first().parameters.value(QStringLiteral("Query")).toString().isEmpty());
+    // The error's code and text belong to the error report, not to the screen's event.
+    EXPECT_FALSE(errors.first().parameters.contains(QStringLiteral("Code")));
+    EXPECT_FALSE(errors.first().parameters.contains(QStringLiteral("Description")));
     EXPECT_TRUE(dashboard->mainCollectionView()->isHidden());
     EXPECT_TRUE(dashboard->dashboardCells().isEmpty());
     EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("v_dashboardLoaded")).isEmpty());
@@ -316,10 +319,13 @@ TEST_F(DashboardTest, AFirstLoadAnsweredWithSomethingElseThanTweetsIsAlertedAsMa
     sandbox->faults().add(FaultRule::always(UserTimeline, Fault::wrongShape()));
     open();
     ASSERT_TRUE(alert());
-    const QList<test::AnalyticsCall> errors = analytics.usage().eventsNamed(QStringLiteral("e_dashboard"));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first().parameters.value(QStringLiteral("Code")).toLongLong(),
-              platform::TwitterKitMalformedAnswerCode);
+    ASSERT_EQ(analytics.usage().eventsNamed(QStringLiteral("e_dashboard")).size(), 1);
+    QList<qint64> reported;
+    for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error"))) {
+        if (call.parameters.value(QStringLiteral("Source")) == QStringLiteral("dashboard"))
+            reported.append(call.parameters.value(QStringLiteral("Code")).toLongLong());
+    }
+    EXPECT_EQ(reported, QList<qint64> {platform::TwitterKitMalformedAnswerCode});
 }
 
 TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnReturn)

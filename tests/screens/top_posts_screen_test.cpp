@@ -81,6 +81,7 @@ struct Tweet
     qint32 shares = 0;
     QString picture = {}; // the photo, or the video's still
     QString addressee = {}; // the name of the account the tweet was addressed to, if any
+    QString album = {}; // the name of the album the post belongs to, if any
 };
 
 platform::Image pictureOfSize(int width, int height, QColor color = QColor(97, 180, 224))
@@ -164,6 +165,10 @@ protected:
                     addressed.save(context);
                     item.target = addressed.rowId;
                 }
+                if (!tweet.album.isEmpty())
+                    item.album = context.insertOrFind(
+                        "INSERT OR IGNORE INTO album(album_id, name) VALUES(?, ?)",
+                        "SELECT id FROM album WHERE album_id = ? AND name = ?", tweet.album, tweet.album);
                 item.createdDate = toStoreDate(QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(60 * nextId));
                 created.append(fromStoreDate(*item.createdDate));
                 if (!tweet.picture.isEmpty()) {
@@ -468,6 +473,46 @@ TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchAct
     // The narrowed list is numbered anew.
     ASSERT_TRUE(cell(0));
     EXPECT_EQ(cell(0)->rankLabel()->text(), QStringLiteral("01."));
+}
+
+TEST_F(TopPostsScreenTest, TheChosenAlbumNarrowsTheListOnFacebook)
+{
+    ShellHooks hooks = ShellHooks::shared();
+    hooks.currentAppPlatform = [] {
+        return Platform::facebook;
+    };
+    ShellHooks::install(std::move(hooks));
+    seed({{.type = 1,
+           .text = QStringLiteral("Harbour"),
+           .activity = 30,
+           .picture = QStringLiteral("http://a/1.jpg"),
+           .album = QStringLiteral("Coast")},
+          {.type = 1,
+           .text = QStringLiteral("Ridge"),
+           .activity = 20,
+           .picture = QStringLiteral("http://a/2.jpg"),
+           .album = QStringLiteral("Mountains")},
+          {.type = 1,
+           .text = QStringLiteral("Dunes"),
+           .activity = 10,
+           .picture = QStringLiteral("http://a/3.jpg"),
+           .album = QStringLiteral("Coast")}});
+    load();
+    ASSERT_TRUE(screen->albumPicker());
+    PickerTextField &albums = *screen->albumPicker();
+    ASSERT_EQ(albums.data().size(), 2);
+    ASSERT_TRUE(uik::drive::tap(*albums.textField()));
+    clock->settle();
+    ASSERT_TRUE(albums.isShown());
+    uik::drive::select(*albums.tableView(), {0, 0}); // by name: Coast first; one choice closes the picker
+    clock->settle();
+    uik::drive::flushDeferredDeletes();
+
+    EXPECT_EQ(texts(), QStringList({"Harbour", "Dunes"}));
+    EXPECT_FALSE(screen->searchActiveStateLabel()->isHidden());
+    const auto searches = events(QStringLiteral("a_lunderwickSearch"));
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0].parameters.value(QStringLiteral("Parameter")), QStringLiteral("Album"));
 }
 
 TEST_F(TopPostsScreenTest, SevenHundredTweetsShowFiveHundredRowsWhileTheCollageGetsEveryPhoto)

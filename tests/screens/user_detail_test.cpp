@@ -12,10 +12,13 @@
 #include "sandbox_screen_fixture.h"
 #include "screens/detail/detail_scenes.h"
 #include "screens/detail/element_detail_view_controller.h"
+#include "screens/detail/user_detail_collection_view_cell_facebook.h"
+#include "screens/detail/user_detail_collection_view_cell_instagram.h"
 #include "screens/detail/user_detail_view_controller.h"
 #include "social/model/attachment.h"
 #include "social/profiles/profile_operations.h"
 #include "social/twitter_client_fixture.h"
+#include "support/fake_media_player.h"
 #include "support/gallery.h"
 #include "support/recording_analytics.h"
 #include "support/scoped_localization.h"
@@ -49,11 +52,12 @@ public:
     void prepareForSegue(uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &) override
     {
         if (auto detail = std::dynamic_pointer_cast<UserDetailViewController>(segue.destination())) {
-            detail->platform = 3;
+            detail->platform = platform;
             detail->referenceProfile = reference;
             detail->profile = shown;
         }
     }
+    qint32 platform = 3;
     Profile reference;
     Profile shown;
 };
@@ -118,9 +122,10 @@ protected:
 
     /// Shows the list in a navigation controller and opens the account's detail through its segue, then
     /// lets every request of the appearance finish.
-    void open(const QString &id, bool isPrivate = false)
+    void open(const QString &id, bool isPrivate = false, qint32 platform = 3)
     {
         list = std::static_pointer_cast<ListScreen>(storyboard->instantiate(QStringLiteral("ListScreen")));
+        list->platform = platform;
         list->reference = stored(me);
         list->shown = stored(id);
         list->shown.isPrivate = isPrivate;
@@ -202,6 +207,66 @@ protected:
                                 tweet.rowId, theirs.rowId);
             }
         });
+    }
+
+    /// A post of the user's, liked by the followed account: of a type, with media of that size (a video's
+    /// with its still picture), addressed to the followed account when asked.
+    struct PostInCommon
+    {
+        QString id;
+        qint16 type = 0;
+        QString text = {};
+        std::optional<QSize> media = std::nullopt;
+        bool toFollowed = false;
+    };
+    QString mediaAddress(const QString &id, const char *extension) const
+    {
+        return sandbox->baseUrl(sandbox::Host::Images).toString()
+            + QStringLiteral("/missing/%1.%2").arg(id, QLatin1String(extension));
+    }
+    void addPostsInCommon(const QList<PostInCommon> &posts)
+    {
+        write([&](StoreContext &context) {
+            Profile mine = *Profile::find(context, me);
+            mine.name = QStringLiteral("Ada Lindqvist");
+            mine.save(context);
+            Profile theirs = *Profile::find(context, followed);
+            theirs.name = QStringLiteral("Bo Farrell");
+            theirs.save(context);
+            for (const PostInCommon &post : posts) {
+                ContentItem item = ContentItem::findOrCreateEntityInContext(context, post.id);
+                item.type = post.type;
+                item.actor = mine.rowId;
+                item.createdDate = 1'700'000'000'000 + post.id.toLongLong() * 60'000;
+                item.text = post.text;
+                if (post.toFollowed)
+                    item.target = theirs.rowId;
+                if (post.media) {
+                    Attachment media;
+                    media.type = post.type == 2 ? 2 : 1;
+                    media.url = mediaAddress(post.id, post.type == 2 ? "mp4" : "jpg");
+                    media.width = post.media->width();
+                    media.height = post.media->height();
+                    if (post.type == 2) {
+                        Attachment still;
+                        still.type = 1;
+                        still.url = mediaAddress(post.id, "jpg");
+                        still.save(context);
+                        media.image = still.rowId;
+                    }
+                    media.save(context);
+                    item.media = media.rowId;
+                }
+                item.save(context);
+                context.execute(
+                    "INSERT INTO content_item_like(content_item, profile, position) VALUES (?, ?, 0)",
+                    item.rowId, theirs.rowId);
+            }
+        });
+    }
+    template<class Cell> Cell *cellAt(qint64 item)
+    {
+        return dynamic_cast<Cell *>(detail->listCollectionView()->cellForItem({0, item}));
     }
 
     std::shared_ptr<ListScreen> list;
@@ -423,6 +488,83 @@ TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)
     EXPECT_EQ(analytics.usage().eventsNamed("v_userDetailLoaded").size(), 1);
     // A new appearance would refresh from the network again; the picture is of the screen as it is.
     EXPECT_FALSE(test::writeGalleryShot(*window, "user_detail_normal").isEmpty());
+}
+
+TEST_F(UserDetailTest, FacebookItemsNameTheirSourceShowTheirTextOrPictureAndOpenTheirPost)
+{
+    addPostsInCommon({{.id = "2", .type = 0, .text = QStringLiteral("Ferry at dawn")},
+                      {.id = "1", .type = 1, .media = QSize(600, 300), .toFollowed = true}});
+    open(followed, false, 1);
+    ASSERT_TRUE(detail->listElements());
+    ASSERT_EQ(detail->listElements()->size(), 2);
+    uik::UICollectionView &collection = *detail->listCollectionView();
+    EXPECT_EQ(collection.frameForItem({0, 0}).height(), 104);
+    EXPECT_EQ(collection.frameForItem({0, 1}).height(), 132);
+
+    auto *text = cellAt<UserDetailCollectionViewCellFacebook>(0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->sourceLabel()->text(), QStringLiteral("Ada Lindqvist "));
+    EXPECT_FALSE(text->messageLabel()->isHidden());
+    EXPECT_EQ(text->messageLabel()->text(), QStringLiteral("Ferry at dawn\n\n\n"));
+    EXPECT_TRUE(text->photoImage()->isHidden());
+
+    auto *photo = cellAt<UserDetailCollectionViewCellFacebook>(1);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->sourceLabel()->text(), QStringLiteral("Ada Lindqvist ► Bo Farrell"));
+    EXPECT_TRUE(photo->messageLabel()->isHidden());
+    EXPECT_FALSE(photo->photoImage()->isHidden());
+    EXPECT_EQ(photo->photoImageHeight(), 132 - UserDetailCollectionViewCellFacebook::headerHeight);
+    // The picture is asked for; the simulated host has none, which is logged and leaves the spinner.
+    EXPECT_TRUE(spin([&] {
+        for (const test::AnalyticsCall &call : analytics.usage().eventsNamed(QStringLiteral("e_error")))
+            if (call.parameters.value(QStringLiteral("Notes")) == QStringLiteral("Media image download"))
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(photo->photoActivityIndicator()->isAnimating());
+
+    // A post opens its detail.
+    ASSERT_TRUE(uik::drive::select(collection, {0, 1}));
+    clock->settle(std::chrono::seconds(1));
+    auto element = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->element().contentItemID, QStringLiteral("1"));
+    EXPECT_TRUE(collection.indexPathsForSelectedItems().empty());
+}
+
+TEST_F(UserDetailTest, InstagramPhotosFillTheirItemsAndVideosPlayMutedInsideThemUntilTheCellIsReused)
+{
+    test::ScopedFakeMediaPlayers players;
+    addPostsInCommon(
+        {{.id = "2", .type = 1, .media = QSize(600, 300)}, {.id = "1", .type = 2, .media = QSize(400, 500)}});
+    open(followed, false, 2);
+    ASSERT_TRUE(detail->listElements());
+    uik::UICollectionView &collection = *detail->listCollectionView();
+    EXPECT_FALSE(collection.allowsSelection());
+    const qreal width = collection.bounds().width();
+    EXPECT_EQ(collection.frameForItem({0, 0}).size(), QSizeF(width, width / 2));
+    EXPECT_EQ(collection.frameForItem({0, 1}).size(), QSizeF(width, width * 5 / 4));
+
+    auto *photo = cellAt<UserDetailCollectionViewCellInstagramPhoto>(0);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->photoImage()->frame(), photo->bounds());
+
+    auto *video = cellAt<UserDetailCollectionViewCellInstagramVideo>(1);
+    ASSERT_TRUE(video);
+    auto *player = dynamic_cast<test::FakeMediaPlayer *>(video->player());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->currentItem(), QUrl(mediaAddress("1", "mp4")));
+    EXPECT_TRUE(player->isMuted());
+    EXPECT_EQ(player->timeControlStatus(), platform::MediaPlayer::TimeControlStatus::playing);
+    EXPECT_EQ(player->actionAtItemEnd, platform::MediaPlayer::ActionAtItemEnd::pause);
+    ASSERT_TRUE(video->playerLayer());
+    video->layoutIfNeeded();
+    EXPECT_EQ(video->playerLayer()->geometry(),
+              uik::UIView::toPixels(video->bounds().adjusted(2, 2, -2, -2)));
+
+    video->prepareForReuse();
+    EXPECT_FALSE(video->playerLayer());
+    EXPECT_FALSE(video->player());
 }
 
 TEST_F(UserDetailTest, TheScreenFollowsAChangeOfItsSize)

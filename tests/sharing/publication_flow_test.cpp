@@ -511,3 +511,38 @@ TEST_F(PublicationFlowTest, TheBarCreepsToEightyInSixSecondsThenFillsAndEmpties)
 }
 
 } // namespace
+
+TEST(PublicationVideoPreview, ThePublishButtonIsReadyOnlyOnceBothPartsOfThePreviewAreThere)
+{
+    test::ScopedVirtualClock clock;
+    test::PublicationEnvironment env;
+    env.fetched();
+    const std::unique_ptr<test::PublishingScreen> screen = env.screen(Platform::twitter, false);
+    const PublicationViews &views = screen->publicationViews;
+    screen->setPublishProgressPercentage(30);
+    ASSERT_FALSE(views.publishButton->isEnabled);
+    ASSERT_TRUE(views.publishButtonActivityIndicatorView->isAnimating);
+
+    const QUrl cut = QUrl::fromLocalFile(QStringLiteral("/tmp/preview.mp4"));
+    QWidget layer;
+    const std::function<QWidget *()> animation = [&layer] {
+        return &layer;
+    };
+    const struct
+    {
+        std::optional<QUrl> asset;
+        std::function<QWidget *()> layer;
+    } halves[] = {{std::nullopt, {}}, {cut, {}}, {std::nullopt, animation}};
+    for (const auto &half : halves) {
+        screen->enablePublishButton(half.asset, half.layer);
+        EXPECT_FALSE(views.publishButton->isEnabled);
+        EXPECT_TRUE(views.publishButtonActivityIndicatorView->isAnimating);
+        EXPECT_EQ(screen->publishMediaProperties.publishProgressPercentage, 30);
+    }
+
+    screen->enablePublishButton(cut, animation);
+    EXPECT_TRUE(views.publishButton->isEnabled);
+    EXPECT_FALSE(views.publishButtonActivityIndicatorView->isAnimating);
+    EXPECT_EQ(screen->publishMediaProperties.publishProgressPercentage, 0);
+    EXPECT_EQ(views.publishButtonLoadingView->width, 0);
+}

@@ -188,7 +188,8 @@ protected:
     }
 
     /// The modal as the collage presents it on Twitter.
-    void present(Platform platform = Platform::twitter)
+    void present(Platform platform = Platform::twitter,
+                 std::optional<QString> message = QStringLiteral("My photos in one collage"))
     {
         modal = std::make_shared<PublishPhotoModalViewController>();
         modal->setConfiguration(&env->config);
@@ -196,7 +197,7 @@ protected:
         modal->titleText = QStringLiteral("Tweet your collage");
         modal->eventName = QStringLiteral("collage");
         modal->setPhoto(test::PublicationEnvironment::picture());
-        modal->message = QStringLiteral("My photos in one collage");
+        modal->message = std::move(message);
         modal->allowedActivityTypes = QStringList {ShareActivityType::postToTwitter};
         ASSERT_TRUE(modal->presentViewControllerAnimated(true));
         clock->settle(std::chrono::seconds(1));
@@ -357,6 +358,35 @@ TEST_F(PublishModalTest, TheEditLimitHoldsForTypedText)
     EXPECT_EQ(message.text().size(), 249);
     EXPECT_TRUE(drive::typeText(message, QStringLiteral("b")));
     EXPECT_EQ(message.text().size(), 250);
+}
+
+TEST_F(PublishModalTest, WithoutAMessageATapOnThePlaceholderEditsAsATapAroundItDoes)
+{
+    present(Platform::twitter, std::nullopt);
+    uik::UITextView &message = *modal->messageTextView();
+    uik::UIImageView &background = *modal->messageBackgroundImageView();
+    const QString placeholder = message.text();
+    ASSERT_FALSE(placeholder.isEmpty());
+    const struct
+    {
+        const char *where;
+        uik::UIView *view;
+        std::optional<QPointF> at;
+    } taps[] = {{"on the placeholder", &message, std::nullopt},
+                {"on the frame around it", &background, QPointF(4, background.bounds().height() / 2)}};
+    for (const auto &tap : taps) {
+        SCOPED_TRACE(tap.where);
+        message.resignFirstResponder();
+        message.setText(placeholder);
+        ASSERT_TRUE(drive::drag(*tap.view, QPointF(), tap.at, 1));
+        EXPECT_TRUE(message.isFirstResponder());
+        EXPECT_EQ(message.text(), QString());
+    }
+    // While it is edited, a tap in the message is the message's own: what was typed stays.
+    ASSERT_TRUE(drive::typeText(message, QStringLiteral("Look")));
+    ASSERT_TRUE(drive::drag(message, QPointF(), std::nullopt, 1));
+    EXPECT_TRUE(message.isFirstResponder());
+    EXPECT_EQ(message.text(), QStringLiteral("Look"));
 }
 
 TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)

@@ -1,6 +1,9 @@
+#include "core/config/remote_configuration.h"
 #include "ranking_fixture.h"
 #include "social/rankings/activity_scoring.h"
+#include "social/rankings/fan_manager.h"
 #include "social/rankings/fan_ranking.h"
+#include "twitter_client_fixture.h"
 
 using namespace velmorant;
 using velmorant::test::PostSpec;
@@ -166,4 +169,31 @@ TEST_F(FanRankingTest, TweetScoresReplaceTheOldOnesAndNewRowsStayNew)
     EXPECT_EQ(row(existing).previousActivityIndex, 4);
     EXPECT_NEAR(row(fresh).activityIndex, 15.5 * 0.0033, 1e-5);
     EXPECT_EQ(row(fresh).previousActivityIndex, -1);
+}
+
+TEST(FanManagerSpammers, TheSpammerValueTakesTheConfiguredThresholdAndNoFilterOffersIt)
+{
+    const struct
+    {
+        const char *configured; // none: the in-code default
+        double threshold;
+    } cases[] = {{nullptr, 2}, {"3.5", 3.5}, {"lots", 2}};
+    for (const auto &c : cases) {
+        auto service = std::make_shared<velmorant::test::FixedRemoteConfig>();
+        if (c.configured)
+            service->set(QStringLiteral("spamScoreThreshold"), QString::fromLatin1(c.configured));
+        auto configuration = std::make_shared<RemoteConfiguration>(service, QStringLiteral("1.0.0"));
+        FanManager fans(configuration);
+        fans.setPlatform(3);
+        const std::shared_ptr<TopElementFilterValue> spammer = fans.spammerFilterValue();
+        ASSERT_TRUE(spammer);
+        EXPECT_EQ(spammer->name, QStringLiteral("Spammer"));
+        EXPECT_EQ(spammer->predicate,
+                  (TopElementPredicate {QStringLiteral("profile.spamScore >= %@"), {c.threshold}}))
+            << (c.configured ? c.configured : "default");
+        EXPECT_FALSE(fans.delegate());
+        for (const auto &filter : fans.filters())
+            for (const auto &value : filter->values)
+                EXPECT_NE(value->name, QStringLiteral("Spammer")) << filter->name.toStdString();
+    }
 }

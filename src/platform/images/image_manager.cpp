@@ -457,6 +457,17 @@ void ImageManager::clearMemory()
     m_state->memory.clear();
 }
 
+void ImageManager::clearDisk(Task completion)
+{
+    const QString folder = m_state->diskFolder();
+    DispatchQueue::runInBackground([folder, completion = std::move(completion)]() mutable {
+        if (!folder.isEmpty())
+            AppFolders::deleteContentsOfDirectory(folder);
+        if (completion)
+            MainQueue::async(std::move(completion));
+    });
+}
+
 void ImageManager::clearFailedURLs()
 {
     m_state->failed.clear();

@@ -2,6 +2,7 @@
 
 #include "image.h"
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/foundation/error.h"
 
 #include <QByteArray>
@@ -112,6 +113,9 @@ public:
     /// The picture kept in memory for an address, fragment included.
     std::optional<Image> memoryCachedImage(const QUrl &url) const;
     void clearMemory();
+    /// Empties the disk cache's folder off the main thread, only where it lies inside the app's own
+    /// folders and without following links; the completion, if any, runs on the main queue once done.
+    void clearDisk(Task completion = {});
     /// Forgets the addresses that failed.
     void clearFailedURLs();
 

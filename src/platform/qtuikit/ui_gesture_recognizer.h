@@ -11,8 +11,8 @@
 namespace velmorant::platform::uik {
 
 /// Recognises taps on its view (press and release inside, counted up to the number of taps asked for)
-/// and runs its targets; a touch that moves more than `allowableMovement` is no tap. Tests call
-/// `simulateRecognized`. Main thread only.
+/// and runs its targets; a touch that moves more than `allowableMovement` is no tap. Added to more than
+/// one view, it recognises taps on each of them. Tests call `simulateRecognized`. Main thread only.
 class UIGestureRecognizer : public QObject, public AssociatedObjects
 {
     Q_OBJECT
@@ -28,7 +28,8 @@ public:
     void removeAllTargets() { m_targets.clear(); }
     std::size_t targetCount() const { return m_targets.size(); }
 
-    UIView *view() const { return m_view; }
+    /// The view of the last tap, else the first view it was added to.
+    UIView *view() const;
     State state() const { return m_state; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -40,8 +41,9 @@ public:
     /// As if the gesture had been made: runs every target once.
     void simulateRecognized(const QPointF &location = {});
 
-    /// Called by the view it is added to.
+    /// Called by a view as it is added to it, and as it is removed from it or goes.
     void attach(UIView *view);
+    void detach(UIView *view);
 
     /// How far, in points along either axis, a touch may move and still be a tap.
     static constexpr qreal allowableMovement = 10;
@@ -59,6 +61,8 @@ private:
         bool hasOwner = false;
     };
     std::vector<Entry> m_targets;
+    std::vector<QPointer<UIView>> m_views;
+    /// The view the touch under way began on.
     QPointer<UIView> m_view;
     State m_state = State::possible;
     bool m_enabled = true;

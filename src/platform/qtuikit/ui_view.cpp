@@ -47,7 +47,7 @@ UIView::~UIView()
 {
     Animator::shared().forget(this);
     for (const auto &recognizer : m_recognizers)
-        recognizer->attach(nullptr);
+        recognizer->detach(this);
     delete m_sublayerOverflow;
 }
 
@@ -359,7 +359,7 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer> 
     auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
     if (it == m_recognizers.end())
         return;
-    (*it)->attach(nullptr);
+    (*it)->detach(this);
     m_recognizers.erase(it);
 }
 

@@ -217,11 +217,12 @@ void DashboardViewController::downloadCompleted(const OptionalError &error)
             self->showDataWithError(std::nullopt);
             return;
         }
+        // The code and the description go to the error report below; the event names the failed query.
         std::optional<QVariantMap> parameters;
         const QVariant query = error->userInfo.value(TopElementManagerTwitter::errorQueryKey);
         if (query.isValid())
             parameters = QVariantMap {{QStringLiteral("Query"), query}};
-        StatisticsHelper::logErrorEvent(self->name(), error->code, error->description, parameters);
+        StatisticsHelper::logErrorEvent(self->name(), QVariant(), std::nullopt, parameters);
         StatisticsHelperSwift::logError(error, ScreenName, QStringLiteral("User content data retrieval"),
                                         false);
         // The loading event stays open: only a download that succeeded measures it.

@@ -18,6 +18,8 @@
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/style/app_ui.h"
 #include "user_detail_collection_view_cell.h"
+#include "user_detail_collection_view_cell_facebook.h"
+#include "user_detail_collection_view_cell_instagram.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -122,6 +124,7 @@ void UserDetailViewController::viewDidLoad()
 
     m_listCollectionView->registerCell(UserDetailCollectionViewCellTwitter::ReuseIdentifier,
                                        [](const QString &) { return new UserDetailCollectionViewCellTwitter(); });
+    registerPlatformCells();
     auto self = shared_from_this();
     m_listCollectionView->setDataSource(std::shared_ptr<uik::UICollectionViewDataSource>(self, this));
     m_listCollectionView->setDelegate(std::shared_ptr<uik::UICollectionViewDelegate>(self, this));
@@ -492,9 +495,29 @@ std::optional<QSizeF> UserDetailViewController::sizeForItem(uik::UICollectionVie
 uik::UICollectionViewCell *UserDetailViewController::cellForItem(uik::UICollectionView &view,
                                                                  const uik::IndexPath &indexPath)
 {
+    const qint64 item = indexPath.item();
+    if (platform == FacebookPlatform) {
+        auto *cell = static_cast<UserDetailCollectionViewCellFacebook *>(
+            view.dequeueReusableCell(UserDetailCollectionViewCellFacebook::ReuseIdentifier));
+        const std::optional<QSizeF> size = sizeForItem(view, indexPath);
+        fillFacebookCell(*cell, item, size ? size->height() : 0);
+        return cell;
+    }
+    if (platform == InstagramPlatform) {
+        if (m_listElements->at(item).type == 1) {
+            auto *cell = static_cast<UserDetailCollectionViewCellInstagramPhoto *>(
+                view.dequeueReusableCell(UserDetailCollectionViewCellInstagramPhoto::ReuseIdentifier));
+            fillInstagramPhotoCell(*cell, item);
+            return cell;
+        }
+        auto *cell = static_cast<UserDetailCollectionViewCellInstagramVideo *>(
+            view.dequeueReusableCell(UserDetailCollectionViewCellInstagramVideo::ReuseIdentifier));
+        fillInstagramVideoCell(*cell, item);
+        return cell;
+    }
     auto *cell = static_cast<UserDetailCollectionViewCellTwitter *>(
         view.dequeueReusableCell(UserDetailCollectionViewCellTwitter::ReuseIdentifier));
-    fillTwitterCell(*cell, indexPath.item());
+    fillTwitterCell(*cell, item);
     return cell;
 }
 

@@ -16,6 +16,9 @@
 namespace velmorant {
 
 class StyledButton;
+class UserDetailCollectionViewCellFacebook;
+class UserDetailCollectionViewCellInstagramPhoto;
+class UserDetailCollectionViewCellInstagramVideo;
 class UserDetailCollectionViewCellTwitter;
 
 /// Another account as seen from the user's own: its picture, names and counts, whether it follows the
@@ -87,6 +90,9 @@ public:
     std::optional<QSizeF> sizeForItem(platform::uik::UICollectionView &view,
                                       const platform::uik::IndexPath &indexPath) override;
     void didSelectItem(platform::uik::UICollectionView &view, const platform::uik::IndexPath &indexPath) override;
+    /// "showElementDetail" hands the detail the element of the first selected item.
+    void prepareForSegue(platform::uik::UIStoryboardSegue &segue,
+                         const std::shared_ptr<void> &sender) override;
 
 protected:
     void loadView() override;
@@ -108,6 +114,11 @@ private:
     std::optional<Attachment> mediaOf(const ContentItem &element) const;
     std::optional<QString> pictureAddressOf(const ContentItem &element) const;
     void fillTwitterCell(UserDetailCollectionViewCellTwitter &cell, qint64 item);
+    // The other networks' cells (user_detail_platform_cells.cpp).
+    void registerPlatformCells();
+    void fillFacebookCell(UserDetailCollectionViewCellFacebook &cell, qint64 item, qreal photoHeight);
+    void fillInstagramPhotoCell(UserDetailCollectionViewCellInstagramPhoto &cell, qint64 item);
+    void fillInstagramVideoCell(UserDetailCollectionViewCellInstagramVideo &cell, qint64 item);
 
     std::optional<QList<ContentItem>> m_listElements;
     QHash<RowId, Attachment> m_media; // the elements' media and the videos' still pictures, by row

@@ -626,6 +626,9 @@ TopPostsSearch ContentItemsViewController::currentSearch() const
     }
     search.chronological = m_isChronologicalOrderSelected;
     search.text = textSearchTextField()->text();
+    if (PickerTextField *picker = m_pickers[album]; picker && !picker->selectedItems().isEmpty())
+        search.album = PickerTextField::valueForKey(picker->selectedItems().first(), QStringLiteral("rowId"))
+                           .value<RowId>();
     if (PickerTextField *picker = m_pickers[hashtag]) {
         for (const QVariant &item : picker->selectedItems())
             search.hashtags.append(item.toString());

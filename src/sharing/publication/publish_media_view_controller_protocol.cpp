@@ -138,6 +138,18 @@ void PublishMediaViewControllerProtocol::showPhoto()
     if (!properties.photo || !publicationViews.pictureView)
         return;
     publicationViews.pictureView->image = properties.preview ? properties.preview : properties.photo;
+    makePublishButtonReady();
+}
+
+void PublishMediaViewControllerProtocol::enablePublishButton(const std::optional<QUrl> &videoAsset,
+                                                             const std::function<QWidget *()> &animationLayer)
+{
+    if (videoAsset && animationLayer)
+        makePublishButtonReady();
+}
+
+void PublishMediaViewControllerProtocol::makePublishButtonReady()
+{
     setPublishProgressPercentage(0);
     if (publicationViews.publishButton)
         publicationViews.publishButton->isEnabled = true;

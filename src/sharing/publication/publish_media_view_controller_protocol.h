@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace velmorant {
 
 namespace platform::uik {
@@ -61,6 +63,10 @@ public:
     void setPhoto(std::optional<platform::Image> photo);
     void setPreview(std::optional<platform::Image> preview);
     void showPhoto();
+    /// Once both parts of a video preview are there (the quick cut of the video and the maker of the
+    /// animation laid over it), the bar empties, the publish button is enabled and its indicator stops.
+    void enablePublishButton(const std::optional<QUrl> &videoAsset,
+                             const std::function<QWidget *()> &animationLayer);
     void enableUserInteraction(bool enabled);
     /// Moves the bar to the percentage: back only to 0, forwards animated, creeping on by one percent per
     /// interval up to 80.
@@ -129,6 +135,8 @@ private:
                            const std::optional<QUrl> &videoURL, Completion completion);
     void publicationEnded(bool success, const platform::OptionalError &error,
                           const std::function<void(bool)> &completion);
+    /// The bar empty, the publish button enabled, its indicator stopped.
+    void makePublishButtonReady();
     void moveTo(PublicationState state);
     void progressAnimationFinished(qint64 target, quint64 generation);
     void moveProgressBar(double width, platform::Duration duration);

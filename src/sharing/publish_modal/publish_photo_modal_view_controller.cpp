@@ -388,6 +388,9 @@ void PublishPhotoModalViewController::viewDidLoad()
             modal->editTitle();
     });
     m_messageBackgroundImageView->addGestureRecognizer(tap);
+    // A tap on the placeholder edits the message as a tap around it does.
+    if (!message && !m_messageBackgroundImageView->gestureRecognizers().empty())
+        m_messageTextView->addGestureRecognizer(m_messageBackgroundImageView->gestureRecognizers().front());
     m_messageTextView->shouldChangeTextInRange = [weak](uik::UITextView &view, const uik::TextRange &range,
                                                         const QString &replacement) {
         auto modal = weak.lock();

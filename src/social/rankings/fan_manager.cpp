@@ -1,6 +1,8 @@
 #include "fan_manager.h"
 
 #include "activity_scoring.h"
+#include "core/config/remote_configuration.h"
+#include "core/config/remote_number.h"
 #include "core/utils/utils.h"
 #include "fan_manager_twitter.h"
 #include "platform/dispatch/scheduler.h"
@@ -8,9 +10,25 @@
 
 namespace velmorant {
 
-FanManager::FanManager()
+namespace {
+// The remote value's in-code default.
+constexpr double defaultSpamScoreThreshold = 2;
+} // namespace
+
+FanManager::FanManager(std::shared_ptr<RemoteConfiguration> configuration)
     : TopElementManager(QStringLiteral("Velmorant"))
 {
+    if (configuration)
+        setConfiguration(configuration);
+    else
+        configuration = RemoteConfiguration::shared();
+    const std::optional<platform::RemoteConfigValue> value
+        = configuration->value(RemoteConfiguration::Facade::older, QStringLiteral("spamScoreThreshold"));
+    const double threshold = value ? remote_number::finite(*value).value_or(defaultSpamScoreThreshold)
+                                   : defaultSpamScoreThreshold;
+    m_spammerFilterValue = std::make_shared<TopElementFilterValue>(
+        QStringLiteral("Spammer"),
+        TopElementPredicate {QStringLiteral("profile.spamScore >= %@"), {threshold}});
 }
 
 FanManager &FanManager::sharedInstance()

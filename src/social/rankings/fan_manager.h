@@ -5,6 +5,14 @@
 
 namespace velmorant {
 
+/// Hears of a filter value that a download made available.
+class FanManagerDelegate
+{
+public:
+    virtual ~FanManagerDelegate() = default;
+    virtual void enableFilter(const TopElementFilter &filter, const TopElementFilterValue &filterValue) = 0;
+};
+
 /// The top fans: the accounts that retweet and mention the user most, refreshed through the Twitter half
 /// and ranked against the previous refresh.
 class FanManager : public TopElementManager
@@ -12,8 +20,16 @@ class FanManager : public TopElementManager
 public:
     using FansCompletion = std::function<void(QList<RankedFan> fans, qint32 totalCount, OptionalError error)>;
 
-    FanManager();
+    /// The configuration is the shared one unless given.
+    explicit FanManager(std::shared_ptr<RemoteConfiguration> configuration = {});
     static FanManager &sharedInstance();
+
+    /// The "Spammer" value: fans whose spam score reaches the configured "spamScoreThreshold". Only a
+    /// half that can download spam scores would enable it (and tell the delegate); the Twitter half
+    /// cannot, so no filter lists it.
+    std::shared_ptr<TopElementFilterValue> spammerFilterValue() const { return m_spammerFilterValue; }
+    std::shared_ptr<FanManagerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<FanManagerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     /// Twitter (3): a new Twitter half each time; other platforms are ignored.
     void setPlatform(qint32 platform) override;
@@ -48,6 +64,8 @@ public:
 
 private:
     qint32 m_type = 0;
+    std::shared_ptr<TopElementFilterValue> m_spammerFilterValue;
+    std::weak_ptr<FanManagerDelegate> m_delegate;
 };
 
 } // namespace velmorant
