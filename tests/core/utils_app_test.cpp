@@ -83,7 +83,8 @@ TEST_F(UtilsAppTest, NewerPersistentWriteRemovesTheKeyForNoValue)
 
 TEST_F(UtilsAppTest, TheStorePageIsTheCurrentAppsProductPageOnTheWeb)
 {
-    EXPECT_EQ(UtilsSwift::appStorePageURL(), QUrl(QStringLiteral("https://apps.apple.com/app/id") + Utils::appId()));
+    EXPECT_EQ(UtilsSwift::appStorePageURL(),
+              QUrl(QStringLiteral("https://apps.apple.com/app/id") + Utils::appId()));
     CurrentAppStoreId::install([] { return QStringLiteral("987654321"); });
     EXPECT_EQ(UtilsSwift::appStorePageURL(), QUrl(QStringLiteral("https://apps.apple.com/app/id987654321")));
 }
