@@ -9,6 +9,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/font_registry.h"
+#include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
 #include "screens/best_time/best_time_scenes.h"
@@ -54,6 +55,7 @@ public:
 // The window's launch screen: the splash screen's colour, which the phone shows while the app launches.
 std::shared_ptr<QWidget> makeMainWindow()
 {
+    uik::UIDevice::setProfile(uik::DeviceProfile::fromEnvironment());
     auto window = std::make_shared<uik::UIWindow>();
     window->setWindowTitle(platform::BundleInfo::bundleName());
     auto *launchScreen = new uik::UIView(window->bounds());

@@ -81,17 +81,12 @@ TEST_F(UtilsAppTest, NewerPersistentWriteRemovesTheKeyForNoValue)
     EXPECT_FALSE(platform::UserDefaults::standard().contains(QStringLiteral("k")));
 }
 
-TEST_F(UtilsAppTest, OpenAppStorePageOpensTheCurrentAppsProductPage)
+TEST_F(UtilsAppTest, TheStorePageIsTheCurrentAppsProductPageOnTheWeb)
 {
-    test::ScopedRecordingUrlOpener opener;
-    UtilsSwift::openAppStorePage();
+    EXPECT_EQ(UtilsSwift::appStorePageURL(),
+              QUrl(QStringLiteral("https://apps.apple.com/app/id") + Utils::appId()));
     CurrentAppStoreId::install([] { return QStringLiteral("987654321"); });
-    UtilsSwift::openAppStorePage();
-
-    ASSERT_EQ(opener->opened.size(), 2);
-    EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("itms-apps"));
-    EXPECT_EQ(opener->opened[0].path(), QStringLiteral("/app/id") + Utils::appId());
-    EXPECT_EQ(opener->opened[1].path(), QStringLiteral("/app/id987654321"));
+    EXPECT_EQ(UtilsSwift::appStorePageURL(), QUrl(QStringLiteral("https://apps.apple.com/app/id987654321")));
 }
 
 TEST_F(UtilsAppTest, FacebookPageOpensInTheAppWhenItCanElseOnTheWeb)

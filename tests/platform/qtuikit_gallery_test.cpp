@@ -51,5 +51,36 @@ TEST_F(UIKitTest, AScreenShotIsTheDevicesSizeAtItsScaleAndLeavesTheProfileAsItWa
     }
 }
 
+TEST(DeviceProfile, TheEnvironmentChoosesThePhoneOrTheTablet)
+{
+    const QByteArray saved = qgetenv(uik::DeviceVariable);
+    const struct
+    {
+        const char *value; // none: unset
+        uik::UserInterfaceIdiom idiom;
+        QSizeF bounds;
+    } cases[] {
+        {nullptr, uik::UserInterfaceIdiom::phone, {375, 667}},
+        {"phone", uik::UserInterfaceIdiom::phone, {375, 667}},
+        {"tablet", uik::UserInterfaceIdiom::pad, {768, 1024}},
+        {"Tablet", uik::UserInterfaceIdiom::phone, {375, 667}},
+        {"watch", uik::UserInterfaceIdiom::phone, {375, 667}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            qputenv(uik::DeviceVariable, c.value);
+        else
+            qunsetenv(uik::DeviceVariable);
+        const uik::DeviceProfile device = uik::DeviceProfile::fromEnvironment();
+        EXPECT_EQ(device.idiom, c.idiom);
+        EXPECT_EQ(device.bounds, c.bounds);
+    }
+    if (saved.isNull())
+        qunsetenv(uik::DeviceVariable);
+    else
+        qputenv(uik::DeviceVariable, saved);
+}
+
 } // namespace
 } // namespace velmorant::test

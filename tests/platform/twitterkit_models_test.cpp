@@ -147,7 +147,7 @@ TEST(TwitterKitModels, AUserAndATweetWithMediaReadEveryField)
     EXPECT_TRUE(tweet->author->isProtected);
     EXPECT_TRUE(tweet->author->isVerified);
     EXPECT_EQ(tweet->author->profileImageURL, "https://pbs.example/abc_normal.jpg");
-    EXPECT_EQ(tweet->author->profileImageLargeURL, "https://pbs.example/abc_bigger.jpg");
+    EXPECT_EQ(tweet->author->profileImageLargeURL, "https://pbs.example/abc_reasonably_small.jpg");
 
     // The extended list wins over "entities", and keeps every medium.
     ASSERT_EQ(tweet->media.size(), 2);

@@ -567,6 +567,29 @@ TEST_F(UserDetailTest, InstagramPhotosFillTheirItemsAndVideosPlayMutedInsideThem
     EXPECT_FALSE(video->player());
 }
 
+TEST_F(UserDetailTest, ThePictureIsAskedAtTheVariantThatFitsItsViewAndNeverAtAVariantOfAVariant)
+{
+    // The account's addresses as Twitter's answer gives them to the store.
+    bool refreshed = false;
+    ProfileOperations::getFullDataWithPlatform(stored(followed), 3, [&](OptionalError error) {
+        EXPECT_FALSE(error);
+        refreshed = true;
+    });
+    ASSERT_TRUE(spin([&] { return refreshed; }));
+    sandbox->log().clear();
+    open(followed);
+    ASSERT_TRUE(spin([&] { return detail->profilePictureImageView()->image().has_value(); }));
+
+    QStringList pictures;
+    for (const sandbox::LogEntry &entry : sandbox->log().entries())
+        if (entry.host == sandbox::Host::Images)
+            pictures.append(entry.path.section(QLatin1Char('/'), -1));
+    // An 80-point view: the 128-pixel variant is the smallest that covers it, and it is there.
+    const QString stem = sandbox->world().user(followed.toLongLong())->pictureStem;
+    EXPECT_EQ(pictures, QStringList {stem + "_reasonably_small.jpg"}) << pictures.join(' ').toStdString();
+    EXPECT_EQ(detail->profilePictureImageView()->image()->size(), QSizeF(128, 128));
+}
+
 TEST_F(UserDetailTest, TheScreenFollowsAChangeOfItsSize)
 {
     open(followed);

@@ -146,7 +146,20 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
     clock->settle();
     EXPECT_EQ(reviews->count, 1);
     ASSERT_EQ(opener->opened.size(), 1);
-    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("itms-apps"));
+    EXPECT_EQ(opener->opened.first(), UtilsSwift::appStorePageURL());
+    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("https")) << "a browser opens it";
+
+    // Where nothing opens the page, the window says so and gives its address.
+    opener->opens = false;
+    auto again = RateAppViewController::instantiate();
+    ASSERT_TRUE(again->present(false));
+    clock->settle();
+    uik::drive::tap(*again->rateAppButton());
+    clock->settle();
+    ASSERT_EQ(opener->opened.size(), 2);
+    auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+    ASSERT_TRUE(alert) << "the tap is not left without a sign";
+    EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.last().toDisplayString()));
 
     StatisticsHelper::setAppRatingEligibility(false);
     EXPECT_FALSE(RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans")));
@@ -453,7 +466,7 @@ TEST_F(NoCurrentAppTest, TheRatingFollowAndSharePromptsShowAndAct)
     // The desktop's review request goes to the store page instead of the app's catalogue link.
     DesktopReviewRequester().requestReview();
     ASSERT_EQ(opener->opened.size(), 1);
-    EXPECT_EQ(opener->opened.first().scheme(), QStringLiteral("itms-apps"));
+    EXPECT_EQ(opener->opened.first(), UtilsSwift::appStorePageURL());
 
     auto follow = TwitterFanPageViewController::instantiate();
     ASSERT_TRUE(follow->show({}));

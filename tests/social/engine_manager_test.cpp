@@ -389,3 +389,30 @@ TEST_F(EngineManagerTest, ALoginCheckDuringASignInWaitsForItsOutcome)
         EXPECT_EQ(TwitterManager::isUserLoggedIn(), !c.loginNeeded);
     }
 }
+
+TEST_F(EngineManagerTest, ALoginCheckWaitingForASignInGoesOnWhenAnOpenedUrlClearsIt)
+{
+    TwitterManager::logout();
+    ASSERT_TRUE(spin([] { return !TwitterManager::isUserLoggedIn(); }));
+    browser->closeTabs();
+    sandbox->settings().authorizeMode = sandbox::AuthorizeMode::Abandon; // the kit never answers
+    int signIns = 0;
+    TwitterManager::loginWithCompletionHandler([&](OptionalError) { ++signIns; });
+    int answers = 0;
+    bool loginNeeded = false;
+    manager.checkLoginWithCompletionHandler([&](bool needed, OptionalError error) {
+        EXPECT_FALSE(error);
+        ++answers;
+        loginNeeded = needed;
+    });
+    ASSERT_TRUE(spin([&] { return browser->pagesLoaded == 1; }));
+    EXPECT_EQ(answers, 0);
+
+    // A link opens the app while the browser is still at it: the sign-in is no longer pending.
+    EXPECT_FALSE(TwitterManager::application(nullptr, QUrl("doviridadi://followers"), {}));
+    ASSERT_TRUE(spin([&] { return answers > 0; }));
+    drain();
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(loginNeeded);
+    EXPECT_EQ(signIns, 0);
+}

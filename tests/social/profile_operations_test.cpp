@@ -179,12 +179,10 @@ TEST_F(ProfileOperationsTest, AnOldProfileIsRefreshedOnceAfterItsFirstFailureAnd
     const Picture result = picture(*profile, 200);
     ASSERT_TRUE(result.image);
     EXPECT_EQ(sandbox->log().count("/1\\.1/users/show\\.json"), 1);
-    // One try of the old address; the refreshed one is the 73-pixel "_bigger" picture, whose own full-size
-    // variant is itself.
+    // One try of the old address; the refreshed addresses give the variant that fits 200 best.
     const QString stem = sandbox->world().user(sandbox->demoUserId())->pictureStem;
-    EXPECT_EQ(picturePaths(),
-              QStringList({"gone_400x400.jpg", stem + "_bigger_400x400.jpg", stem + "_bigger.jpg"}));
-    EXPECT_EQ(result.image->bitmap().size(), QSize(73, 73));
+    EXPECT_EQ(picturePaths(), QStringList({"gone_400x400.jpg", stem + "_400x400.jpg"}));
+    EXPECT_EQ(result.image->bitmap().size(), QSize(400, 400));
     EXPECT_TRUE(QFile::exists(ProfileOperations::pictureCacheFile(demoID)));
 }
 

@@ -169,10 +169,10 @@ TEST_F(StoreTest, FollowTestsAndRelationshipTypeComeFromTheTwoEdges)
 
 TEST(RelationshipType, RawValuesAndIcons)
 {
-    const std::pair<int, RelationshipType> raw[] = {
+    const std::pair<int, std::optional<RelationshipType>> raw[] = {
         {0, RelationshipType::none},   {1, RelationshipType::follower},      {2, RelationshipType::following},
-        {3, RelationshipType::mutual}, {-1, RelationshipType::undetermined}, {4, RelationshipType::none},
-        {-2, RelationshipType::none},  {32767, RelationshipType::none},
+        {3, RelationshipType::mutual}, {-1, RelationshipType::undetermined}, {4, std::nullopt},
+        {-2, std::nullopt},            {32767, std::nullopt},
     };
     for (const auto &[value, type] : raw)
         EXPECT_EQ(relationshipTypeFromRawValue(value), type) << value;

@@ -89,7 +89,7 @@ TEST_F(TwitterConverters, AUserBecomesAProfileWithFullSizePictureCountsAndHistor
     EXPECT_EQ(stored.username, "ann");
     EXPECT_EQ(stored.isPrivate, false);
     EXPECT_EQ(stored.pictureUrl, "https://pbs.example/profile_images/1/abc.jpg");
-    EXPECT_EQ(stored.pictureMiniUrl, "https://pbs.example/profile_images/1/abc_bigger.jpg");
+    EXPECT_EQ(stored.pictureMiniUrl, "https://pbs.example/profile_images/1/abc_reasonably_small.jpg");
     EXPECT_EQ(stored.contentItemCount, 420);
     EXPECT_EQ(stored.followerCount, 1200);
     EXPECT_EQ(stored.followingCount, 300);

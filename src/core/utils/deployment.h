@@ -6,7 +6,7 @@
 /// maker's store campaign token. Everything that builds such an address reads it from here.
 namespace velmorant::deployment {
 
-/// The App Store's web host, also used for the "itms-apps" product page.
+/// The App Store's web host, of its product pages.
 inline const QString AppStoreHost = QStringLiteral("apps.apple.com");
 /// The maker's App Store provider token for campaign links ("pt").
 inline const QString AppStoreProviderToken = QStringLiteral("118046830");

@@ -2,7 +2,6 @@
 
 #include "current_app_store_id.h"
 #include "deployment.h"
-#include "platform/foundation/url_opener.h"
 #include "utils.h"
 
 namespace velmorant {
@@ -49,13 +48,13 @@ std::optional<QString> UtilsSwift::appInternalId()
     return Utils::appInternalId();
 }
 
-void UtilsSwift::openAppStorePage()
+QUrl UtilsSwift::appStorePageURL()
 {
     QUrl url;
-    url.setScheme(QStringLiteral("itms-apps"));
+    url.setScheme(QStringLiteral("https"));
     url.setHost(deployment::AppStoreHost);
     url.setPath(QStringLiteral("/app/id") + CurrentAppStoreId::value());
-    platform::UrlOpener::shared().openUrl(url);
+    return url;
 }
 
 QUrl UtilsSwift::termsOfServiceURL(const QString &name)

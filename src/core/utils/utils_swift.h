@@ -29,8 +29,10 @@ public:
     static QString appVersion();
     static std::optional<QString> appInternalId();
 
-    /// Opens the App Store app on the product page of the current app. Main thread.
-    static void openAppStorePage();
+    /// The store's web page of the current app's product. The desktop has no store app for the phone
+    /// store's own scheme, so the page is the one a browser opens; the screens open it with
+    /// openPageForUser, which says in the window when nothing opens it.
+    static QUrl appStorePageURL();
     /// The maker's terms of service: "<site>tos", or "<site><name>-tos" for a name.
     static QUrl termsOfServiceURL(const QString &name);
     /// The maker's privacy policy: "<site>pp", or "<site><name>-pp" for a name.

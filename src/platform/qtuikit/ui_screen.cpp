@@ -1,8 +1,12 @@
 #include "ui_screen.h"
 
+#include <QLoggingCategory>
+
 namespace velmorant::platform::uik {
 
 namespace {
+Q_LOGGING_CATEGORY(lcDevice, "velmorant.device")
+
 DeviceProfile &current()
 {
     static DeviceProfile profile = DeviceProfile::phone();
@@ -23,6 +27,17 @@ DeviceProfile DeviceProfile::smallPhone()
 DeviceProfile DeviceProfile::pad()
 {
     return {QSizeF(768, 1024), 1, {20, 0, 0, 0}, UserInterfaceIdiom::pad, {QStringLiteral("en")}};
+}
+
+DeviceProfile DeviceProfile::fromEnvironment()
+{
+    const QString chosen = qEnvironmentVariable(DeviceVariable);
+    if (chosen == QLatin1String("tablet"))
+        return pad();
+    if (!chosen.isEmpty() && chosen != QLatin1String("phone"))
+        qCWarning(lcDevice, "%s is phone or tablet, not \"%s\": the app runs as a phone", DeviceVariable,
+                  qPrintable(chosen));
+    return phone();
 }
 
 QRectF UIScreen::bounds()

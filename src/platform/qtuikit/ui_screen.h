@@ -22,7 +22,14 @@ struct DeviceProfile
     static DeviceProfile phone(); // 375 x 667, status bar 20
     static DeviceProfile smallPhone(); // 320 x 568
     static DeviceProfile pad(); // 768 x 1024
+
+    /// The profile the app runs as: the phone, or the tablet when DeviceVariable is "tablet". Another
+    /// value is logged and gives the phone.
+    static DeviceProfile fromEnvironment();
 };
+
+/// The variable that chooses the device the app runs as: "phone" (the default) or "tablet".
+inline constexpr char DeviceVariable[] = "VELMORANT_DEVICE";
 
 class UIScreen
 {
@@ -38,7 +45,8 @@ public:
     static UserInterfaceIdiom userInterfaceIdiom();
     static QStringList preferredLanguages();
     static const DeviceProfile &profile();
-    /// Sets the profile for the process (tests; the app keeps the phone profile).
+    /// Sets the profile for the process, before the first window is made (the app, from the environment;
+    /// tests, as they need).
     static void setProfile(const DeviceProfile &profile);
 };
 

@@ -22,7 +22,7 @@ std::optional<TwitterUser> TwitterUser::fromJSON(const QJsonObject &object)
               .value_or(R::string(object, QLatin1StringView("profile_image_url")).value_or(QString()));
     if (!user.profileImageURL.isNull()) {
         user.profileImageLargeURL = user.profileImageURL;
-        user.profileImageLargeURL.replace(QLatin1String("_normal."), QLatin1String("_bigger."));
+        user.profileImageLargeURL.replace(QLatin1String("_normal."), QLatin1String("_reasonably_small."));
     }
     return user;
 }

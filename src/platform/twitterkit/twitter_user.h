@@ -16,7 +16,8 @@ struct TwitterUser
     bool isVerified = false;
     /// The normal (48 px) profile picture.
     QString profileImageURL;
-    /// The larger thumbnail (73 px): the normal picture's "_bigger" variant.
+    /// The larger thumbnail (128 px): the normal picture's "_reasonably_small" variant, the one the
+    /// app's picture variants are derived from.
     QString profileImageLargeURL;
 
     /// None when the object has no valid id; every other field is taken when it has the right type.

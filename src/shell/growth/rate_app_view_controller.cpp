@@ -8,12 +8,12 @@
 #include "core/utils/utils_swift.h"
 #include "growth_services.h"
 #include "platform/dispatch/scheduler.h"
-#include "platform/foundation/url_opener.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/closures/closure_sleeve.h"
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/dialog_parts.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 #include <QUrlQuery>
 #include <cmath>
@@ -34,6 +34,12 @@ void logRateAction(const QString &name)
 {
     StatisticsHelperSwift::log(Event::custom(name));
 }
+
+/// The current app's store page; the user asked for it, so the window says so when nothing opens it.
+void openAppStorePage()
+{
+    openPageForUser(UtilsSwift::appStorePageURL());
+}
 } // namespace
 
 void DesktopReviewRequester::requestReview()
@@ -41,14 +47,14 @@ void DesktopReviewRequester::requestReview()
     const std::shared_ptr<App> app = GrowthServices::shared().catalogue->currentApp();
     if (!app) {
         // Without its catalogue entry the app still has its store page, where later ratings go.
-        UtilsSwift::openAppStorePage();
+        openAppStorePage();
         return;
     }
     QUrl url(app->appStoreUrlString(), QUrl::StrictMode);
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("write-review"));
     url.setQuery(query);
-    platform::UrlOpener::shared().openUrl(url);
+    openPageForUser(url);
 }
 
 RateAppViewController::RateAppViewController()
@@ -138,7 +144,7 @@ void RateAppViewController::rateApp()
         GrowthServices::shared().reviewRequester->requestReview();
         StatisticsHelperSwift::log(Event::Case::rateApp);
     } else {
-        UtilsSwift::openAppStorePage();
+        openAppStorePage();
     }
 }
 

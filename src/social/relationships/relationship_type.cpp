@@ -2,7 +2,7 @@
 
 namespace velmorant {
 
-RelationshipType relationshipTypeFromRawValue(int rawValue)
+std::optional<RelationshipType> relationshipTypeFromRawValue(int rawValue)
 {
     switch (rawValue) {
     case -1:
@@ -12,7 +12,7 @@ RelationshipType relationshipTypeFromRawValue(int rawValue)
     case 3:
         return static_cast<RelationshipType>(rawValue);
     default:
-        return RelationshipType::none;
+        return std::nullopt;
     }
 }
 

@@ -14,8 +14,8 @@ enum class RelationshipType : qint16 {
     undetermined = -1, // not determined; has no icon
 };
 
-/// Accepts 0 to 3 and -1; anything else is none.
-RelationshipType relationshipTypeFromRawValue(int rawValue);
+/// Accepts 0 to 3 and -1; anything else gives no value (none would claim that neither follows).
+std::optional<RelationshipType> relationshipTypeFromRawValue(int rawValue);
 /// From the two follow edges: `follows` is the profile following the reference, `isFollowedBy` the
 /// reference following the profile.
 RelationshipType relationshipTypeFromEdges(bool follows, bool isFollowedBy);

@@ -85,9 +85,13 @@ bool TwitterManager::application(platform::Application *application, const QUrl 
                                  const QVariantMap &options)
 {
     sharedInstance().takePendingLogin();
-    if (url.toString().startsWith(platform::TwitterKit::callbackSchemePrefix()))
-        return platform::TwitterKit::shared().application(application, url, options);
-    return false;
+    const bool taken = url.toString().startsWith(platform::TwitterKit::callbackSchemePrefix())
+        && platform::TwitterKit::shared().application(application, url, options);
+    // A callback the kit took ends its sign-in, and its answer releases the waiters then; for any other
+    // URL the kit may never answer, and nothing is pending any more to wait for.
+    if (!taken)
+        sharedInstance().releaseWaitersIfIdle();
+    return taken;
 }
 
 void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)

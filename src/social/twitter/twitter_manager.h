@@ -48,7 +48,8 @@ public:
     /// kit's sign-in then ends too, so a later approval in the browser signs nobody in.
     static void applicationWillEnterForeground();
     /// A URL handed to the app: clears the pending sign-in, whatever the URL; the kit's callback URLs go to
-    /// the kit, whose answer is returned; any other URL answers false.
+    /// the kit, whose answer is returned; any other URL answers false. Unless the kit took the URL, the
+    /// waiters of whenLoginEnds go on at once.
     static bool application(platform::Application *application, const QUrl &url, const QVariantMap &options);
 
     // Sign-in.
