@@ -5,6 +5,7 @@
 #include "social/twitter_client_fixture.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/share/desktop_share_sheet.h"
+#include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
 using namespace velmorant;
@@ -195,6 +196,29 @@ TEST_F(PublicationFlowTest, ADirectPublicationTweetsThePictureAndLogsItAsDirect)
     ASSERT_TRUE(screen->publish());
     settle();
     EXPECT_EQ(screen->doneAlerts, QStringList {"Your picture is published!"});
+}
+
+TEST_F(PublicationFlowTest, TheTipsOnShowGoBeforeTheDirectTweet)
+{
+    availability(true);
+    twitterScreen();
+    platform::uik::UIView container(QRectF(0, 0, 375, 667));
+    auto *anchor = new platform::uik::UIView(QRectF(40, 40, 60, 30));
+    container.addSubview(anchor);
+    QList<qsizetype> tweetsWhenHidden;
+    for (int i = 0; i < 2; ++i) {
+        TipManager::showTip(QStringLiteral("Tap here"), &container, PopTip::Direction::automatic, anchor,
+                            std::nullopt, false, 0, AppUI::font(AppUI::fontNameBold(), 14), Qt::darkGray, {},
+                            [&] { tweetsWhenHidden.append(tweets()); });
+    }
+    ASSERT_EQ(TipManager::visibleTips().size(), 2);
+
+    const auto outcome = publish();
+    ASSERT_TRUE(spin([&] { return outcome->calls > 0; }));
+    EXPECT_TRUE(outcome->success);
+    EXPECT_EQ(tweets(), 1);
+    EXPECT_EQ(tweetsWhenHidden, (QList<qsizetype> {0, 0})) << "each tip went before the tweet was sent";
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
 }
 
 TEST_F(PublicationFlowTest, WithoutADirectPublicationTheShareSheetTakesThePicture)

@@ -325,6 +325,8 @@ void PublishMediaViewControllerProtocol::publishDirectly(const std::optional<QSt
                                                          const std::optional<QUrl> &videoURL,
                                                          Completion completion)
 {
+    // The screen's tips belong to the screen before its publication: they go before the tweet does.
+    TipManager::hideAllTips();
     moveTo(PublicationState::posting);
     TwitterManagerSwift::tweet(text, image, videoURL,
                                [alive = lifetime(), text, image, videoURL,
