@@ -198,27 +198,42 @@ TEST_F(PublicationFlowTest, ADirectPublicationTweetsThePictureAndLogsItAsDirect)
     EXPECT_EQ(screen->doneAlerts, QStringList {"Your picture is published!"});
 }
 
-TEST_F(PublicationFlowTest, TheTipsOnShowGoBeforeTheDirectTweet)
+TEST_F(PublicationFlowTest, TheTipsOnShowGoBeforeThePictureIsTweetedOrShared)
 {
-    availability(true);
-    twitterScreen();
     platform::uik::UIView container(QRectF(0, 0, 375, 667));
     auto *anchor = new platform::uik::UIView(QRectF(40, 40, 60, 30));
     container.addSubview(anchor);
-    QList<qsizetype> tweetsWhenHidden;
-    for (int i = 0; i < 2; ++i) {
-        TipManager::showTip(QStringLiteral("Tap here"), &container, PopTip::Direction::automatic, anchor,
-                            std::nullopt, false, 0, AppUI::font(AppUI::fontNameBold(), 14), Qt::darkGray, {},
-                            [&] { tweetsWhenHidden.append(tweets()); });
-    }
-    ASSERT_EQ(TipManager::visibleTips().size(), 2);
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "share sheet");
+        availability(direct);
+        twitterScreen();
+        const qsizetype tweetsBefore = tweets();
+        // What had gone out when each tip went: tweets and share sheets.
+        QList<std::pair<qsizetype, qsizetype>> outWhenHidden;
+        for (int i = 0; i < 2; ++i) {
+            TipManager::showTip(QStringLiteral("Tap here"), &container, PopTip::Direction::automatic, anchor,
+                                std::nullopt, false, 0, AppUI::font(AppUI::fontNameBold(), 14), Qt::darkGray,
+                                {}, [&] {
+                                    outWhenHidden.append({tweets() - tweetsBefore, screen->sheets.size()});
+                                });
+        }
+        ASSERT_EQ(TipManager::visibleTips().size(), 2);
 
-    const auto outcome = publish();
-    ASSERT_TRUE(spin([&] { return outcome->calls > 0; }));
-    EXPECT_TRUE(outcome->success);
-    EXPECT_EQ(tweets(), 1);
-    EXPECT_EQ(tweetsWhenHidden, (QList<qsizetype> {0, 0})) << "each tip went before the tweet was sent";
-    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+        const auto outcome = publish();
+        if (direct) {
+            ASSERT_TRUE(spin([&] { return outcome->calls > 0; }));
+            EXPECT_EQ(tweets() - tweetsBefore, 1);
+            EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+        } else {
+            ASSERT_TRUE(sheetShown());
+            ASSERT_EQ(TipManager::visibleTips().size(), 1) << "only the share sheet's own tip";
+            EXPECT_NE(TipManager::visibleTips().first()->text(), QStringLiteral("Tap here"));
+            screen->answerShareSheet(std::nullopt, false);
+            settle();
+        }
+        EXPECT_EQ(outWhenHidden, (QList<std::pair<qsizetype, qsizetype>> {{0, 0}, {0, 0}}))
+            << "each tip went before anything was published";
+    }
 }
 
 TEST_F(PublicationFlowTest, WithoutADirectPublicationTheShareSheetTakesThePicture)

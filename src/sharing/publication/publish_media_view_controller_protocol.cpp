@@ -284,6 +284,8 @@ void PublishMediaViewControllerProtocol::tweetWithPhoto(const std::optional<plat
         completion(false, std::nullopt);
         return;
     }
+    // The tips explained the screen before its publication: they go before the tweet or the share sheet.
+    TipManager::hideAllTips();
     std::optional<QString> text;
     if (publicationViews.messageView) {
         const QString shown = publicationViews.messageView->text;
@@ -325,8 +327,6 @@ void PublishMediaViewControllerProtocol::publishDirectly(const std::optional<QSt
                                                          const std::optional<QUrl> &videoURL,
                                                          Completion completion)
 {
-    // The screen's tips belong to the screen before its publication: they go before the tweet does.
-    TipManager::hideAllTips();
     moveTo(PublicationState::posting);
     TwitterManagerSwift::tweet(text, image, videoURL,
                                [alive = lifetime(), text, image, videoURL,
