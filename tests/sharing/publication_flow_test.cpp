@@ -5,6 +5,7 @@
 #include "social/twitter_client_fixture.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/share/desktop_share_sheet.h"
+#include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
 using namespace velmorant;
@@ -195,6 +196,44 @@ TEST_F(PublicationFlowTest, ADirectPublicationTweetsThePictureAndLogsItAsDirect)
     ASSERT_TRUE(screen->publish());
     settle();
     EXPECT_EQ(screen->doneAlerts, QStringList {"Your picture is published!"});
+}
+
+TEST_F(PublicationFlowTest, TheTipsOnShowGoBeforeThePictureIsTweetedOrShared)
+{
+    platform::uik::UIView container(QRectF(0, 0, 375, 667));
+    auto *anchor = new platform::uik::UIView(QRectF(40, 40, 60, 30));
+    container.addSubview(anchor);
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "share sheet");
+        availability(direct);
+        twitterScreen();
+        const qsizetype tweetsBefore = tweets();
+        // What had gone out when each tip went: tweets and share sheets.
+        QList<std::pair<qsizetype, qsizetype>> outWhenHidden;
+        for (int i = 0; i < 2; ++i) {
+            TipManager::showTip(QStringLiteral("Tap here"), &container, PopTip::Direction::automatic, anchor,
+                                std::nullopt, false, 0, AppUI::font(AppUI::fontNameBold(), 14), Qt::darkGray,
+                                {}, [&] {
+                                    outWhenHidden.append({tweets() - tweetsBefore, screen->sheets.size()});
+                                });
+        }
+        ASSERT_EQ(TipManager::visibleTips().size(), 2);
+
+        const auto outcome = publish();
+        if (direct) {
+            ASSERT_TRUE(spin([&] { return outcome->calls > 0; }));
+            EXPECT_EQ(tweets() - tweetsBefore, 1);
+            EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+        } else {
+            ASSERT_TRUE(sheetShown());
+            ASSERT_EQ(TipManager::visibleTips().size(), 1) << "only the share sheet's own tip";
+            EXPECT_NE(TipManager::visibleTips().first()->text(), QStringLiteral("Tap here"));
+            screen->answerShareSheet(std::nullopt, false);
+            settle();
+        }
+        EXPECT_EQ(outWhenHidden, (QList<std::pair<qsizetype, qsizetype>> {{0, 0}, {0, 0}}))
+            << "each tip went before anything was published";
+    }
 }
 
 TEST_F(PublicationFlowTest, WithoutADirectPublicationTheShareSheetTakesThePicture)

@@ -1,6 +1,8 @@
 #include "platform/settings/user_defaults.h"
 #include "shell/prompts/app_update_view_controller.h"
 #include "shell_fixture.h"
+#include "support/scoped_localization.h"
+#include "support/title_ink.h"
 
 using namespace velmorant;
 
@@ -115,6 +117,29 @@ TEST_F(AppUpdatePromptTest, AForcedPromptCannotBeClosedAndItsButtonOpensTheDownl
                   .first()
                   .parameters.value(QStringLiteral("Forced")),
               QStringLiteral("Yes"));
+}
+
+TEST_F(AppUpdatePromptTest, ALongButtonTitleShrinksToStayInsideTheButton)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("de")},
+        {{QStringLiteral("de"), QStringLiteral("Velmorant"),
+          test::tableTexts({{"APP_UPDATE_ADVICE_BUTTON",
+                             "Die neueste Version jetzt herunterladen und sofort installieren"}})}});
+    setLatest(QStringLiteral("3.0"));
+    AppUpdateViewController::showWithCompletionHandler([] {});
+    clock->settle();
+    auto dialog = std::dynamic_pointer_cast<AppUpdateViewController>(
+        ModalViewControllerManager::sharedInstance().top());
+    ASSERT_TRUE(dialog);
+    platform::uik::UIButton &button = *dialog->updateButton();
+    const QRect ink = test::titleInk(button);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_LT(ink.right(), button.width() - 1);
+    EXPECT_LT(button.displayedTitleFont().pointSize(), button.titleFont().pointSize());
+    dialog->dismissViewControllerAnimated(false);
+    clock->settle();
 }
 
 TEST_F(AppUpdatePromptTest, TheOptionalPromptsButtonOpensThePageAndGoesOn)

@@ -4,6 +4,8 @@
 #include "shell/launch/shell_setup.h"
 #include "shell/user/consent_modal_view_controller.h"
 #include "support/recording_url_opener.h"
+#include "support/scoped_localization.h"
+#include "support/title_ink.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs_fixture.h"
 
@@ -137,6 +139,24 @@ TEST_F(ConsentTest, TheDialogIsLaidOutWhenItComesOnViewAndATapOnItsButtonAccepts
     clock->advance(1s);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(test::AppUserFixture::analytics.usage().eventsNamed("a_consentAcceptButton").size(), 1);
+}
+
+TEST_F(ConsentTest, ALongButtonTitleShrinksToStayInsideTheButton)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("de")},
+        {{QStringLiteral("de"), QStringLiteral("Velmorant"),
+          test::tableTexts({{"CONSENT_BUTTON",
+                             "Nutzungsbedingungen und Datenschutzerklärung akzeptieren und fortfahren"}})}});
+    showConsent();
+    auto dialog = consentDialog();
+    ASSERT_TRUE(dialog);
+    uik::UIButton &button = *dialog->consentButton();
+    const QRect ink = test::titleInk(button);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_LT(ink.right(), button.width() - 1);
+    EXPECT_LT(button.displayedTitleFont().pointSize(), button.titleFont().pointSize());
 }
 
 TEST_F(ConsentTest, NothingOfTheScreenBehindShowsThroughTheDialog)

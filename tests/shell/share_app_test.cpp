@@ -1,4 +1,5 @@
 #include "growth_fixture.h"
+#include "platform/qtuikit/test_driver.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "support/gallery.h"
@@ -8,7 +9,7 @@
 #include "ui_kit/share/share_dialog_view_controller.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -70,15 +71,32 @@ TEST_F(ShareAppTest, TheMessageKeepsTo250Characters)
 
     // The text view asks for every edit the user makes, typed or pasted.
     auto popup = showPopup();
-    MessageTextView *view = popup->messageTextView();
+    uik::UITextView *view = popup->messageTextView();
     view->setText(QString(249, u'x'));
-    EXPECT_TRUE(view->replaceText(249, 0, QStringLiteral("y")));
-    EXPECT_FALSE(view->replaceText(250, 0, QStringLiteral("z")));
-    EXPECT_EQ(view->text().size(), 250);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->setSelectedRange(uik::TextRange {249, 0});
+    EXPECT_TRUE(uik::drive::typeText(*view, QStringLiteral("y")));
+    EXPECT_TRUE(uik::drive::typeText(*view, QStringLiteral("z")));
+    EXPECT_EQ(view->text(), QString(249, u'x') + u'y');
     view->editor()->selectAll();
     view->editor()->insertPlainText(QString(300, u'q'));
     EXPECT_EQ(view->text().size(), 250);
     EXPECT_EQ(view->editor()->toPlainText(), view->text()) << "a refused paste leaves the text as it was";
+}
+
+TEST_F(ShareAppTest, TheKeyboardToolbarShowsWhileTheMessageIsEditedAndItsDoneEndsTheEditing)
+{
+    auto popup = showPopup();
+    uik::UITextView &message = *popup->messageTextView();
+    auto *toolbar = qobject_cast<uik::UIToolbar *>(message.inputAccessoryView());
+    ASSERT_TRUE(toolbar);
+    EXPECT_FALSE(toolbar->isVisible());
+    ASSERT_TRUE(message.becomeFirstResponder());
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->frame().bottom(), toolbar->window()->height());
+    ASSERT_TRUE(uik::drive::tap(*toolbar->itemViews().back()->item()));
+    EXPECT_FALSE(message.isFirstResponder());
+    EXPECT_FALSE(toolbar->isVisible());
 }
 
 TEST_F(ShareAppTest, FillsTheMessageAndFallsBackToTheStoreLink)

@@ -8,6 +8,7 @@
 #include "shell_fixture.h"
 #include "support/gallery.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/feature/feature_view_controller.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/style/app_ui.h"
@@ -324,6 +325,115 @@ TEST_F(TabBarTest, TheLinkTipIsShownOncePerTabBarAndNotAfterTheLinkWasUsed)
     auto later = makeTabBar();
     later->showMenuTip();
     EXPECT_TRUE(TipManager::visibleTips().isEmpty()) << "the link tab was tapped before";
+}
+
+TEST_F(TabBarTest, TheSelectedTabShowsOnItsBackdrop)
+{
+    AppUI::applicationDidFinishLaunching(); // the bars' look of the app
+    auto tabBar = makeTabBar({{QStringLiteral("menu"), QStringLiteral(R"(["Followers","Dashboard"])")},
+                              {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("0")}});
+    uik::UITabBar &bar = *tabBar->tabBar();
+    const QImage followers = bar.grab().toImage();
+    tabBar->setSelectedIndex(1);
+    const QImage dashboard = bar.grab().toImage();
+    ASSERT_TRUE(followers != dashboard) << "the current tab shows";
+    // A corner of each tab, clear of its picture and title: lightened by white at 0.15 while selected.
+    const auto lightened = [](QColor ground) {
+        return QColor::fromRgbF(ground.redF() * 0.85f + 0.15f, ground.greenF() * 0.85f + 0.15f,
+                                ground.blueF() * 0.85f + 0.15f);
+    };
+    const qreal scale = followers.devicePixelRatio();
+    for (int tab = 0; tab < 2; ++tab) {
+        SCOPED_TRACE(tab);
+        const QPoint corner = (bar.itemRect(tab).topLeft() + QPointF(3, 3)).toPoint() * scale;
+        const QColor selected = (tab == 0 ? followers : dashboard).pixelColor(corner);
+        const QColor other = (tab == 0 ? dashboard : followers).pixelColor(corner);
+        const QColor expected = lightened(other);
+        EXPECT_NEAR(selected.red(), expected.red(), 2);
+        EXPECT_NEAR(selected.green(), expected.green(), 2);
+        EXPECT_NEAR(selected.blue(), expected.blue(), 2);
+    }
+    test::writeGalleryShot(bar, QStringLiteral("tab_bar_dashboard_selected"));
+}
+
+TEST_F(TabBarTest, TheLinkTipLiftsTheFloatingButtonsOfNewerAndOlderScreensAlike)
+{
+    struct NewerScreen final : FeatureViewControllerSwift
+    {
+        NewerScreen()
+        {
+            setTopElementManager(std::make_shared<TopElementManager>(QStringLiteral("Followers")));
+        }
+    };
+    struct OlderScreen final : FeatureViewController
+    {
+        OlderScreen()
+        {
+            setTopElementManager(std::make_shared<TopElementManager>(QStringLiteral("Dashboard")));
+        }
+    };
+    const struct
+    {
+        const char *kind;
+        AppFeature::Case feature;
+        std::function<std::shared_ptr<uik::UIViewController>()> make;
+    } rows[] = {
+        {"newer", AppFeature::followers,
+         [] {
+             return std::make_shared<NewerScreen>();
+         }},
+        {"older", AppFeature::dashboard,
+         [] {
+             return std::make_shared<OlderScreen>();
+         }},
+    };
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        const QString identifier = *TabBarController::tabIdentifier(row.feature);
+        storyboard->registerScene(identifier,
+                                  [&row] { return uik::UINavigationController::withRoot(row.make()); });
+        const auto restore = qScopeGuard([&] {
+            storyboard->registerScene(identifier, [] {
+                return uik::UINavigationController::withRoot(
+                    std::make_shared<FeaturePlaceholderViewController>());
+            });
+        });
+        auto tabBar = makeTabBar(
+            {{QStringLiteral("menu"), QStringLiteral(R"(["%1"])").arg(AppFeature(row.feature).rawValue())}});
+        auto navigation
+            = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->viewControllers().front());
+        ASSERT_TRUE(navigation);
+        auto screen = navigation->topViewController();
+        uik::UIButton *button = AppUI::getOverlayButton();
+        if (auto newer = std::dynamic_pointer_cast<NewerScreen>(screen))
+            newer->addOverlayButton(button);
+        else if (auto older = std::dynamic_pointer_cast<OlderScreen>(screen))
+            older->addOverlayButton(button);
+        else
+            FAIL() << "no feature screen on the tab";
+        const qreal rest = button->frame().bottom();
+
+        // The tip comes 2 s after the call; the buttons rise half a second before it, over 0.2 s, easing in.
+        tabBar->showMenuTip();
+        clock->advance(1500ms);
+        EXPECT_DOUBLE_EQ(button->frame().bottom(), rest - 40);
+        clock->advance(100ms);
+        const qreal halfway = rest - button->presentationFrame().bottom();
+        EXPECT_GT(halfway, 0);
+        EXPECT_LT(halfway, 16) << "slow at first";
+        clock->advance(100ms);
+        EXPECT_DOUBLE_EQ(button->presentationFrame().bottom(), rest - 40);
+
+        // They come down the same way when the tip goes.
+        tabBar->hideTip();
+        clock->advance(100ms);
+        const qreal down = button->presentationFrame().bottom() - (rest - 40);
+        EXPECT_GT(down, 0);
+        EXPECT_LT(down, 16);
+        clock->advance(100ms);
+        EXPECT_DOUBLE_EQ(button->presentationFrame().bottom(), rest);
+    }
 }
 
 TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)

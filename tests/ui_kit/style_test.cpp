@@ -1,11 +1,11 @@
 #include "platform/app/asset_catalog.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_text_field.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/style/keyboard_manager.h"
-#include "ui_kit/style/keyboard_toolbar.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -158,27 +158,71 @@ TEST_F(StyleTest, GradientImageBlendsTheTextureInScreenModeAtLowOpacity)
     EXPECT_TRUE(AppUI::gradientImage(uik::UIImage(), Qt::red, Qt::blue).isNull());
 }
 
-TEST_F(StyleTest, KeyboardToolbarOnlyForTextFieldsOnAPhone)
+TEST_F(StyleTest, KeyboardToolbarForTextFieldsAndTextViewsOnAPhone)
 {
     int done = 0;
-    uik::UITextField field;
     uik::UILabel label;
     AppUI::addToolbarToKeyboardWithTextControl(&label, [&] { ++done; });
     AppUI::addToolbarToKeyboardWithTextControl(nullptr, [&] { ++done; });
-    EXPECT_EQ(label.associatedObjectCount(), 0u);
+    EXPECT_EQ(label.findChildren<uik::UIToolbar *>().size(), 0);
+    {
+        uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+        uik::UITextField field;
+        uik::UITextView view;
+        AppUI::addToolbarToKeyboardWithTextControl(&field, [&] { ++done; });
+        AppUI::addToolbarToKeyboardWithTextControl(&view, [&] { ++done; });
+        EXPECT_EQ(field.inputAccessoryView(), nullptr);
+        EXPECT_EQ(view.inputAccessoryView(), nullptr);
+        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+    }
 
-    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
-    AppUI::addToolbarToKeyboardWithTextControl(&field, [&] { ++done; });
-    EXPECT_EQ(inputAccessoryView(field), nullptr);
-
-    uik::UIDevice::setProfile(uik::DeviceProfile::phone());
-    AppUI::addToolbarToKeyboardWithTextControl(&field, [&] { ++done; });
-    auto *toolbar = inputAccessoryView(field);
-    ASSERT_NE(toolbar, nullptr);
-    const auto items = toolbar->itemViews();
-    ASSERT_EQ(items.size(), 2u);
-    items.back()->item()->sendAction();
-    EXPECT_EQ(done, 1);
+    auto *field = new uik::UITextField();
+    auto *view = new uik::UITextView();
+    place(*field);
+    place(*view, QRectF(20, 200, 300, 120));
+    const QRectF window = this->window->bounds();
+    // The Done item ends the editing, as the screens' actions do.
+    AppUI::addToolbarToKeyboardWithTextControl(field, [&] {
+        ++done;
+        field->resignFirstResponder();
+    });
+    AppUI::addToolbarToKeyboardWithTextControl(view, [&] {
+        ++done;
+        view->resignFirstResponder();
+    });
+    const struct
+    {
+        const char *kind;
+        std::function<bool()> begin;
+        std::function<bool()> editing;
+        uik::UIView *toolbar;
+    } rows[] = {
+        {"text field", [&] { return field->becomeFirstResponder(); }, [&] { return field->isEditing(); },
+         field->inputAccessoryView()},
+        {"text view", [&] { return view->becomeFirstResponder(); }, [&] { return view->isFirstResponder(); },
+         view->inputAccessoryView()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.kind);
+        auto *toolbar = qobject_cast<uik::UIToolbar *>(row.toolbar);
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_FALSE(toolbar->isVisible()) << "nothing is edited yet";
+        ASSERT_TRUE(row.begin());
+        ASSERT_TRUE(toolbar->isVisible());
+        EXPECT_EQ(toolbar->frame(), QRectF(0, window.height() - 44, window.width(), 44))
+            << "along the bottom of the window";
+        const auto items = toolbar->itemViews();
+        ASSERT_EQ(items.size(), 2u);
+        const int before = done;
+        ASSERT_TRUE(uik::drive::tap(*items.back()->item()));
+        EXPECT_EQ(done, before + 1);
+        EXPECT_FALSE(row.editing());
+        EXPECT_FALSE(toolbar->isVisible());
+    }
+    // A wider window: the toolbar follows its width.
+    ASSERT_TRUE(view->becomeFirstResponder());
+    this->window->setFrame(QRectF(0, 0, 500, 700));
+    EXPECT_EQ(view->inputAccessoryView()->frame(), QRectF(0, 700 - 44, 500, 44));
 }
 
 TEST_F(StyleTest, RawValuesReadBackExactly)

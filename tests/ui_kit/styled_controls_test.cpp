@@ -1,4 +1,7 @@
+#include "core/utils/localized_string.h"
 #include "support/http_test_server.h"
+#include "support/scoped_localization.h"
+#include "support/title_ink.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/controls/styled_label.h"
@@ -86,6 +89,34 @@ TEST_F(StyledControlsTest, AButtonFromCodeIsStandardBoldWithItsPreferredSize)
             ++preferred;
     }
     EXPECT_EQ(preferred, 2);
+}
+
+TEST_F(StyledControlsTest, ALongLocalizedTitleShrinksToStayInsideTheButton)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("de")},
+        {{QStringLiteral("de"), QStringLiteral("Velmorant"),
+          test::tableTexts({{"Short", "OK"}, {"Long", "Jetzt aktualisieren und weitermachen"}})}});
+    for (const char *key : {"Short", "Long"}) {
+        SCOPED_TRACE(key);
+        StyledButton button;
+        const QString title = getLocalizedString(QString::fromLatin1(key));
+        button.setTitle(title);
+        const QRect ink = test::titleInk(button);
+        ASSERT_FALSE(ink.isEmpty()) << "the title shows";
+        // Within the content insets, 10 points on either side.
+        EXPECT_GE(ink.left(), 10);
+        EXPECT_LE(ink.right(), button.width() - 10);
+        const qreal full = QFontMetricsF(button.titleFont().qfont()).horizontalAdvance(title);
+        if (full <= 100) {
+            EXPECT_EQ(button.displayedTitleFont().pointSize(), 18) << "a title that fits keeps its size";
+        } else {
+            EXPECT_LT(button.displayedTitleFont().pointSize(), 18);
+            EXPECT_GE(button.displayedTitleFont().pointSize(), std::floor(18 * 100 / full));
+            EXPECT_GE(button.intrinsicContentSize().width(), full + 20)
+                << "it still asks for its whole width";
+        }
+    }
 }
 
 TEST_F(StyledControlsTest, StyleNamesOlderFormKeepsTheStyleStoryboardFormFallsBack)

@@ -231,6 +231,12 @@ void UITabBarItem::setTitleColors(const QColor &normal, const QColor &selected)
     changed();
 }
 
+void UITabBarItem::setSelectedBackdropColor(const QColor &color)
+{
+    m_selectedBackdropColor = color;
+    changed();
+}
+
 void UITabBarItem::changed()
 {
     if (m_changed)

@@ -169,6 +169,9 @@ public:
     QColor titleColor() const { return m_titleColor; }
     QColor selectedTitleColor() const { return m_selectedTitleColor; }
     void setTitleColors(const QColor &normal, const QColor &selected);
+    /// Fills the item's place in the bar while it is selected; invalid: nothing is drawn behind it.
+    QColor selectedBackdropColor() const { return m_selectedBackdropColor; }
+    void setSelectedBackdropColor(const QColor &color);
 
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
@@ -184,6 +187,7 @@ private:
     QColor m_badgeColor = QColor(255, 59, 48);
     QColor m_titleColor;
     QColor m_selectedTitleColor;
+    QColor m_selectedBackdropColor;
     std::function<void()> m_changed;
 };
 

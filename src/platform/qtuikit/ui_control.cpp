@@ -458,6 +458,26 @@ void UIButton::setTitleFont(const UIFont &font)
     update();
 }
 
+void UIButton::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSize = adjusts;
+    update();
+}
+
+UIFont UIButton::displayedTitleFont() const
+{
+    if (!m_adjustsFontSize)
+        return m_font;
+    const qreal room = m_contentInsets.inset(bounds()).width() - imageSize().width() - m_titleInsets.left
+        - m_titleInsets.right;
+    const qreal width = titleSize(m_font).width();
+    if (width <= room || width <= 0)
+        return m_font;
+    // Whole sizes only, rounded down, so that the smaller title surely fits.
+    return m_font.withSize(
+        std::max<qreal>(1, std::floor(m_font.pointSize() * std::max<qreal>(room, 0) / width)));
+}
+
 void UIButton::setContentEdgeInsets(const EdgeInsets &insets)
 {
     m_contentInsets = insets;
@@ -484,10 +504,15 @@ void UIButton::setSemanticContentAttribute(SemanticContentAttribute attribute)
 
 QSizeF UIButton::titleSize() const
 {
+    return titleSize(displayedTitleFont());
+}
+
+QSizeF UIButton::titleSize(const UIFont &font) const
+{
     const QString title = currentTitle();
     if (title.isEmpty())
         return {0, 0};
-    const QFontMetricsF metrics(m_font.qfont());
+    const QFontMetricsF metrics(font.qfont());
     return {std::ceil(metrics.horizontalAdvance(title)), std::ceil(metrics.height())};
 }
 
@@ -526,7 +551,8 @@ bool UIButton::imageTrailsTitle() const
 
 QSizeF UIButton::intrinsicContentSize() const
 {
-    const QSizeF is = imageSize(), ts = titleSize();
+    // The size the whole title asks for, whatever it is shrunk to in the present frame.
+    const QSizeF is = imageSize(), ts = titleSize(m_font);
     QSizeF size(is.width() + ts.width() + m_contentInsets.left + m_contentInsets.right,
                 std::max(is.height(), ts.height()) + m_contentInsets.top + m_contentInsets.bottom);
     if (m_type == ButtonType::system && m_contentInsets == EdgeInsets {})
@@ -556,7 +582,7 @@ void UIButton::paintEvent(QPaintEvent *)
     }
     const QString title = currentTitle();
     if (!title.isEmpty()) {
-        painter.setFont(m_font.qfont());
+        painter.setFont(displayedTitleFont().qfont());
         painter.setPen(currentTitleColor());
         painter.drawText(titleRect().adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, title);
     }

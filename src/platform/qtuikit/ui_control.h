@@ -188,6 +188,12 @@ public:
 
     UIFont titleFont() const { return m_font; }
     void setTitleFont(const UIFont &font);
+    /// Whether a title wider than the room the insets and the image leave it is drawn in a smaller size
+    /// of its font, as much smaller as it takes to fit (the title label's adjustsFontSizeToFitWidth).
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    /// The font the title is drawn in now: the title font, or its shrunken size.
+    UIFont displayedTitleFont() const;
     EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(const EdgeInsets &insets);
     EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
@@ -211,6 +217,7 @@ private:
     template<typename T>
     static std::optional<T> forState(const std::map<unsigned, T> &values, unsigned state);
     bool imageTrailsTitle() const;
+    QSizeF titleSize(const UIFont &font) const;
 
     ButtonType m_type;
     std::map<unsigned, QString> m_titles;
@@ -218,6 +225,7 @@ private:
     std::map<unsigned, UIImage> m_images;
     std::map<unsigned, UIImage> m_backgrounds;
     UIFont m_font;
+    bool m_adjustsFontSize = false;
     EdgeInsets m_contentInsets;
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;

@@ -48,6 +48,8 @@ void UITabBar::paintEvent(QPaintEvent *)
         const UITabBarItem *item = m_items[i];
         const bool selected = i == m_selected;
         const QRectF cell = itemRect(i);
+        if (selected && item->selectedBackdropColor().isValid())
+            painter.fillRect(cell, item->selectedBackdropColor());
         QColor color = selected
             ? (item->selectedTitleColor().isValid() ? item->selectedTitleColor() : m_appearance.tintColor)
             : (item->titleColor().isValid() ? item->titleColor() : m_appearance.unselectedItemTintColor);

@@ -110,6 +110,7 @@ UITextField::UITextField(const QRectF &frame, QWidget *parent)
     : UIControl(frame, parent)
     , m_edit(new QLineEdit(this))
     , m_font(UIFont::systemFont(17))
+    , m_accessory(std::make_unique<InputAccessory>(*this))
 {
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -223,6 +224,16 @@ void UITextField::resignFirstResponder()
     editingEnded();
 }
 
+UIView *UITextField::inputAccessoryView() const
+{
+    return m_accessory->view();
+}
+
+void UITextField::setInputAccessoryView(UIView *view)
+{
+    m_accessory->setView(view, m_editing);
+}
+
 void UITextField::typeText(const QString &text)
 {
     trace(QStringLiteral("action"), QStringLiteral("type ") + text);
@@ -277,6 +288,7 @@ void UITextField::editingBegan()
         return;
     m_editing = true;
     updateClearButton();
+    m_accessory->editingBegan();
     sendActions(editingDidBegin);
     if (didBeginEditing)
         didBeginEditing(*this);
@@ -288,6 +300,7 @@ void UITextField::editingEnded()
         return;
     m_editing = false;
     updateClearButton();
+    m_accessory->editingEnded();
     sendActions(editingDidEnd);
     if (didEndEditing)
         didEndEditing(*this);

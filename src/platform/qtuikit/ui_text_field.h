@@ -1,6 +1,9 @@
 #pragma once
 
+#include "input_accessory.h"
 #include "ui_control.h"
+
+#include <memory>
 
 class QLineEdit;
 
@@ -56,6 +59,10 @@ public:
     /// Asked when the clear button is tapped; false keeps the text (the field may have cleared itself).
     std::function<bool(UITextField &)> shouldClear;
 
+    /// The view shown along the bottom of the window while the field is being edited; the field owns it.
+    UIView *inputAccessoryView() const;
+    void setInputAccessoryView(UIView *view);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -74,6 +81,7 @@ private:
     ViewMode m_clearButtonMode = ViewMode::never;
     UIControl *m_clearButton = nullptr;
     bool m_editing = false;
+    std::unique_ptr<InputAccessory> m_accessory;
 };
 
 } // namespace velmorant::platform::uik

@@ -64,6 +64,7 @@ private:
 UITextView::UITextView(const QRectF &frame, QWidget *parent)
     : UIScrollView(frame, parent)
     , m_font(UIFont::systemFont(12))
+    , m_accessory(std::make_unique<InputAccessory>(*this))
 {
     auto *editor = new Editor(this, contentView());
     m_editor = editor;
@@ -197,6 +198,16 @@ void UITextView::setSelectedRange(const TextRange &range)
     m_editor->setTextCursor(cursor);
 }
 
+UIView *UITextView::inputAccessoryView() const
+{
+    return m_accessory->view();
+}
+
+void UITextView::setInputAccessoryView(UIView *view)
+{
+    m_accessory->setView(view, m_editing);
+}
+
 bool UITextView::becomeFirstResponder()
 {
     assertMainThread();
@@ -228,6 +239,7 @@ void UITextView::focusChanged(bool in, Qt::FocusReason reason)
             return;
         m_editing = true;
         trace(QStringLiteral("action"), QStringLiteral("text view begins editing"));
+        m_accessory->editingBegan();
         if (didBeginEditing)
             didBeginEditing(*this);
         scrollCaretToVisible();
@@ -238,6 +250,7 @@ void UITextView::focusChanged(bool in, Qt::FocusReason reason)
         return;
     m_editing = false;
     trace(QStringLiteral("action"), QStringLiteral("text view ends editing"));
+    m_accessory->editingEnded();
     if (didEndEditing)
         didEndEditing(*this);
 }

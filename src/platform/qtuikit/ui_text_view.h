@@ -1,10 +1,12 @@
 #pragma once
 
+#include "input_accessory.h"
 #include "ui_font.h"
 #include "ui_scroll_view.h"
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QTextEdit;
 
@@ -66,6 +68,10 @@ public:
     /// An edit of the user's was made.
     std::function<void(UITextView &)> didChange;
 
+    /// The view shown along the bottom of the window while the text is being edited; the view owns it.
+    UIView *inputAccessoryView() const;
+    void setInputAccessoryView(UIView *view);
+
     /// The editor, for the test driver and for placing a keyboard toolbar.
     QTextEdit *editor() const { return m_editor; }
     /// Where the caret is, in the view's coordinates.
@@ -102,6 +108,7 @@ private:
     bool m_settingText = false;
     bool m_reverting = false;
     bool m_layingOut = false;
+    std::unique_ptr<InputAccessory> m_accessory;
     // The span of the document's last change, as the document reported it.
     qsizetype m_changeAt = -1;
     qsizetype m_changeRemoved = 0;

@@ -296,6 +296,8 @@ void PublishMediaViewControllerProtocol::tweetWithPhoto(const std::optional<plat
         completion(false, std::nullopt);
         return;
     }
+    // The tips explained the screen before its publication: they go before the tweet or the share sheet.
+    TipManager::hideAllTips();
     std::optional<QString> text;
     if (publicationViews.messageView) {
         const QString shown = publicationViews.messageView->text;

@@ -210,7 +210,8 @@ void ShareAppViewController::loadView()
     m_messageContentView->setHidden(true);
     m_messageBackgroundImageView = new uik::UIImageView();
     m_messageContentView->addSubview(m_messageBackgroundImageView);
-    m_messageTextView = new MessageTextView();
+    m_messageTextView = new uik::UITextView();
+    m_messageTextView->setBackgroundColor(Qt::transparent);
     m_messageTextView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
     // The bubble behind the message is light, so the message is written in the palette's dark text colour.
     m_messageTextView->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
@@ -269,7 +270,10 @@ void ShareAppViewController::viewDidLoad()
         getLocalizedString(QStringLiteral("ShareApp.Message"), table, messagePlatforms, {},
                            {QStringLiteral("%appName@"), app ? app->localizedName() : QString(),
                             QStringLiteral("%hashtag@"), kHashtag, QStringLiteral("%url@"), shareURL()}));
-    m_messageTextView->shouldChangeText = &ShareAppViewController::shouldChangeText;
+    m_messageTextView->shouldChangeTextInRange
+        = [](uik::UITextView &view, const uik::TextRange &range, const QString &replacement) {
+              return shouldChangeText(view.text(), range.location, range.length, replacement);
+          };
     const auto self = std::static_pointer_cast<ShareAppViewController>(shared_from_this());
     std::weak_ptr<ShareAppViewController> weak = self;
     AppUI::addToolbarToKeyboardWithTextControl(m_messageTextView, [weak] {

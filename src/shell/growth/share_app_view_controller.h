@@ -1,8 +1,8 @@
 #pragma once
 
-#include "message_text_view.h"
 #include "platform/foundation/error.h"
 #include "platform/qtuikit/ui_bar_button_item.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
 
 #include <functional>
@@ -56,7 +56,7 @@ public:
 
     uik::UILabel *titleLabel() { return loaded().m_titleLabel; }
     uik::UIView *messageContentView() { return loaded().m_messageContentView; }
-    MessageTextView *messageTextView() { return loaded().m_messageTextView; }
+    uik::UITextView *messageTextView() { return loaded().m_messageTextView; }
     uik::UIImageView *messageBackgroundImageView() { return loaded().m_messageBackgroundImageView; }
     uik::UIButton *publishButton() { return loaded().m_publishButton; }
     uik::UIActivityIndicatorView *publishButtonActivityIndicatorView()
@@ -80,7 +80,7 @@ private:
 
     uik::UILabel *m_titleLabel = nullptr;
     uik::UIView *m_messageContentView = nullptr;
-    MessageTextView *m_messageTextView = nullptr;
+    uik::UITextView *m_messageTextView = nullptr;
     uik::UIImageView *m_messageBackgroundImageView = nullptr;
     uik::UIButton *m_publishButton = nullptr;
     uik::UIActivityIndicatorView *m_publishButtonActivityIndicatorView = nullptr;

@@ -104,6 +104,7 @@ void AppUpdateViewController::loadView()
     panel->setScaleToFill(false);
     panel->text = dialog_parts::darkPanelLabel(17);
     panel->button = dialog_parts::primaryButton(kUpdateButtonHeight);
+    panel->button->setAdjustsFontSizeToFitWidth(true);
     panel->addSubview(panel->text);
     panel->addSubview(panel->button);
     m_textLabel = panel->text;

@@ -68,6 +68,8 @@ void setOverlayButtonBottomOffset(uik::UIViewController &screen, qreal offset)
 {
     if (auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen))
         featureScreen->setOverlayButtonBottomOffset(offset);
+    else if (auto *olderScreen = dynamic_cast<FeatureViewController *>(&screen))
+        olderScreen->setOverlayButtonBottomOffset(offset);
 }
 
 } // namespace feature_screens

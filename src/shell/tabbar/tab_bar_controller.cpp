@@ -6,6 +6,7 @@
 #include "core/utils/utils.h"
 #include "feature_placeholder_view_controller.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_alert_controller.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_storyboard.h"
@@ -35,6 +36,7 @@ constexpr double kPreloadDelaySeconds = 1.0;
 constexpr double kTipDelaySeconds = 2.0;
 constexpr qreal kTipLift = 40;
 constexpr qreal kTipLiftTwoLines = 60;
+constexpr double kTipLiftSeconds = 0.2;
 
 std::shared_ptr<uik::UIStoryboard> mainStoryboard()
 {
@@ -44,6 +46,13 @@ std::shared_ptr<uik::UIStoryboard> mainStoryboard()
 QColor onPrimary()
 {
     return AppUI::color(AppUI::PaletteColor::onPrimary);
+}
+
+/// The feature tabs' look: the same colours in both states, so that the backdrop alone tells the current tab.
+void setStandardItemLook(uik::UITabBarItem &item)
+{
+    item.setTitleColors(onPrimary(), onPrimary());
+    item.setSelectedBackdropColor(QColor::fromRgbF(1, 1, 1, 0.15f));
 }
 
 std::optional<uik::UIImage> uiImage(const std::optional<platform::Image> &image)
@@ -140,7 +149,7 @@ void TabBarController::buildTabs()
         if (auto top = navigation->topViewController())
             feature_screens::setFeature(*top, *feature);
         uik::UITabBarItem &item = navigation->tabBarItem();
-        item.setTitleColors(onPrimary(), onPrimary());
+        setStandardItemLook(item);
         item.setTitle(feature->tabBarItemTitle().value_or(QString()));
         const std::optional<uik::UIImage> icon = uiImage(feature->tabBarIcon());
         item.setImage(icon);
@@ -185,7 +194,7 @@ void TabBarController::addLinkTab(std::vector<std::shared_ptr<uik::UIViewControl
         item.setImage(icon);
         item.setSelectedImage(icon);
     } else {
-        item.setTitleColors(onPrimary(), onPrimary());
+        setStandardItemLook(item);
         item.setTitle(getLocalizedString(QStringLiteral("TabBar.Platforms.MenuName")));
         const auto current = AppManager::shared().currentApp();
         const QString platformName = platformDisplayName(current ? current->platform() : Platform::none);
@@ -496,8 +505,14 @@ void TabBarController::showTipWithKey(const QString &key)
         auto self = weak.lock();
         if (!self)
             return;
-        if (auto top = topScreenOf(self->selectedViewController()))
+        auto top = topScreenOf(self->selectedViewController());
+        if (!top)
+            return;
+        uik::AnimationOptions options;
+        options.curve = uik::AnimationCurve::easeIn();
+        uik::Animator::shared().animate(platform::seconds(kTipLiftSeconds), options, [&top, offset] {
             feature_screens::setOverlayButtonBottomOffset(*top, offset);
+        });
     };
     m_linkedAppTip = TipManager::showTip(
         text, view(), PopTip::Direction::up, linkTabAnchor(), std::nullopt, false, kTipDelaySeconds,

@@ -196,6 +196,7 @@ void ConsentModalViewController::loadView()
     m_textView = new ConsentTextView();
     m_consentButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     m_consentButton->setTitleFont(dialog_look::font(QStringLiteral("HelveticaNeue-Bold"), 17));
+    m_consentButton->setAdjustsFontSizeToFitWidth(true);
     m_consentButton->setTitleColor(dialog_look::paletteColor(QStringLiteral("OnPrimary")));
     m_consentButton->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
     m_consentButton->layer().cornerRadius = kConsentButtonHeight / 2;

@@ -41,6 +41,7 @@ void StyledButton::setUp()
     Roundedbutton::setUp();
     setContentEdgeInsets({0, 10, 0, 10});
     setTitleFont(AppUI::font(AppUI::fontNameBold(), 18));
+    setAdjustsFontSizeToFitWidth(true);
     m_style = AppUI::ButtonStyle::standard;
     applyStyle();
 }

@@ -1,7 +1,6 @@
 #include "app_ui.h"
 
 #include "keyboard_manager.h"
-#include "keyboard_toolbar.h"
 #include "platform/app/asset_catalog.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/string_format.h"
@@ -11,6 +10,7 @@
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_text_field.h"
+#include "platform/qtuikit/ui_text_view.h"
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -44,9 +44,6 @@ std::optional<Enum> fromRaw(const std::array<const char *, N> &names, const QStr
     }
     return std::nullopt;
 }
-
-/// The key under which a text field keeps its keyboard toolbar.
-const char g_accessoryKey = 0;
 
 void countingStepRun(QPointer<uik::UILabel> label, const QString &text, qint64 value, qint64 end)
 {
@@ -252,7 +249,8 @@ void AppUI::addToolbarToKeyboardWithTextControl(uik::UIView *control,
     if (uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad || !control)
         return;
     auto *field = qobject_cast<uik::UITextField *>(control);
-    if (!field)
+    auto *textView = qobject_cast<uik::UITextView *>(control);
+    if (!field && !textView)
         return;
     auto *toolbar = new uik::UIToolbar();
     toolbar->appearance().barTintColor = QColor(0, 0, 0, 217); // black, translucent
@@ -267,15 +265,10 @@ void AppUI::addToolbarToKeyboardWithTextControl(uik::UIView *control,
         });
     toolbar->setItems({flexible, done});
     toolbar->setFrame(QRectF(0, 0, uik::UIScreen::bounds().width(), 44));
-    // The field keeps its toolbar as long as it lives, as the phone's input accessory view.
-    field->setAssociatedObject(
-        &g_accessoryKey,
-        std::shared_ptr<uik::UIToolbar>(toolbar, [](uik::UIToolbar *bar) { bar->deleteLater(); }));
-}
-
-uik::UIToolbar *inputAccessoryView(const uik::UITextField &field)
-{
-    return static_cast<uik::UIToolbar *>(field.associatedObject(&g_accessoryKey).get());
+    if (field)
+        field->setInputAccessoryView(toolbar);
+    else
+        textView->setInputAccessoryView(toolbar);
 }
 
 std::optional<AppUI::CountingStep> AppUI::countingStep(qint64 startValue, qint64 endValue)

@@ -100,8 +100,8 @@ public:
     static StyledButton *makeOverlayButton(const std::optional<QString> &title, const QColor &background);
     static StyledButton *getOverlayButton();
 
-    /// Gives the text control's keyboard a toolbar with a Done item that runs the action; nothing on a
-    /// tablet, for no control, or for a control that takes no keyboard.
+    /// Gives a text field or text view a keyboard toolbar with a Done item that runs the action, shown
+    /// while the control is being edited; nothing on a tablet, for no control, or for any other control.
     static void addToolbarToKeyboardWithTextControl(uik::UIView *control,
                                                     std::function<void()> resignKeyboardAction);
 
