@@ -106,8 +106,9 @@ TEST_F(WindowLayers, TheRootReplacedUnderAKeyLayerHearsItLeaveAndTheNewOneHearsI
     ASSERT_FALSE(window->isKeyWindow());
     clearTrace();
     window->setRootViewController(test::screen(QStringLiteral("New")));
-    EXPECT_EQ(appearance(), (QStringList {"Old.viewWillDisappear", "New.viewWillAppear", "New.viewDidAppear",
-                                          "Old.viewDidDisappear"}));
+    EXPECT_EQ(appearance(),
+              (QStringList {"Old.viewWillDisappear", "New.viewWillAppear", "New.viewDidAppear",
+                            "Old.viewDidDisappear"}));
 }
 
 } // namespace

@@ -67,16 +67,25 @@ private:
 TEST_F(PopupWindowTest, ClosingTheWindowEndsTheAppWhicheverPopUpShows)
 {
     const std::vector<std::pair<QString, std::function<void()>>> kinds {
-        {"alert", [] { AlertViewControllerSwift::show(QStringLiteral("Text"), QStringLiteral("Title")); }},
+        {"alert",
+         [] {
+             AlertViewControllerSwift::show(QStringLiteral("Text"), QStringLiteral("Title"));
+         }},
         {"tip",
          [] {
-             AlertViewControllerSwift::show(QStringLiteral("Tap the button to see them."),
-                                            QStringLiteral("Meet your top fans"), std::nullopt, std::nullopt,
-                                            std::nullopt, [] {}, {},
-                                            AlertViewControllerSwift::AlertClass::alertImage);
+             AlertViewControllerSwift::show(
+                 QStringLiteral("Tap the button to see them."), QStringLiteral("Meet your top fans"),
+                 std::nullopt, std::nullopt, std::nullopt, [] {}, {},
+                 AlertViewControllerSwift::AlertClass::alertImage);
          }},
-        {"sign-in card", [] { LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [] {}); }},
-        {"pop-up", [] { test::popup(QStringLiteral("RateAppViewController"))->present(false); }},
+        {"sign-in card",
+         [] {
+             LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [] {});
+         }},
+        {"pop-up",
+         [] {
+             test::popup(QStringLiteral("RateAppViewController"))->present(false);
+         }},
     };
     for (const auto &[kind, showIt] : kinds) {
         SCOPED_TRACE(kind.toStdString());

@@ -111,7 +111,9 @@ void UIWindow::stackLayers()
         return;
     auto stack = layers();
     const auto &made = UIApplication::shared().windows();
-    const auto madeAt = [&made](UIWindow *window) { return std::find(made.begin(), made.end(), window); };
+    const auto madeAt = [&made](UIWindow *window) {
+        return std::find(made.begin(), made.end(), window);
+    };
     std::sort(stack.begin(), stack.end(), [&madeAt](UIWindow *a, UIWindow *b) {
         return a->m_level != b->m_level ? a->m_level < b->m_level : madeAt(a) < madeAt(b);
     });

@@ -6,11 +6,11 @@
 namespace velmorant::platform::uik {
 
 /// A window of the app. The first one made (of those still there) is the app's desktop window, phone-sized;
-/// every later one is a layer inside it, as every window of the phone is a layer of its one screen: it covers the main window,
-/// stays above the main window's own screens, stacked with the other layers by its level, and moves, hides
-/// and closes with the main window, so only the main window can be closed and closing it ends the app.
-/// A window holds the root controller's view and, above it, the views of presented controllers. Main thread
-/// only.
+/// every later one is a layer inside it, as every window of the phone is a layer of its one screen: it covers
+/// the main window, stays above the main window's own screens, stacked with the other layers by its level,
+/// and moves, hides and closes with the main window, so only the main window can be closed and closing it
+/// ends the app. A window holds the root controller's view and, above it, the views of presented controllers.
+/// Main thread only.
 class UIWindow : public UIView
 {
     Q_OBJECT

@@ -43,9 +43,9 @@ struct PopupEntryAttributes
 enum class PopupDisappearReason { dismissed, replaced };
 
 /// Shows one view controller at a time as a centred floating panel in a window of its own, a layer above the
-/// app's screens inside the app's window, over a dimmed or blurred copy of everything behind. A new entry takes the place of the one on
-/// display, which leaves shrinking and fading. Each entry's handler runs once it has left the screen, with
-/// the reason. Main thread only.
+/// app's screens inside the app's window, over a dimmed or blurred copy of everything behind. A new entry
+/// takes the place of the one on display, which leaves shrinking and fading. Each entry's handler runs once
+/// it has left the screen, with the reason. Main thread only.
 class PopupPresenter
 {
 public:
