@@ -2,9 +2,11 @@
 
 #include "platform/qtuikit/ui_application.h"
 #include "platform/qtuikit/ui_control.h"
+#include "platform/qtuikit/ui_text_field.h"
 #include "support/uikit_fixture.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWindow>
 
 namespace velmorant {
@@ -95,6 +97,27 @@ TEST_F(WindowLayers, AMainWindowThatGoesLeavesTheNextOneAsTheDesktopWindow)
     next->makeKeyAndVisible();
     ASSERT_TRUE(uik::drive::tap(*buttonOf(*next)));
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(WindowLayers, AKeyLayerTakesTheKeysAndGivesThemBackToTheFieldBeingEdited)
+{
+    auto *field = new uik::UITextField();
+    place(*field, QRectF(20, 100, 200, 44));
+    field->becomeFirstResponder();
+    ASSERT_TRUE(field->isEditing());
+    const auto typeOnTheKeyboard = [this](const QString &letter) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.at(0).unicode() - 'a'), Qt::NoModifier, letter);
+        QCoreApplication::sendEvent(window->windowHandle(), &press);
+    };
+    typeOnTheKeyboard(QStringLiteral("a"));
+    int taps = 0;
+    auto popup = layer(uik::UIWindow::levelAlert, taps);
+    typeOnTheKeyboard(QStringLiteral("b"));
+    EXPECT_EQ(field->text(), QStringLiteral("a")) << "nothing typed reaches a field under a pop-up";
+    EXPECT_TRUE(field->isEditing()) << "its editing waits for the pop-up to go";
+    popup.reset();
+    typeOnTheKeyboard(QStringLiteral("c"));
+    EXPECT_EQ(field->text(), QStringLiteral("ac"));
 }
 
 TEST_F(WindowLayers, TheRootReplacedUnderAKeyLayerHearsItLeaveAndTheNewOneHearsItCome)

@@ -35,6 +35,8 @@ UIWindow::UIWindow(const QRectF &frame)
 
 UIWindow::~UIWindow()
 {
+    if (QWidget *keys = window()->focusWidget(); m_keysBefore && (keys == this || isAncestorOf(keys)))
+        m_keysBefore->setFocus(Qt::ActiveWindowFocusReason);
     UIApplication::shared().unregisterWindow(this);
     // Its layers belong to whoever made them, not to its children: they leave the screen with it, and the
     // first of the windows left becomes the main one, holding the others.
@@ -259,6 +261,10 @@ void UIWindow::makeKeyAndVisible()
         other->m_key = other == this;
     m_onView = true;
     show();
+    if (QWidget *keys = window()->focusWidget(); isLayer() && keys != this && !isAncestorOf(keys)) {
+        m_keysBefore = keys;
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (m_root) {
         m_root->beginAppearanceTransition(true, false);
         m_root->endAppearanceTransition();

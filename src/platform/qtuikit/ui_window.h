@@ -3,6 +3,8 @@
 #include "ui_screen.h"
 #include "ui_view_controller.h"
 
+#include <QPointer>
+
 namespace velmorant::platform::uik {
 
 /// A window of the app. The first one made (of those still there) is the app's desktop window, phone-sized;
@@ -42,7 +44,8 @@ public:
     void setRootViewController(const std::shared_ptr<UIViewController> &root,
                                RootTransition transition = RootTransition::none,
                                std::function<void()> completion = {});
-    /// Shows the window and makes its root appear.
+    /// Shows the window and makes its root appear. A layer made key takes the keys from the screens below
+    /// it, whose editing goes on once it has gone, as when the desktop gives another window the focus.
     void makeKeyAndVisible();
     bool isKeyWindow() const { return m_key; }
     /// The root, or the controller presented last above it.
@@ -74,6 +77,8 @@ private:
     /// Made visible: the root's appearance follows its changes, whichever window is key.
     bool m_onView = false;
     bool m_stacking = false;
+    /// The widget below that had the keys when this layer took them.
+    QPointer<QWidget> m_keysBefore;
     Level m_level = levelNormal;
     QSizeF m_laidOutSize;
 };
