@@ -134,6 +134,7 @@ TEST_F(ChangedList, AnAnswerForATileNoLongerSelectedIsDropped)
 {
     half->deferLookups = true;
     open();
+    dismissAnyAlert();
     EXPECT_EQ(screen->mainFilter(), Kind::started);
     ASSERT_EQ(half->pending.size(), 1u);
     ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::lost)->button()));
@@ -149,6 +150,7 @@ TEST_F(ChangedList, TheLatestTimeFrameWinsWhateverOrderTheAnswersComeIn)
 {
     half->deferLookups = true;
     open();
+    dismissAnyAlert();
     ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::lost)->button()));
     half->pending.clear();
     ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), 0));

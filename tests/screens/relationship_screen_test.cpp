@@ -104,6 +104,7 @@ TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
     edge(QStringLiteral("31"), 0, 40, 1, std::nullopt);
     edge(QStringLiteral("40"), 0, 3, 1, 3);
     open();
+    dismissAnyAlert();
     clearTrace();
     analytics.usage().clear();
     ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::recovered)->button()));
@@ -146,6 +147,7 @@ TEST_F(LaterVisit, TappingATileListsItsRowsWithTheirChangeNotes)
 TEST_F(LaterVisit, ATapAnywhereOnATileListsItsRows)
 {
     open();
+    dismissAnyAlert();
     // A click (press and release in place) on the tile's number, then on its title.
     const auto clickOn = [](RelationshipTileView &tile, uik::UIView &part) {
         return uik::drive::drag(tile, {}, QRectF(part.geometry()).center(), 1);
@@ -222,6 +224,7 @@ TEST_F(LaterVisit, ATimeFrameRecountsAndARefreshSelectsTheFirstAgain)
 {
     downloadsDaysAgo({2, 12, 33, 70});
     open();
+    dismissAnyAlert();
     ASSERT_EQ(screen->timeFrames().size(), 3);
     ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), 2));
     const auto change = lastEvent(QStringLiteral("a_followersTimeFrameChange"));
@@ -237,6 +240,7 @@ TEST_F(LaterVisit, ATimeFrameRecountsAndARefreshSelectsTheFirstAgain)
 
     for (int segment = 0; segment < 3; ++segment) {
         open();
+        dismissAnyAlert();
         ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), segment));
         writeScreenShot(navigation, uik::DeviceProfile::phone(),
                         QStringLiteral("relationships_time_frame_segment_%1").arg(segment));

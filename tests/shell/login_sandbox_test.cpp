@@ -179,6 +179,33 @@ TEST_F(LoginSandboxTest, WithoutABrowserThePopupGivesTheAddressAndItsWaitEndsByC
     expectSignedIn();
 }
 
+TEST_F(LoginSandboxTest, ASignInPopUpThatGoesWithoutAnAnswerLeavesTheWindowOpenToTaps)
+{
+    int rootTaps = 0;
+    auto *rootButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
+    rootButton->setFrame(QRectF(20, 300, 200, 44));
+    rootButton->addAction(uik::UIControl::touchUpInside, [&](uik::UIControl &) { ++rootTaps; });
+    window->rootViewController()->view()->addSubview(rootButton);
+    browser->opens = false;
+    auto login = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [] {});
+    clock->settle();
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return login->stage() == LoginViewController::Stage::noBrowser; }));
+    clock->advance(std::chrono::seconds(1));
+
+    // Another pop-up takes the waiting sign-in's place and is answered; the sign-in never is.
+    auto alert = AlertViewControllerSwift::show(QStringLiteral("Something else"));
+    ASSERT_TRUE(alert);
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(uik::drive::tap(*alert->button()));
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(PopupPresenter::shared().displayedContent());
+    EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "no overlay";
+    EXPECT_EQ(PopupPresenter::shared().window(), nullptr) << "no pop-up layer left over the screens";
+    ASSERT_TRUE(uik::drive::tap(*rootButton));
+    EXPECT_EQ(rootTaps, 1);
+}
+
 TEST_F(LoginSandboxTest, ThePopupOnDisplayClosesWhenASessionArrivesFromAnotherSignIn)
 {
     int completions = 0;

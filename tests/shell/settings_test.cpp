@@ -35,13 +35,18 @@ class SettingsTest : public test::ShellTest
 protected:
     SettingsTest() { placeOnBar(feature); }
 
-    std::shared_ptr<SettingsViewController> open(const QString &eventName = QStringLiteral("dashboard"))
+    /// Taps the button on the bar; or, when a pop-up covers the bar and takes every touch, sends its action.
+    std::shared_ptr<SettingsViewController> open(const QString &eventName = QStringLiteral("dashboard"),
+                                                 bool underPopup = false)
     {
         auto button = SettingsViewController::getBarButtonItemWithHandler(
             [this](platform::uik::UIBarButtonItem &) { handled.append(eventNames().size()); }, eventName,
             [this] { ++dismissions; });
         feature->navigationItem().setRightBarButtonItem(button);
-        platform::uik::drive::tap(*button);
+        if (underPopup)
+            button->sendAction();
+        else
+            platform::uik::drive::tap(*button);
         clock->settle();
         return displayedAs<SettingsViewController>();
     }
@@ -76,7 +81,7 @@ TEST_F(SettingsTest, TheButtonRunsItsHandlerFirstLogsAndShowsSettingsInPlaceOfAn
     ASSERT_TRUE(test::popup(QStringLiteral("AlertViewController"))->present(false));
     clock->settle();
     analytics.usage().clear();
-    auto settings = open();
+    auto settings = open(QStringLiteral("dashboard"), true);
     ASSERT_TRUE(settings);
     EXPECT_EQ(handled, QList<qsizetype> {0}) << "the handler runs before the event";
     EXPECT_EQ(eventNames().first(), QStringLiteral("a_dashboardSettingsButton"));

@@ -232,10 +232,14 @@ TEST_F(AlertTest, ARevokedLoginSignsOutOnceAndStartsAgainFromTheFirstScreen)
         EXPECT_EQ(login->viewEventParameters()->value("Source"), "login");
         EXPECT_EQ(rootName(), "Root");
 
+        clearTrace();
         uik::drive::tap(*login->button());
         clock->settle();
         EXPECT_EQ(rootName(), "SplashViewController");
         EXPECT_EQ(rootReplacements(), 1);
+        // Replaced while the alert's layer was still the key window, the old root hears it go all the same.
+        EXPECT_TRUE(appearance().contains("Root.viewWillDisappear"));
+        EXPECT_TRUE(appearance().contains("Root.viewDidDisappear"));
         EXPECT_EQ(callerHandler, 0) << "the caller's handler never runs";
         EXPECT_EQ(signOuts() - before, 1);
     }

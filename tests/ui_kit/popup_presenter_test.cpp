@@ -1,7 +1,9 @@
 #include "dialogs_fixture.h"
 #include "support/gallery.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -249,9 +251,28 @@ TEST_F(PopupTest, APopUpOverARootStillFadingInKeepsTheSettledRootBehindIt)
     clock->advance(std::chrono::milliseconds(50));
     ASSERT_TRUE(test::popup("RateAppViewController")->present(false, std::nullopt, std::nullopt, {}));
     waitForPopUpEntrance();
-    const QColor behind = PopupPresenter::shared().window()->grab().toImage().pixelColor(3, 3);
+    const QColor behind = window->grab().toImage().pixelColor(3, 3);
     EXPECT_GT(behind.green(), 60) << behind.name().toStdString();
     EXPECT_LT(behind.red(), 20) << behind.name().toStdString();
+}
+
+TEST_F(PopupTest, APopUpMovesWithItsWindowAndTakesTheTapsWhereItIsDrawn)
+{
+    showRoot();
+    int answered = 0;
+    auto alert = AlertViewControllerSwift::show(QStringLiteral("Text"), QStringLiteral("Title"), std::nullopt,
+                                                std::nullopt, std::nullopt, [&] { ++answered; });
+    ASSERT_TRUE(alert);
+    waitForPopUpEntrance();
+    const QPoint before = alert->button()->mapToGlobal(QPoint(0, 0));
+    const QPoint windowBefore = window->mapToGlobal(QPoint(0, 0));
+    // Where the desktop puts the window when the user drags it by its title bar.
+    window->windowHandle()->setPosition(window->windowHandle()->position() + QPoint(140, 90));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->mapToGlobal(QPoint(0, 0)) - windowBefore, QPoint(140, 90));
+    EXPECT_EQ(alert->button()->mapToGlobal(QPoint(0, 0)) - before, QPoint(140, 90));
+    ASSERT_TRUE(uik::drive::tap(*alert->button()));
+    EXPECT_EQ(answered, 1);
 }
 
 TEST_F(PopupTest, ARefusedPopUpChangesNothing)

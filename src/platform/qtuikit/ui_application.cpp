@@ -24,6 +24,11 @@ UIWindow *UIApplication::keyWindow() const
     return nullptr;
 }
 
+UIWindow *UIApplication::mainWindow() const
+{
+    return m_windows.empty() ? nullptr : m_windows.front();
+}
+
 void UIApplication::setIdleTimerDisabled(bool disabled)
 {
     if (disabled == m_idleTimerDisabled)

@@ -19,6 +19,8 @@ public:
 
     const std::vector<UIWindow *> &windows() const { return m_windows; }
     UIWindow *keyWindow() const;
+    /// The app's desktop window, which holds every other window as a layer: the first made of those there.
+    UIWindow *mainWindow() const;
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     /// Disabled, the display stays awake (ScreenSaverInhibitor).

@@ -83,7 +83,7 @@ UIWindow *UIViewController::viewWindow() const
 {
     if (!m_view)
         return nullptr;
-    return qobject_cast<UIWindow *>(m_view->window());
+    return UIWindow::containing(m_view);
 }
 
 void UIViewController::viewWillAppear(bool)

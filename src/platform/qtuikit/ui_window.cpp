@@ -5,7 +5,10 @@
 #include "trace.h"
 #include "ui_application.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QPainter>
+#include <algorithm>
 
 namespace velmorant::platform::uik {
 
@@ -25,17 +28,138 @@ void UIWindow::addRootChangeObserver(std::function<void(UIWindow &window)> obser
 UIWindow::UIWindow(const QRectF &frame)
     : UIView(frame)
 {
-    setBackgroundColor(Appearance::shared().windowBackground);
     setFixedSize(toPixels(frame).size());
     UIApplication::shared().registerWindow(this);
+    takePlace();
 }
 
 UIWindow::~UIWindow()
 {
+    if (QWidget *keys = window()->focusWidget(); m_keysBefore && (keys == this || isAncestorOf(keys)))
+        m_keysBefore->setFocus(Qt::ActiveWindowFocusReason);
     UIApplication::shared().unregisterWindow(this);
+    // Its layers belong to whoever made them, not to its children: they leave the screen with it, and the
+    // first of the windows left becomes the main one, holding the others.
+    const auto left = UIApplication::shared().windows();
+    for (UIWindow *layer : left) {
+        if (layer->parentWidget() == this) {
+            layer->hide();
+            layer->m_onView = false;
+            layer->setParent(nullptr);
+        }
+    }
+    for (UIWindow *window : left)
+        window->takePlace();
     // The controllers go first, so that they delete their views before Qt deletes the children.
     auto root = std::move(m_root);
     root.reset();
+}
+
+UIWindow *UIWindow::containing(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto *window = qobject_cast<UIWindow *>(const_cast<QWidget *>(widget)))
+            return window;
+    }
+    return nullptr;
+}
+
+bool UIWindow::isLayer() const
+{
+    return UIApplication::shared().mainWindow() != this;
+}
+
+void UIWindow::takePlace()
+{
+    UIWindow *main = UIApplication::shared().mainWindow();
+    if (main == this) {
+        if (parentWidget())
+            setParent(nullptr);
+        setBackgroundColor(Appearance::shared().windowBackground);
+        return;
+    }
+    if (!main || parentWidget() == main)
+        return;
+    // A child widget of the main window's, so no desktop window of its own: the window manager can
+    // neither move nor close it apart from the main window. It shows the screens below it wherever its own
+    // leave it empty, as a window of the phone without a colour of its own does.
+    setBackgroundColor(Qt::transparent);
+    setParent(main);
+    setFrame(QRectF(QPointF(0, 0), frame().size()));
+}
+
+void UIWindow::setWindowLevel(Level level)
+{
+    if (m_level == level)
+        return;
+    m_level = level;
+    if (auto *main = qobject_cast<UIWindow *>(parentWidget()))
+        main->stackLayers();
+}
+
+std::vector<UIWindow *> UIWindow::layers() const
+{
+    std::vector<UIWindow *> found;
+    for (QObject *child : children()) {
+        if (auto *layer = qobject_cast<UIWindow *>(child))
+            found.push_back(layer);
+    }
+    return found;
+}
+
+void UIWindow::stackLayers()
+{
+    if (std::exchange(m_stacking, true))
+        return;
+    auto stack = layers();
+    const auto &made = UIApplication::shared().windows();
+    const auto madeAt = [&made](UIWindow *window) {
+        return std::find(made.begin(), made.end(), window);
+    };
+    std::sort(stack.begin(), stack.end(), [&madeAt](UIWindow *a, UIWindow *b) {
+        return a->m_level != b->m_level ? a->m_level < b->m_level : madeAt(a) < madeAt(b);
+    });
+    for (UIWindow *layer : stack)
+        layer->raise();
+    m_stacking = false;
+}
+
+bool UIWindow::event(QEvent *event)
+{
+    // Whatever comes to the window's own content (a new root, a presented screen, a view added to the
+    // window) lands on top of its children: the layers go back above it.
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+            if (!qobject_cast<UIWindow *>(child))
+                child->installEventFilter(this);
+            stackLayers();
+        }
+    }
+    return UIView::event(event);
+}
+
+bool UIWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ZOrderChange && watched->parent() == this)
+        stackLayers();
+    return UIView::eventFilter(watched, event);
+}
+
+QImage UIWindow::grabBelowLayers()
+{
+    layoutIfNeeded();
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    render(&painter, QPoint(), QRegion(), RenderFlag::DrawWindowBackground);
+    for (QObject *child : children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && !qobject_cast<UIWindow *>(widget) && !widget->isHidden())
+            widget->render(&painter, widget->pos());
+    }
+    return image;
 }
 
 std::shared_ptr<UIViewController> UIWindow::topMostViewController() const
@@ -84,7 +208,8 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
         v->raise();
     }
     const bool animated = transition == RootTransition::crossDissolve;
-    if (m_key) {
+    // Key or not: a window below a pop-up's layer still shows its screens.
+    if (m_onView) {
         for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
             (*it)->beginAppearanceTransition(false, animated);
         if (root) {
@@ -131,9 +256,15 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
 void UIWindow::makeKeyAndVisible()
 {
     assertMainThread();
+    takePlace();
     for (UIWindow *other : UIApplication::shared().windows())
         other->m_key = other == this;
+    m_onView = true;
     show();
+    if (QWidget *keys = window()->focusWidget(); isLayer() && keys != this && !isAncestorOf(keys)) {
+        m_keysBefore = keys;
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (m_root) {
         m_root->beginAppearanceTransition(true, false);
         m_root->endAppearanceTransition();
@@ -147,6 +278,13 @@ void UIWindow::layoutSubviews()
     // is no transition; a later change is, with completions once it has ended.
     const QSizeF size = frame().size();
     const bool transition = m_laidOutSize.isValid() && m_laidOutSize != size;
+    // The layers cover the window at every size it takes.
+    if (size != m_laidOutSize) {
+        for (UIWindow *layer : layers()) {
+            layer->setFixedSize(toPixels(bounds()).size());
+            layer->setFrame(bounds());
+        }
+    }
     m_laidOutSize = size;
     auto coordinator
         = std::make_shared<UIViewControllerTransitionCoordinator>(UIViewController::transitionDuration(true));

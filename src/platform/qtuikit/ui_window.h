@@ -3,18 +3,39 @@
 #include "ui_screen.h"
 #include "ui_view_controller.h"
 
+#include <QPointer>
+
 namespace velmorant::platform::uik {
 
-/// The app's top-level window, phone-sized, holding the root controller's view and, above it, the views
-/// of presented controllers. Main thread only.
+/// A window of the app. The first one made (of those still there) is the app's desktop window, phone-sized;
+/// every later one is a layer inside it, as every window of the phone is a layer of its one screen: it covers
+/// the main window, stays above the main window's own screens, stacked with the other layers by its level,
+/// and moves, hides and closes with the main window, so only the main window can be closed and closing it
+/// ends the app. A window holds the root controller's view and, above it, the views of presented controllers.
+/// Main thread only.
 class UIWindow : public UIView
 {
     Q_OBJECT
 public:
     enum class RootTransition { none, crossDissolve };
 
+    /// Where a layer stacks among the others: a higher level lies above a lower one, and windows of one
+    /// level lie in the order they were made.
+    using Level = qreal;
+    static constexpr Level levelNormal = 0;
+    static constexpr Level levelStatusBar = 1000;
+    static constexpr Level levelAlert = 2000;
+
     explicit UIWindow(const QRectF &frame = UIScreen::bounds());
     ~UIWindow() override;
+
+    /// The window containing the widget (the widget itself when it is one); none outside every window.
+    static UIWindow *containing(const QWidget *widget);
+
+    /// Whether the window is a layer of the main window rather than a desktop window of its own.
+    bool isLayer() const;
+    Level windowLevel() const { return m_level; }
+    void setWindowLevel(Level level);
 
     std::shared_ptr<UIViewController> rootViewController() const { return m_root; }
     /// Replaces the root. When the window is on view, the old screens (the root and whatever it
@@ -23,13 +44,16 @@ public:
     void setRootViewController(const std::shared_ptr<UIViewController> &root,
                                RootTransition transition = RootTransition::none,
                                std::function<void()> completion = {});
-    /// Shows the window and makes its root appear.
+    /// Shows the window and makes its root appear. A layer made key takes the keys from the screens below
+    /// it, whose editing goes on once it has gone, as when the desktop gives another window the focus.
     void makeKeyAndVisible();
     bool isKeyWindow() const { return m_key; }
     /// The root, or the controller presented last above it.
     std::shared_ptr<UIViewController> topMostViewController() const;
     /// A tap outside the topmost popover, which dismisses it; false when no popover is on top.
     bool simulateTapOutsidePopover();
+    /// The window as drawn without the layers above it.
+    QImage grabBelowLayers();
 
     static constexpr double crossDissolveSeconds = 0.25;
 
@@ -38,10 +62,24 @@ public:
 
 protected:
     void layoutSubviews() override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Becomes the desktop window when it is the main one, otherwise a layer of the main one.
+    void takePlace();
+    std::vector<UIWindow *> layers() const;
+    /// Puts the layers back above the window's own screens, in the order of their levels.
+    void stackLayers();
+
     std::shared_ptr<UIViewController> m_root;
     bool m_key = false;
+    /// Made visible: the root's appearance follows its changes, whichever window is key.
+    bool m_onView = false;
+    bool m_stacking = false;
+    /// The widget below that had the keys when this layer took them.
+    QPointer<QWidget> m_keysBefore;
+    Level m_level = levelNormal;
     QSizeF m_laidOutSize;
 };
 

@@ -154,9 +154,10 @@ PopupPresenter::PopupPresenter()
 }
 
 namespace {
-// The window as it is about to look. A pop-up over a root that is still fading in (the tab bar, as the
-// launch ends) would otherwise keep a frame of the fade behind it for as long as it shows: the root is drawn
-// without its fade, or any other change it is still being animated through.
+// The main window's screens as they are about to look. A pop-up over a root that is still fading in (the tab
+// bar, as the launch ends) would otherwise keep a frame of the fade behind it for as long as it shows: the
+// root is drawn without its fade, or any other change it is still being animated through. The layers above
+// the screens (the presenter's own among them) are not part of what lies behind.
 QImage settledSnapshot(uik::UIWindow &window)
 {
     const auto root = window.rootViewController();
@@ -166,7 +167,7 @@ QImage settledSnapshot(uik::UIWindow &window)
     const bool animated = presentation && presentation->isEnabled();
     if (animated)
         presentation->setEnabled(false);
-    QImage snapshot = window.grab().toImage();
+    QImage snapshot = window.grabBelowLayers();
     if (animated)
         presentation->setEnabled(true);
     return snapshot;
@@ -177,8 +178,9 @@ void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
 {
     uik::UIWindow *main = appMainWindow();
     if (!m_window) {
-        m_window = new uik::UIWindow(main ? main->frame() : uik::UIScreen::bounds());
-        m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        // A layer of the main window, above its screens and their alerts.
+        m_window = new uik::UIWindow(main ? main->bounds() : uik::UIScreen::bounds());
+        m_window->setWindowLevel(uik::UIWindow::levelStatusBar);
         m_container = std::make_shared<PopupContainerViewController>();
         // Not the window's root: a window taking a new root tells the screen tracker that the app's screens
         // were replaced, and the screens behind a pop-up are still there.
@@ -187,15 +189,13 @@ void PopupPresenter::ensureWindow(const PopupEntryAttributes &attributes)
         view->setFrame(m_window->bounds());
         view->setHidden(false);
     }
-    if (main)
-        m_window->move(main->mapToGlobal(QPoint(0, 0)));
     QImage behind;
     if (!attributes.dimAlpha && main)
         behind = settledSnapshot(*main);
     static_cast<PopupContainerViewController &>(*m_container)
         .backdrop()
         ->setLook(attributes.dimAlpha, behind);
-    if (!m_window->isKeyWindow() || !m_window->isVisible())
+    if (!m_window->isKeyWindow() || m_window->isHidden())
         m_window->makeKeyAndVisible();
 }
 
@@ -310,7 +310,7 @@ void PopupPresenter::closeWindowIfIdle()
         return;
     m_container.reset();
     delete m_window.data();
-    // The app's window takes the keyboard and the touches again.
+    // The app's window takes the keyboard again.
     if (uik::UIWindow *main = appMainWindow(); main && main->isVisible())
         main->makeKeyAndVisible();
 }
@@ -348,11 +348,7 @@ void PopupPresenter::reset()
 
 uik::UIWindow *appMainWindow()
 {
-    for (uik::UIWindow *window : uik::UIApplication::shared().windows()) {
-        if (window != PopupPresenter::shared().window())
-            return window;
-    }
-    return nullptr;
+    return uik::UIApplication::shared().mainWindow();
 }
 
 } // namespace velmorant

@@ -42,10 +42,10 @@ struct PopupEntryAttributes
 
 enum class PopupDisappearReason { dismissed, replaced };
 
-/// Shows one view controller at a time as a centred floating panel in a window of its own above the app's
-/// window, over a dimmed or blurred copy of everything behind. A new entry takes the place of the one on
-/// display, which leaves shrinking and fading. Each entry's handler runs once it has left the screen, with
-/// the reason. Main thread only.
+/// Shows one view controller at a time as a centred floating panel in a window of its own, a layer above the
+/// app's screens inside the app's window, over a dimmed or blurred copy of everything behind. A new entry
+/// takes the place of the one on display, which leaves shrinking and fading. Each entry's handler runs once
+/// it has left the screen, with the reason. Main thread only.
 class PopupPresenter
 {
 public:
@@ -95,7 +95,7 @@ private:
     QPointer<uik::UIWindow> m_window;
 };
 
-/// The app's main window: the first of the application's windows that is not the pop-up presenter's.
+/// The app's main window, the desktop window that holds the presenter's window as a layer.
 uik::UIWindow *appMainWindow();
 
 } // namespace velmorant
