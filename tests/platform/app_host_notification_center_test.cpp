@@ -1,11 +1,12 @@
 #include "platform/app/stored_choice_notification_center.h"
+#include "platform/qtuikit/test_driver.h"
+#include "platform/qtuikit/ui_control.h"
+#include "platform/qtuikit/ui_window.h"
 #include "support/http_test_server.h"
 #include "support/temp_home.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -121,43 +122,45 @@ TEST(AppHostNotificationCenter, RequestsDuringTheQuestionShareTheOneAnswer)
     EXPECT_EQ(center.storedStatus(), Status::authorized);
 }
 
-TEST(AppHostNotificationCenter, TheDialogAnswersWhatTheUserChoseOnce)
+TEST(AppHostNotificationCenter, TheQuestionIsALayerOfTheAppsWindowAndAnswersWhatTheUserTappedOnce)
 {
-    const auto findDialog = [] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(widget);
-                box && box->objectName() == QLatin1String("NotificationPermissionDialog") && box->isVisible())
-                return box;
-        return static_cast<QMessageBox *>(nullptr);
+    uik::UIWindow main;
+    main.makeKeyAndVisible();
+    const auto findQuestion = [&main]() -> uik::UIWindow * {
+        for (auto *layer : main.findChildren<uik::UIWindow *>(QStringLiteral("NotificationPermissionDialog")))
+            if (layer->isVisible())
+                return layer;
+        return nullptr;
     };
-    struct Case
+    const auto button = [](uik::UIWindow &layer, const QString &title) -> uik::UIButton * {
+        for (auto *candidate : layer.findChildren<uik::UIButton *>())
+            if (candidate->titleForState(uik::UIControl::normal) == title && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    const struct
     {
-        std::function<void(QMessageBox *)> act;
+        QString tapped;
         bool allowed;
-    };
-    const Case cases[] = {
-        {[](QMessageBox *box) {
-             for (QAbstractButton *button : box->buttons())
-                 if (box->buttonRole(button) == QMessageBox::AcceptRole)
-                     button->click();
-         },
-         true},
-        {[](QMessageBox *box) {
-             for (QAbstractButton *button : box->buttons())
-                 if (box->buttonRole(button) == QMessageBox::RejectRole)
-                     button->click();
-         },
-         false},
-        {[](QMessageBox *box) { box->close(); }, false},
-    };
-    for (const Case &c : cases) {
+    } cases[] = {{QStringLiteral("Allow"), true}, {QStringLiteral("Don\u2019t Allow"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tapped.toStdString());
         QList<bool> answers;
         NotificationPermissionDialog().askForPermission([&](bool allowed) { answers.append(allowed); });
-        QMessageBox *box = nullptr;
-        ASSERT_TRUE(test::processEventsUntil([&] { return (box = findDialog()) != nullptr; }));
-        c.act(box);
-        ASSERT_TRUE(test::processEventsUntil([&] { return findDialog() == nullptr; }));
-        QCoreApplication::processEvents();
+        uik::UIWindow *question = nullptr;
+        uik::UIButton *choice = nullptr;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            question = findQuestion();
+            return question && (choice = button(*question, c.tapped)) != nullptr;
+        }));
+        // Nothing but the app's window is on the desktop: the question cannot be closed apart from it.
+        EXPECT_TRUE(question->isLayer());
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_TRUE(widget == &main || !widget->isVisible()) << widget->metaObject()->className();
+        EXPECT_TRUE(main.rect().contains(question->geometry()));
+        ASSERT_TRUE(uik::drive::tap(*choice));
+        ASSERT_TRUE(test::processEventsUntil([&] { return findQuestion() == nullptr; }));
+        uik::drive::flushDeferredDeletes();
         EXPECT_EQ(answers, QList<bool> {c.allowed});
     }
 }

@@ -1,41 +1,50 @@
 #include "notification_permission_dialog.h"
 
-#include "application.h"
 #include "platform/foundation/bundle_info.h"
+#include "platform/qtuikit/ui_alert_controller.h"
+#include "platform/qtuikit/ui_application.h"
+#include "platform/qtuikit/ui_window.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 namespace velmorant::platform {
 
 void NotificationPermissionDialog::askForPermission(Answer answer)
 {
-    QWidget *parent = nullptr;
-    if (ApplicationDelegate *delegate = Application::shared().delegate())
-        parent = delegate->window().get();
-    if (!parent)
-        parent = QApplication::activeWindow();
+    using namespace uik;
+    // The system's question stands above everything of the app, as a layer of its window: it moves and
+    // closes with it, and the app's own alerts stay under it.
+    UIWindow *main = UIApplication::shared().mainWindow();
+    QPointer<UIWindow> window = new UIWindow(main ? main->bounds() : UIScreen::bounds());
+    window->setObjectName(QStringLiteral("NotificationPermissionDialog"));
+    window->setWindowLevel(UIWindow::levelAlert);
+    window->setRootViewController(std::make_shared<UIViewController>());
 
-    auto *box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("NotificationPermissionDialog"));
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(BundleInfo::bundleName());
-    box->setTextFormat(Qt::PlainText);
-    box->setText(
-        QStringLiteral("\u201c%1\u201d Would Like to Send You Notifications").arg(BundleInfo::bundleName()));
-    box->setInformativeText(QStringLiteral("Notifications may include alerts, sounds and icon badges."));
-    QPushButton *deny = box->addButton(QStringLiteral("Don\u2019t Allow"), QMessageBox::RejectRole);
-    QPushButton *allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
-    box->setDefaultButton(allow);
-    box->setEscapeButton(deny);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QDialog::finished, box, [box, allow, answer = std::move(answer)](int) {
-        if (answer)
-            answer(box->clickedButton() == allow);
-    });
-    box->open();
+    const QString name = BundleInfo::bundleName();
+    auto question = std::make_shared<UIAlertController>(
+        QStringLiteral("\u201c%1\u201d Would Like to Send You Notifications").arg(name),
+        QStringLiteral("Notifications may include alerts, sounds and icon badges."),
+        UIAlertController::Style::alert);
+    auto shared = std::make_shared<Answer>(std::move(answer));
+    const auto choose = [window, shared](bool allowed) {
+        return [window, shared, allowed](UIAlertAction &) {
+            if (Answer once = std::exchange(*shared, nullptr))
+                once(allowed);
+            if (window)
+                window->deleteLater();
+            if (UIWindow *app = UIApplication::shared().mainWindow(); app && app->isVisible())
+                app->makeKeyAndVisible();
+        };
+    };
+    question->addAction(std::make_shared<UIAlertAction>(QStringLiteral("Don\u2019t Allow"),
+                                                        UIAlertAction::Style::cancel, choose(false)));
+    auto allow
+        = std::make_shared<UIAlertAction>(QStringLiteral("Allow"), UIAlertAction::Style::defaultStyle, choose(true));
+    question->addAction(allow);
+    question->setPreferredAction(allow);
+
+    window->makeKeyAndVisible();
+    window->rootViewController()->present(question, true);
 }
 
 } // namespace velmorant::platform

@@ -17,8 +17,8 @@ public:
     virtual void askForPermission(Answer answer) = 0;
 };
 
-/// The desktop's question: a message box over the app's window with "Don't Allow" and "Allow". Closing it
-/// any other way counts as "Don't Allow", as the phone's dialog cannot be left without a choice.
+/// The desktop's question: an alert with "Don't Allow" and "Allow" in a layer above the app's window, which
+/// cannot be left without a choice. An app that ends while it shows has not answered: it asks again next time.
 class NotificationPermissionDialog final : public NotificationPermissionAsker
 {
 public:
