@@ -13,7 +13,9 @@
 #include "social/twitter_client_fixture.h"
 #include "support/fake_media_player.h"
 #include "support/gallery.h"
+#include "support/scoped_localization.h"
 #include "support/test_video.h"
+#include "support/title_ink.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs/dialog_scenes.h"
@@ -539,6 +541,38 @@ TEST_F(PublishModalTest, TheShareTheAppPromptIsDueInTheDeclaredSessionsOnly)
         EXPECT_FALSE(ModalViewControllerSwift::currentModal());
         ModalViewControllerManager::sharedInstance().setControllers({});
     }
+}
+
+TEST_F(PublishModalTest, ALongPublishTitleShrinksToStayInsideTheButtonAndItsLoadingCopy)
+{
+    test::ScopedLocalization texts(
+        {QStringLiteral("de")},
+        {{QStringLiteral("de"), QStringLiteral("Velmorant"),
+          test::tableTexts({{"PublishMedia.PublishBtutton.Twitter",
+                             "Die Collage jetzt sofort als Tweet an alle Follower veröffentlichen"}})}});
+    functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), false);
+    present();
+    const auto expectInside = [](uik::UIButton &button) {
+        const QRect ink = test::titleInk(button);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), 0);
+        EXPECT_LT(ink.right(), button.width() - 1);
+        EXPECT_LT(button.displayedTitleFont().pointSize(), button.titleFont().pointSize());
+    };
+    {
+        SCOPED_TRACE("the publish button");
+        expectInside(*modal->publishButton());
+    }
+    // The loading copy shows over the button while the publication runs, here until the share sheet ends.
+    ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    ASSERT_TRUE(spin([&] { return bool(sheet->pending); }));
+    ASSERT_FALSE(modal->publishButtonLoading()->isHidden());
+    {
+        SCOPED_TRACE("its loading copy");
+        expectInside(*modal->publishButtonLoading());
+    }
+    sheet->answer(std::nullopt, false);
+    clock->settle(std::chrono::seconds(1));
 }
 
 TEST_F(PublishModalTest, WithoutAPictureThePublishButtonReportsAnError)

@@ -137,6 +137,15 @@ ICONS = {
                'c-1.5,-1.3 -2.5,-3 -2.5,-4.9 c0,-3.9 4,-6.8 9,-6.8 z"/>',
     "share": '<path d="M6,15 v-7 a2,2 0 0 1 2,-2 h9 M14,3 l3,3 -3,3 M18,9 v7 a2,2 0 0 1 -2,2 h-9 M10,21 '
              'l-3,-3 3,-3"/>',
+    "thumb": '<path d="M3,10.5 h4 v9.5 h-4 z M7,10.5 l3.6,-6.9 c1,-0.8 2.8,-0.3 2.7,1.6 l-0.5,3.8 h5.8 '
+             'c1.3,0 2.2,1.2 1.9,2.4 l-1.5,7 c-0.3,1 -1.1,1.6 -2.1,1.6 h-9.9"/>',
+    "box-comment": '<path d="M4,4.5 h16 a1.5,1.5 0 0 1 1.5,1.5 v9.5 a1.5,1.5 0 0 1 -1.5,1.5 h-9 l-4.5,3.5 v-3.5 '
+                   'h-2.5 a1.5,1.5 0 0 1 -1.5,-1.5 v-9.5 a1.5,1.5 0 0 1 1.5,-1.5 z"/>',
+    "forward": '<path d="M13,4.5 l7.5,6.5 -7.5,6.5 v-3.8 c-4.6,0 -7.6,1.4 -10,4.8 c0.7,-5.3 3.8,-9.2 10,-9.9 z"/>',
+    "round-comment": '<path d="M12,3.5 a8.5,8.5 0 1 1 -4.3,15.8 l-4.2,1.2 1.2,-4.2 a8.5,8.5 0 0 1 7.3,-12.8 z"/>',
+    "plane": '<path d="M21,3 L10.5,13.5 M21,3 l-6.5,18 -4,-7.5 -7.5,-4 z"/>',
+    "send-out": '<path d="M12,3.5 v11 M7.5,8 L12,3.5 l4.5,4.5 M4.5,12.5 v6.5 a2,2 0 0 0 2,2 h11 a2,2 0 0 0 2,-2 '
+                'v-6.5"/>',
     "rel-none": person(12, 3.5) + '<path d="M16.5,16.5 l4,4 M20.5,16.5 l-4,4" stroke-width="1.6"/>',
     "rel-follower": person(8, 3.5, 0.9) + '<path d="M14,12 h7 M18,9 l3,3 -3,3"/>',
     "rel-following": person(16, 3.5, 0.9) + '<path d="M10,12 h-7 M6,9 l-3,3 3,3"/>',
@@ -150,6 +159,14 @@ FEATURES = {
     "Relationships": "relationships", "Hashtags": "hashtag", "RemoveAdvertisings": "noads",
     "Scanner": "scanner", "SiteChecker": "site", "SocialAccountChecker": "socialcheck",
     "AccountChecker": "account", "PasswordChecker": "password", "Network": "network",
+}
+# The like, comment and share counts' icons of the top posts, by the platform's abbreviation; each platform
+# has all three, as the rows ask for them whether or not they show them.
+COUNT_ICONS = {
+    "None": ("heart", "comment", "send-out"),
+    "FB": ("thumb", "box-comment", "forward"),
+    "IG": ("heart", "round-comment", "plane"),
+    "TW": ("heart", "comment", "share"),
 }
 TAB_FEATURES = ["Velmorant", "Followers", "Following", "Dashboard", "Lunderwick", "BestTimeToPost",
                 "WordCloud", "ZodIzevod"]
@@ -172,8 +189,9 @@ def draw_line_icons():
         write(f"Filter{name}.svg", line_icon(22, ICONS[icon], 2))
     write("MediaTypePhoto.svg", line_icon(24, ICONS["photo"], 2))
     write("MediaTypeVideo.svg", line_icon(24, ICONS["video"], 2))
-    for name, icon in (("Like", "heart"), ("Comment", "comment"), ("Share", "share")):
-        write(f"{name}Icon-TW.svg", line_icon(16, ICONS[icon], 2.2))
+    for platform, icons in COUNT_ICONS.items():
+        for name, icon in zip(("Like", "Comment", "Share"), icons):
+            write(f"{name}Icon-{platform}.svg", line_icon(16, ICONS[icon], 2.2))
     for word, icon in (("None", "rel-none"), ("Follower", "rel-follower"), ("Following", "rel-following"),
                        ("Mutual", "rel-mutual")):
         write(f"Relationship{word}Icon.svg", line_icon(20, ICONS[icon], 1.8))

@@ -439,12 +439,14 @@ void PublishPhotoModalViewController::viewDidLoad()
 
     const QString publishTitle
         = localized(QStringLiteral("PublishMedia.PublishBtutton.") + platformDisplayName(platform));
+    m_publishButton->setAdjustsFontSizeToFitWidth(true);
     m_publishButton->setTitle(publishTitle);
     m_publishButton->addAction(uik::UIControl::touchUpInside, [weak](uik::UIControl &) {
         if (auto modal = weak.lock())
             modal->publish();
     });
     enablePublishButton(false);
+    m_publishButtonLoading->setAdjustsFontSizeToFitWidth(true);
     m_publishButtonLoading->setTitle(publishTitle);
     m_pictureView->setContentMode(uik::ContentMode::scaleAspectFit);
     showPhoto();

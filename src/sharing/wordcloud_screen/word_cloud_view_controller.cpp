@@ -707,6 +707,7 @@ void WordCloudViewController::bindPublicationViews()
         m_addTagsSwitchLabel->setHidden(label->isHidden);
     }
     const auto bindButton = [](StyledButton &button, const PublicationViews::Button &state) {
+        button.setAdjustsFontSizeToFitWidth(state.adjustsFontSizeToFitWidth);
         button.setTitle(state.title);
         button.setEnabled(state.isEnabled);
         button.setHidden(state.isHidden);
