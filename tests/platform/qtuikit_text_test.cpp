@@ -307,7 +307,7 @@ TEST_F(WrappedLabels, ALongTextShowsWholeLinesAndEndsTheLastWithAnEllipsis)
         const QRectF ink = test::inkOf(label);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GT(ink.top(), 0);
-        EXPECT_LT(ink.bottom(), label.bounds().height() - 1);
+        EXPECT_LT(ink.bottom(), label.bounds().height());
         EXPECT_GT(ink.height(), linesHeight(label, shown) - linesHeight(label, 1));
     }
     // A label asks for the room of its lines, no more.

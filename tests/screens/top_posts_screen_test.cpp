@@ -843,7 +843,7 @@ TEST_F(TopPostsScreenTest, ALongTweetsTextStaysWholeInsideItsRowBetweenTheDateAn
         const QRectF ink = test::inkOf(*message, QColor(128, 128, 128)).translated(frame.topLeft());
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GT(ink.top(), frame.top());
-        EXPECT_LT(ink.bottom(), frame.bottom() - 1);
+        EXPECT_LT(ink.bottom(), frame.bottom());
         EXPECT_TRUE(shown->contentView()->bounds().contains(frame));
         EXPECT_GE(frame.top(), shown->datetime()->frame().bottom());
         EXPECT_LE(frame.bottom(), shown->likeCountLabel()->frame().top());

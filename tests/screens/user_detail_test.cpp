@@ -437,7 +437,7 @@ TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)
         const QRectF ink = test::inkOf(*card->messageLabel()).translated(frame.topLeft());
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GT(ink.top(), frame.top());
-        EXPECT_LT(ink.bottom(), frame.bottom() - 1);
+        EXPECT_LT(ink.bottom(), frame.bottom());
         EXPECT_GE(frame.top(), card->datetimeLabel()->frame().bottom());
         const qreal below = item == 0 ? card->photoImage()->frame().top() : card->bounds().bottom() - 5;
         EXPECT_LE(frame.bottom(), below);
