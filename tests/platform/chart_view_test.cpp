@@ -238,6 +238,27 @@ TEST_F(ChartViewTest, AxisLabelsAtThePlotsEdgesStayWhole)
     test::writeGalleryShot(chart, QStringLiteral("chart_view_month_of_bars"));
 }
 
+TEST_F(ChartViewTest, ValuesOfTwoLinesAtOnePlaceAreWrittenApart)
+{
+    // A week of likes and retweets: small numbers of both lie together at the foot of a tall scale.
+    ChartView::setAnimationsEnabled(false);
+    ChartView &chart = placed({335, 130});
+    chart.leftAxis().minimum = 0;
+    chart.setData({ChartData::Kind::line,
+                   {lineSet({354, 10, 184, 69, 1, 13, 16}, ChartView::paletteColor(2)),
+                    lineSet({73, 10, 43, 23, 1, 13, 2}, ChartView::paletteColor(0))},
+                   false});
+    chart.layoutIfNeeded();
+    ASSERT_EQ(chart.valueTexts().size(), 14);
+    const QList<QRectF> rects = chart.valueLabelRects();
+    ASSERT_EQ(rects.size(), 14);
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j]))
+                << chart.valueTexts()[i].toStdString() << " and " << chart.valueTexts()[j].toStdString();
+    test::writeGalleryShot(chart, QStringLiteral("chart_view_two_lines_values_apart"));
+}
+
 TEST_F(ChartViewTest, SettingsChangedAfterTheDataShowAtTheNextLayout)
 {
     ChartView::setAnimationsEnabled(false);
