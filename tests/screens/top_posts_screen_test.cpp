@@ -542,7 +542,15 @@ TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
     screen->reloadTableViewData(nullptr);
     EXPECT_TRUE(screen->collageButton()->isEnabled());
     ASSERT_EQ(TipManager::visibleTips().size(), 1);
-    EXPECT_EQ(TipManager::visibleTips()[0]->text(), QStringLiteral("Make a collage of your best photos"));
+    PopTip *collageTip = TipManager::visibleTips()[0];
+    EXPECT_EQ(collageTip->text(), QStringLiteral("Make a collage of your best photos"));
+    // The tab bar's tip lifts the button out of its way: the collage tip goes along, off the button.
+    const QRectF before = collageTip->frame();
+    screen->setOverlayButtonBottomOffset(-40);
+    EXPECT_EQ(collageTip->frame().bottom(), before.bottom() - 40);
+    EXPECT_FALSE(collageTip->frame().intersects(screen->collageButton()->frame()));
+    screen->setOverlayButtonBottomOffset(0);
+    EXPECT_EQ(collageTip->frame().bottom(), before.bottom());
     TipManager::hideAllTips();
 
     // Another screen, another load: the flag is kept.
