@@ -300,26 +300,23 @@ QList<QRectF> QtChartDrawing::valueLabelBoxes() const
         } else if (horizontal) {
             box.moveTopLeft(QPointF(point.x() + labelGap, point.y() - size.height() / 2));
         } else {
-            // Above its point; where the value of another line is written there already, below the point,
-            // and failing that above the labels in the way, so that no two values are written over each
-            // other.
+            // Above its point; where the value of another line is written there already, above the values
+            // in the way, or below the point when that would leave the view, so that no two values are
+            // written over each other.
             const qreal clearance = (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0) + 2;
             box.moveBottomLeft(QPointF(point.x() - size.width() / 2, point.y() - clearance));
-            if (overlapsOne(box)) {
-                QRectF below = box;
-                below.moveTop(point.y() + clearance);
-                if (!overlapsOne(below)) {
-                    box = below;
-                } else {
-                    for (int tries = 0; tries < boxes.size() && overlapsOne(box); ++tries) {
-                        qreal top = box.top();
-                        for (const QRectF &other : boxes) {
-                            if (other.intersects(box))
-                                top = std::min(top, other.top());
-                        }
-                        box.moveBottom(top);
-                    }
+            const QRectF above = box;
+            for (int tries = 0; tries < boxes.size() && overlapsOne(box); ++tries) {
+                qreal top = box.top();
+                for (const QRectF &other : boxes) {
+                    if (other.intersects(box))
+                        top = std::min(top, other.top());
                 }
+                box.moveBottom(top);
+            }
+            if (view && box.top() < 0) {
+                box = above;
+                box.moveTop(point.y() + clearance);
             }
         }
         boxes.append(box);
