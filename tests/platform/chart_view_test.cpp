@@ -260,7 +260,8 @@ TEST_F(ChartViewTest, ValuesOfTwoLinesAtOnePlaceAreWrittenApart)
         const std::string text = chart.valueTexts()[i].toStdString();
         EXPECT_TRUE(QRectF(chart.rect()).contains(rects[i])) << text;
         for (qsizetype j = i + 1; j < rects.size(); ++j)
-            EXPECT_FALSE(rects[i].intersects(rects[j])) << text << " and " << chart.valueTexts()[j].toStdString();
+            EXPECT_FALSE(rects[i].intersects(rects[j]))
+                << text << " and " << chart.valueTexts()[j].toStdString();
         for (const QRectF &day : days)
             EXPECT_FALSE(rects[i].intersects(day)) << text << " over a day";
     }

@@ -6,10 +6,10 @@
 #include "support/uikit_fixture.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
 
 using namespace velmorant;
 using namespace velmorant::platform::uik;
@@ -287,8 +287,9 @@ TEST_F(Containers, ABackTitleTooLongForItsRoomBecomesBack)
         EXPECT_EQ(back->item()->title(), each.shown);
         // Whole, and clear of the title written in the middle.
         EXPECT_EQ(back->frame().width(), back->intrinsicContentSize().width());
-        const qreal titleWidth = std::min(
-            QFontMetricsF(bar.appearance().titleFont.qfont()).horizontalAdvance(each.top), bar.bounds().width() / 2);
+        const qreal titleWidth
+            = std::min(QFontMetricsF(bar.appearance().titleFont.qfont()).horizontalAdvance(each.top),
+                       bar.bounds().width() / 2);
         EXPECT_LT(back->frame().right(), (bar.bounds().width() - titleWidth) / 2);
         ASSERT_TRUE(drive::tapBack(*navigation));
         EXPECT_EQ(navigation->topViewController(), a);

@@ -419,10 +419,12 @@ TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)
     write([](StoreContext &context) {
         for (const char *id : {"1", "2"}) {
             ContentItem tweet = *ContentItem::find(context, QString::fromLatin1(id));
-            tweet.text = QStringLiteral(
-                "Smorgasbord draft crème update idea draft idea release idea coffee rain city idea draft idea "
-                "@bytes_tp #sunset river naïve garden notes idea notes train river coffee river weekend notes "
-                "and the longest words the tweet could hold until its last character");
+            tweet.text
+                = QStringLiteral("Smorgasbord draft crème update idea draft idea release idea coffee rain "
+                                 "city idea draft idea "
+                                 "@bytes_tp #sunset river naïve garden notes idea notes train river coffee "
+                                 "river weekend notes "
+                                 "and the longest words the tweet could hold until its last character");
             tweet.save(context);
         }
     });

@@ -396,8 +396,9 @@ TEST_F(WordCloudScreen, TheScreenFollowsAChangeOfItsSize)
         // The message shows whole lines: none is cut by the bottom edge until it scrolls, which would leave
         // ink there.
         uik::UITextView &message = *screen->messageTextView();
-        message.setText(QStringLiteral("Here are my top fans! #corvanthes #love #fans Retweet if you made it! "
-                                       "@fan1 @fan2 @fan3 @fan4 @fan5 @fan6 @fan7 @fan8 @fan9 @fan10"));
+        message.setText(
+            QStringLiteral("Here are my top fans! #corvanthes #love #fans Retweet if you made it! "
+                           "@fan1 @fan2 @fan3 @fan4 @fan5 @fan6 @fan7 @fan8 @fan9 @fan10"));
         clock->settle();
         ASSERT_GT(message.contentSize().height(), message.bounds().height()) << "the message needs to scroll";
         message.setContentOffset(QPointF(0, 0));

@@ -15,8 +15,8 @@ QRect inkBounds(const QImage &image, const QColor &background)
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
             const QRgb p = line[x];
-            const int distance = std::abs(qRed(p) - background.red()) + std::abs(qGreen(p) - background.green())
-                + std::abs(qBlue(p) - background.blue());
+            const int distance = std::abs(qRed(p) - background.red())
+                + std::abs(qGreen(p) - background.green()) + std::abs(qBlue(p) - background.blue());
             if (distance < 96)
                 continue;
             left = std::min(left, x);

@@ -4,9 +4,9 @@
 #include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "social/model/database_helper.h"
 #include "support/temp_home.h"
+#include "ui_kit/controls/styled_button.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
-#include "ui_kit/controls/styled_button.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
 
@@ -533,7 +533,8 @@ TEST_F(FeatureScreenTest, AnOverlayButtonGivenAnImageAfterItsTitleHoldsBoth)
     const qreal margin = button->contentEdgeInsets().right;
     const QRectF inside = button->bounds().adjusted(margin, 0, -margin, 0);
     const QRectF title = button->titleRect();
-    const qreal titleWidth = QFontMetricsF(button->titleFont().qfont()).horizontalAdvance(button->currentTitle());
+    const qreal titleWidth
+        = QFontMetricsF(button->titleFont().qfont()).horizontalAdvance(button->currentTitle());
     EXPECT_GE(title.width(), titleWidth);
     EXPECT_TRUE(inside.contains(title));
     EXPECT_TRUE(inside.contains(button->imageRect()));

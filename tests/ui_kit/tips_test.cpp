@@ -128,8 +128,9 @@ TEST_F(TipsTest, DismissingOneOfTwoLeavesTheOtherAndHideAllTakesEveryTip)
 TEST_F(TipsTest, ATipFollowsTheViewItPointsAtWhenItMoves)
 {
     place(*container, container->frame());
-    PopTip *shown = TipManager::showTip(QStringLiteral("Here"), container, PopTip::Direction::automatic,
-                                        anchor, std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+    PopTip *shown
+        = TipManager::showTip(QStringLiteral("Here"), container, PopTip::Direction::automatic, anchor,
+                              std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
     const QRectF before = shown->frame();
     anchor->setFrame(anchor->frame().translated(0, -40));
     EXPECT_EQ(shown->frame(), before.translated(0, -40));

@@ -282,7 +282,8 @@ QList<QRectF> QtChartDrawing::valueLabelBoxes() const
         return boxes;
     const bool horizontal = settings->data.kind == ChartData::Kind::horizontalBar;
     const auto overlapsOne = [&boxes](const QRectF &box) {
-        return std::any_of(boxes.cbegin(), boxes.cend(), [&box](const QRectF &other) { return box.intersects(other); });
+        return std::any_of(boxes.cbegin(), boxes.cend(),
+                           [&box](const QRectF &other) { return box.intersects(other); });
     };
     for (const ValueLabel &label : valueLabels) {
         QPointF at = label.at;

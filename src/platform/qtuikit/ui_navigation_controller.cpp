@@ -312,7 +312,8 @@ void UINavigationBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_appearance.titleFont.qfont());
     painter.setPen(m_appearance.titleColor);
-    const QString text = QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, titleRect().width());
+    const QString text
+        = QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, titleRect().width());
     painter.drawText(titleRect(), Qt::AlignCenter, text);
 }
 

@@ -200,7 +200,8 @@ void ContentItemsTableViewCell::layoutSubviews()
 
     m_rankLabel->setFrame(QRectF(kCellMargin, kHeaderTop, 70, 28));
     m_rankingGapIcon->setFrame(QRectF(kCellMargin, kDateTop + 2, 12, 12));
-    m_rankingGapLabel->setFrame(QRectF(kCellMargin + 16, kDateTop, fanBarLeft - kCellMargin - 16, kDateHeight));
+    m_rankingGapLabel->setFrame(
+        QRectF(kCellMargin + 16, kDateTop, fanBarLeft - kCellMargin - 16, kDateHeight));
     setFanBarWidth(m_fanBarImageWidth->constant);
 
     const qreal dateWidth = width - fanBarLeft - kCellMargin;
@@ -219,8 +220,8 @@ void ContentItemsTableViewCell::layoutSubviews()
         m_photoImage->setFrame(photo);
         m_playVideoButtonImage->setFrame(QRectF(photo.center() - QPointF(22, 22), QSizeF(44, 44)));
         m_photoActivityIndicator->setFrame(QRectF(photo.center() - QPointF(10, 10), QSizeF(20, 20)));
-        m_messageLabel->setFrame(QRectF(photo.left() + 8, countsTop - kPictureMessageHeight, photo.width() - 16,
-                                        kPictureMessageHeight));
+        m_messageLabel->setFrame(QRectF(photo.left() + 8, countsTop - kPictureMessageHeight,
+                                        photo.width() - 16, kPictureMessageHeight));
     }
     qreal x = kCellMargin + leading + (m_contentType == 0 ? 0 : 8);
     for (auto [icon, count] : {std::pair {m_likeCountIcon, m_likeCountLabel},
