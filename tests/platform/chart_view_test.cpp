@@ -238,6 +238,36 @@ TEST_F(ChartViewTest, AxisLabelsAtThePlotsEdgesStayWhole)
     test::writeGalleryShot(chart, QStringLiteral("chart_view_month_of_bars"));
 }
 
+TEST_F(ChartViewTest, ValuesOfTwoLinesAtOnePlaceAreWrittenApart)
+{
+    // A week of likes and retweets: small numbers of both lie together at the foot of a tall scale.
+    ChartView::setAnimationsEnabled(false);
+    ChartView &chart = placed({335, 130});
+    chart.xAxis().labelPosition = uik::ChartAxis::LabelPosition::bottom;
+    chart.leftAxis().enabled = false;
+    chart.leftAxis().minimum = 0;
+    chart.rightAxis().enabled = false;
+    chart.setData({ChartData::Kind::line,
+                   {lineSet({354, 10, 184, 69, 1, 13, 16}, ChartView::paletteColor(2)),
+                    lineSet({73, 10, 43, 23, 1, 13, 2}, ChartView::paletteColor(0))},
+                   false});
+    chart.layoutIfNeeded();
+    ASSERT_EQ(chart.valueTexts().size(), 14);
+    const QList<QRectF> rects = chart.valueLabelRects();
+    ASSERT_EQ(rects.size(), 14);
+    const QList<QRectF> days = chart.xAxisLabelRects();
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        const std::string text = chart.valueTexts()[i].toStdString();
+        EXPECT_TRUE(QRectF(chart.rect()).contains(rects[i])) << text;
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j]))
+                << text << " and " << chart.valueTexts()[j].toStdString();
+        for (const QRectF &day : days)
+            EXPECT_FALSE(rects[i].intersects(day)) << text << " over a day";
+    }
+    test::writeGalleryShot(chart, QStringLiteral("chart_view_two_lines_values_apart"));
+}
+
 TEST_F(ChartViewTest, SettingsChangedAfterTheDataShowAtTheNextLayout)
 {
     ChartView::setAnimationsEnabled(false);

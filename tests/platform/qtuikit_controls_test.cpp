@@ -6,9 +6,10 @@
 #include "support/uikit_fixture.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
 
 using namespace velmorant;
 using namespace velmorant::platform::uik;
@@ -259,6 +260,40 @@ TEST_F(Containers, BackButtonPopsAndTheBarShowsTheTopTitle)
     EXPECT_EQ(navigation->topViewController(), a);
     EXPECT_EQ(navigation->navigationBar()->displayedTitle(), "Followers");
     EXPECT_EQ(b->parent(), nullptr);
+}
+
+TEST_F(Containers, ABackTitleTooLongForItsRoomBecomesBack)
+{
+    struct Case
+    {
+        QString previous, top, shown;
+    };
+    const Case cases[] = {
+        {"Home", "Top 20 hashtags", "Home"},
+        {"Top 20 hashtags", "Top Tweets", "Back"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.previous.toStdString() + " / " + each.top.toStdString());
+        auto a = screen("A");
+        a->setTitle(each.previous);
+        auto navigation = UINavigationController::withRoot(a);
+        show(navigation);
+        auto b = screen("B");
+        b->setTitle(each.top);
+        navigation->pushViewController(b, false);
+        UINavigationBar &bar = *navigation->navigationBar();
+        UIBarItemView *back = bar.backButton();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->item()->title(), each.shown);
+        // Whole, and clear of the title written in the middle.
+        EXPECT_EQ(back->frame().width(), back->intrinsicContentSize().width());
+        const qreal titleWidth
+            = std::min(QFontMetricsF(bar.appearance().titleFont.qfont()).horizontalAdvance(each.top),
+                       bar.bounds().width() / 2);
+        EXPECT_LT(back->frame().right(), (bar.bounds().width() - titleWidth) / 2);
+        ASSERT_TRUE(drive::tapBack(*navigation));
+        EXPECT_EQ(navigation->topViewController(), a);
+    }
 }
 
 TEST_F(Containers, ABarItemShowsItsPictureAndItsTitleOnlyWhenThePictureDidNotLoad)

@@ -1,6 +1,8 @@
 #include "platform/qtuikit/attributed_text.h"
+#include "platform/qtuikit/label_lines.h"
 #include "platform/qtuikit/ui_text_view.h"
 #include "support/gallery.h"
+#include "support/ink.h"
 #include "support/uikit_fixture.h"
 
 #include <QApplication>
@@ -262,6 +264,70 @@ protected:
         return {first, last};
     }
 };
+
+/// Labels of several lines, as list cells show a tweet.
+class WrappedLabels : public test::UIKitTest
+{
+protected:
+    UILabel &labelWith(const QString &text, int lines, qreal height)
+    {
+        auto *label = new UILabel();
+        label->setFont(UIFont::systemFont(13));
+        label->setTextColor(Qt::black);
+        label->setNumberOfLines(lines);
+        label->setText(text);
+        place(*label, QRectF(10, 100, 280, height));
+        return *label;
+    }
+    qreal linesHeight(const UILabel &label, int lines) const
+    {
+        const QFontMetricsF metrics(label.font().qfont());
+        return (lines - 1) * metrics.lineSpacing() + metrics.height();
+    }
+    const QString tweet = QStringLiteral(
+        "Smorgasbord draft crème update idea draft idea release idea coffee rain city idea draft idea "
+        "@bytes_tp #sunset river naïve garden notes idea notes train river coffee river weekend notes "
+        "and a last word to end it");
+};
+
+TEST_F(WrappedLabels, ALongTextShowsWholeLinesAndEndsTheLastWithAnEllipsis)
+{
+    // The lines a label of three lines, or of the height of two and a half, has room for.
+    for (const auto &[lines, heightInLines, shown] :
+         {std::tuple {3, 3.0, 3}, std::tuple {3, 2.5, 2}, std::tuple {0, 4.0, 4}, std::tuple {2, 6.0, 2}}) {
+        SCOPED_TRACE(testing::Message() << lines << " lines in " << heightInLines << " line heights");
+        UILabel &probe = labelWith(tweet, lines, 100);
+        // A pixel of room above and below, so that whole lines leave the label's edges blank.
+        const qreal height = std::ceil(linesHeight(probe, 1) * heightInLines) + 2;
+        UILabel &label = labelWith(tweet, lines, height);
+        const LabelLines laidOut = LabelLines::fitting(tweet, label.font().qfont(), label.bounds(), lines);
+        ASSERT_EQ(laidOut.lines().size(), shown);
+        EXPECT_TRUE(laidOut.lines().last().endsWith(QChar(0x2026))) << laidOut.lines().last().toStdString();
+        // Cut text would leave ink on the label's top or bottom edge.
+        const QRectF ink = test::inkOf(label);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.top(), 0);
+        EXPECT_LT(ink.bottom(), label.bounds().height());
+        EXPECT_GT(ink.height(), linesHeight(label, shown) - linesHeight(label, 1));
+    }
+    // A label asks for the room of its lines, no more.
+    UILabel &label = labelWith(tweet, 3, 100);
+    EXPECT_EQ(label.sizeThatFits({280, 1000}).height(), std::ceil(linesHeight(label, 3)));
+}
+
+TEST_F(WrappedLabels, LineBreaksAfterAShortTextKeepItAtTheTopWithoutAnEllipsis)
+{
+    UILabel &label = labelWith(QStringLiteral("Coffee at noon\n\n\n"), 3, 0);
+    label.setFrame(QRectF(10, 100, 280, std::ceil(linesHeight(label, 3))));
+    const LabelLines laidOut = LabelLines::fitting(label.text(), label.font().qfont(), label.bounds(), 3);
+    EXPECT_EQ(laidOut.lines(), (QList<QString> {QStringLiteral("Coffee at noon"), QString(), QString()}));
+    const QRectF ink = test::inkOf(label);
+    EXPECT_LT(ink.bottom(), linesHeight(label, 1));
+    // A word wider than the line is broken inside, not drawn past the label's edge.
+    UILabel &word = labelWith(QString(60, u'w'), 0, 100);
+    EXPECT_LE(test::inkOf(word).right(), word.bounds().width());
+    EXPECT_GT(LabelLines(word.text(), word.font().qfont(), 280, 0).lines().size(), 1);
+}
 
 TEST_F(AttributedLabels, RunsSplitAndMergeAsAttributesAreAdded)
 {

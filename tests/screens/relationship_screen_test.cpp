@@ -247,6 +247,34 @@ TEST_F(LaterVisit, ATimeFrameRecountsAndARefreshSelectsTheFirstAgain)
     }
 }
 
+/// Downloads 25 and 6 days ago, and two followers who have followed all along: nothing changed.
+class QuietVisit : public RelationshipScreenTest
+{
+protected:
+    QuietVisit()
+    {
+        downloadsDaysAgo({0, 6, 25});
+        edge(QStringLiteral("10"), 1, 40);
+        edge(QStringLiteral("11"), 1, 40);
+        seenBefore();
+    }
+};
+
+TEST_F(QuietVisit, ATimeFrameWithoutChangesKeepsTheListOfAllAndItsHeading)
+{
+    open();
+    ASSERT_EQ(screen->mainFilter(), Kind::all);
+    EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("All your followers"));
+    for (int segment : {1, 0}) {
+        SCOPED_TRACE(segment);
+        ASSERT_TRUE(uik::drive::tapSegment(*screen->timeFrameSegmentControl(), segment));
+        EXPECT_EQ(screen->mainFilter(), Kind::all);
+        EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("All your followers"));
+        EXPECT_EQ(rowCount(), 2);
+        EXPECT_TRUE(screen->tile(Kind::all)->variationLabel()->text().isEmpty());
+    }
+}
+
 TEST_F(LaterVisit, TheGroupPopUpShowsUntilTheWordCloudMarksTheGroupViewed)
 {
     open();

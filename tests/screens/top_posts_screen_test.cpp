@@ -16,6 +16,7 @@
 #include "social/model/database_helper.h"
 #include "social/model/tag.h"
 #include "support/gallery.h"
+#include "support/ink.h"
 #include "support/temp_home.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs_fixture.h"
@@ -586,7 +587,15 @@ TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
     screen->reloadTableViewData(nullptr);
     EXPECT_TRUE(screen->collageButton()->isEnabled());
     ASSERT_EQ(TipManager::visibleTips().size(), 1);
-    EXPECT_EQ(TipManager::visibleTips()[0]->text(), QStringLiteral("Make a collage of your best photos"));
+    PopTip *collageTip = TipManager::visibleTips()[0];
+    EXPECT_EQ(collageTip->text(), QStringLiteral("Make a collage of your best photos"));
+    // The tab bar's tip lifts the button out of its way: the collage tip goes along, off the button.
+    const QRectF before = collageTip->frame();
+    screen->setOverlayButtonBottomOffset(-40);
+    EXPECT_EQ(collageTip->frame().bottom(), before.bottom() - 40);
+    EXPECT_FALSE(collageTip->frame().intersects(screen->collageButton()->frame()));
+    screen->setOverlayButtonBottomOffset(0);
+    EXPECT_EQ(collageTip->frame().bottom(), before.bottom());
     TipManager::hideAllTips();
 
     // Another screen, another load: the flag is kept.
@@ -863,6 +872,41 @@ TEST_F(TopPostsScreenTest, RowAndDetailShowTheTweetTimeInTheUsersZoneAndFormats)
     auto detail = std::dynamic_pointer_cast<ElementDetailViewController>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->datetimeLabel()->text(), listed);
+}
+
+TEST_F(TopPostsScreenTest, ALongTweetsTextStaysWholeInsideItsRowBetweenTheDateAndTheCounts)
+{
+    const QString longText = QStringLiteral(
+        "Smorgasbord draft crème update idea draft idea release idea coffee rain city idea draft idea "
+        "@bytes_tp #sunset river naïve garden notes idea notes train river coffee river weekend notes "
+        "and the longest words the tweet could hold until its last character");
+    seed({{.text = longText, .activity = 9},
+          {.text = QStringLiteral("Short"), .activity = 8},
+          {.type = 1, .text = longText, .activity = 7, .picture = QStringLiteral("https://p.test/a.jpg")}});
+    load();
+    screen->hideSearchAnimated(false);
+    clock->settle();
+    for (qint64 row : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        ContentItemsTableViewCell *shown = cell(row);
+        ASSERT_TRUE(shown);
+        uik::UILabel *message = shown->messageLabel();
+        const QRectF frame = message->frame();
+        // Drawn alone: a line cut by the label's edge would leave ink on that edge.
+        const QRectF ink = test::inkOf(*message, QColor(128, 128, 128)).translated(frame.topLeft());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.top(), frame.top());
+        EXPECT_LT(ink.bottom(), frame.bottom());
+        EXPECT_TRUE(shown->contentView()->bounds().contains(frame));
+        EXPECT_GE(frame.top(), shown->datetime()->frame().bottom());
+        EXPECT_LE(frame.bottom(), shown->likeCountLabel()->frame().top());
+    }
+    // The text tweet shows three whole lines, the last one cut short; the short one stands at the top.
+    const QFontMetricsF metrics(cell(0)->messageLabel()->font().qfont());
+    const QRectF longInk = test::inkOf(*cell(0)->messageLabel(), QColor(128, 128, 128));
+    EXPECT_GT(longInk.height(), 2 * metrics.lineSpacing());
+    const QRectF shortInk = test::inkOf(*cell(1)->messageLabel(), QColor(128, 128, 128));
+    EXPECT_LT(shortInk.bottom(), metrics.height() + 1);
 }
 
 TEST_F(TopPostsScreenTest, TheSearchPanelScrollsAwayWithTheRowsAndItsButtonBringsItBack)

@@ -14,12 +14,14 @@
 #include "screens/detail/element_detail_view_controller.h"
 #include "screens/detail/user_detail_collection_view_cell_facebook.h"
 #include "screens/detail/user_detail_collection_view_cell_instagram.h"
+#include "screens/detail/user_detail_collection_view_cell.h"
 #include "screens/detail/user_detail_view_controller.h"
 #include "social/model/attachment.h"
 #include "social/profiles/profile_operations.h"
 #include "social/twitter_client_fixture.h"
 #include "support/fake_media_player.h"
 #include "support/gallery.h"
+#include "support/ink.h"
 #include "support/recording_analytics.h"
 #include "support/scoped_localization.h"
 #include "support/uikit_fixture.h"
@@ -474,6 +476,41 @@ TEST_F(UserDetailTest, TweetItemsAreAsHighAsTheirTextAndPictureAndTheListIsFetch
     EXPECT_EQ(restRequests(UserShow), 2);
     EXPECT_EQ(detail->listElements()->size(), 3);
     EXPECT_FALSE(detail->profileDataView()->isHidden());
+}
+
+TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)
+{
+    addTweetsInCommon({{"2", QSize(600, 300)}, {"1", std::nullopt}});
+    write([](StoreContext &context) {
+        for (const char *id : {"1", "2"}) {
+            ContentItem tweet = *ContentItem::find(context, QString::fromLatin1(id));
+            tweet.text
+                = QStringLiteral("Smorgasbord draft crème update idea draft idea release idea coffee rain "
+                                 "city idea draft idea "
+                                 "@bytes_tp #sunset river naïve garden notes idea notes train river coffee "
+                                 "river weekend notes "
+                                 "and the longest words the tweet could hold until its last character");
+            tweet.save(context);
+        }
+    });
+    open(followed);
+    auto &collection = *detail->listCollectionView();
+    for (qint64 item : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "item " << item);
+        auto *card = dynamic_cast<UserDetailCollectionViewCellTwitter *>(collection.cellForItem({0, item}));
+        ASSERT_TRUE(card);
+        const QRectF frame = card->messageLabel()->frame();
+        // Drawn alone: a line cut by the label's edge would leave ink on that edge.
+        const QRectF ink = test::inkOf(*card->messageLabel()).translated(frame.topLeft());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.top(), frame.top());
+        EXPECT_LT(ink.bottom(), frame.bottom());
+        EXPECT_GE(frame.top(), card->datetimeLabel()->frame().bottom());
+        const qreal below = item == 0 ? card->photoImage()->frame().top() : card->bounds().bottom() - 5;
+        EXPECT_LE(frame.bottom(), below);
+        const QFontMetricsF metrics(card->messageLabel()->font().qfont());
+        EXPECT_GT(ink.height(), 2 * metrics.lineSpacing());
+    }
 }
 
 TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)

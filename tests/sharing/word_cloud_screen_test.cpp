@@ -9,6 +9,7 @@
 #include "sharing/wordcloud_screen/word_cloud_variant_collection_view_cell.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "support/gallery.h"
+#include "support/ink.h"
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/controls/styled_segmented_control.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
@@ -386,6 +387,24 @@ TEST_F(WordCloudScreen, TheScreenFollowsAChangeOfItsSize)
         const QRectF publish = screen->publishButton()->frame();
         EXPECT_EQ(publish.left(), width - publish.right());
         EXPECT_LE(publish.right(), width);
+        // The corner buttons cover none of the words, and stay on view.
+        for (const QRectF button : {screen->helpButton()->frame(), screen->refreshButton()->frame()}) {
+            EXPECT_FALSE(button.intersects(picture));
+            EXPECT_GE(button.left(), 0);
+            EXPECT_LE(button.right(), width);
+        }
+        // The message shows whole lines: none is cut by the bottom edge until it scrolls, which would leave
+        // ink there.
+        uik::UITextView &message = *screen->messageTextView();
+        message.setText(
+            QStringLiteral("Here are my top fans! #corvanthes #love #fans Retweet if you made it! "
+                           "@fan1 @fan2 @fan3 @fan4 @fan5 @fan6 @fan7 @fan8 @fan9 @fan10"));
+        clock->settle();
+        ASSERT_GT(message.contentSize().height(), message.bounds().height()) << "the message needs to scroll";
+        message.setContentOffset(QPointF(0, 0));
+        const QRectF ink = test::inkOf(message);
+        EXPECT_LT(ink.bottom(), message.bounds().height());
+        EXPECT_TRUE(screen->messageBackgroundImageView()->frame().contains(message.frame()));
     };
     fills(375);
     window->setFrame(QRectF(0, 0, 320, 568));

@@ -4,10 +4,14 @@
 #include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "social/model/database_helper.h"
 #include "support/temp_home.h"
+#include "ui_kit/controls/styled_button.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
+#include "ui_kit/style/app_ui.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace velmorant {
@@ -521,6 +525,30 @@ TEST_F(FeatureScreenTest, OverlayButtonsSitInTheSafeAreasCornerAndTheLastOneMove
         // Earlier buttons keep their own constraint.
         EXPECT_DOUBLE_EQ(first->frame().bottom(), bounds.bottom() - safe.bottom - 20);
     }
+}
+
+TEST_F(FeatureScreenTest, AnOverlayButtonGivenAnImageAfterItsTitleHoldsBoth)
+{
+    // As the followers screen makes its word-cloud button: the group's title, then its icon.
+    screen = makeScreen();
+    StyledButton *button = AppUI::makeOverlayButton(QStringLiteral("Christmas"), QColor(220, 30, 40));
+    QImage icon(24, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::yellow);
+    button->setImage(uik::UIImage(platform::Image(icon)));
+    screen->addOverlayButton(button);
+    EXPECT_EQ(button->bounds().height(), 56);
+    // Clear of the pill's rounded ends, by the margin its insets leave.
+    const qreal margin = button->contentEdgeInsets().right;
+    const QRectF inside = button->bounds().adjusted(margin, 0, -margin, 0);
+    const QRectF title = button->titleRect();
+    const qreal titleWidth
+        = QFontMetricsF(button->titleFont().qfont()).horizontalAdvance(button->currentTitle());
+    EXPECT_GE(title.width(), titleWidth);
+    EXPECT_TRUE(inside.contains(title));
+    EXPECT_TRUE(inside.contains(button->imageRect()));
+    EXPECT_FALSE(title.intersects(button->imageRect()));
+    const uik::EdgeInsets safe = screen->view()->safeAreaInsets();
+    EXPECT_DOUBLE_EQ(button->frame().right(), screen->view()->bounds().right() - safe.right - 20);
 }
 
 TEST_F(FeatureScreenTest, OrientationsAndViewEventName)

@@ -125,6 +125,20 @@ TEST_F(TipsTest, DismissingOneOfTwoLeavesTheOtherAndHideAllTakesEveryTip)
     EXPECT_EQ(uik::Trace::shared().lines(QStringLiteral("tip")).filter(QStringLiteral("hide")).size(), 3);
 }
 
+TEST_F(TipsTest, ATipFollowsTheViewItPointsAtWhenItMoves)
+{
+    place(*container, container->frame());
+    PopTip *shown
+        = TipManager::showTip(QStringLiteral("Here"), container, PopTip::Direction::automatic, anchor,
+                              std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+    const QRectF before = shown->frame();
+    anchor->setFrame(anchor->frame().translated(0, -40));
+    EXPECT_EQ(shown->frame(), before.translated(0, -40));
+    // Once it has gone, the view moves without it.
+    shown->hide();
+    anchor->setFrame(anchor->frame().translated(0, 40));
+}
+
 TEST_F(TipsTest, NoTextShowsTheGenericTip)
 {
     PopTip *shown = tip(std::nullopt, std::nullopt, 0);

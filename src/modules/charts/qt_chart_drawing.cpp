@@ -150,6 +150,7 @@ public:
     void applyPhase(double phaseY) override;
     std::pair<double, double> valueRange() const override { return range; }
     QStringList valueTexts() const override;
+    QList<QRectF> valueLabelRects() const override;
     QStringList xAxisLabels() const override;
     QList<QRectF> xAxisLabelRects(const QRectF &area) const override;
     QStringList legendLabels() const override;
@@ -180,6 +181,9 @@ public:
     QList<AxisLabels> axes; // X, left, right
     std::pair<double, double> range {0, 1};
     double phase = 1;
+
+    /// Where each value label is written, in the view's coordinates, in the order of `valueLabels`.
+    QList<QRectF> valueLabelBoxes() const;
 };
 
 /// Writes the axes' labels and the values over the chart, where the data is drawn now.
@@ -262,31 +266,63 @@ void ValueLabelLayer::paintEvent(QPaintEvent *)
     for (const AxisLabels &axis : d.axes)
         paintAxis(painter, axis, plot);
 
-    const double phase = d.phase;
-    const bool horizontal = d.settings->data.kind == ChartData::Kind::horizontalBar;
-    for (const ValueLabel &label : d.valueLabels) {
+    const QList<QRectF> boxes = d.valueLabelBoxes();
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const ValueLabel &label = d.valueLabels.at(i);
+        painter.setFont(label.dataSet->valueFont);
+        painter.setPen(label.dataSet->valueColor);
+        painter.drawText(boxes.at(i), Qt::AlignCenter, label.text);
+    }
+}
+
+QList<QRectF> QtChartDrawing::valueLabelBoxes() const
+{
+    QList<QRectF> boxes;
+    if (!chart)
+        return boxes;
+    const bool horizontal = settings->data.kind == ChartData::Kind::horizontalBar;
+    const auto overlapsOne = [&boxes](const QRectF &box) {
+        return std::any_of(boxes.cbegin(), boxes.cend(),
+                           [&box](const QRectF &other) { return box.intersects(other); });
+    };
+    for (const ValueLabel &label : valueLabels) {
         QPointF at = label.at;
         if (horizontal)
             at.setX(at.x() * phase);
         else
             at.setY(at.y() * phase);
-        const QPointF scenePoint = d.chart->mapToPosition(at, label.series);
-        const QPointF point = d.view ? QPointF(d.view->mapFromScene(scenePoint)) : scenePoint;
-        painter.setFont(label.dataSet->valueFont);
-        painter.setPen(label.dataSet->valueColor);
+        const QPointF scenePoint = chart->mapToPosition(at, label.series);
+        const QPointF point = view ? QPointF(view->mapFromScene(scenePoint)) : scenePoint;
         const QFontMetricsF metrics(label.dataSet->valueFont);
         const QSizeF size(metrics.horizontalAdvance(label.text) + 1, metrics.height());
         QRectF box(QPointF(0, 0), size);
-        if (label.inside)
+        if (label.inside) {
             box.moveCenter(point);
-        else if (horizontal)
+        } else if (horizontal) {
             box.moveTopLeft(QPointF(point.x() + labelGap, point.y() - size.height() / 2));
-        else
-            box.moveBottomLeft(
-                QPointF(point.x() - size.width() / 2,
-                        point.y() - (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0) - 2));
-        painter.drawText(box, Qt::AlignCenter, label.text);
+        } else {
+            // Above its point; where the value of another line is written there already, above the values
+            // in the way, or below the point when that would leave the view, so that no two values are
+            // written over each other.
+            const qreal clearance = (label.dataSet->drawCircles ? label.dataSet->circleRadius : 0) + 2;
+            box.moveBottomLeft(QPointF(point.x() - size.width() / 2, point.y() - clearance));
+            const QRectF above = box;
+            for (int tries = 0; tries < boxes.size() && overlapsOne(box); ++tries) {
+                qreal top = box.top();
+                for (const QRectF &other : boxes) {
+                    if (other.intersects(box))
+                        top = std::min(top, other.top());
+                }
+                box.moveBottom(top);
+            }
+            if (view && box.top() < 0) {
+                box = above;
+                box.moveTop(point.y() + clearance);
+            }
+        }
+        boxes.append(box);
     }
+    return boxes;
 }
 
 QtChartDrawing::QtChartDrawing(QWidget *owner, const Host &host, const ChartSettings &chartSettings)
@@ -311,6 +347,11 @@ void QtChartDrawing::setGeometry(const QRect &rect)
         view->setGeometry(rect);
     if (labels)
         labels->setGeometry(rect);
+}
+
+QList<QRectF> QtChartDrawing::valueLabelRects() const
+{
+    return valueLabelBoxes();
 }
 
 QStringList QtChartDrawing::valueTexts() const

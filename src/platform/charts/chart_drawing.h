@@ -62,6 +62,8 @@ public:
     // What the picture shows (see ChartView).
     virtual std::pair<double, double> valueRange() const = 0;
     virtual QStringList valueTexts() const = 0;
+    /// Where the value texts are written, in the order of `valueTexts`.
+    virtual QList<QRectF> valueLabelRects() const = 0;
     virtual QStringList xAxisLabels() const = 0;
     /// Where the X axis's labels are written, kept whole inside `area`.
     virtual QList<QRectF> xAxisLabelRects(const QRectF &area) const = 0;

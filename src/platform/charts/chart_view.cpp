@@ -231,6 +231,12 @@ QStringList ChartView::valueTexts() const
     return m_drawing ? m_drawing->valueTexts() : QStringList();
 }
 
+QList<QRectF> ChartView::valueLabelRects() const
+{
+    buildIfNeeded();
+    return m_drawing ? m_drawing->valueLabelRects() : QList<QRectF>();
+}
+
 QStringList ChartView::xAxisLabels() const
 {
     buildIfNeeded();

@@ -85,6 +85,8 @@ public:
     /// The texts written at the points or in the bars, in data-set and entry order (stack parts bottom
     /// first); empty texts are left out.
     QStringList valueTexts() const;
+    /// Where those texts are written, in the view's coordinates and the same order.
+    QList<QRectF> valueLabelRects() const;
     /// The labels on the X axis, in order.
     QStringList xAxisLabels() const;
     /// Where the X axis's labels are written, in the view's coordinates, in the order of the labels.

@@ -1,6 +1,7 @@
 #include "ui_control.h"
 
 #include "appearance.h"
+#include "label_lines.h"
 #include "trace.h"
 #include "ui_scroll_view.h"
 
@@ -216,11 +217,8 @@ QSizeF UILabel::sizeThatFits(const QSizeF &size) const
         return {0, 0};
     if (m_lines == 1)
         return {std::ceil(metrics.horizontalAdvance(m_text)), std::ceil(metrics.height())};
-    QRectF r = metrics.boundingRect(QRectF(0, 0, size.width(), 1e6), Qt::TextWordWrap, m_text);
-    qreal h = r.height();
-    if (m_lines > 0)
-        h = std::min(h, m_lines * metrics.lineSpacing());
-    return {std::ceil(r.width()), std::ceil(h)};
+    const LabelLines lines(m_text, m_font.qfont(), size.width(), m_lines);
+    return {std::ceil(lines.width()), std::ceil(lines.height())};
 }
 
 void UILabel::paintEvent(QPaintEvent *)
@@ -244,12 +242,10 @@ void UILabel::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_color);
     const QFontMetricsF metrics(font);
-    if (m_lines == 1) {
+    if (m_lines == 1)
         painter.drawText(r, textFlags(), metrics.elidedText(m_text, Qt::ElideRight, r.width()));
-    } else {
-        painter.setClipRect(r);
-        painter.drawText(r, textFlags(), m_text);
-    }
+    else
+        LabelLines::fitting(m_text, font, r, m_lines).draw(painter, r, m_alignment);
 }
 
 void UILabel::setAttributedText(std::optional<AttributedText> text)
@@ -273,8 +269,12 @@ void UILabel::paintAttributed(QPainter &painter) const
 {
     const QRectF r(rect());
     const auto document = m_attributed->document(m_font, m_color, m_alignment, r.width(), m_lines != 1);
-    // Centred vertically as the plain text is; lines past the line count are cut off.
-    const qreal height = heightOfLines(*document, m_lines);
+    // Centred vertically as the plain text is; lines past the line count, or past what the label holds
+    // whole, are left out.
+    int lines = m_lines > 0 ? std::min(m_lines, document->lineCount()) : document->lineCount();
+    while (lines > 1 && heightOfLines(*document, lines) > r.height())
+        --lines;
+    const qreal height = heightOfLines(*document, lines);
     const qreal top = std::round((r.height() - height) / 2);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(r.intersected(QRectF(0, top, r.width(), height)));

@@ -203,6 +203,7 @@ void UINavigationBar::show(UINavigationItem *item, std::optional<QString> backTi
         if (auto *view = make(barItem))
             m_right.emplace_back(view);
     }
+    m_backTitle = backTitle.value_or(QString());
     if (item->leftBarButtonItems().empty() && backTitle && !item->hidesBackButton()) {
         auto back = UIBarButtonItem::withTitle(*backTitle);
         m_backView = new UIBarItemView(back, m_appearance.tintColor, m_appearance.itemFont, this);
@@ -235,13 +236,42 @@ std::vector<UIBarItemView *> UINavigationBar::itemViews() const
     return views;
 }
 
+QRectF UINavigationBar::titleRect() const
+{
+    const QRectF r(rect());
+    return QRectF(r.width() / 4, r.height() - barHeight, r.width() / 2, barHeight);
+}
+
+void UINavigationBar::fitBackTitle()
+{
+    // As the phone does: a back title that would run into the screen's title becomes "Back", and then
+    // the chevron alone, rather than being cut.
+    qreal titleWidth = 0;
+    if (m_titleView) {
+        titleWidth = m_titleView->frame().isEmpty()
+            ? m_titleView->sizeThatFits(QSizeF(frame().width() / 2, barHeight)).width()
+            : m_titleView->frame().width();
+    } else if (!m_title.isEmpty()) {
+        titleWidth = std::min(QFontMetricsF(m_appearance.titleFont.qfont()).horizontalAdvance(m_title),
+                              titleRect().width());
+    }
+    const qreal room = frame().width() / 2 - titleWidth / 2 - barMargin - itemSpacing;
+    const std::shared_ptr<UIBarButtonItem> back = m_backView->item();
+    for (const QString &title : {m_backTitle, QStringLiteral("Back"), QString()}) {
+        back->setTitle(title);
+        if (title.isEmpty() || m_backView->intrinsicContentSize().width() <= room)
+            break;
+    }
+    m_backView->update();
+}
+
 void UINavigationBar::layoutSubviews()
 {
     const qreal top = frame().height() - barHeight;
     qreal x = barMargin;
     if (m_backView) {
-        const QSizeF size = m_backView->intrinsicContentSize();
-        m_backView->setFrame(QRectF(x, top, std::min(size.width(), frame().width() / 3), barHeight));
+        fitBackTitle();
+        m_backView->setFrame(QRectF(x, top, m_backView->intrinsicContentSize().width(), barHeight));
         x += m_backView->frame().width() + itemSpacing;
     }
     for (auto &view : m_left) {
@@ -282,9 +312,9 @@ void UINavigationBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_appearance.titleFont.qfont());
     painter.setPen(m_appearance.titleColor);
-    const QRectF titleRect(r.width() / 4, r.height() - barHeight, r.width() / 2, barHeight);
-    const QString text = QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignCenter, text);
+    const QString text
+        = QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, titleRect().width());
+    painter.drawText(titleRect(), Qt::AlignCenter, text);
 }
 
 UIToolbar::UIToolbar(QWidget *parent)

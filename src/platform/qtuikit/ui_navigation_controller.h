@@ -72,8 +72,13 @@ protected:
 
 private:
     void clearItems();
+    /// Where the title is written.
+    QRectF titleRect() const;
+    /// Gives the back button the longest of its title, "Back" or nothing that leaves the title clear.
+    void fitBackTitle();
     NavigationBarAppearance m_appearance;
     QString m_title;
+    QString m_backTitle;
     QPointer<UIView> m_titleView;
     std::vector<QPointer<UIBarItemView>> m_left;
     std::vector<QPointer<UIBarItemView>> m_right;

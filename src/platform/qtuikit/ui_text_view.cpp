@@ -381,6 +381,15 @@ QSizeF UITextView::sizeThatFits(const QSizeF &size) const
     return {size.width(), std::ceil(document->size().height()) + m_textInset.top + m_textInset.bottom};
 }
 
+qreal UITextView::heightOfLines(int lines) const
+{
+    const std::unique_ptr<QTextDocument> document(m_editor->document()->clone());
+    document->setDocumentMargin(0);
+    document->setTextWidth(-1);
+    document->setPlainText(QString(std::max(0, lines - 1), u'\n'));
+    return std::ceil(document->size().height()) + m_textInset.top + m_textInset.bottom;
+}
+
 QSizeF UITextView::intrinsicContentSize() const
 {
     if (isScrollEnabled())

@@ -79,6 +79,9 @@ public:
 
     /// The size the whole text takes at the width, insets included.
     QSizeF sizeThatFits(const QSizeF &size) const override;
+    /// The height that shows that many whole lines of the view's font, insets included: a view of it shows
+    /// no part of a further line until it scrolls.
+    qreal heightOfLines(int lines) const;
     /// Without scrolling the view grows with its text; with it, it has no size of its own.
     QSizeF intrinsicContentSize() const override;
     void layoutSubviews() override;

@@ -383,7 +383,10 @@ std::tuple<qint64, qint64, qint64, qint64> RelationshipViewController::updateCou
             selectFilter(started > 0 ? Filter::started : lost > 0 ? Filter::lost : Filter::recovered);
         } else {
             m_allView->variationLabel()->setText(QString());
-            m_titleLabel->setText(QString());
+            // The list of all stays what it was, whatever the time frame: so does its heading. A list of
+            // changes no longer matches the tiles' zeros, and loses its heading.
+            if (m_mainFilter != Filter::all)
+                m_titleLabel->setText(QString());
             m_tableView->reloadData();
         }
     }

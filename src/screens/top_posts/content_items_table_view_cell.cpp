@@ -15,8 +15,16 @@ namespace {
 
 constexpr qreal kCellMargin = 15;
 constexpr qreal kHeaderTop = 10;
-constexpr qreal kTextTop = 56;
+// The date and the rank's movement sit right under the fan bar, so that a text row of the list's fixed
+// height has room for three whole lines of its tweet between them and the counts.
+constexpr qreal kDateTop = 32;
+constexpr qreal kDateHeight = 16;
+constexpr qreal kTextTop = kDateTop + kDateHeight;
 constexpr qreal kCountsHeight = 20;
+// The row's background card ends above its shadow, this far from the row's bottom.
+constexpr qreal kCardBottomInset = 5;
+// A single line over a picture, a pixel of room above and below its letters.
+constexpr qreal kPictureMessageHeight = 20;
 
 uik::UIFont makeFont(const QString &name, qreal size)
 {
@@ -191,18 +199,19 @@ void ContentItemsTableViewCell::layoutSubviews()
         QRectF(kCellMargin + leading, kTextTop - 18, width - 2 * kCellMargin - leading, 16));
 
     m_rankLabel->setFrame(QRectF(kCellMargin, kHeaderTop, 70, 28));
-    m_rankingGapIcon->setFrame(QRectF(kCellMargin, kHeaderTop + 30, 12, 12));
-    m_rankingGapLabel->setFrame(QRectF(kCellMargin + 16, kHeaderTop + 28, fanBarLeft - kCellMargin - 16, 16));
+    m_rankingGapIcon->setFrame(QRectF(kCellMargin, kDateTop + 2, 12, 12));
+    m_rankingGapLabel->setFrame(
+        QRectF(kCellMargin + 16, kDateTop, fanBarLeft - kCellMargin - 16, kDateHeight));
     setFanBarWidth(m_fanBarImageWidth->constant);
 
-    const qreal dateTop = kHeaderTop + 28;
     const qreal dateWidth = width - fanBarLeft - kCellMargin;
-    m_sourceLabel->setFrame(QRectF(fanBarLeft, dateTop, dateWidth, 16));
-    m_datetime->setFrame(QRectF(fanBarLeft, dateTop, dateWidth, 16));
+    m_sourceLabel->setFrame(QRectF(fanBarLeft, kDateTop, dateWidth, kDateHeight));
+    m_datetime->setFrame(QRectF(fanBarLeft, kDateTop, dateWidth, kDateHeight));
 
-    const qreal countsTop = height - kCountsHeight - 8;
+    const qreal countsTop = height - kCountsHeight - kCardBottomInset;
     if (m_contentType == 0) {
-        // Three lines fill the room, so a short text followed by its line breaks starts at the top.
+        // The label shows the whole lines its height holds, three in a text row, so a short text followed
+        // by its line breaks starts at the top.
         m_messageLabel->setFrame(
             QRectF(kCellMargin + leading, kTextTop, width - 2 * kCellMargin - leading, countsTop - kTextTop));
     } else {
@@ -211,7 +220,8 @@ void ContentItemsTableViewCell::layoutSubviews()
         m_photoImage->setFrame(photo);
         m_playVideoButtonImage->setFrame(QRectF(photo.center() - QPointF(22, 22), QSizeF(44, 44)));
         m_photoActivityIndicator->setFrame(QRectF(photo.center() - QPointF(10, 10), QSizeF(20, 20)));
-        m_messageLabel->setFrame(QRectF(photo.left() + 8, countsTop - 20, photo.width() - 16, 18));
+        m_messageLabel->setFrame(QRectF(photo.left() + 8, countsTop - kPictureMessageHeight,
+                                        photo.width() - 16, kPictureMessageHeight));
     }
     qreal x = kCellMargin + leading + (m_contentType == 0 ? 0 : 8);
     for (auto [icon, count] : {std::pair {m_likeCountIcon, m_likeCountLabel},

@@ -45,7 +45,11 @@ constexpr qreal gap = 8;
 constexpr qreal cornerButtonSide = 36;
 constexpr qreal typeControlHeight = 32;
 constexpr qreal stripHeight = 76;
-constexpr qreal messageHeight = 88;
+/// The message shows this many whole lines and scrolls for the rest.
+constexpr int messageLines = 3;
+/// Room between the message's box and its lines; outside the text view, so that a line scrolling past
+/// shows nowhere but in the lines' own room.
+constexpr qreal messagePadding = 8;
 constexpr qreal switchRowHeight = 31;
 constexpr qreal publishButtonHeight = 48;
 constexpr qreal notesHeight = 36;
@@ -516,7 +520,7 @@ void WordCloudViewController::loadView()
     m_messageTextView = new uik::UITextView();
     m_messageTextView->setBackgroundColor(Qt::transparent);
     m_messageTextView->setFont(AppUI::font(AppUI::fontNameStandard(), 15));
-    m_messageTextView->setTextContainerInset(uik::EdgeInsets {8, 12, 8, 12});
+    m_messageTextView->setTextContainerInset(uik::EdgeInsets {0, 12, 0, 12});
 
     m_addTagsSwitch = new uik::UISwitch();
     m_addTagsSwitchLabel = new uik::UILabel();
@@ -594,25 +598,28 @@ void WordCloudViewController::viewDidLayoutSubviews()
         m_typeSegmentedControl->setFrame(QRectF(margin, y, inner, typeControlHeight));
         y += typeControlHeight + gap;
     }
+    const qreal messageHeight = m_messageTextView->heightOfLines(messageLines) + 2 * messagePadding;
     // The picture takes the height the controls leave, so that the publish button stays on view.
     qreal controlsHeight = y + gap + stripHeight + gap + messageHeight + gap + switchRowHeight + gap
         + publishButtonHeight + margin;
     if (!m_notesLabel->isHidden())
         controlsHeight += gap + notesHeight;
-    const qreal side = std::min(std::min(inner, maximumPictureSide),
+    // The help and refresh buttons stand beside the picture's top corners, never over its words.
+    const qreal besideButtons = 2 * (cornerButtonSide + gap);
+    const qreal side = std::min(std::min(inner - besideButtons, maximumPictureSide),
                                 std::max(minimumPictureSide, bounds.height() - controlsHeight));
     const QRectF picture((width - side) / 2, y, side, side);
     m_pictureView->setFrame(picture);
     m_helpButton->setFrame(
-        QRectF(picture.left() + gap, picture.top() + gap, cornerButtonSide, cornerButtonSide));
-    m_refreshButton->setFrame(QRectF(picture.right() - gap - cornerButtonSide, picture.top() + gap,
-                                     cornerButtonSide, cornerButtonSide));
+        QRectF(picture.left() - gap - cornerButtonSide, picture.top(), cornerButtonSide, cornerButtonSide));
+    m_refreshButton->setFrame(
+        QRectF(picture.right() + gap, picture.top(), cornerButtonSide, cornerButtonSide));
     y = picture.bottom() + gap;
     m_variantCollectionView->setFrame(QRectF(0, y, width, stripHeight));
     y += stripHeight + gap;
     const QRectF message(margin, y, inner, messageHeight);
     m_messageBackgroundImageView->setFrame(message);
-    m_messageTextView->setFrame(message);
+    m_messageTextView->setFrame(message.adjusted(0, messagePadding, 0, -messagePadding));
     y += messageHeight + gap;
     const qreal switchWidth = m_addTagsSwitch->frame().width() > 0 ? m_addTagsSwitch->frame().width() : 51;
     m_addTagsSwitch->setFrame(QRectF(width - margin - switchWidth, y, switchWidth, switchRowHeight));

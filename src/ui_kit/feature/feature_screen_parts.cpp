@@ -13,6 +13,26 @@ namespace velmorant::feature_screen {
 namespace uik = platform::uik;
 
 namespace {
+/// The size a floating button takes: what its required width and height constraints fix, and for the rest
+/// its frame's, grown to what its title and image take, so that an image given after the button was sized
+/// still lies inside it.
+QSizeF fittedSize(const uik::UIButton &button)
+{
+    std::optional<qreal> width;
+    std::optional<qreal> height;
+    for (const auto &constraint : button.constraints()) {
+        if (!constraint->active || constraint->priority < 1000 || constraint->firstItem != &button
+            || constraint->secondItem)
+            continue;
+        if (constraint->firstAttribute == uik::LayoutConstraint::Attribute::width)
+            width = constraint->constant;
+        else if (constraint->firstAttribute == uik::LayoutConstraint::Attribute::height)
+            height = constraint->constant;
+    }
+    const QSizeF content = button.intrinsicContentSize().expandedTo(button.frame().size());
+    return {width.value_or(content.width()), height.value_or(content.height())};
+}
+
 // Kept for the life of the process: it must not outlive the shared image manager at exit.
 platform::ImagePrefetcher *&sharedPrefetcher()
 {
@@ -151,9 +171,7 @@ void OverlayButtons::layout(const uik::UIView &root) const
     for (const Entry &entry : m_entries) {
         if (!entry.button)
             continue;
-        QSizeF size = entry.button->frame().size();
-        if (size.isEmpty())
-            size = entry.button->intrinsicContentSize();
+        const QSizeF size = fittedSize(*entry.button);
         const qreal right = bounds.right() - safe.right + entry.trailing->constant;
         const qreal bottom = bounds.bottom() - safe.bottom + entry.bottom->constant;
         entry.button->setFrame(

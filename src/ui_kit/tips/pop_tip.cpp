@@ -37,7 +37,7 @@ void PopTip::show(const QString &text, Direction direction, qreal maxWidth, uik:
     m_direction = direction;
     m_maxWidth = maxWidth;
     m_container = container;
-    m_from = from;
+    m_from = anchorRect().value_or(from);
     m_duration = durationSeconds;
     if (container)
         container->addSubview(this);
@@ -51,6 +51,23 @@ void PopTip::show(const QString &text, Direction direction, qreal maxWidth, uik:
         m_appearTimer.start(platform::seconds(delaySeconds), [this] { appear(); });
     else
         appear();
+}
+
+void PopTip::setAnchor(uik::UIView *anchor)
+{
+    if (m_anchor)
+        m_anchor->removeEventFilter(this);
+    m_anchor = anchor;
+    m_anchorObject = anchor;
+    if (anchor)
+        anchor->installEventFilter(this);
+}
+
+std::optional<QRectF> PopTip::anchorRect() const
+{
+    if (!m_anchor || !m_container)
+        return std::nullopt;
+    return m_anchor->convertRect(m_anchor->bounds(), m_container);
 }
 
 void PopTip::runActionAfter(double delay, std::function<void()> action)
@@ -197,6 +214,14 @@ void PopTip::mouseReleaseEvent(QMouseEvent *event)
 
 bool PopTip::eventFilter(QObject *watched, QEvent *event)
 {
+    // The anchor is compared by address only: it may be a widget half destroyed already.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == m_anchorObject) {
+        if (const std::optional<QRectF> anchor = anchorRect(); anchor && *anchor != m_from) {
+            m_from = *anchor;
+            if (m_appeared && !m_dismissed)
+                place();
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && m_appeared && !m_dismissed) {
         auto *widget = qobject_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -45,6 +45,9 @@ public:
     /// delay; with a duration it goes that long after appearing, without one it stays until tapped.
     void show(const QString &text, Direction direction, qreal maxWidth, uik::UIView *container,
               const QRectF &from, std::optional<double> durationSeconds);
+    /// Points at the view wherever it goes: a floating button lifted out of another tip's way takes the
+    /// tip pointing at it along. Set before `show`, which then takes the view's rectangle.
+    void setAnchor(uik::UIView *anchor);
     /// Runs the action after the delay, unless the tip goes first.
     void runActionAfter(double delaySeconds, std::function<void()> action);
     /// Takes the tip away (a tap on it does the same).
@@ -76,7 +79,12 @@ private:
     Direction m_direction = Direction::automatic;
     Direction m_resolved = Direction::down;
     qreal m_maxWidth = 240;
+    /// The anchor's rectangle in the container's coordinates, when there is an anchor and a container.
+    std::optional<QRectF> anchorRect() const;
+
     QPointer<uik::UIView> m_container;
+    QPointer<uik::UIView> m_anchor;
+    const QObject *m_anchorObject = nullptr;
     QRectF m_from;
     std::optional<double> m_duration;
     bool m_appeared = false;

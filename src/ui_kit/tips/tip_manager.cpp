@@ -37,6 +37,7 @@ PopTip *TipManager::showTip(const std::optional<QString> &text, uik::UIView *con
     };
     if (action)
         tip->runActionAfter(delay - 0.5, std::move(action));
+    tip->setAnchor(from);
     const QRectF source = from && container ? from->convertRect(from->bounds(), container) : QRectF();
     const QString shown = text ? *text : getLocalizedString(QStringLiteral("Tip.Generic"));
     tips().append(weak);
