@@ -263,6 +263,7 @@ protected:
 TEST_F(QuietVisit, ATimeFrameWithoutChangesKeepsTheListOfAllAndItsHeading)
 {
     open();
+    dismissAnyAlert();
     ASSERT_EQ(screen->mainFilter(), Kind::all);
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("All your followers"));
     for (int segment : {1, 0}) {

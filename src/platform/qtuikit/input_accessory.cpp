@@ -1,6 +1,7 @@
 #include "input_accessory.h"
 
 #include "ui_view.h"
+#include "ui_window.h"
 
 namespace velmorant::platform::uik {
 
@@ -32,7 +33,10 @@ void InputAccessory::editingBegan()
 {
     if (!m_view)
         return;
-    QWidget *window = m_control.window();
+    // The app's window (the control may sit in a pop-up, a layer of it): the bar shows over what is edited.
+    QWidget *window = UIWindow::containing(&m_control);
+    if (!window)
+        window = m_control.window();
     if (window == &m_control)
         return; // a control on no window has nowhere to show it
     m_window = window;
