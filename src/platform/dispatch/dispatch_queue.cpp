@@ -1,5 +1,7 @@
 #include "dispatch_queue.h"
 
+#include "thread_sanitizer.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -26,6 +28,32 @@ QThreadPool &dispatchPool()
         return p;
     }();
     return *pool;
+}
+
+/// A task for the pool. The runnable is the hand-off's token: the pool thread starts in run(), before it has
+/// read anything of the task.
+class PoolTask final : public QRunnable
+{
+public:
+    explicit PoolTask(Task task)
+        : m_task(std::move(task))
+    {
+        handedOver(this);
+    }
+
+    void run() override
+    {
+        takenOver(this);
+        m_task();
+    }
+
+private:
+    Task m_task;
+};
+
+void startOnPool(Task task)
+{
+    dispatchPool().start(new PoolTask(std::move(task)));
 }
 
 thread_local const void *t_currentQueue = nullptr;
@@ -84,7 +112,7 @@ void DispatchQueue::async(Task block)
         }
     }
     if (start)
-        dispatchPool().start([state = m_state] { state->drain(); });
+        startOnPool([state = m_state] { state->drain(); });
 }
 
 void DispatchQueue::sync(const Task &block)
@@ -113,7 +141,7 @@ bool DispatchQueue::isCurrent() const
 
 void DispatchQueue::runInBackground(Task task)
 {
-    dispatchPool().start(std::move(task));
+    startOnPool(std::move(task));
 }
 
 struct DispatchGroup::State
