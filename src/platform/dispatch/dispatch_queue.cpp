@@ -10,6 +10,34 @@
 #include <mutex>
 #include <vector>
 
+#ifdef VELMORANT_THREAD_SANITIZER
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+
+// Qt 6.4 starts a child process with clone(CLONE_VM | CLONE_VFORK): the child borrows the parent's memory
+// until it runs its program. ThreadSanitizer takes every clone for a fork and does the new child's
+// bookkeeping in what is still the parent's memory: from then on it no longer follows the thread that
+// started the child (its locks go unseen, so whatever they guard looks raced) and it ends the whole process
+// at its next new thread. Under the sanitizer the child gets memory of its own instead, as later Qt versions
+// do by themselves: without those two flags, clone is a plain fork, which the sanitizer follows. Every
+// program that runs threads links this file, so its definition stands in for the C library's.
+extern "C" int clone(int (*function)(void *), void *stack, int flags, void *argument, ...) noexcept
+{
+    va_list rest;
+    va_start(rest, argument);
+    auto *parentTid = va_arg(rest, pid_t *);
+    void *tls = va_arg(rest, void *);
+    auto *childTid = va_arg(rest, pid_t *);
+    va_end(rest);
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    if ((flags & CLONE_VM) && (flags & CLONE_VFORK) && !(flags & CLONE_THREAD))
+        flags &= ~(CLONE_VM | CLONE_VFORK);
+    return next(function, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
+
 namespace velmorant::platform {
 
 namespace {
