@@ -1,5 +1,7 @@
 #include "dispatch_queue.h"
 
+#include "thread_sanitizer.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -7,6 +9,34 @@
 #include <deque>
 #include <mutex>
 #include <vector>
+
+#ifdef VELMORANT_THREAD_SANITIZER
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sched.h>
+
+// Qt 6.4 starts a child process with clone(CLONE_VM | CLONE_VFORK): the child borrows the parent's memory
+// until it runs its program. ThreadSanitizer takes every clone for a fork and does the new child's
+// bookkeeping in what is still the parent's memory: from then on it no longer follows the thread that
+// started the child (its locks go unseen, so whatever they guard looks raced) and it ends the whole process
+// at its next new thread. Under the sanitizer the child gets memory of its own instead, as later Qt versions
+// do by themselves: without those two flags, clone is a plain fork, which the sanitizer follows. Every
+// program that runs threads links this file, so its definition stands in for the C library's.
+extern "C" int clone(int (*function)(void *), void *stack, int flags, void *argument, ...) noexcept
+{
+    va_list rest;
+    va_start(rest, argument);
+    auto *parentTid = va_arg(rest, pid_t *);
+    void *tls = va_arg(rest, void *);
+    auto *childTid = va_arg(rest, pid_t *);
+    va_end(rest);
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    if ((flags & CLONE_VM) && (flags & CLONE_VFORK) && !(flags & CLONE_THREAD))
+        flags &= ~(CLONE_VM | CLONE_VFORK);
+    return next(function, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
 
 namespace velmorant::platform {
 
@@ -26,6 +56,32 @@ QThreadPool &dispatchPool()
         return p;
     }();
     return *pool;
+}
+
+/// A task for the pool. The runnable is the hand-off's token: the pool thread starts in run(), before it has
+/// read anything of the task.
+class PoolTask final : public QRunnable
+{
+public:
+    explicit PoolTask(Task task)
+        : m_task(std::move(task))
+    {
+        handedOver(this);
+    }
+
+    void run() override
+    {
+        takenOver(this);
+        m_task();
+    }
+
+private:
+    Task m_task;
+};
+
+void startOnPool(Task task)
+{
+    dispatchPool().start(new PoolTask(std::move(task)));
 }
 
 thread_local const void *t_currentQueue = nullptr;
@@ -84,7 +140,7 @@ void DispatchQueue::async(Task block)
         }
     }
     if (start)
-        dispatchPool().start([state = m_state] { state->drain(); });
+        startOnPool([state = m_state] { state->drain(); });
 }
 
 void DispatchQueue::sync(const Task &block)
@@ -113,7 +169,7 @@ bool DispatchQueue::isCurrent() const
 
 void DispatchQueue::runInBackground(Task task)
 {
-    dispatchPool().start(std::move(task));
+    startOnPool(std::move(task));
 }
 
 struct DispatchGroup::State

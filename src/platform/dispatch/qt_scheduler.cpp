@@ -1,7 +1,10 @@
 #include "qt_scheduler.h"
 
+#include "thread_sanitizer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -9,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace velmorant::platform {
 
@@ -49,14 +53,70 @@ struct QtScheduler::State
 };
 
 namespace {
+/// A task posted to the main thread. The event is the hand-off's token, and it is destroyed on the main
+/// thread whether its task ran or was dropped with the application.
+class TaskEvent final : public QEvent
+{
+public:
+    static Type kind()
+    {
+        static const auto type = Type(registerEventType());
+        return type;
+    }
+
+    explicit TaskEvent(Task task)
+        : QEvent(kind())
+        , m_task(std::move(task))
+    {
+        handedOver(this);
+    }
+    ~TaskEvent() override { takenOver(this); }
+
+    void run() { m_task(); }
+
+private:
+    Task m_task;
+};
+
+/// Receives the main queue's events on the application's thread, and goes with the application.
+class MainQueueReceiver final : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        // Before the event's type is read: that too was written by the posting thread.
+        takenOver(event);
+        if (event->type() != TaskEvent::kind())
+            return QObject::event(event);
+        static_cast<TaskEvent *>(event)->run();
+        return true;
+    }
+};
+
+std::mutex g_receiverMutex;
+MainQueueReceiver *g_receiver = nullptr;
+
 void runOnMainThread(Task task)
 {
+    auto event = std::make_unique<TaskEvent>(std::move(task));
+    std::lock_guard lock(g_receiverMutex);
     // Background work may end after the application has gone at exit: there is no main queue left to
     // run its completion on, so it is dropped.
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    if (!g_receiver) {
+        g_receiver = new MainQueueReceiver;
+        g_receiver->moveToThread(app->thread());
+        QObject::connect(app, &QObject::destroyed, [] {
+            std::unique_lock receiverLock(g_receiverMutex);
+            MainQueueReceiver *receiver = std::exchange(g_receiver, nullptr);
+            receiverLock.unlock();
+            // Outside the lock: the tasks still posted go with it, and what they hold may post again.
+            delete receiver;
+        });
+    }
+    QCoreApplication::postEvent(g_receiver, event.release());
 }
 } // namespace
 
