@@ -17,6 +17,7 @@
 #include "screens/detail/detail_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
 #include "screens/top_posts/top_posts_scenes.h"
+#include "screens/walk/long_walk_report.h"
 #include "sharing/collage/collage_scenes.h"
 #include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/catalogue/catalogue_probe.h"
@@ -95,6 +96,7 @@ void showFirstScreen(QWidget &mainWindow)
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     openEveryTabWhenAsked();
+    walkTheAppWhenAsked();
     // Desktops that do not take the icon from the installed .desktop file take it from the window. Drawing
     // it loads the SVG reader, which the first screen does not need, and is done beside the main thread.
     platform::FirstFrame::whenPainted([] {
