@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <atomic>
@@ -44,6 +45,21 @@ constexpr qint64 failedBefore = 3;
 enum ImageLoadOption : int {
     /// Try again an address that failed before, instead of failing it at once.
     retryFailed = 1,
+};
+
+/// The size a load wants its picture decoded at: scaled down, never up, its proportions kept, to fit inside
+/// the pixels or to cover them. Decoding at that size (JPEG decodes at a fraction of its size directly)
+/// keeps a picture shown small from costing the memory of its full size. No pixels: the whole picture.
+struct ImageDecodeSize
+{
+    QSize pixels;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
+
+    static ImageDecodeSize fitting(QSize pixels) { return {pixels, Qt::KeepAspectRatio}; }
+    static ImageDecodeSize covering(QSize pixels) { return {pixels, Qt::KeepAspectRatioByExpanding}; }
+    bool isWhole() const { return pixels.isEmpty(); }
+    /// The size a picture of `full` pixels is decoded at.
+    QSize decodedSize(const QSize &full) const;
 };
 
 /// One load as the caller sees it: it can be cancelled until its completion has run.
@@ -102,21 +118,26 @@ public:
     ImageManagerDelegate *delegate() const;
 
     /// Loads the picture: from the memory cache, else the disk cache, else the network. Only http(s)
-    /// addresses are fetched; any other address fails without a read (unsupported URL, -1030).
-    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const QUrl &url, int options, Completion completion);
+    /// addresses are fetched; any other address fails without a read (unsupported URL, -1030). The picture
+    /// is decoded at the size asked for, and kept in memory at it, apart from the same address's other sizes.
+    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const QUrl &url, int options, Completion completion,
+                                                         ImageDecodeSize decodeSize = {});
     /// Cancels every running load.
     void cancelAll();
 
     /// The file the disk cache uses for an address.
     QString diskCacheFileForURL(const QUrl &url) const;
-    /// The picture kept in memory for an address, fragment included.
-    std::optional<Image> memoryCachedImage(const QUrl &url) const;
+    /// The picture kept in memory for an address, fragment included, at the decoding size.
+    std::optional<Image> memoryCachedImage(const QUrl &url, ImageDecodeSize decodeSize = {}) const;
+    /// The bytes of the pictures kept in memory, which stay within `memoryCacheBytes`.
+    qint64 memoryCacheBytes() const;
     void clearMemory();
     /// Forgets the addresses that failed.
     void clearFailedURLs();
 
-    /// Decodes picture data within the size limits; the error says why not.
-    static std::optional<QImage> decode(const QByteArray &data, const Configuration &limits, Error *error);
+    /// Decodes picture data within the size limits, at the decoding size; the error says why not.
+    static std::optional<QImage> decode(const QByteArray &data, const Configuration &limits, Error *error,
+                                        ImageDecodeSize decodeSize = {});
 
 private:
     struct State;
