@@ -5,6 +5,7 @@
 #include "platform/app/application_main.h"
 #include "platform/app/asset_catalog.h"
 #include "platform/app/first_frame.h"
+#include "platform/app/heap_policy.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
@@ -159,6 +160,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 
 int main(int argc, char **argv)
 {
+    platform::heap_policy::keepLargeBlocksOutOfTheHeap();
     platform::ApplicationMainOptions options;
     options.makeDelegate = makeAppDelegate;
     options.makeWindow = makeMainWindow;

@@ -64,8 +64,9 @@ ImageHelper::downloadWithURL(const QString &url, const QSizeF &scaleAndCropToSiz
         = adaptToScreenScale ? scaleAndCropToSize * platform::Screen::mainScale() : scaleAndCropToSize;
     const bool sized = pixels.width() > 0 && pixels.height() > 0;
     const QString address = sized ? sizedAddress(url, pixels, useFaceDetection) : url;
-    // The picture is decoded just large enough to be cropped to the size.
-    const platform::ImageDecodeSize decodeSize = sized
+    // The picture is decoded just large enough to be cropped to the size; one searched for faces is decoded
+    // whole, as a face too small to find in a smaller picture could still decide the crop.
+    const platform::ImageDecodeSize decodeSize = sized && !useFaceDetection
         ? platform::ImageDecodeSize::covering(QSize(wholePixels(pixels.width()), wholePixels(pixels.height())))
         : platform::ImageDecodeSize();
     return platform::ImageManager::shared().loadImageWithURL(
