@@ -116,7 +116,8 @@ void measureWalk(benchmark::State &state, const char *walk, const char *line, in
 
 void BM_AppMemoryAfterEveryTab(benchmark::State &state)
 {
-    measureWalk(state, velmorant::OpenEveryTabVariable, velmorant::EveryTabLine, launch_bench::LaunchTimeoutMs);
+    measureWalk(state, velmorant::OpenEveryTabVariable, velmorant::EveryTabLine,
+                launch_bench::LaunchTimeoutMs);
 }
 BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisecond);
 

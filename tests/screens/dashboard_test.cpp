@@ -382,7 +382,8 @@ TEST_F(DashboardTest, ChartsShowingTheSameFiguresOnAReturnAreNotBuiltAgain)
         for (const QString &widget : {QStringLiteral("Followers"), QStringLiteral("ContentItems")})
             if (auto *cell = qobject_cast<DashboardColumnChartCell *>(card(widget)))
                 shown << cell->chart();
-        if (auto *cell = qobject_cast<DashboardCollectionViewCellEngagement *>(card(QStringLiteral("Engagement"))))
+        if (auto *cell
+            = qobject_cast<DashboardCollectionViewCellEngagement *>(card(QStringLiteral("Engagement"))))
             shown << cell->chart();
         return shown;
     };

@@ -44,7 +44,8 @@ std::shared_ptr<platform::ImageLoadOperation> ImageHelper::downloadWithURL(const
 }
 
 std::shared_ptr<platform::ImageLoadOperation>
-ImageHelper::downloadWithURL(const QString &url, platform::ImageDecodeSize decodeSize, Completion completionHandler)
+ImageHelper::downloadWithURL(const QString &url, platform::ImageDecodeSize decodeSize,
+                             Completion completionHandler)
 {
     return platform::ImageManager::shared().loadImageWithURL(
         QUrl(url), platform::retryFailed,
@@ -67,7 +68,8 @@ ImageHelper::downloadWithURL(const QString &url, const QSizeF &scaleAndCropToSiz
     // The picture is decoded just large enough to be cropped to the size; one searched for faces is decoded
     // whole, as a face too small to find in a smaller picture could still decide the crop.
     const platform::ImageDecodeSize decodeSize = sized && !useFaceDetection
-        ? platform::ImageDecodeSize::covering(QSize(wholePixels(pixels.width()), wholePixels(pixels.height())))
+        ? platform::ImageDecodeSize::covering(
+            QSize(wholePixels(pixels.width()), wholePixels(pixels.height())))
         : platform::ImageDecodeSize();
     return platform::ImageManager::shared().loadImageWithURL(
         QUrl(address), platform::retryFailed,

@@ -49,7 +49,8 @@ bool isPassing(const Error &error)
 
 QString diskName(const QString &address)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 /// What tells a decoding size apart in the keys of the loads and of the memory cache: a space, which no

@@ -93,7 +93,10 @@ public:
         /// Folder of the disk cache; empty: "ImageCache" in the app's caches folder, as it is when a load
         /// starts.
         QString diskCachePath;
-        qint64 memoryCacheBytes = 64LL * 1024 * 1024;
+        /// The bytes of the pictures the memory cache keeps, the least recently used going first; a picture
+        /// larger than that is handed over but not kept. Pictures are kept at the size they are shown: this
+        /// holds a few screens of them.
+        qint64 memoryCacheBytes = 32LL * 1024 * 1024;
         /// A download that moves no byte for this long fails as timed out.
         Duration timeout = std::chrono::seconds(30);
         /// Downloads larger than this fail (too large) and are cut off.

@@ -148,7 +148,8 @@ std::deque<Step> plan()
                                  cloud->didSelectItem(variants, path);
                              return true;
                          },
-                         {}, 1500});
+                         {},
+                         1500});
 
     steps.push_back({[] {
                          TabBarController::showFeature(AppFeature::followers);

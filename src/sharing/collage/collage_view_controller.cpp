@@ -121,7 +121,8 @@ CollageViewController::CollageViewController()
         const std::optional<QString> url = m_photoAddress(item);
         // A tile is at most the whole collage, which is drawn at the screen's pixels: a photo decoded to
         // cover that loses nothing.
-        const QSizeF collage = isViewLoaded() ? m_collageView->bounds().size() * uik::UIScreen::scale() : QSizeF();
+        const QSizeF collage
+            = isViewLoaded() ? m_collageView->bounds().size() * uik::UIScreen::scale() : QSizeF();
         ImageHelper::sharedInstance().downloadWithURL(
             url.value_or(QString()),
             platform::ImageDecodeSize::covering(QSize(qCeil(collage.width()), qCeil(collage.height()))),
