@@ -1,10 +1,15 @@
 // The running app's memory: the app, started as a user starts it, signed in to the simulated server's demo
-// account, opens every feature tab in turn and waits on each until its screen has shown its data; then it
-// reports its resident memory (VmRSS). The baseline is an empty QApplication showing one window of the
-// same size, reporting its resident memory at its first frame. Both are started in turn in each
-// iteration, on the same data and runtime folders.
+// account, walks its screens and reports its resident memory (VmRSS) at the end:
+//  - AppMemoryAfterEveryTab: it opens every feature tab in turn and waits on each until its screen has
+//    shown its data;
+//  - AppMemoryAfterLongWalk: after every tab it walks at length as a user looking around does: the top
+//    tweets, the photo browser through 46 photos, the collage, every theme of the word cloud and the
+//    details of five followers.
+// The baseline of both is an empty QApplication showing one window of the same size, reporting its
+// resident memory at its first frame. Both are started in turn in each iteration, on the same data and
+// runtime folders.
 //
-// The figures: the iteration time is the app's launch to its last tab; "app_resident_mb" and
+// The figures: the iteration time is the app's launch to the end of its walk; "app_resident_mb" and
 // "empty_window_resident_mb" the mean resident memory of each, and "resident_app_over_empty" their ratio;
 // the times beside them are those of launch_bench::measureAgainstEmptyWindow. The app is started once,
 // untimed, before the loop (a first launch, which sets up the store, accepts the consent and downloads the
@@ -15,6 +20,7 @@
 #include "launch/child_launch.h"
 #include "platform/app/first_frame_report.h"
 #include "sandbox/twitter_sandbox.h"
+#include "screens/walk/long_walk_report.h"
 #include "shell/launch/every_tab_report.h"
 #include "shell/launch/shell_setup.h"
 
@@ -66,7 +72,9 @@ private:
     bool m_started = false;
 };
 
-void BM_AppMemoryAfterEveryTab(benchmark::State &state)
+/// The app walking as `walk` asks, to the line it writes at the end (within the time-out), against the empty
+/// window.
+void measureWalk(benchmark::State &state, const char *walk, const char *line, int timeoutMs)
 {
     // The sign-in hands its page to the browser through the platform, which the offscreen one cannot do.
     if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == u"offscreen") {
@@ -85,7 +93,7 @@ void BM_AppMemoryAfterEveryTab(benchmark::State &state)
     }
     const QString memory = QString::fromLatin1(velmorant::platform::ReportResidentMemoryVariable);
     const QProcessEnvironment appEnvironment
-        = folders.environment({{QString::fromLatin1(velmorant::OpenEveryTabVariable), QStringLiteral("1")},
+        = folders.environment({{QString::fromLatin1(walk), QStringLiteral("1")},
                                {memory, QStringLiteral("1")},
                                {QString::fromLatin1(velmorant::AcceptConsentVariable), QStringLiteral("1")},
                                {QStringLiteral("VELMORANT_TWITTER_SIGN_IN"), QStringLiteral("1")},
@@ -99,13 +107,26 @@ void BM_AppMemoryAfterEveryTab(benchmark::State &state)
     const QProcessEnvironment emptyEnvironment = folders.environment(
         {{QString::fromLatin1(velmorant::platform::QuitAfterFirstFrameVariable), QStringLiteral("1")},
          {memory, QStringLiteral("1")}});
-    const QByteArray everyTab(velmorant::EveryTabLine);
+    const QByteArray walked(line);
     const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
     launch_bench::measureAgainstEmptyWindow(
-        state, [&] { return launch_bench::launchToLine(app, appEnvironment, everyTab); },
+        state, [&] { return launch_bench::launchToLine(app, appEnvironment, walked, timeoutMs); },
         [&] { return launch_bench::launchToLine(empty, emptyEnvironment, firstFrame); });
 }
+
+void BM_AppMemoryAfterEveryTab(benchmark::State &state)
+{
+    measureWalk(state, velmorant::OpenEveryTabVariable, velmorant::EveryTabLine,
+                launch_bench::LaunchTimeoutMs);
+}
 BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AppMemoryAfterLongWalk(benchmark::State &state)
+{
+    // The walk looks at each screen for a while: some two minutes.
+    measureWalk(state, velmorant::LongWalkVariable, velmorant::LongWalkLine, 10 * 60 * 1000);
+}
+BENCHMARK(BM_AppMemoryAfterLongWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The dashboard's charts over an account of 3,200 tweets (the last 90 days, a follower snapshot a day; the
 // account of the dashboard benchmarks):
-// each chart kind set up from the store and painted into a picture of a widget's size, next to the store
-// reads that chart makes, alone, in the same run:
+// each chart kind set up from the store, built and painted into a picture of a widget's size, next to the
+// store reads that chart makes, alone, in the same run:
 //  - SocialScoreChart (7 days) beside SocialScoreReads (the 7 scores);
 //  - FollowersChart (30 days) beside FollowerCountReads (the 30 counts);
 //  - PostsChart and EngagementChart (30 days, one pass over the tweets) beside DayBucketsRead (that pass)
@@ -58,6 +58,8 @@ struct Fixture
 
     void paint()
     {
+        // Built each time, as when its figures changed: set up again the same, a chart keeps its drawing.
+        chart->notifyDataSetChanged();
         chart->layoutIfNeeded();
         picture.fill(Qt::white);
         QPainter painter(&picture);

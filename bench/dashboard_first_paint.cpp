@@ -1,14 +1,16 @@
 // The dashboard over an account of 320, 3,200 and 32,000 tweets posted at one pace (the last 9 days, 90
 // days, two and a half years; a follower snapshot a day), with its default widgets (followers, tweets,
-// engagement, best time, hashtags):
-//  - TabToFirstPaint: the tab comes back into view, every widget is built anew from the figures with its
-//    chart or grid, and the screen is painted once, as a phone's 375 x 667 points;
+// engagement, best time, hashtags). Between two shows the event loop runs, untimed, as it does in the app
+// while another tab is on view: posted layouts, deferred deletes and due timers.
+//  - TabToFirstPaint: the tab comes back into view, every widget on view is set up anew from the figures
+//    with its chart or grid, and the screen is painted once, as a phone's 375 x 667 points; a chart whose
+//    figures did not change keeps its drawing ("chart_builds" per show);
 //  - FiguresShown: the dashboard after a download: a save has changed the rows (outside the time), then
-//    the widget list and the top media are read again, the widgets built and the screen painted;
-//  - OnViewFigureReads: the store reads of the widgets a first paint builds (those on view: followers,
-//    tweets, engagement), alone: their figures and their charts' series;
-//  - AllFigureReads: the baseline of both: the store reads of all five default widgets and the top media
-//    the screen reads, each figure read once, straight from the store, after the same save.
+//    the widget list and the top media are read again, the widgets set up and the screen painted;
+//  - OnViewFigureReads: the baseline of the first paint: the store reads of the widgets a first paint
+//    builds (those on view: followers, tweets, engagement), alone: their figures and their charts' series;
+//  - ShownFigureReads: the baseline after a download: the same reads and those of the screen itself (the
+//    hashtags it checks for and the top media), each straight from the store, after the same save.
 // The goals: a first paint under 25 ms at 32,000 tweets, and after a download under 100 ms, with reads
 // that do not grow with every stored tweet.
 
@@ -30,9 +32,10 @@
 #include "ui_kit/hooks/shell_hooks.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -83,7 +86,27 @@ struct Fixture
         QPainter painter(&picture);
         dashboard->view()->render(&painter);
     }
+
+    /// The builds of every chart of the screen so far.
+    int chartBuilds() const
+    {
+        int builds = 0;
+        for (const auto *chart : dashboard->view()->findChildren<platform::uik::ChartView *>())
+            builds += chart->buildCount();
+        return builds;
+    }
 };
+
+/// The app's event loop between two shows, untimed: what the show posted, deferred deletes, timers due.
+void runEventLoopBetweenShows(benchmark::State &state)
+{
+    state.PauseTiming();
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+}
 
 // One account at a time, made for the first benchmark of its size and kept for the others of that size.
 std::unique_ptr<Fixture> g_fixture;
@@ -101,18 +124,23 @@ Fixture &fixture(benchmark::State &state)
 void TabToFirstPaint(benchmark::State &state)
 {
     Fixture &f = fixture(state);
+    const int builds = f.chartBuilds();
     for (auto _ : state) {
+        runEventLoopBetweenShows(state);
         f.dashboard->reloadMainCollectionViewData();
         f.paint();
         benchmark::DoNotOptimize(f.picture.constBits());
     }
     state.counters["widgets"] = double(f.dashboard->dashboardCells().size());
+    state.counters["chart_builds"] = double(f.chartBuilds() - builds) / double(state.iterations());
 }
 
 void FiguresShown(benchmark::State &state)
 {
     Fixture &f = fixture(state);
+    const int builds = f.chartBuilds();
     for (auto _ : state) {
+        runEventLoopBetweenShows(state);
         state.PauseTiming();
         f.seeded.touch();
         state.ResumeTiming();
@@ -121,6 +149,7 @@ void FiguresShown(benchmark::State &state)
         f.paint();
         benchmark::DoNotOptimize(f.picture.constBits());
     }
+    state.counters["chart_builds"] = double(f.chartBuilds() - builds) / double(state.iterations());
 }
 
 /// The reads of the followers, tweets and engagement widgets and of their charts over a week, straight
@@ -157,7 +186,7 @@ void OnViewFigureReads(benchmark::State &state)
         });
 }
 
-void AllFigureReads(benchmark::State &state)
+void ShownFigureReads(benchmark::State &state)
 {
     Fixture &f = fixture(state);
     DashboardManager &manager = DashboardManager::sharedInstance();
@@ -168,15 +197,7 @@ void AllFigureReads(benchmark::State &state)
         DatabaseHelper::readWithBlock([&](StoreContext &context) {
             DashboardFigures figures(context, f.seeded.account().rowId);
             readOnViewFigures(manager, figures, QDateTime::currentDateTimeUtc());
-            benchmark::DoNotOptimize(figures.contentTypeCount(std::nullopt, std::nullopt));
-            const QHash<QString, float> weights = figures.hashtags();
-            QStringList top = weights.keys();
-            std::sort(top.begin(), top.end(), [&](const QString &a, const QString &b) {
-                const float wa = weights.value(a), wb = weights.value(b);
-                return wa != wb ? wa > wb : a < b;
-            });
-            benchmark::DoNotOptimize(top);
-            benchmark::DoNotOptimize(figures.bestTimeToPost());
+            benchmark::DoNotOptimize(figures.hasHashtags());
         });
         benchmark::DoNotOptimize(
             ContentItemManager::sharedInstance().getTopMediaWithProfile(f.seeded.account(), 3));
@@ -195,7 +216,7 @@ int main(int argc, char **argv)
         for (const auto &[name, run] :
              {std::pair("TabToFirstPaint", &TabToFirstPaint), std::pair("FiguresShown", &FiguresShown),
               std::pair("OnViewFigureReads", &OnViewFigureReads),
-              std::pair("AllFigureReads", &AllFigureReads)})
+              std::pair("ShownFigureReads", &ShownFigureReads)})
             benchmark::RegisterBenchmark(name, run)->Arg(tweets)->ArgName("tweets")->Unit(
                 benchmark::kMillisecond);
     }

@@ -99,9 +99,10 @@ inline double childrenCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-/// Starts the program and times it to the line on its stdout; none when the line never came.
+/// Starts the program and times it to the line on its stdout; none when the line never came within the
+/// time-out.
 inline std::optional<Launch> launchToLine(const QString &program, const QProcessEnvironment &environment,
-                                          const QByteArray &line)
+                                          const QByteArray &line, int timeoutMs = LaunchTimeoutMs)
 {
     const double cpuBefore = childrenCpuMs();
     QProcess process;
@@ -111,7 +112,7 @@ inline std::optional<Launch> launchToLine(const QString &program, const QProcess
     timer.start();
     process.start(program, {});
     QByteArray output;
-    while (!output.contains(line) && process.waitForReadyRead(LaunchTimeoutMs))
+    while (!output.contains(line) && process.waitForReadyRead(timeoutMs))
         output += process.readAllStandardOutput();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     const bool reported = output.contains(line);

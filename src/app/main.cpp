@@ -5,6 +5,7 @@
 #include "platform/app/application_main.h"
 #include "platform/app/asset_catalog.h"
 #include "platform/app/first_frame.h"
+#include "platform/app/heap_policy.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
@@ -18,6 +19,7 @@
 #include "screens/detail/detail_scenes.h"
 #include "screens/relationships/relationship_scenes.h"
 #include "screens/top_posts/top_posts_scenes.h"
+#include "screens/walk/long_walk_report.h"
 #include "sharing/collage/collage_scenes.h"
 #include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/deeplinks/deep_link_receiver.h"
@@ -85,6 +87,7 @@ void showFirstScreen(QWidget &mainWindow)
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));
     openEveryTabWhenAsked();
+    walkTheAppWhenAsked();
     // Desktops that do not take the icon from the installed .desktop file take it from the window. Drawing
     // it loads the SVG reader, which the first screen does not need, and is done beside the main thread.
     platform::FirstFrame::whenPainted([] {
@@ -142,6 +145,7 @@ std::shared_ptr<platform::ApplicationDelegate> makeAppDelegate()
 
 int main(int argc, char **argv)
 {
+    platform::heap_policy::keepLargeBlocksOutOfTheHeap();
     platform::ApplicationMainOptions options;
     options.makeDelegate = makeAppDelegate;
     options.makeWindow = makeMainWindow;

@@ -326,5 +326,46 @@ TEST_F(ChartViewTest, BuildsOncePerChangeOfSettingsDataOrSize)
     EXPECT_EQ(chart.buildCount(), builds + 3);
 }
 
+TEST_F(ChartViewTest, SetUpAgainAsItWasBuiltItKeepsItsDrawingAndStillGrows)
+{
+    ChartView &chart = placed();
+    const auto setUp = [&chart](QList<double> values) {
+        chart.setViewPortOffsets(20, 10, 20, 40);
+        chart.xAxis().valueFormatter = ChartValueFormatter::index({"a", "b", "c"});
+        chart.setData({ChartData::Kind::line, {lineSet(values, ChartView::paletteColor(0))}, false});
+        chart.animateY(std::chrono::seconds(2));
+    };
+    setUp({1, 4, 2});
+    clock->advance(std::chrono::seconds(2));
+    const int builds = chart.buildCount();
+    ASSERT_GT(builds, 0);
+
+    // The same settings and data made anew, as a screen showing again makes them: no build, but the
+    // values grow again from the bottom.
+    setUp({1, 4, 2});
+    clock->runPending();
+    (void)chart.grab();
+    EXPECT_EQ(chart.buildCount(), builds);
+    EXPECT_LT(chart.phaseY(), 1);
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(chart.phaseY(), 1);
+    EXPECT_EQ(chart.valueTexts(), QStringList({"1", "4", "2"}));
+    EXPECT_EQ(chart.buildCount(), builds);
+
+    // Any difference builds: a value, a setting reached through an axis, the size.
+    setUp({1, 4, 3});
+    clock->runPending();
+    EXPECT_EQ(chart.buildCount(), builds + 1);
+    EXPECT_EQ(chart.valueTexts(), QStringList({"1", "4", "3"}));
+    chart.xAxis().labelColor = Qt::red;
+    clock->runPending();
+    EXPECT_EQ(chart.buildCount(), builds + 2);
+    chart.setFrame(QRectF(0, 60, 300, 180));
+    EXPECT_EQ(chart.buildCount(), builds + 3);
+    // Asked to apply its settings, the chart builds whatever changed.
+    chart.notifyDataSetChanged();
+    EXPECT_EQ(chart.buildCount(), builds + 4);
+}
+
 } // namespace
 } // namespace velmorant

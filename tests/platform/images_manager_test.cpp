@@ -202,6 +202,80 @@ TEST_F(ImageManagerTest, CancellingCompletesOnceWithTheCancellationAndAnOversize
     EXPECT_EQ(big->error->code, ImageError::tooLarge);
 }
 
+TEST_F(ImageManagerTest, APictureIsDecodedAtTheSizeItIsShownAndKeptApartFromItsOtherSizes)
+{
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG");
+    server.route("GET", "/photo.jpg", HttpTestResponse {200, {}, jpeg});
+    const QUrl address = server.url("/photo.jpg");
+
+    const struct
+    {
+        const char *name;
+        ImageDecodeSize size;
+        QSize decoded;
+    } cases[] = {
+        {"fitting a page", ImageDecodeSize::fitting({400, 400}), {400, 300}},
+        {"covering a square tile", ImageDecodeSize::covering({300, 300}), {400, 300}},
+        {"larger than the picture: never enlarged", ImageDecodeSize::fitting({4000, 4000}), {1600, 1200}},
+        {"whole", ImageDecodeSize(), {1600, 1200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = std::make_shared<Result>();
+        manager.loadImageWithURL(
+            address, 0,
+            [result](std::optional<Image> image, QByteArray, OptionalError error) {
+                *result = {result->calls + 1, std::move(image), {}, std::move(error)};
+            },
+            c.size);
+        ASSERT_TRUE(processEventsUntil([&] { return result->calls > 0; }));
+        ASSERT_TRUE(result->image) << result->error->description.toStdString();
+        EXPECT_EQ(result->image->bitmap().size(), c.decoded);
+        const std::optional<Image> kept = manager.memoryCachedImage(address, c.size);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->bitmap().size(), c.decoded);
+    }
+    EXPECT_EQ(server.requestCount("/photo.jpg"), 1) << "one download; the other sizes are read from disk";
+    EXPECT_EQ(manager.memoryCachedImage(address, ImageDecodeSize::fitting({200, 200})), std::nullopt);
+}
+
+TEST_F(ImageManagerTest, TheMemoryCacheKeepsToItsByteBudget)
+{
+    // Room for three pictures of 100 x 100 at 4 bytes a pixel.
+    ImageManager::Configuration budgeted = configuration();
+    budgeted.memoryCacheBytes = 3 * 100 * 100 * 4 + 1000;
+    ImageManager limited(budgeted);
+    const auto loadFrom = [&](const QString &path, const QByteArray &body) {
+        server.route("GET", path, HttpTestResponse {200, {}, body});
+        auto result = std::make_shared<Result>();
+        limited.loadImageWithURL(server.url(path), 0,
+                                 [result](std::optional<Image> image, QByteArray, OptionalError) {
+                                     result->image = std::move(image);
+                                     ++result->calls;
+                                 });
+        EXPECT_TRUE(processEventsUntil([&] { return result->calls > 0; }));
+        EXPECT_TRUE(result->image);
+        EXPECT_LE(limited.memoryCacheBytes(), budgeted.memoryCacheBytes);
+        return server.url(path);
+    };
+    QList<QUrl> loaded;
+    for (int i = 0; i < 6; ++i)
+        loaded << loadFrom(QStringLiteral("/budget%1.png").arg(i), png(100, 100));
+    EXPECT_EQ(limited.memoryCacheBytes(), 3 * 100 * 100 * 4);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(limited.memoryCachedImage(loaded.at(i)).has_value(), i >= 3) << "picture " << i;
+
+    // A picture larger than the whole budget is handed over but not kept, and leaves the others.
+    const QUrl huge = loadFrom(QStringLiteral("/huge.png"), png(400, 400));
+    EXPECT_FALSE(limited.memoryCachedImage(huge));
+    EXPECT_TRUE(limited.memoryCachedImage(loaded.last()));
+}
+
 TEST_F(ImageManagerTest, ThePrefetcherFillsTheCachesAFewAtATime)
 {
     QList<QUrl> addresses;

@@ -378,6 +378,42 @@ TEST_F(DashboardTest, EveryWidgetIsBuiltOnceKeptWhileScrollingAndBuiltAnewOnRetu
             .isEmpty());
 }
 
+TEST_F(DashboardTest, ChartsShowingTheSameFiguresOnAReturnAreNotBuiltAgain)
+{
+    open();
+    ASSERT_FALSE(alert());
+    // The widgets on view on the phone, each with its chart.
+    const auto charts = [this] {
+        QList<uik::ChartView *> shown;
+        for (const QString &widget : {QStringLiteral("Followers"), QStringLiteral("ContentItems")})
+            if (auto *cell = qobject_cast<DashboardColumnChartCell *>(card(widget)))
+                shown << cell->chart();
+        if (auto *cell
+            = qobject_cast<DashboardCollectionViewCellEngagement *>(card(QStringLiteral("Engagement"))))
+            shown << cell->chart();
+        return shown;
+    };
+    const auto builds = [&] {
+        QList<int> counts;
+        for (uik::ChartView *chart : charts())
+            counts << chart->buildCount();
+        return counts;
+    };
+    (void)navigation->view()->grab();
+    const QList<int> first = builds();
+    ASSERT_EQ(first.size(), 3);
+    for (const int count : first)
+        EXPECT_GT(count, 0);
+
+    for (int visit = 0; visit < 2; ++visit) {
+        leaveAndReturn();
+        ASSERT_TRUE(settleUntil([&] { return charts().size() == 3; }));
+        clock->advance(3s);
+        (void)navigation->view()->grab();
+        EXPECT_EQ(builds(), first) << "return " << visit + 1;
+    }
+}
+
 TEST_F(DashboardTest, OnTheSmallPhoneTheMeterAndTheMediaAreSmaller)
 {
     uik::UIDevice::setProfile(uik::DeviceProfile::smallPhone());

@@ -147,6 +147,10 @@ TEST_F(PhotoBrowserTest, SwipesPageThroughPhotosLoadedAtTheirViewSize)
     EXPECT_EQ(shown.width(), qCeil(pagePixels.width()));
     EXPECT_NEAR(shown.height(), shown.width() * 0.75, 1);
     EXPECT_FALSE(page.activityIndicator()->isAnimating());
+    // Nor does the image manager keep the photo at its full size: it was decoded at the page's.
+    const platform::ImageManager &images = platform::ImageManager::shared();
+    EXPECT_FALSE(images.memoryCachedImage(photos->photos.at(1).url));
+    EXPECT_LE(images.memoryCacheBytes(), 2 * shown.sizeInBytes());
 
     uik::drive::swipe(page, uik::drive::SwipeDirection::right);
     EXPECT_EQ(browser->currentIndex(), 0);

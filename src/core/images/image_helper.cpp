@@ -40,12 +40,21 @@ ImageHelper &ImageHelper::sharedInstance()
 std::shared_ptr<platform::ImageLoadOperation> ImageHelper::downloadWithURL(const QString &url,
                                                                            Completion completionHandler)
 {
-    return downloadWithURL(url, QSizeF(0, 0), false, false,
-                           [completionHandler = std::move(completionHandler)](
-                               std::optional<Image> image, OptionalError error, QByteArray) {
-                               if (completionHandler)
-                                   completionHandler(std::move(image), std::move(error));
-                           });
+    return downloadWithURL(url, platform::ImageDecodeSize(), std::move(completionHandler));
+}
+
+std::shared_ptr<platform::ImageLoadOperation>
+ImageHelper::downloadWithURL(const QString &url, platform::ImageDecodeSize decodeSize,
+                             Completion completionHandler)
+{
+    return platform::ImageManager::shared().loadImageWithURL(
+        QUrl(url), platform::retryFailed,
+        [completionHandler = std::move(completionHandler)](std::optional<Image> image, QByteArray,
+                                                           OptionalError error) {
+            if (completionHandler)
+                completionHandler(std::move(image), std::move(error));
+        },
+        decodeSize);
 }
 
 std::shared_ptr<platform::ImageLoadOperation>
@@ -54,15 +63,22 @@ ImageHelper::downloadWithURL(const QString &url, const QSizeF &scaleAndCropToSiz
 {
     const QSizeF pixels
         = adaptToScreenScale ? scaleAndCropToSize * platform::Screen::mainScale() : scaleAndCropToSize;
-    const QString address
-        = pixels.width() > 0 && pixels.height() > 0 ? sizedAddress(url, pixels, useFaceDetection) : url;
+    const bool sized = pixels.width() > 0 && pixels.height() > 0;
+    const QString address = sized ? sizedAddress(url, pixels, useFaceDetection) : url;
+    // The picture is decoded just large enough to be cropped to the size; one searched for faces is decoded
+    // whole, as a face too small to find in a smaller picture could still decide the crop.
+    const platform::ImageDecodeSize decodeSize = sized && !useFaceDetection
+        ? platform::ImageDecodeSize::covering(
+            QSize(wholePixels(pixels.width()), wholePixels(pixels.height())))
+        : platform::ImageDecodeSize();
     return platform::ImageManager::shared().loadImageWithURL(
         QUrl(address), platform::retryFailed,
         [completionHandler = std::move(completionHandler)](std::optional<Image> image, QByteArray data,
                                                            OptionalError error) {
             if (completionHandler)
                 completionHandler(std::move(image), std::move(error), std::move(data));
-        });
+        },
+        decodeSize);
 }
 
 void ImageHelper::cancelAllDownloads()

@@ -40,6 +40,9 @@ public:
     /// the main thread, when the load has finished. Main thread only, as are the other downloads.
     std::shared_ptr<platform::ImageLoadOperation> downloadWithURL(const QString &url,
                                                                   Completion completionHandler);
+    /// The same, decoded no larger than the decoding size asks (a picture shown at that size).
+    std::shared_ptr<platform::ImageLoadOperation>
+    downloadWithURL(const QString &url, platform::ImageDecodeSize decodeSize, Completion completionHandler);
     /// Loads the picture scaled and cropped to the size (in points, times the main screen's scale when
     /// asked). A size with a side of 0 or less loads the address as given, unchanged.
     std::shared_ptr<platform::ImageLoadOperation>

@@ -44,6 +44,7 @@ struct ChartValueFormatter
     static ChartValueFormatter percent() { return {Style::percent, 0, {}, false}; }
 
     QString format(double value) const;
+    friend bool operator==(const ChartValueFormatter &, const ChartValueFormatter &) = default;
 };
 
 // Inline: the charts module writes numbers with it too.
@@ -95,6 +96,7 @@ struct ChartAxis
     ChartValueFormatter valueFormatter;
     /// The number of labels on a value axis, or of the X axis's labels; 0 lets the chart choose.
     int labelCount = 0;
+    friend bool operator==(const ChartAxis &, const ChartAxis &) = default;
 };
 
 struct ChartLegend
@@ -105,6 +107,7 @@ struct ChartLegend
     HorizontalAlignment horizontalAlignment = HorizontalAlignment::left;
     QFont font;
     QColor textColor = Qt::black;
+    friend bool operator==(const ChartLegend &, const ChartLegend &) = default;
 };
 
 /// One entry of a data set: a position on the X axis and its value, or for a stacked bar its values from
@@ -126,6 +129,7 @@ struct ChartEntry
     {
     }
     double value() const { return values.isEmpty() ? 0 : values.first(); }
+    friend bool operator==(const ChartEntry &, const ChartEntry &) = default;
 };
 
 /// A line or a group of bars with its looks. A stacked bar set has one colour and one stack label for each
@@ -170,6 +174,7 @@ struct ChartDataSet
     QFont valueFont;
     QColor valueColor = Qt::black;
     ChartValueFormatter valueFormatter = ChartValueFormatter::number(1);
+    friend bool operator==(const ChartDataSet &, const ChartDataSet &) = default;
 };
 
 struct ChartData
@@ -180,6 +185,7 @@ struct ChartData
     QList<ChartDataSet> dataSets;
     /// The X axis reaches half a step beyond the first and the last bar; otherwise just the half bar.
     bool fitBars = false;
+    friend bool operator==(const ChartData &, const ChartData &) = default;
 };
 
 struct ChartOffsets

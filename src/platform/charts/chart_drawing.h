@@ -28,6 +28,7 @@ struct ChartSettings
     bool scaleEnabled = true;
     bool pinchZoomEnabled = false;
     ChartData data;
+    friend bool operator==(const ChartSettings &, const ChartSettings &) = default;
 };
 
 /// A chart view's picture as the charts module draws it with Qt Charts: widgets over the whole view that

@@ -187,7 +187,7 @@ void ChartView::animateY(Duration duration)
 void ChartView::notifyDataSetChanged()
 {
     m_dirty = true;
-    rebuild();
+    rebuild(true);
 }
 
 void ChartView::settingsChanged()
@@ -265,10 +265,11 @@ void ChartView::applyPhase()
     // A chart still to be built takes the phase when it is.
     if (m_dirty || !m_drawing)
         return;
+    m_drawnPhaseY = m_phaseY;
     m_drawing->applyPhase(m_phaseY);
 }
 
-void ChartView::rebuild()
+void ChartView::rebuild(bool always)
 {
     // A chart is built for a size; none yet waits for the first layout that gives one.
     if (!m_drawing || rect().isEmpty()) {
@@ -276,8 +277,17 @@ void ChartView::rebuild()
         return;
     }
     m_dirty = false;
+    // Settings are made anew each time a screen shows; building a drawing costs milliseconds, comparing
+    // the settings microseconds.
+    if (!always && m_buildCount > 0 && rect().size() == m_builtSize && m_settings == m_builtSettings) {
+        if (m_drawnPhaseY != m_phaseY)
+            applyPhase();
+        return;
+    }
     m_builtSize = rect().size();
+    m_builtSettings = m_settings;
     ++m_buildCount;
+    m_drawnPhaseY = m_phaseY;
     m_drawing->build(m_builtSize, m_phaseY);
 }
 

@@ -14,7 +14,8 @@ namespace velmorant::platform::uik {
 /// description and the standard four-colour palette. Qt Charts draws it, in the charts module; its own
 /// animations stay off, and the growth of the values (`animateY`) runs on the Animator, so on the Scheduler's
 /// clock. Settings and data take effect together at the next layout, paint or read of the drawing (or at once
-/// through `notifyDataSetChanged`): a chart set up in several steps is built once. Main thread only.
+/// through `notifyDataSetChanged`): a chart set up in several steps is built once, and one set up again as it
+/// was built (a screen showing the same figures again) keeps its drawing. Main thread only.
 class ChartView : public UIView, private ChartDrawing::Host
 {
     Q_OBJECT
@@ -106,15 +107,19 @@ private:
     void settingsChanged();
     /// Builds the drawing when settings or data changed since it was last built.
     void buildIfNeeded() const override;
-    void rebuild();
+    /// Builds the drawing, unless it was built for these settings and this size (or `always`).
+    void rebuild(bool always = false);
     void applyPhase();
 
     ChartSettings m_settings;
     double m_phaseY = 1;
     bool m_dirty = true;
     int m_buildCount = 0;
-    /// The size the drawing was last built for.
+    /// The size and settings the drawing was last built for, and the growth it shows. The settings' copy
+    /// also keeps alive the data sets the drawing points into when equal data replaced them.
     QSize m_builtSize;
+    ChartSettings m_builtSettings;
+    double m_drawnPhaseY = -1;
     /// None without the charts module: the view stays empty.
     std::unique_ptr<ChartDrawing> m_drawing;
 };

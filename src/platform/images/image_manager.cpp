@@ -47,12 +47,32 @@ bool isPassing(const Error &error)
         || error.code == UrlError::Cancelled;
 }
 
-QString diskName(const QString &downloadKey)
+QString diskName(const QString &address)
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(downloadKey.toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+/// What tells a decoding size apart in the keys of the loads and of the memory cache: a space, which no
+/// encoded address holds.
+QString sizeKey(const ImageDecodeSize &size)
+{
+    if (size.isWhole())
+        return {};
+    return QStringLiteral(" %1 %2x%3")
+        .arg(size.mode == Qt::KeepAspectRatioByExpanding ? QStringLiteral("cover") : QStringLiteral("fit"))
+        .arg(size.pixels.width())
+        .arg(size.pixels.height());
 }
 } // namespace
+
+QSize ImageDecodeSize::decodedSize(const QSize &full) const
+{
+    if (isWhole() || full.isEmpty())
+        return full;
+    const QSize scaled = full.scaled(pixels, mode).expandedTo(QSize(1, 1));
+    return scaled.width() < full.width() && scaled.height() < full.height() ? scaled : full;
+}
 
 void ImageLoadOperation::cancel()
 {
@@ -73,11 +93,15 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
         Completion completion;
     };
 
-    /// The loads of one address without fragment: one disk read or download, then one transform per key.
+    /// The loads of one address without fragment at one decoding size: one disk read or download, then one
+    /// transform per key.
     struct Load
     {
         quint64 generation = 0;
         QUrl downloadUrl;
+        /// The address without fragment, which names the disk cache's file.
+        QString address;
+        ImageDecodeSize decodeSize;
         QList<Waiter> waiters;
         QPointer<QNetworkReply> reply;
         bool cutOff = false; // the download grew beyond the limit
@@ -90,7 +114,7 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
     Configuration configuration;
     std::atomic<ImageManager *> owner {nullptr};
     std::atomic<ImageManagerDelegate *> delegate {nullptr};
-    QCache<QString, Image> memory;
+    QCache<QString, Image> memory; // costs in bytes
     QSet<QString> failed;
     std::map<QString, Load> loads;
     std::unique_ptr<QNetworkAccessManager> network;
@@ -126,16 +150,17 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
             download(downloadKey);
             return;
         }
-        const QString path = folder + QLatin1Char('/') + diskName(downloadKey);
+        const QString path = folder + QLatin1Char('/') + diskName(load.address);
         const quint64 generation = load.generation;
         DispatchQueue::runInBackground(
-            [weak = weak_from_this(), downloadKey, generation, path, limits = configuration] {
+            [weak = weak_from_this(), downloadKey, generation, path, limits = configuration,
+             decodeSize = load.decodeSize] {
                 QFile file(path);
                 QByteArray data;
                 std::optional<QImage> image;
                 if (file.open(QIODevice::ReadOnly) && file.size() <= limits.maxDownloadBytes) {
                     data = file.readAll();
-                    image = decode(data, limits, nullptr);
+                    image = decode(data, limits, nullptr, decodeSize);
                 }
                 MainQueue::async([weak, downloadKey, generation, image = std::move(image), data] {
                     const std::shared_ptr<State> self = weak.lock();
@@ -207,11 +232,12 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
         }
         const QByteArray data = reply.readAll();
         const QString file
-            = diskFolder().isEmpty() ? QString() : diskFolder() + QLatin1Char('/') + diskName(downloadKey);
+            = diskFolder().isEmpty() ? QString() : diskFolder() + QLatin1Char('/') + diskName(load->address);
         DispatchQueue::runInBackground(
-            [weak = weak_from_this(), downloadKey, generation, data, file, limits = configuration] {
+            [weak = weak_from_this(), downloadKey, generation, data, file, limits = configuration,
+             decodeSize = load->decodeSize] {
                 Error error;
-                const std::optional<QImage> image = decode(data, limits, &error);
+                const std::optional<QImage> image = decode(data, limits, &error, decodeSize);
                 if (image && !file.isEmpty() && AppFolders::makePrivateFolder(QFileInfo(file).path())) {
                     // Only data that decodes is kept; a failed write just means a later download.
                     QSaveFile save(file);
@@ -282,7 +308,7 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
         load->transforming.remove(key);
         OptionalError error;
         if (image.hasBitmap())
-            memory.insert(key, new Image(image), qMax<qsizetype>(1, image.bitmap().sizeInBytes() / 1024));
+            memory.insert(key, new Image(image), qMax<qsizetype>(1, image.bitmap().sizeInBytes()));
         else
             error = imageError(ImageError::notAnImage, QStringLiteral("The picture could not be shaped."));
         const QByteArray data = load->data;
@@ -333,7 +359,7 @@ ImageManager::ImageManager(Configuration configuration)
 {
     m_state->configuration = std::move(configuration);
     m_state->owner = this;
-    m_state->memory.setMaxCost(qMax<qint64>(1, m_state->configuration.memoryCacheBytes / 1024));
+    m_state->memory.setMaxCost(qMax<qint64>(1, m_state->configuration.memoryCacheBytes));
 }
 
 ImageManager::~ImageManager()
@@ -368,7 +394,8 @@ ImageManagerDelegate *ImageManager::delegate() const
 }
 
 std::shared_ptr<ImageLoadOperation> ImageManager::loadImageWithURL(const QUrl &url, int options,
-                                                                   Completion completion)
+                                                                   Completion completion,
+                                                                   ImageDecodeSize decodeSize)
 {
     auto operation = std::make_shared<ImageLoadOperation>();
     // Answers known at once reach the caller on a later turn, as cancelled when it cancelled first.
@@ -391,7 +418,7 @@ std::shared_ptr<ImageLoadOperation> ImageManager::loadImageWithURL(const QUrl &u
                      {}});
         return operation;
     }
-    const QString key = url.toString(QUrl::FullyEncoded);
+    const QString key = url.toString(QUrl::FullyEncoded) + sizeKey(decodeSize);
     if (const Image *cached = m_state->memory.object(key)) {
         later(*cached, std::nullopt);
         return operation;
@@ -404,12 +431,15 @@ std::shared_ptr<ImageLoadOperation> ImageManager::loadImageWithURL(const QUrl &u
     m_state->failed.remove(key);
 
     const QUrl downloadUrl = url.adjusted(QUrl::RemoveFragment);
-    const QString downloadKey = downloadUrl.toString(QUrl::FullyEncoded);
+    const QString address = downloadUrl.toString(QUrl::FullyEncoded);
+    const QString downloadKey = address + sizeKey(decodeSize);
     auto [it, fresh] = m_state->loads.try_emplace(downloadKey);
     State::Load &load = it->second;
     if (fresh) {
         load.generation = m_state->nextId++;
         load.downloadUrl = downloadUrl;
+        load.address = address;
+        load.decodeSize = decodeSize;
     }
     const quint64 waiterId = m_state->nextId++;
     load.waiters.append({waiterId, url, key, operation, std::move(completion)});
@@ -445,11 +475,16 @@ QString ImageManager::diskCacheFileForURL(const QUrl &url) const
         + diskName(url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded));
 }
 
-std::optional<Image> ImageManager::memoryCachedImage(const QUrl &url) const
+std::optional<Image> ImageManager::memoryCachedImage(const QUrl &url, ImageDecodeSize decodeSize) const
 {
-    if (const Image *image = m_state->memory.object(url.toString(QUrl::FullyEncoded)))
+    if (const Image *image = m_state->memory.object(url.toString(QUrl::FullyEncoded) + sizeKey(decodeSize)))
         return *image;
     return std::nullopt;
+}
+
+qint64 ImageManager::memoryCacheBytes() const
+{
+    return m_state->memory.totalCost();
 }
 
 void ImageManager::clearMemory()
@@ -473,7 +508,8 @@ void ImageManager::clearFailedURLs()
     m_state->failed.clear();
 }
 
-std::optional<QImage> ImageManager::decode(const QByteArray &data, const Configuration &limits, Error *error)
+std::optional<QImage> ImageManager::decode(const QByteArray &data, const Configuration &limits, Error *error,
+                                           ImageDecodeSize decodeSize)
 {
     const auto fail = [error](qint64 code, const QString &text) -> std::optional<QImage> {
         if (error)
@@ -502,8 +538,16 @@ std::optional<QImage> ImageManager::decode(const QByteArray &data, const Configu
     };
     if (!reader.canRead())
         return fail(ImageError::notAnImage, QStringLiteral("The data is not a picture."));
-    if (const QSize size = reader.size(); size.isValid() && tooLarge(size, reader.imageFormat()))
-        return fail(ImageError::tooLarge, QStringLiteral("The picture is too large."));
+    if (const QSize size = reader.size(); size.isValid()) {
+        if (tooLarge(size, reader.imageFormat()))
+            return fail(ImageError::tooLarge, QStringLiteral("The picture is too large."));
+        // The reader scales before it turns the picture upright: a quarter turn swaps the sides asked for.
+        ImageDecodeSize stored = decodeSize;
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            stored.pixels.transpose();
+        if (const QSize decoded = stored.decodedSize(size); decoded != size)
+            reader.setScaledSize(decoded);
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return fail(ImageError::notAnImage,

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <atomic>
@@ -47,6 +48,21 @@ enum ImageLoadOption : int {
     retryFailed = 1,
 };
 
+/// The size a load wants its picture decoded at: scaled down, never up, its proportions kept, to fit inside
+/// the pixels or to cover them. Decoding at that size (JPEG decodes at a fraction of its size directly)
+/// keeps a picture shown small from costing the memory of its full size. No pixels: the whole picture.
+struct ImageDecodeSize
+{
+    QSize pixels;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
+
+    static ImageDecodeSize fitting(QSize pixels) { return {pixels, Qt::KeepAspectRatio}; }
+    static ImageDecodeSize covering(QSize pixels) { return {pixels, Qt::KeepAspectRatioByExpanding}; }
+    bool isWhole() const { return pixels.isEmpty(); }
+    /// The size a picture of `full` pixels is decoded at.
+    QSize decodedSize(const QSize &full) const;
+};
+
 /// One load as the caller sees it: it can be cancelled until its completion has run.
 class ImageLoadOperation
 {
@@ -78,7 +94,10 @@ public:
         /// Folder of the disk cache; empty: "ImageCache" in the app's caches folder, as it is when a load
         /// starts.
         QString diskCachePath;
-        qint64 memoryCacheBytes = 64LL * 1024 * 1024;
+        /// The bytes of the pictures the memory cache keeps, the least recently used going first; a picture
+        /// larger than that is handed over but not kept. Pictures are kept at the size they are shown: this
+        /// holds a few screens of them.
+        qint64 memoryCacheBytes = 32LL * 1024 * 1024;
         /// A download that moves no byte for this long fails as timed out.
         Duration timeout = std::chrono::seconds(30);
         /// Downloads larger than this fail (too large) and are cut off.
@@ -103,15 +122,19 @@ public:
     ImageManagerDelegate *delegate() const;
 
     /// Loads the picture: from the memory cache, else the disk cache, else the network. Only http(s)
-    /// addresses are fetched; any other address fails without a read (unsupported URL, -1030).
-    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const QUrl &url, int options, Completion completion);
+    /// addresses are fetched; any other address fails without a read (unsupported URL, -1030). The picture
+    /// is decoded at the size asked for, and kept in memory at it, apart from the same address's other sizes.
+    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const QUrl &url, int options, Completion completion,
+                                                         ImageDecodeSize decodeSize = {});
     /// Cancels every running load.
     void cancelAll();
 
     /// The file the disk cache uses for an address.
     QString diskCacheFileForURL(const QUrl &url) const;
-    /// The picture kept in memory for an address, fragment included.
-    std::optional<Image> memoryCachedImage(const QUrl &url) const;
+    /// The picture kept in memory for an address, fragment included, at the decoding size.
+    std::optional<Image> memoryCachedImage(const QUrl &url, ImageDecodeSize decodeSize = {}) const;
+    /// The bytes of the pictures kept in memory, which stay within `memoryCacheBytes`.
+    qint64 memoryCacheBytes() const;
     void clearMemory();
     /// Empties the disk cache's folder off the main thread, only where it lies inside the app's own
     /// folders and without following links; the completion, if any, runs on the main queue once done.
@@ -119,8 +142,9 @@ public:
     /// Forgets the addresses that failed.
     void clearFailedURLs();
 
-    /// Decodes picture data within the size limits; the error says why not.
-    static std::optional<QImage> decode(const QByteArray &data, const Configuration &limits, Error *error);
+    /// Decodes picture data within the size limits, at the decoding size; the error says why not.
+    static std::optional<QImage> decode(const QByteArray &data, const Configuration &limits, Error *error,
+                                        ImageDecodeSize decodeSize = {});
 
 private:
     struct State;

@@ -21,6 +21,7 @@
 #include "ui_kit/share/share_activity_type.h"
 #include "ui_kit/style/app_ui.h"
 
+#include <QtMath>
 #include <algorithm>
 
 namespace velmorant {
@@ -118,7 +119,14 @@ CollageViewController::CollageViewController()
 {
     m_photoLoader = [this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
         const std::optional<QString> url = m_photoAddress(item);
-        ImageHelper::sharedInstance().downloadWithURL(url.value_or(QString()), std::move(completion));
+        // A tile is at most the whole collage, which is drawn at the screen's pixels: a photo decoded to
+        // cover that loses nothing.
+        const QSizeF collage
+            = isViewLoaded() ? m_collageView->bounds().size() * uik::UIScreen::scale() : QSizeF();
+        ImageHelper::sharedInstance().downloadWithURL(
+            url.value_or(QString()),
+            platform::ImageDecodeSize::covering(QSize(qCeil(collage.width()), qCeil(collage.height()))),
+            std::move(completion));
     };
 }
 

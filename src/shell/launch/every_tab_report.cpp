@@ -40,9 +40,10 @@ bool isLoading(const std::shared_ptr<uik::UIViewController> &tab)
 class TabWalk final : public QObject
 {
 public:
-    explicit TabWalk(uik::UIWindow *window)
+    TabWalk(uik::UIWindow *window, std::function<void()> done)
         : QObject(window)
         , m_window(window)
+        , m_done(std::move(done))
     {
         m_timer.setInterval(PollMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -72,8 +73,8 @@ private:
             return;
         }
         m_timer.stop();
-        platform::reportFrameAndExit(m_window, EveryTabLine);
-        m_window->update();
+        if (auto done = std::exchange(m_done, nullptr))
+            done();
     }
 
     void select(TabBarController &tabBar, int index)
@@ -85,12 +86,18 @@ private:
     }
 
     QPointer<uik::UIWindow> m_window;
+    std::function<void()> m_done;
     QTimer m_timer;
     QElapsedTimer m_clock;
     int m_index = -1;
     int m_settled = 0;
 };
 } // namespace
+
+void openEveryTab(uik::UIWindow &window, std::function<void()> done)
+{
+    new TabWalk(&window, std::move(done));
+}
 
 void openEveryTabWhenAsked()
 {
@@ -99,7 +106,10 @@ void openEveryTabWhenAsked()
     uik::UIWindow::addRootChangeObserver([](uik::UIWindow &window) {
         static bool walking = false;
         if (!std::exchange(walking, true))
-            new TabWalk(&window);
+            openEveryTab(window, [window = QPointer<uik::UIWindow>(&window)] {
+                platform::reportFrameAndExit(window, EveryTabLine);
+                window->update();
+            });
     });
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <functional>
+
 namespace velmorant {
+
+namespace platform::uik {
+class UIWindow;
+}
 
 /// The variable that asks the app to open every feature tab in turn, signed in, and to report once the
 /// last one has settled: the memory benchmark reads the app's resident memory then.
@@ -12,5 +18,7 @@ inline constexpr char EveryTabLine[] = "every-tab\n";
 /// selects each feature tab in turn, waits until its screen has loaded its data and stayed idle for a
 /// second (a minute at most), and after the last writes the line and ends the process at once.
 void openEveryTabWhenAsked();
+/// The same walk, once the tab bar is the window's root: `done` runs when the last tab has settled.
+void openEveryTab(platform::uik::UIWindow &window, std::function<void()> done);
 
 } // namespace velmorant

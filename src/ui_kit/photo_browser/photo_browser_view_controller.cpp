@@ -364,7 +364,7 @@ void PhotoBrowserViewController::sharePhoto(qint64 index)
         present(shared.image);
         return;
     }
-    // The full picture: from the manager's cache when the page has loaded it.
+    // The full picture, which the page does not keep: from the disk cache when the page has loaded it.
     platform::ImageManager::shared().loadImageWithURL(shared.url, platform::retryFailed,
                                                       [present](std::optional<platform::Image> image,
                                                                 QByteArray,

@@ -64,6 +64,10 @@ std::shared_ptr<PhotoLoader::Load> PhotoLoader::load(const PhotoBrowserPhoto &ph
         scaleInBackground(*photo.image, pixels, scaling, scale, cancelled, std::move(completion));
         return load;
     }
+    // Decoded at about the view's size already; the scaling then only makes it exact.
+    const platform::ImageDecodeSize decodeSize = scaling == Scaling::fit
+        ? platform::ImageDecodeSize::fitting(pixels)
+        : platform::ImageDecodeSize::covering(pixels);
     load->m_download = platform::ImageManager::shared().loadImageWithURL(
         photo.url, platform::retryFailed,
         [pixels, scaling, scale, cancelled, completion](std::optional<Image> image, QByteArray,
@@ -75,7 +79,8 @@ std::shared_ptr<PhotoLoader::Load> PhotoLoader::load(const PhotoBrowserPhoto &ph
                 return;
             }
             scaleInBackground(std::move(*image), pixels, scaling, scale, cancelled, completion);
-        });
+        },
+        decodeSize);
     return load;
 }
 

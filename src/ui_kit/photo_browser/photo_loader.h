@@ -10,9 +10,10 @@
 
 namespace velmorant {
 
-/// Loads a photo at the size it is shown at: the picture at hand or the one the image manager loads is
-/// scaled, off the main thread, to the view's size in pixels, so that a large photo costs no more memory
-/// on view than the view does. Main thread only.
+/// Loads a photo at the size it is shown at: the image manager decodes a loaded photo at about the view's
+/// size in pixels, and that picture or the one at hand is scaled, off the main thread, to exactly that size,
+/// so that a large photo costs no more memory on view, nor in the manager's cache, than the view does. Main
+/// thread only.
 class PhotoLoader
 {
 public:
