@@ -36,15 +36,6 @@ protected:
     {
         return layer.rootViewController()->view()->findChild<uik::UIButton *>();
     }
-    static QList<QWindow *> desktopWindowsOnView()
-    {
-        QList<QWindow *> shown;
-        for (QWindow *top : QGuiApplication::topLevelWindows()) {
-            if (top->isVisible())
-                shown << top;
-        }
-        return shown;
-    }
 };
 
 TEST_F(WindowLayers, LaterWindowsAreLayersStackedByLevelAboveEverythingTheMainWindowShows)
@@ -56,7 +47,7 @@ TEST_F(WindowLayers, LaterWindowsAreLayersStackedByLevelAboveEverythingTheMainWi
     EXPECT_EQ(uik::UIApplication::shared().mainWindow(), window.get());
     EXPECT_TRUE(high->isLayer());
     EXPECT_FALSE(window->isLayer());
-    EXPECT_EQ(desktopWindowsOnView(), QList<QWindow *> {window->windowHandle()})
+    EXPECT_EQ(test::desktopWindowsOnView(), QList<QWindow *> {window->windowHandle()})
         << "nothing but the main window for the desktop to move or close";
     EXPECT_EQ(high->window(), window.get());
 
@@ -81,7 +72,7 @@ TEST_F(WindowLayers, LaterWindowsAreLayersStackedByLevelAboveEverythingTheMainWi
     EXPECT_EQ(buttonOf(*low)->frame().size(), QSizeF(300, 500));
     window->hide();
     EXPECT_FALSE(low->isVisible());
-    EXPECT_TRUE(desktopWindowsOnView().isEmpty());
+    EXPECT_TRUE(test::desktopWindowsOnView().isEmpty());
 }
 
 TEST_F(WindowLayers, AMainWindowThatGoesLeavesTheNextOneAsTheDesktopWindow)

@@ -394,16 +394,7 @@ TEST_F(PublishModalTest, WithoutAMessageATapOnThePlaceholderEditsAsATapAroundItD
 TEST_F(PublishModalTest, TheKeyboardToolbarShowsWhileTheMessageIsEditedAndItsDoneEndsTheEditing)
 {
     present();
-    uik::UITextView &message = *modal->messageTextView();
-    auto *toolbar = qobject_cast<uik::UIToolbar *>(message.inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_FALSE(toolbar->isVisible());
-    ASSERT_TRUE(message.becomeFirstResponder());
-    EXPECT_TRUE(toolbar->isVisible());
-    EXPECT_EQ(toolbar->frame().bottom(), toolbar->window()->height());
-    ASSERT_TRUE(drive::tap(*toolbar->itemViews().back()->item()));
-    EXPECT_FALSE(message.isFirstResponder());
-    EXPECT_FALSE(toolbar->isVisible());
+    test::expectTheKeyboardBarWhileEditing(*modal->messageTextView());
 }
 
 TEST_F(PublishModalTest, AProviderAnswerForAnEarlierSelectionIsIgnored)

@@ -5,6 +5,7 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/file_helper.h"
 #include "platform/settings/user_defaults.h"
+#include "shell/launch/app_life_dependencies.h"
 #include "social/model/database_helper.h"
 #include "support/http_test_server.h"
 #include "support/recording_analytics.h"
@@ -16,16 +17,6 @@
 using namespace velmorant;
 
 namespace {
-
-class DataModelStore final : public StoreStack
-{
-public:
-    platform::OptionalError setupStore(const QString &path) override
-    {
-        return DatabaseHelper::setupStore(path);
-    }
-    void cleanUp() override { DatabaseHelper::cleanUp(); }
-};
 
 class AppStartupTest : public ::testing::Test
 {
@@ -39,7 +30,7 @@ protected:
         AppLifeManager::Dependencies dependencies;
         dependencies.configuration
             = std::make_shared<RemoteConfiguration>(configService, QStringLiteral("1.0.0"));
-        dependencies.store = std::make_shared<DataModelStore>();
+        dependencies.store = dataModelStore();
         manager = std::make_shared<AppLifeManager>(std::move(dependencies));
     }
     ~AppStartupTest() override

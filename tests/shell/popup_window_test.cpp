@@ -32,15 +32,6 @@ protected:
         platform::TwitterKit::install(m_previousKit);
     }
 
-    static QList<QWindow *> desktopWindowsOnView()
-    {
-        QList<QWindow *> shown;
-        for (QWindow *top : QGuiApplication::topLevelWindows()) {
-            if (top->isVisible())
-                shown << top;
-        }
-        return shown;
-    }
 
     /// Runs the app's event loop, in which the desktop closes the main window as its close button does;
     /// the loop's status, or -1 when it was still running long after (the test would hang otherwise).
@@ -95,13 +86,13 @@ TEST_F(PopupWindowTest, ClosingTheWindowEndsTheAppWhicheverPopUpShows)
         const auto popup = displayed();
         ASSERT_TRUE(popup);
         EXPECT_EQ(popup->view()->window(), window.get()) << "it lies inside the main window";
-        EXPECT_EQ(desktopWindowsOnView(), QList<QWindow *> {window->windowHandle()})
+        EXPECT_EQ(test::desktopWindowsOnView(), QList<QWindow *> {window->windowHandle()})
             << "no window of its own for the desktop to move or close";
 
         EXPECT_EQ(closeMainWindowInEventLoop(), 0);
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(popup->view()->isVisible());
-        EXPECT_TRUE(desktopWindowsOnView().isEmpty());
+        EXPECT_TRUE(test::desktopWindowsOnView().isEmpty());
         EXPECT_FALSE(displayed()) << "the app's quitting ended the pop-ups";
         clean();
     }

@@ -87,16 +87,7 @@ TEST_F(ShareAppTest, TheMessageKeepsTo250Characters)
 TEST_F(ShareAppTest, TheKeyboardToolbarShowsWhileTheMessageIsEditedAndItsDoneEndsTheEditing)
 {
     auto popup = showPopup();
-    uik::UITextView &message = *popup->messageTextView();
-    auto *toolbar = qobject_cast<uik::UIToolbar *>(message.inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_FALSE(toolbar->isVisible());
-    ASSERT_TRUE(message.becomeFirstResponder());
-    EXPECT_TRUE(toolbar->isVisible());
-    EXPECT_EQ(toolbar->frame().bottom(), toolbar->window()->height());
-    ASSERT_TRUE(uik::drive::tap(*toolbar->itemViews().back()->item()));
-    EXPECT_FALSE(message.isFirstResponder());
-    EXPECT_FALSE(toolbar->isVisible());
+    test::expectTheKeyboardBarWhileEditing(*popup->messageTextView());
 }
 
 TEST_F(ShareAppTest, FillsTheMessageAndFallsBackToTheStoreLink)

@@ -3,11 +3,15 @@
 #include "platform/qtuikit/appearance.h"
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_storyboard.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "platform/qtuikit/ui_window.h"
 #include "support/virtual_scheduler.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,6 +34,32 @@ private:
 inline std::shared_ptr<NamedScreen> screen(const QString &name)
 {
     return std::make_shared<NamedScreen>(name);
+}
+
+/// The windows the desktop shows: the app's own window alone, whatever pop-ups are up.
+inline QList<QWindow *> desktopWindowsOnView()
+{
+    QList<QWindow *> shown;
+    for (QWindow *top : QGuiApplication::topLevelWindows()) {
+        if (top->isVisible())
+            shown << top;
+    }
+    return shown;
+}
+
+/// The text view's keyboard bar: hidden until the view is edited, then along the window's bottom edge, and
+/// its "Done" ends the editing and takes the bar away.
+inline void expectTheKeyboardBarWhileEditing(platform::uik::UITextView &view)
+{
+    auto *toolbar = qobject_cast<platform::uik::UIToolbar *>(view.inputAccessoryView());
+    ASSERT_TRUE(toolbar);
+    EXPECT_FALSE(toolbar->isVisible());
+    ASSERT_TRUE(view.becomeFirstResponder());
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->frame().bottom(), toolbar->window()->height());
+    ASSERT_TRUE(platform::uik::drive::tap(*toolbar->itemViews().back()->item()));
+    EXPECT_FALSE(view.isFirstResponder());
+    EXPECT_FALSE(toolbar->isVisible());
 }
 
 /// The screen layer's test set-up: the virtual clock, the phone profile, default looks, an empty trace

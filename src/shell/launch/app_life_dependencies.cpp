@@ -21,10 +21,15 @@ public:
 
 } // namespace
 
+std::shared_ptr<StoreStack> dataModelStore()
+{
+    return std::make_shared<DataModelStore>();
+}
+
 AppLifeManager::Dependencies appLifeDependencies(std::shared_ptr<DeepLinkReceiver> deepLinks)
 {
     AppLifeManager::Dependencies dependencies;
-    dependencies.store = std::make_shared<DataModelStore>();
+    dependencies.store = dataModelStore();
     dependencies.catalogue = std::make_shared<CatalogueProbe>();
     dependencies.deepLinks = std::move(deepLinks);
     dependencies.appUser = AppUserManager::lifeSession();

@@ -10,4 +10,7 @@ namespace velmorant {
 /// catalogue, the deep links given, the app user's session and the caches.
 AppLifeManager::Dependencies appLifeDependencies(std::shared_ptr<DeepLinkReceiver> deepLinks);
 
+/// The object store of the app's data model.
+std::shared_ptr<StoreStack> dataModelStore();
+
 } // namespace velmorant
