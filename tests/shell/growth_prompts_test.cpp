@@ -1,19 +1,18 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
-#include "platform/app/asset_catalog.h"
 #include "growth_fixture.h"
+#include "platform/app/asset_catalog.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/rate_app_view_controller.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
-#include "shell/settings/settings_view_controller.h"
 #include "shell/prompts/fan_page_modal_view_controller.h"
+#include "shell/settings/settings_view_controller.h"
+#include "support/gallery.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
-
-#include "support/gallery.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -406,10 +405,13 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         const char *what;
         bool facebookInstalled;
         QString opened;
+        bool opens = true;
     };
     const Row rows[] = {
         {"in the browser", false, QStringLiteral("https://www.facebook.com/") + id},
         {"in the Facebook app", true, QStringLiteral("fb://profile/") + id},
+        {"nowhere: the window gives the address", false, QStringLiteral("https://www.facebook.com/") + id,
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -418,6 +420,7 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         opener->opened.clear();
         opener->installedSchemes
             = row.facebookInstalled ? QSet<QString> {QStringLiteral("fb")} : QSet<QString> {};
+        opener->opens = row.opens;
         StatisticsHelper::setStat(QStringLiteral("fanPageLikeDate"), QVariant(qint64(0)));
         auto page = present();
 
@@ -430,6 +433,11 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         EXPECT_GT(StatisticsHelper::fanPageLikeDate(), 0);
         ASSERT_EQ(opener->opened.size(), 1);
         EXPECT_EQ(opener->opened.first(), QUrl(row.opened));
+        auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+        EXPECT_EQ(bool(alert), !row.opens);
+        if (alert) {
+            EXPECT_TRUE(alert->textLabel()->text().endsWith(u'\n' + row.opened));
+        }
     }
 }
 
