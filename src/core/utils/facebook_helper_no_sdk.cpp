@@ -3,7 +3,6 @@
 #include "deployment.h"
 #include "platform/foundation/url_opener.h"
 
-
 namespace velmorant {
 
 void FacebookHelperNoSDK::openPageWithPageId(qint64 pageId, const std::function<void(const QUrl &)> &open)
