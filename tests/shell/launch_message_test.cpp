@@ -113,20 +113,20 @@ TEST_F(LaunchMessageTest, RemoteHtmlReadsNothingItNamesAndKeepsOnlyInlineMarkup)
     const auto restoreFolder = qScopeGuard([&previousFolder] { QDir::setCurrent(previousFolder); });
 
     QString html = QStringLiteral("<p>files");
-    for (const QString &name :
-         {QStringLiteral("file://%1/red.png"), QStringLiteral("%1/red.png"), QStringLiteral("red.png"),
-          QStringLiteral("/dev/zero"), QStringLiteral("file:///dev/zero")})
+    for (const QString &name : {QStringLiteral("file://%1/red.png"), QStringLiteral("%1/red.png"),
+                                QStringLiteral("red.png"), QStringLiteral("/dev/zero"),
+                                QStringLiteral("file:///dev/zero")})
         html += QStringLiteral("<img src=\"%1\"/>").arg(name.arg(folder));
-    for (const QString &name :
-         {QStringLiteral("file://%1/sheet.css"), QStringLiteral("%1/sheet.css"), QStringLiteral("sheet.css")})
+    for (const QString &name : {QStringLiteral("file://%1/sheet.css"), QStringLiteral("%1/sheet.css"),
+                                QStringLiteral("sheet.css")})
         html += QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"/>").arg(name.arg(folder));
     html += QStringLiteral("<style>@import url(\"%1/sheet.css\");</style>"
                            "<span style=\"background-image: url(file://%1/red.png)\">x</span>"
                            "<table><tr><td><table><tr><td>cell</td></tr></table></td></tr></table></p>")
                 .arg(folder);
 
-    const test::RefusedOpens refused({folder + QStringLiteral("/red.png"),
-                                      folder + QStringLiteral("/sheet.css"), QStringLiteral("/dev/zero")});
+    const test::RefusedOpens refused({folder + QStringLiteral("/red.png"), folder + QStringLiteral("/sheet.css"),
+                                      QStringLiteral("/dev/zero")});
     bool completed = false;
     auto message = show(html, &completed);
     ASSERT_TRUE(message);
