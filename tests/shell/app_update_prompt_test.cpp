@@ -158,3 +158,25 @@ TEST_F(AppUpdatePromptTest, TheOptionalPromptsButtonOpensThePageAndGoesOn)
     EXPECT_TRUE(completed);
     EXPECT_EQ(ModalViewControllerManager::sharedInstance().top(), nullptr);
 }
+
+TEST_F(AppUpdatePromptTest, WhereNothingOpensTheDownloadPageTheWindowGivesItsAddressAndTheForcedPromptStays)
+{
+    setRemote({{QStringLiteral("earliestCompatibleAppVersion"), QStringLiteral("2.0")}});
+    opener->opens = false;
+    AppUpdateViewController::showWithCompletionHandler([] {});
+    clock->settle();
+    auto dialog = std::dynamic_pointer_cast<AppUpdateViewController>(
+        ModalViewControllerManager::sharedInstance().top());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(platform::uik::drive::tap(*dialog->updateButton()));
+    clock->settle();
+    auto alert = displayedAs<AlertViewControllerSwift>();
+    ASSERT_TRUE(alert) << "the tap is not left without a sign";
+    EXPECT_TRUE(alert->textLabel()->text().endsWith(
+        u'\n' + AppUpdateViewController::downloadPageUrl().toDisplayString()));
+    waitForPopUpEntrance();
+    ASSERT_TRUE(platform::uik::drive::tap(*alert->button()));
+    clock->settle();
+    EXPECT_EQ(ModalViewControllerManager::sharedInstance().top(), dialog);
+    EXPECT_TRUE(platform::uik::drive::tap(*dialog->updateButton())) << "the prompt can be used again";
+}

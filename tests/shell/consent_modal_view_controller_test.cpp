@@ -7,6 +7,7 @@
 #include "support/scoped_localization.h"
 #include "support/title_ink.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
+#include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs_fixture.h"
 
 #include <QJsonDocument>
@@ -117,6 +118,42 @@ TEST_F(ConsentTest, TheDialogShowsTheTextThroughTheSafeImportAndOpensOnlyWebLink
     emit browser->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
     EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(AppManager::appTermsOfServiceURLString())});
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(ConsentTest, ALinkNoProgramOpensGivesItsAddressAndTheDialogStays)
+{
+    test::ScopedRecordingUrlOpener opener;
+    opener->opens = false;
+    showConsent();
+    auto dialog = consentDialog();
+    ASSERT_TRUE(dialog);
+    for (const QString &link : {QStringLiteral("Terms of Service"), QStringLiteral("Privacy Policy")}) {
+        SCOPED_TRACE(link.toStdString());
+        // A click on the link's words, where the user sees them.
+        QTextBrowser *browser = dialog->textView()->browser();
+        const QTextCursor words = browser->document()->find(link);
+        ASSERT_FALSE(words.isNull());
+        QTextCursor middle(browser->document());
+        middle.setPosition((words.selectionStart() + words.selectionEnd()) / 2);
+        const QPointF place
+            = browser->viewport()->mapTo(dialog->textView(), browser->cursorRect(middle).center());
+        ASSERT_TRUE(uik::drive::drag(*dialog->textView(), QPointF(), place, 1));
+        clock->advance(1s);
+        ASSERT_FALSE(opener->opened.isEmpty());
+        auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+        ASSERT_TRUE(alert) << "the click is not left without a sign";
+        EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.last().toDisplayString()));
+        waitForPopUpEntrance();
+        ASSERT_TRUE(uik::drive::tap(*alert->button()));
+        clock->advance(1s);
+        EXPECT_EQ(displayed(), nullptr);
+        EXPECT_EQ(consentDialog(), dialog) << "the consent is still to be given";
+    }
+    EXPECT_EQ(opener->opened,
+              (QList<QUrl> {QUrl(AppManager::appTermsOfServiceURLString()),
+                            QUrl(AppManager::appPrivacyPolicyURLString())}));
+    accept();
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(ConsentTest, TheDialogIsLaidOutWhenItComesOnViewAndATapOnItsButtonAccepts)

@@ -406,10 +406,13 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         const char *what;
         bool facebookInstalled;
         QString opened;
+        bool opens = true;
     };
     const Row rows[] = {
         {"in the browser", false, QStringLiteral("https://www.facebook.com/") + id},
         {"in the Facebook app", true, QStringLiteral("fb://profile/") + id},
+        {"nowhere: the window gives the address", false, QStringLiteral("https://www.facebook.com/") + id,
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -418,6 +421,7 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         opener->opened.clear();
         opener->installedSchemes
             = row.facebookInstalled ? QSet<QString> {QStringLiteral("fb")} : QSet<QString> {};
+        opener->opens = row.opens;
         StatisticsHelper::setStat(QStringLiteral("fanPageLikeDate"), QVariant(qint64(0)));
         auto page = present();
 
@@ -430,6 +434,11 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         EXPECT_GT(StatisticsHelper::fanPageLikeDate(), 0);
         ASSERT_EQ(opener->opened.size(), 1);
         EXPECT_EQ(opener->opened.first(), QUrl(row.opened));
+        auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+        EXPECT_EQ(bool(alert), !row.opens);
+        if (alert) {
+            EXPECT_TRUE(alert->textLabel()->text().endsWith(u'\n' + row.opened));
+        }
     }
 }
 

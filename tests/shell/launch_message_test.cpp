@@ -164,4 +164,12 @@ TEST_F(LaunchMessageTest, LinksInRemoteHtmlOpenOnlyOnATapAndOnlyOverHttps)
     emit message->textView()->browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/x")));
     EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(QStringLiteral("https://example.org/x"))});
     EXPECT_EQ(message->textView()->browser()->source(), QUrl()) << "the view followed nothing";
+
+    // Where nothing opens it, the window says so and gives its address.
+    opener->opens = false;
+    emit message->textView()->browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/x")));
+    clock->settle();
+    auto alert = displayedAs<AlertViewControllerSwift>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->textLabel()->text().endsWith(QStringLiteral("\nhttps://example.org/x")));
 }

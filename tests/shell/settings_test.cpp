@@ -1,4 +1,5 @@
 #include "app_user_fixture.h"
+#include "core/support/email_helper.h"
 #include "core/utils/file_helper.h"
 #include "platform/backend/messaging.h"
 #include "platform/keychain/in_memory_keychain.h"
@@ -104,6 +105,37 @@ TEST_F(SettingsTest, TheTermsOfServiceCloseSettingsAndOpenTheMakersPage)
     EXPECT_EQ(displayed(), nullptr);
     EXPECT_EQ(opener->opened, QList<QUrl> {QUrl(QStringLiteral("https://www.kelvor.com/doviridadi-tos"))});
     EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_settingsOpenTOSButton")).size(), 1);
+}
+
+TEST_F(SettingsOfTheApp, WhereNothingOpensTheTermsOrTheMailTheWindowSaysWhereToGo)
+{
+    connectAppUser();
+    opener->opens = false;
+    const struct
+    {
+        const char *name;
+        platform::uik::UIButton *(SettingsViewController::*button)();
+        QString address;
+    } rows[] = {{"terms", &SettingsViewController::openTOSButton,
+                 QStringLiteral("https://www.kelvor.com/doviridadi-tos")},
+                {"mail", &SettingsViewController::emailUsButton, EmailHelper::supportAddress()}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto settings = open();
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(platform::uik::drive::tap(*((*settings).*row.button)()));
+        clock->settle();
+        auto alert = displayedAs<AlertViewControllerSwift>();
+        ASSERT_TRUE(alert) << "the tap is not left without a sign";
+        EXPECT_TRUE(alert->textLabel()->text().endsWith(u'\n' + row.address))
+            << alert->textLabel()->text().toStdString();
+        waitForPopUpEntrance();
+        ASSERT_TRUE(platform::uik::drive::tap(*alert->button()));
+        clock->settle();
+        EXPECT_EQ(displayed(), nullptr);
+    }
+    ASSERT_EQ(opener->opened.size(), 2);
+    EXPECT_EQ(opener->opened.last().scheme(), QStringLiteral("mailto"));
 }
 
 TEST_F(SettingsTest, SevenTapsShowAndCopyThePushTokenOnlyInDebugMode)

@@ -39,9 +39,10 @@ QString EmailHelper::supportEmailSubject(const SupportEmailContext &context,
         + extra.value_or(QString()) + u')';
 }
 
-void EmailHelper::sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra)
+void EmailHelper::sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra,
+                                   std::function<void()> notOpened)
 {
-    sendEmail(supportAddress(), supportEmailSubject(context, extra), QString());
+    sendEmail(supportAddress(), supportEmailSubject(context, extra), QString(), std::move(notOpened));
 }
 
 std::optional<QUrl> EmailHelper::mailUrl(const QString &to, const QString &subject, const QString &body)
@@ -54,10 +55,13 @@ std::optional<QUrl> EmailHelper::mailUrl(const QString &to, const QString &subje
     return url;
 }
 
-void EmailHelper::sendEmail(const QString &to, const QString &subject, const QString &body)
+void EmailHelper::sendEmail(const QString &to, const QString &subject, const QString &body,
+                            std::function<void()> notOpened)
 {
     if (const std::optional<QUrl> url = mailUrl(to, subject, body))
-        platform::UrlOpener::shared().openUrl(*url);
+        platform::UrlOpener::shared().openUrlReportingFailure(*url, std::move(notOpened));
+    else if (notOpened)
+        notOpened();
 }
 
 } // namespace velmorant

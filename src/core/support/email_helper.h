@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace velmorant {
@@ -30,13 +31,16 @@ public:
     /// part is " for Instagram" or " for Twitter" (nothing for the others) and no extra counts as empty.
     static QString supportEmailSubject(const SupportEmailContext &context,
                                        const std::optional<QString> &extra);
-    /// Opens a mail to support with that subject and no body.
-    static void sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra);
+    /// Opens a mail to support with that subject and no body; `notOpened` as for sendEmail.
+    static void sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra,
+                                 std::function<void()> notOpened = {});
     /// The mail link "mailto:?to=<to>&subject=<subject>&body=<body>", each part percent-encoded so that
     /// none of "&", "+", "=" and "?" can cut the query; none when it is no valid URL.
     static std::optional<QUrl> mailUrl(const QString &to, const QString &subject, const QString &body);
-    /// Asks the system to open the mail link; a link that cannot be built is dropped silently.
-    static void sendEmail(const QString &to, const QString &subject, const QString &body);
+    /// Asks the system to open the mail link. `notOpened` runs once, on the main thread, when the link
+    /// cannot be built or no mail program took it, so that the user can be told where to write instead.
+    static void sendEmail(const QString &to, const QString &subject, const QString &body,
+                          std::function<void()> notOpened = {});
 };
 
 } // namespace velmorant

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QUrl>
 #include <QtGlobal>
+#include <functional>
 
 namespace velmorant {
 
@@ -9,8 +11,8 @@ class FacebookHelperNoSDK
 {
 public:
     /// Opens the page in the Facebook app when the system can open its profile URL, otherwise the web
-    /// page. Main thread.
-    static void openPageWithPageId(qint64 pageId);
+    /// page, through `open` (the system's opener when none is given). Main thread.
+    static void openPageWithPageId(qint64 pageId, const std::function<void(const QUrl &)> &open = {});
 };
 
 } // namespace velmorant

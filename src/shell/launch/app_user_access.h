@@ -25,7 +25,8 @@ struct AppUserAccess
     std::function<void(Completion completion)> showConsent;
     /// Signs the app out of the account's platform before a reset.
     std::function<void(Completion completion)> deauthorizeApp;
-    std::function<void()> sendEmailToSupport;
+    /// The mail to support; the given function runs when no mail program took it.
+    std::function<void(std::function<void()> notOpened)> sendEmailToSupport;
     /// The login pop-up for a platform and the permissions it needs.
     std::function<void(int platform, const QSet<QString> &permissions, ErrorCompletion completion)> showLogin;
 

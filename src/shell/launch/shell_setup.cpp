@@ -160,8 +160,8 @@ void connectAppUser()
     access.deauthorizeApp = [](AppUserAccess::Completion completion) {
         AppUserManager::sharedInstance().deauthorizeAppWithCompletionHandler(completion);
     };
-    access.sendEmailToSupport = [] {
-        AppUserManagerSwift::shared().sendEmailToSupport();
+    access.sendEmailToSupport = [](std::function<void()> notOpened) {
+        AppUserManagerSwift::shared().sendEmailToSupport(std::move(notOpened));
     };
     access.showLogin = LoginViewController::shellHook();
     AppUserAccess::install(std::move(access));

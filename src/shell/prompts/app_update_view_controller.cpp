@@ -6,11 +6,11 @@
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
 #include "platform/foundation/string_format.h"
-#include "platform/foundation/url_opener.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/shell_config.h"
 #include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/dialogs/modal_view.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 namespace velmorant {
 
@@ -140,7 +140,7 @@ void AppUpdateViewController::update()
     StatisticsHelper::logActionEvent(
         QStringLiteral("appUpdateButton"),
         {{QStringLiteral("Forced"), m_isForced ? QStringLiteral("Yes") : QStringLiteral("No")}});
-    platform::UrlOpener::shared().openUrl(downloadPageUrl());
+    openPageForUser(downloadPageUrl());
     if (!m_isForced)
         close();
 }

@@ -7,6 +7,7 @@
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/dialogs/modal_view.h"
+#include "ui_kit/dialogs/page_opening.h"
 #include "ui_kit/style/app_ui.h"
 
 namespace velmorant {
@@ -94,7 +95,7 @@ void FanPageModalViewController::openFanPage()
     StatisticsHelper::logActionEvent(QStringLiteral("fanPageOpenButton"));
     dismissViewControllerAnimated(false, [] {
         StatisticsHelper::fanPageLiked();
-        FacebookHelperNoSDK::openPageWithPageId(Utils::FacebookFanPageId());
+        FacebookHelperNoSDK::openPageWithPageId(Utils::FacebookFanPageId(), &openPageForUser);
     });
 }
 

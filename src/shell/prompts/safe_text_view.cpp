@@ -1,6 +1,6 @@
 #include "safe_text_view.h"
 
-#include "platform/foundation/url_opener.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -35,7 +35,7 @@ void SafeTextView::linkClicked(const QUrl &url)
 {
     if (url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
         && !url.host().isEmpty())
-        platform::UrlOpener::shared().openUrl(url);
+        openPageForUser(url);
 }
 
 void SafeTextView::setPlainText(const QString &text)

@@ -2,13 +2,13 @@
 
 #include "core/app/app_life_manager.h"
 #include "core/statistics/statistics_helper_swift.h"
+#include "core/support/email_helper.h"
 #include "core/utils/localized_string.h"
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
 #include "platform/app/notification_center.h"
 #include "platform/backend/messaging.h"
 #include "platform/foundation/string_format.h"
-#include "platform/foundation/url_opener.h"
 #include "platform/qtuikit/ui_alert_controller.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_storyboard.h"
@@ -17,6 +17,7 @@
 #include "shell/launch/shell_config.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 #include <QClipboard>
 #include <QDate>
@@ -228,14 +229,14 @@ void SettingsViewController::openTOS()
     dismiss();
     const QUrl url(AppManager::appTermsOfServiceURLString());
     if (url.isValid())
-        platform::UrlOpener::shared().openUrl(url);
+        openPageForUser(url);
 }
 
 void SettingsViewController::sendEmailToSupport()
 {
     logAction(QStringLiteral("a_settingsEmailUsButton"));
     if (const auto &send = AppUserAccess::shared().sendEmailToSupport)
-        send();
+        send([] { showMailNotOpened(EmailHelper::supportAddress()); });
 }
 
 void SettingsViewController::reset()

@@ -298,10 +298,14 @@ void TabBarController::show(AppFeature feature)
 {
     const int index = static_cast<int>(m_features.indexOf(feature));
     if (index >= 0) {
-        if (shouldHijack(index))
+        if (shouldHijack(index)) {
             didHijack(index);
-        else
-            setSelectedIndex(index);
+            return;
+        }
+        // The feature's own screen comes up, not what an earlier link pushed on its tab (a collage, say).
+        if (auto tab = std::dynamic_pointer_cast<uik::UINavigationController>(viewControllers().at(index)))
+            tab->popToRootViewController(false);
+        setSelectedIndex(index);
         return;
     }
     auto navigation = std::dynamic_pointer_cast<uik::UINavigationController>(selectedViewController());

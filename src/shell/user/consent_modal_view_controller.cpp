@@ -6,10 +6,10 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/ui/attributed_string_utils.h"
 #include "core/utils/utils.h"
-#include "platform/foundation/url_opener.h"
 #include "shell/catalogue/app_manager.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/page_opening.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBrowser>
@@ -232,7 +232,7 @@ void ConsentModalViewController::viewDidLoad()
         consentText(AppManager::appTermsOfServiceURLString(), AppManager::appPrivacyPolicyURLString()));
     m_textView->setLinkHandler([](const QUrl &url) {
         if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-            platform::UrlOpener::shared().openUrl(url);
+            openPageForUser(url);
     });
     m_consentButton->setTitle(Utils::getLocalizedString(QStringLiteral("CONSENT_BUTTON")));
     m_consentButton->addAction(

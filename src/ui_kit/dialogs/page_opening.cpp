@@ -6,14 +6,25 @@
 
 namespace velmorant {
 
+namespace {
+void showNotOpened(const QString &keyPrefix, const QString &address)
+{
+    AlertViewControllerSwift::show(getLocalizedString(keyPrefix + QStringLiteral(".NotOpened.Text"),
+                                                      QStringLiteral("Velmorant"), {}, {},
+                                                      {QStringLiteral("%@"), address}),
+                                   getLocalizedString(keyPrefix + QStringLiteral(".NotOpened.Title")));
+}
+} // namespace
+
 void openPageForUser(const QUrl &url)
 {
-    platform::UrlOpener::shared().openUrlReportingFailure(url, [url] {
-        AlertViewControllerSwift::show(getLocalizedString(QStringLiteral("OpenPage.NotOpened.Text"),
-                                                          QStringLiteral("Velmorant"), {}, {},
-                                                          {QStringLiteral("%@"), url.toDisplayString()}),
-                                       getLocalizedString(QStringLiteral("OpenPage.NotOpened.Title")));
-    });
+    platform::UrlOpener::shared().openUrlReportingFailure(
+        url, [url] { showNotOpened(QStringLiteral("OpenPage"), url.toDisplayString()); });
+}
+
+void showMailNotOpened(const QString &address)
+{
+    showNotOpened(QStringLiteral("OpenMail"), address);
 }
 
 } // namespace velmorant
