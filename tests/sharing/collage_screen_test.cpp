@@ -3,6 +3,7 @@
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_scroll_view.h"
 #include "platform/qtuikit/ui_switch.h"
+#include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "publication_fixture.h"
 #include "sharing/collage/collage_scenes.h"
 #include "sharing/collage/collage_view_controller.h"
@@ -440,6 +441,66 @@ TEST_F(CollageScreenTest, PublishingOnTwitterPresentsTheModalWithTheCollage)
     EXPECT_TRUE(modal->pictureCollectionView()->isHidden());
     EXPECT_TRUE(modal->addTagsSwitch()->isHidden());
     EXPECT_TRUE(sheet->requests.isEmpty());
+}
+
+TEST_F(CollageScreenTest, ThePublishModalDimsTheTabBarWithTheScreenAndTakesItsTaps)
+{
+    // The modal covers the whole window: a tab bar left bright would look live under a dim that takes its
+    // taps.
+    const auto meanColor = [](const QImage &image, const QRect &area) {
+        qint64 r = 0, g = 0, b = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+            }
+        }
+        const qint64 n = qint64(area.width()) * area.height();
+        return QColor(int(r / n), int(g / n), int(b / n));
+    };
+    const struct
+    {
+        const char *device;
+        uik::DeviceProfile profile;
+    } devices[] = {{"phone", uik::DeviceProfile::phone()}, {"tablet", uik::DeviceProfile::pad()}};
+    for (const auto &device : devices) {
+        SCOPED_TRACE(device.device);
+        uik::UIDevice::setProfile(device.profile);
+        window = std::make_unique<uik::UIWindow>(); // the device's size
+        auto screen = makeScreen(2);
+        auto tabs = std::make_shared<uik::UITabBarController>();
+        tabs->setViewControllers(
+            {uik::UINavigationController::withRoot(screen),
+             uik::UINavigationController::withRoot(test::screen(QStringLiteral("Other")))});
+        tabs->viewControllers()[0]->tabBarItem().setTitle(QStringLiteral("Collage"));
+        tabs->viewControllers()[1]->tabBarItem().setTitle(QStringLiteral("Other"));
+        show(tabs);
+        clock->settle();
+        uik::UITabBar *bar = tabs->tabBar();
+        const QRect barArea = QRect(bar->mapTo(window.get(), QPoint()), bar->size());
+        const QColor bright = meanColor(window->grab().toImage(), barArea);
+
+        ASSERT_TRUE(drive::tap(*screen->publishButton()));
+        clock->settle();
+        auto modal = std::dynamic_pointer_cast<PublishPhotoModalViewController>(
+            ModalViewControllerManager::sharedInstance().top());
+        ASSERT_TRUE(modal);
+        const QColor dimmed = meanColor(window->grab().toImage(), barArea);
+        EXPECT_NEAR(dimmed.red(), bright.red() * 0.4, 3) << "the bar is dimmed as the screen is";
+        EXPECT_NEAR(dimmed.green(), bright.green() * 0.4, 3);
+        EXPECT_NEAR(dimmed.blue(), bright.blue() * 0.4, 3);
+        const QPoint otherTab = bar->mapTo(window.get(), bar->itemRect(1).center().toPoint());
+        EXPECT_EQ(window->childAt(otherTab), modal->modalView()->backgroundView()) << "the dim takes the tap";
+
+        modal->dismissViewControllerAnimated(false);
+        clock->settle();
+        EXPECT_TRUE(drive::tapTab(*tabs, 1));
+        EXPECT_EQ(tabs->selectedIndex(), 1);
+        window->setRootViewController(nullptr);
+        clock->settle();
+    }
 }
 
 TEST_F(CollageScreenTest, PublishingElsewhereGoesThroughTheModalWithoutShowingIt)

@@ -2,11 +2,14 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/growth/app_details_view_controller.h"
+#include "shell/growth/growth_services.h"
 #include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "shell_fixture.h"
 #include "support/gallery.h"
+#include "support/scoped_localization.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
@@ -122,7 +125,8 @@ TEST_F(TabBarTest, EveryTabShowsAPictureOfItsOwn)
     AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture
     auto tabBar = makeTabBar(
         {{QStringLiteral("menu"),
-          QStringLiteral(R"(["Velmorant","Followers","Following","Dashboard","WordCloud","BestTimeToPost"])")},
+          QStringLiteral(
+              R"(["Velmorant","Followers","Following","Dashboard","WordCloud","BestTimeToPost"])")},
          {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("1")}});
     ASSERT_EQ(tabBar->viewControllers().size(), 7) << "six features and the platforms chooser";
     QSet<QByteArray> pictures;
@@ -234,6 +238,32 @@ TEST_F(TabBarTest, SignedInTheLinkTabOpensTheLinkedApp)
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
     EXPECT_EQ(opener->opened.last(), QUrl(QStringLiteral("tagorelle://")));
+}
+
+TEST_F(TabBarTest, ALinkedAppWithDetailsTextsShowsItsDetailsInsteadOfItsStorePage)
+{
+    signIn(true);
+    test::ScopedLocalization texts(
+        {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("Velmorant"),
+          QJsonObject {{"App.Tagorelle.Instagram.Description", "Tags that reach"}}}});
+    AppManager catalogue(QStringLiteral("1495826317")); // its apps read the texts above
+    GrowthServices services;
+    services.catalogue = &catalogue;
+    const GrowthServices previous = GrowthServices::install(services);
+    const auto restore = qScopeGuard([&] { GrowthServices::install(previous); });
+
+    auto tabBar = makeTabBar();
+    uik::drive::tapTab(*tabBar, 4);
+    clock->advance(1s);
+    auto details = displayedAs<AppDetailsViewController>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->app()->appId(), QStringLiteral("5830416279"));
+    EXPECT_EQ(details->source(), QStringLiteral("menu"));
+    EXPECT_TRUE(opener->opened.isEmpty()) << "no store page behind the details";
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    details->dismiss();
+    clock->settle();
 }
 
 TEST_F(TabBarTest, WhenNothingOpensTheLinkedAppsPageTheWindowSaysSoAndGivesItsAddress)
@@ -444,14 +474,18 @@ TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)
 
     auto tabBar = makeTabBar();
     EXPECT_FALSE(tabBar->isTabBarHidden());
-    tabBar->enableTabBar(false);
     const auto tabs = tabBar->viewControllers();
+    tabs[1]->tabBarItem().setBadgeValue(QStringLiteral("3"));
+    tabs[1]->tabBarItem().setBadgeColor(Qt::blue);
+    tabBar->enableTabBar(false);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(tabs[i]->tabBarItem().isEnabled());
     EXPECT_TRUE(tabs[4]->tabBarItem().isEnabled()) << "the link tab is not touched";
     QColor dimmed = AppUI::color(AppUI::PaletteColor::onPrimary);
     dimmed.setAlphaF(0.6);
     EXPECT_EQ(tabs[0]->tabBarItem().titleColor(), dimmed);
+    EXPECT_FALSE(tabs[1]->tabBarItem().badgeValue());
+    EXPECT_FALSE(tabs[1]->tabBarItem().badgeColor().isValid()) << "back to the bar's own badge colour";
     tabBar->enableTabBar(true);
     EXPECT_TRUE(tabs[0]->tabBarItem().isEnabled());
 }

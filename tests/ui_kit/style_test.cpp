@@ -1,5 +1,6 @@
 #include "platform/app/asset_catalog.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "platform/qtuikit/ui_text_field.h"
 #include "platform/qtuikit/ui_text_view.h"
 #include "support/uikit_fixture.h"
@@ -132,6 +133,47 @@ TEST_F(StyleTest, LaunchingSetsTheBarsSwitchesAndKeyboardManager)
     const QImage bar = AppUI::toolbarBarBackground()->image().bitmap();
     EXPECT_GT(qGray(nav.pixel(1, 1)), qGray(nav.pixel(1, nav.height() - 2)));
     EXPECT_LT(qGray(bar.pixel(1, 1)), qGray(bar.pixel(1, bar.height() - 2)));
+}
+
+TEST_F(StyleTest, TabBarsShowTheToolbarGradientStretchedOverTheirHeight)
+{
+    AppUI::applicationDidFinishLaunching();
+    const QImage gradient = AppUI::toolbarBarBackground()->image().bitmap();
+    ASSERT_FALSE(gradient.isNull());
+
+    uik::UITabBar bar;
+    bar.setFrame(QRectF(0, 0, gradient.width(), 49));
+    QImage drawn(bar.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::magenta);
+    bar.render(&drawn);
+    const auto meanRow = [](const QImage &image, int y) {
+        qint64 r = 0, g = 0, b = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+        }
+        const qint64 n = image.width();
+        return QColor(int(r / n), int(g / n), int(b / n));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+            && std::abs(a.blue() - b.blue()) <= 8;
+    };
+    // Each row of the bar is the gradient's row at the same height, the gradient squeezed to the bar.
+    for (const int y : {2, drawn.height() / 2, drawn.height() - 2}) {
+        SCOPED_TRACE(y);
+        const int source = (2 * y + 1) * gradient.height() / (2 * drawn.height());
+        EXPECT_TRUE(near(meanRow(drawn, y), meanRow(gradient, source)))
+            << meanRow(drawn, y).name().toStdString() << " vs "
+            << meanRow(gradient, source).name().toStdString();
+    }
+    const QColor top = meanRow(drawn, 2), bottom = meanRow(drawn, drawn.height() - 2);
+    EXPECT_GT(std::abs(top.red() - bottom.red()) + std::abs(top.green() - bottom.green())
+                  + std::abs(top.blue() - bottom.blue()),
+              40)
+        << "a flat bar";
 }
 
 TEST_F(StyleTest, GradientImageBlendsTheTextureInScreenModeAtLowOpacity)

@@ -23,6 +23,7 @@ struct NavigationBarAppearance
 struct TabBarAppearance
 {
     QColor barTintColor = QColor(247, 247, 247);
+    std::optional<UIImage> backgroundImage; // drawn stretched over the bar, over the tint
     QColor tintColor = QColor(0, 122, 255);
     QColor unselectedItemTintColor = QColor(146, 146, 146);
     UIFont titleFont = UIFont::systemFont(10);

@@ -163,6 +163,7 @@ public:
     void setEnabled(bool enabled);
     std::optional<QString> badgeValue() const { return m_badge; }
     void setBadgeValue(std::optional<QString> badge);
+    /// The badge's fill; invalid: the system red.
     QColor badgeColor() const { return m_badgeColor; }
     void setBadgeColor(const QColor &color);
     /// Title colours; invalid: the bar's tint colours.
@@ -184,7 +185,7 @@ private:
     int m_tag = 0;
     bool m_enabled = true;
     std::optional<QString> m_badge;
-    QColor m_badgeColor = QColor(255, 59, 48);
+    QColor m_badgeColor;
     QColor m_titleColor;
     QColor m_selectedTitleColor;
     QColor m_selectedBackdropColor;

@@ -41,6 +41,8 @@ void UITabBar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     painter.fillRect(r, m_appearance.barTintColor);
+    if (m_appearance.backgroundImage)
+        m_appearance.backgroundImage->draw(painter, r);
     if (m_appearance.shadowColor.isValid())
         painter.fillRect(QRectF(0, 0, r.width(), 0.5), m_appearance.shadowColor);
     const QFont font = m_appearance.titleFont.qfont();
@@ -79,7 +81,7 @@ void UITabBar::paintEvent(QPaintEvent *)
             const qreal w = badge->isEmpty() ? 10 : std::max(h, textWidth + 10);
             const QRectF badgeRect(icon.right() - 6, icon.top() - 3, w, h);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(item->badgeColor());
+            painter.setBrush(item->badgeColor().isValid() ? item->badgeColor() : QColor(255, 59, 48));
             painter.drawRoundedRect(badgeRect, h / 2, h / 2);
             painter.setPen(Qt::white);
             painter.setFont(badgeFont);

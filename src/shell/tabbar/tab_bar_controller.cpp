@@ -13,6 +13,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/growth/growth_services.h"
 #include "shell/growth/promoted_app.h"
 #include "shell/launch/app_user_access.h"
 #include "shell/launch/shell_config.h"
@@ -37,6 +38,12 @@ constexpr double kTipDelaySeconds = 2.0;
 constexpr qreal kTipLift = 40;
 constexpr qreal kTipLiftTwoLines = 60;
 constexpr double kTipLiftSeconds = 0.2;
+
+// The maker's apps as the promotions see them: the link tab opens the very app a promotion would show.
+AppManager &catalogue()
+{
+    return *GrowthServices::shared().catalogue;
+}
 
 std::shared_ptr<uik::UIStoryboard> mainStoryboard()
 {
@@ -182,7 +189,7 @@ void TabBarController::addLinkTab(std::vector<std::shared_ptr<uik::UIViewControl
         return;
     QString linkedId = ShellConfig::newer().remoteParameterValue(Parameter::menuAppLinkId).stringValue();
     linkedId.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    m_linkedApp = AppManager::shared().getAppById(linkedId);
+    m_linkedApp = catalogue().getAppById(linkedId);
 
     auto screen = std::make_shared<LinkTabViewController>();
     uik::UITabBarItem &item = screen->tabBarItem();
@@ -196,7 +203,7 @@ void TabBarController::addLinkTab(std::vector<std::shared_ptr<uik::UIViewControl
     } else {
         setStandardItemLook(item);
         item.setTitle(getLocalizedString(QStringLiteral("TabBar.Platforms.MenuName")));
-        const auto current = AppManager::shared().currentApp();
+        const auto current = catalogue().currentApp();
         const QString platformName = platformDisplayName(current ? current->platform() : Platform::none);
         const std::optional<uik::UIImage> icon = uik::UIImage::named(
             QStringLiteral("Platforms-") + platformName + QStringLiteral("-TabBarIcon"));
@@ -250,7 +257,7 @@ int TabBarController::supportedInterfaceOrientations() const
 
 void TabBarController::followPendingDeepLink()
 {
-    const auto app = AppManager::shared().currentApp();
+    const auto app = catalogue().currentApp();
     if (!app)
         return;
     QStringList allowed;
@@ -322,12 +329,9 @@ void TabBarController::show(AppFeature feature)
 void TabBarController::openApp(const std::shared_ptr<App> &app, const std::optional<QString> &featureId,
                                const QString &source)
 {
-    if (!app)
-        return;
     const std::optional<AppFeature> feature
         = featureId ? AppFeature::initWithRawValue(*featureId) : std::nullopt;
-    if (!app->open(feature))
-        app->downloadFromTheAppStoreWithSource(source);
+    PromotedApp::openApp(app, feature, source);
 }
 
 void TabBarController::manageTabBarVisibility(uik::UIViewController *)
@@ -348,6 +352,7 @@ void TabBarController::enableTabBar(bool enabled)
         item.setEnabled(enabled);
         item.setTitleColors(color, item.selectedTitleColor());
         item.setBadgeValue(std::nullopt);
+        item.setBadgeColor({});
     }
 }
 
@@ -408,7 +413,7 @@ void TabBarController::runLinkAction()
 QList<std::shared_ptr<App>> TabBarController::chooserApps(const App &current)
 {
     QList<std::shared_ptr<App>> apps;
-    for (const auto &app : AppManager::shared().getAppsWithGroupId(current.groupId(), Platform::none)) {
+    for (const auto &app : catalogue().getAppsWithGroupId(current.groupId(), Platform::none)) {
         if (app->isProVersion() == current.isProVersion())
             apps.append(app);
     }
@@ -417,7 +422,7 @@ QList<std::shared_ptr<App>> TabBarController::chooserApps(const App &current)
 
 void TabBarController::showPlatformsChooser()
 {
-    const auto current = AppManager::shared().currentApp();
+    const auto current = catalogue().currentApp();
     if (!current)
         return;
     const QList<std::shared_ptr<App>> apps = chooserApps(*current);

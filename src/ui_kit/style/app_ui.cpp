@@ -209,8 +209,7 @@ void AppUI::applicationDidFinishLaunching()
     appearance.toolbar.backgroundImage = g_toolbarBarBackground->resizableImage({});
     appearance.toolbar.tintColor = Qt::white;
 
-    // The layer's tab bar takes a colour rather than an image: the toolbar gradient's dominant colour.
-    appearance.tabBar.barTintColor = primary;
+    appearance.tabBar.backgroundImage = g_toolbarBarBackground->resizableImage({});
     appearance.tabBar.tintColor = Qt::white;
     appearance.tabBar.unselectedItemTintColor = Qt::white;
 
