@@ -270,10 +270,32 @@ TEST_F(Presentation, PopoverFloatsOnThePadAndIsFullScreenOnThePhone)
     EXPECT_EQ(pop->view()->frame().size(), QSizeF(300, 200));
     EXPECT_TRUE(Trace::shared().lines("present").contains("popover Pop by P"));
     clearTrace();
-    EXPECT_TRUE(window->simulateTapOutsidePopover());
+    // A click beside the popover closes it and reaches nothing behind it; its delegate hears of it once it
+    // has gone.
+    struct Delegate : UIPopoverPresentationControllerDelegate
+    {
+        int heard = 0;
+        void popoverPresentationControllerDidDismissPopover() override { ++heard; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    pop->popoverAnchor().delegate = delegate;
+    auto *behind = new UIButton(UIButton::ButtonType::system);
+    behind->setFrame(QRectF(0, 0, 60, 40));
+    p->view()->addSubview(behind);
+    int behindTapped = 0;
+    behind->addAction(
+        UIControl::primaryActionTriggered, [&](UIControl &) { ++behindTapped; }, behind);
+    ASSERT_TRUE(drive::tapAt(*window, QPointF(30, 20)));
     EXPECT_EQ(appearance(), calls({"Pop.viewWillDisappear", "Pop.viewDidDisappear"}));
     EXPECT_EQ(p->presentedViewController(), nullptr);
-    EXPECT_FALSE(window->simulateTapOutsidePopover());
+    EXPECT_EQ(behindTapped, 0);
+    EXPECT_EQ(delegate->heard, 0);
+    clock->settle();
+    EXPECT_EQ(delegate->heard, 1);
+    // Nothing is left around it: the next click reaches the screen.
+    ASSERT_TRUE(drive::tap(*behind));
+    EXPECT_EQ(behindTapped, 1);
+    EXPECT_EQ(delegate->heard, 1);
 }
 
 TEST_F(Presentation, ADismissedScreenLivesUntilItsTransitionEnds)

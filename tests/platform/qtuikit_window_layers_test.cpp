@@ -1,5 +1,6 @@
 // Every window after the app's first is a layer inside it: what a user can reach, and what the screens hear.
 
+#include "platform/qtuikit/ui_alert_controller.h"
 #include "platform/qtuikit/ui_application.h"
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_text_field.h"
@@ -123,6 +124,86 @@ TEST_F(WindowLayers, TheRootReplacedUnderAKeyLayerHearsItLeaveAndTheNewOneHearsI
     EXPECT_EQ(appearance(),
               (QStringList {"Old.viewWillDisappear", "New.viewWillAppear", "New.viewDidAppear",
                             "Old.viewDidDisappear"}));
+}
+
+/// A screen that answers keys, and tells which it heard.
+class KeyScreen : public uik::UIViewController
+{
+public:
+    KeyScreen(QString name, QList<Qt::Key> keys)
+        : m_name(std::move(name))
+        , m_keys(std::move(keys))
+    {
+    }
+    std::vector<uik::UIKeyCommand> keyCommands() override
+    {
+        std::vector<uik::UIKeyCommand> commands;
+        for (Qt::Key key : m_keys)
+            commands.push_back({key, [this, key] {
+                                    heard.append(m_name + u' ' + QKeySequence(key).toString());
+                                }});
+        return commands;
+    }
+    static QStringList heard;
+
+private:
+    QString m_name;
+    QList<Qt::Key> m_keys;
+};
+QStringList KeyScreen::heard;
+
+// The keys go to the screen in front in the layer that has them, and a layer's keys never fall through to
+// the screens beneath it. A layer made key under a higher one that has the keys (a pop-up under the system's
+// question) waits for them until that one has gone.
+TEST_F(WindowLayers, KeysGoToTheFrontScreenOfTheLayerThatHasThem)
+{
+    KeyScreen::heard.clear();
+    auto main = std::make_shared<KeyScreen>(QStringLiteral("Main"), QList {Qt::Key_Left, Qt::Key_Escape});
+    show(main);
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Left));
+    EXPECT_EQ(KeyScreen::heard, QStringList {QStringLiteral("Main Left")});
+
+    auto question = std::make_unique<uik::UIWindow>(window->bounds());
+    question->setWindowLevel(uik::UIWindow::levelAlert);
+    question->setRootViewController(test::screen(QStringLiteral("QuestionRoot")));
+    question->makeKeyAndVisible();
+    QStringList answers;
+    auto alert = std::make_shared<uik::UIAlertController>(QStringLiteral("Notify?"), std::nullopt,
+                                                          uik::UIAlertController::Style::alert);
+    const auto answer = [&answers](uik::UIAlertAction &action) {
+        answers.append(action.title());
+    };
+    alert->addAction(std::make_shared<uik::UIAlertAction>(QStringLiteral("No"),
+                                                          uik::UIAlertAction::Style::cancel, answer));
+    alert->addAction(std::make_shared<uik::UIAlertAction>(QStringLiteral("Yes"),
+                                                          uik::UIAlertAction::Style::defaultStyle, answer));
+    ASSERT_TRUE(question->rootViewController()->present(alert, false));
+
+    auto beneath = std::make_unique<uik::UIWindow>(window->bounds());
+    beneath->setWindowLevel(uik::UIWindow::levelStatusBar);
+    beneath->setRootViewController(
+        std::make_shared<KeyScreen>(QStringLiteral("Beneath"), QList {Qt::Key_Escape}));
+    beneath->makeKeyAndVisible();
+    EXPECT_TRUE(question->isKeyWindow()) << "the layer above keeps the keys";
+    EXPECT_FALSE(beneath->isKeyWindow());
+
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(answers, QStringList {QStringLiteral("No")}) << "Escape is the alert's cancel action";
+    EXPECT_EQ(question->rootViewController()->presentedViewController(), nullptr);
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Left));
+    EXPECT_EQ(KeyScreen::heard, QStringList {QStringLiteral("Main Left")}) << "nothing falls through a layer";
+
+    question.reset();
+    EXPECT_TRUE(beneath->isKeyWindow()) << "the layer that waited has the keys now";
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Left));
+    EXPECT_EQ(KeyScreen::heard, (QStringList {QStringLiteral("Main Left"), QStringLiteral("Beneath Esc")}));
+
+    beneath.reset();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    EXPECT_EQ(KeyScreen::heard.last(), QStringLiteral("Main Esc"));
+    EXPECT_EQ(answers.size(), 1);
 }
 
 } // namespace

@@ -198,22 +198,37 @@ TEST_F(NotificationPromptTest, EnableAfterADenialGoesThroughTheSettingsAndAsksOn
     platform::Application::install(previous);
 }
 
-// The desktop asks whether the app may notify in the app's own alert, in the middle of the window; its
-// button allows, closing it does not, and the answer is kept.
-TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
+// The desktop's stand-in of the system's question stays above everything the app shows until the user
+// answers it: a pop-up that comes meanwhile (an alert replacing whatever is on display) waits beneath it and
+// counts as no answer. Only a tap on one of its buttons is recorded.
+TEST_F(NotificationPromptTest, ThePermissionQuestionStaysOnTopUntilAnswered)
 {
+    using platform::NotificationPermissionDialog;
     NotificationPermissionAlert::install();
     const auto stored = std::dynamic_pointer_cast<platform::StoredChoiceNotificationCenter>(
         platform::NotificationCenter::sharedPointer());
     ASSERT_TRUE(stored);
+    const auto question = [this]() -> platform::uik::UIWindow * {
+        for (auto *layer :
+             window->findChildren<platform::uik::UIWindow *>(NotificationPermissionDialog::layerName()))
+            if (layer->isVisible())
+                return layer;
+        return nullptr;
+    };
+    const auto button = [](QWidget &layer, const QString &title) -> platform::uik::UIButton * {
+        for (auto *candidate : layer.findChildren<platform::uik::UIButton *>())
+            if (candidate->titleForState(platform::uik::UIControl::normal) == title && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
     struct Row
     {
         const char *name;
-        bool allow;
+        QString tapped;
         int status;
     };
-    for (const Row &row :
-         {Row {"allowed", true, Status::authorized}, Row {"closed", false, Status::denied}}) {
+    for (const Row &row : {Row {"allowed", QStringLiteral("Allow"), Status::authorized},
+                           Row {"not allowed", QStringLiteral("Don\u2019t Allow"), Status::denied}}) {
         SCOPED_TRACE(row.name);
         clean();
         Utils::setGlobalVariable(Prompt::shownVariable, QVariant());
@@ -221,24 +236,44 @@ TEST_F(NotificationPromptTest, ThePermissionQuestionIsTheAppsOwnAlert)
         ASSERT_TRUE(stored->setStoredStatus(Status::notDetermined));
 
         tapEnable();
-        std::shared_ptr<AlertViewControllerSwift> question;
-        ASSERT_TRUE(test::processEventsUntil(
-            [&] { return (question = displayedAs<AlertViewControllerSwift>()) != nullptr; }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return question() != nullptr; }));
         clock->settle();
-        EXPECT_EQ(question->titleLabel()->text(),
+        platform::uik::UIWindow *layer = question();
+        auto *title = layer->findChild<platform::uik::UILabel *>();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(),
                   QStringLiteral("\u201cVelmorant\u201d Would Like to Send You Notifications"));
-        EXPECT_EQ(question->button()->titleForState(platform::uik::UIControl::normal),
-                  QStringLiteral("Allow"));
-        ASSERT_TRUE(question->closeButton());
-        QWidget *panel = question->view();
-        const QRect inWindow(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size());
-        EXPECT_NEAR(inWindow.center().x(), panel->window()->width() / 2, 1);
-        EXPECT_NEAR(inWindow.center().y(), panel->window()->height() / 2, 1);
+        EXPECT_EQ(displayed(), nullptr) << "the prompt has gone; the question is no pop-up of the app";
 
-        platform::uik::drive::tap(row.allow ? *question->button() : *question->closeButton());
+        // The first-run pop-up of the followers comes while the user thinks it over.
+        auto followers = AlertViewControllerSwift::show(QStringLiteral("Your followers are in"));
+        ASSERT_TRUE(followers);
         clock->settle();
+        EXPECT_EQ(displayed(), followers);
+        EXPECT_TRUE(question()) << "still up";
+        // A click on the pop-up's button lands on the question's dimming, which lies above it.
+        QWidget *main = window.get();
+        const QPoint onButton = followers->button()->mapTo(main, followers->button()->rect().center());
+        QWidget *hit = main->childAt(onButton);
+        EXPECT_TRUE(hit && layer->isAncestorOf(hit))
+            << "a click there reaches " << (hit ? hit->metaObject()->className() : "nothing");
+        EXPECT_TRUE(layer->isAncestorOf(main->focusWidget()) || main->focusWidget() == layer)
+            << "and it has the keys";
+        EXPECT_TRUE(recorded(*stored, Status::notDetermined)) << "nobody has answered";
+        EXPECT_EQ(stored->storedStatus(), Status::notDetermined);
+
+        auto *choice = button(*layer, row.tapped);
+        ASSERT_TRUE(choice);
+        ASSERT_TRUE(platform::uik::drive::tap(*choice));
+        clock->settle();
+        platform::uik::drive::flushDeferredDeletes();
+        EXPECT_EQ(question(), nullptr);
         EXPECT_TRUE(recorded(*stored, row.status));
         EXPECT_EQ(stored->storedStatus(), row.status);
+        // The pop-up that waited beneath is the user's now.
+        EXPECT_EQ(displayed(), followers);
+        ASSERT_TRUE(platform::uik::drive::tap(*followers->button()));
+        clock->settle();
         EXPECT_EQ(displayed(), nullptr);
     }
 }

@@ -201,13 +201,18 @@ TEST_F(ModalLayerTest, OnThePadABarButtonOpensAPopoverThatASecondTapCloses)
     EXPECT_EQ(root->presentedViewController(), b) << "another button closes the popover and opens its own";
     EXPECT_EQ(registry(), (std::vector {b}));
 
-    // A tap outside reaches the handler the creator set.
+    // A click outside closes it and reaches the handler the creator set, once it has gone.
     int outside = 0;
     b->setDismissionCompletionHandler([&] { ++outside; });
-    b->popoverPresentationControllerDidDismissPopover();
-    EXPECT_EQ(outside, 1);
-    b->dismissViewControllerAnimated(false);
+    const QRectF popover = b->view()->geometry();
+    const QPointF beside(popover.left() / 2, window->height() - 20);
+    ASSERT_FALSE(popover.contains(beside));
+    ASSERT_TRUE(uik::drive::tapAt(*window, beside));
     clock->settle();
+    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(registry().empty());
+    EXPECT_EQ(closedByUser, 0);
 }
 
 TEST_F(ModalLayerTest, APanelNotScaledToFillKeepsItsSizeCentredOnTheSafeArea)

@@ -175,6 +175,22 @@ TEST_F(PhotoBrowserTest, SwipesPageThroughPhotosLoadedAtTheirViewSize)
     uik::drive::swipe(page, uik::drive::SwipeDirection::right);
     ASSERT_TRUE(pageShows(*browser, Qt::green));
     EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("photo_browser_page")).isEmpty());
+
+    // The arrow keys page as the swipes do, within the photos there are; on the grid they page nothing.
+    struct Step
+    {
+        Qt::Key key;
+        qint64 index;
+    };
+    for (const Step step : {Step {Qt::Key_Left, 0}, Step {Qt::Key_Left, 0}, Step {Qt::Key_Right, 1},
+                            Step {Qt::Key_Right, 2}, Step {Qt::Key_Right, 2}}) {
+        ASSERT_TRUE(uik::drive::pressKey(*window, step.key));
+        EXPECT_EQ(browser->currentIndex(), step.index);
+    }
+    EXPECT_EQ(page.captionLabel()->text(), QStringLiteral("Gone"));
+    browser->showGrid();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Left));
+    EXPECT_EQ(browser->currentIndex(), 2);
 }
 
 TEST_F(PhotoBrowserTest, TheGridKeepsTheSelectionAndOpensAPhoto)

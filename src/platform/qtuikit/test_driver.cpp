@@ -173,6 +173,13 @@ bool tap(UIControl &control, std::source_location where)
     return touchMiddle(control, where);
 }
 
+bool tapAt(UIView &window, const QPointF &point, std::source_location where)
+{
+    if (!window.isWindow() && !qobject_cast<UIWindow *>(&window))
+        return refuse(describe(&window) + QStringLiteral(" is no window"), where);
+    return touch(*window.window(), window.mapTo(window.window(), point), describe(&window), where);
+}
+
 bool tap(UIBarButtonItem &item, std::source_location where)
 {
     if (UIView *custom = item.customView())
@@ -406,6 +413,15 @@ bool pressKey(UITextView &view, Qt::Key key, Qt::KeyboardModifiers modifiers, st
     if (!window)
         return false;
     sendKey(window, key, modifiers, QString());
+    return true;
+}
+
+bool pressKey(UIWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers, std::source_location where)
+{
+    QWidget *desktop = window.window();
+    if (!window.isVisible() || !desktop->windowHandle())
+        return refuse(QStringLiteral("%1 is not on screen").arg(describe(&window)), where);
+    sendKey(desktop->windowHandle(), key, modifiers, QString());
     return true;
 }
 

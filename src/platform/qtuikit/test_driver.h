@@ -9,6 +9,7 @@
 #include "ui_table_view.h"
 #include "ui_text_field.h"
 #include "ui_text_view.h"
+#include "ui_window.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ RefusalHandler setRefusalHandler(RefusalHandler handler);
 
 // Each tap answers whether it was made.
 bool tap(UIControl &control, std::source_location where = std::source_location::current());
+/// Taps the window at a point of its own, reaching whatever lies on top there (such as beside a popover).
+bool tapAt(UIView &window, const QPointF &point,
+           std::source_location where = std::source_location::current());
 /// Taps the view that shows the item in a navigation bar or toolbar.
 bool tap(UIBarButtonItem &item, std::source_location where = std::source_location::current());
 /// Taps the back button of the navigation bar; false, and nothing refused, when the bar shows none.
@@ -75,6 +79,11 @@ bool typeText(UITextView &view, const QString &text,
               std::source_location where = std::source_location::current());
 /// One key with modifiers, such as Backspace, or Ctrl+V for a paste.
 bool pressKey(UITextView &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              std::source_location where = std::source_location::current());
+/// One key pressed while the app's window is in front, whatever is editing or not: it goes to the widget
+/// that has the keys (the top layer's, when a layer has them), as a keyboard's key would. Refused unless
+/// the window is on screen.
+bool pressKey(UIWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               std::source_location where = std::source_location::current());
 
 } // namespace velmorant::platform::uik::drive

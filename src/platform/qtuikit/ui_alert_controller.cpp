@@ -60,6 +60,21 @@ bool UIAlertController::tapAction(const QString &title)
     return false;
 }
 
+std::vector<UIKeyCommand> UIAlertController::keyCommands()
+{
+    for (const auto &action : m_actions) {
+        if (action->style() == UIAlertAction::Style::cancel) {
+            std::weak_ptr<UIAlertController> weak
+                = std::static_pointer_cast<UIAlertController>(shared_from_this());
+            return {{Qt::Key_Escape, [weak, action] {
+                         if (auto self = weak.lock())
+                             self->run(action);
+                     }}};
+        }
+    }
+    return {};
+}
+
 void UIAlertController::run(const std::shared_ptr<UIAlertAction> &action)
 {
     // One tap ends the alert; a second before it has gone does nothing.

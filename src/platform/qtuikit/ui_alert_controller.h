@@ -60,6 +60,9 @@ public:
     /// What a tap on the action's button does; false when no action has that title.
     bool tapAction(const QString &title);
 
+    /// Escape runs the cancel action, when there is one.
+    std::vector<UIKeyCommand> keyCommands() override;
+
 protected:
     void loadView() override;
 

@@ -9,6 +9,8 @@
 #include "ui_tab_bar_controller.h"
 #include "ui_window.h"
 
+#include <QMouseEvent>
+
 namespace velmorant::platform::uik {
 
 QString toString(ModalPresentationStyle style)
@@ -242,12 +244,50 @@ void UIViewController::completeTransition(bool animated, std::function<void()> c
         Scheduler::shared().post(std::move(task));
 }
 
+namespace {
+/// The window around a popover: a tap there reaches nothing behind it and closes the popover, and the
+/// popover's delegate hears of it once it has gone.
+class PopoverSurroundingsView : public UIView
+{
+public:
+    PopoverSurroundingsView(UIWindow *window, std::weak_ptr<UIViewController> popover)
+        : UIView(window->bounds(), window)
+        , m_popover(std::move(popover))
+    {
+        setObjectName(QStringLiteral("PopoverSurroundings"));
+        setBackgroundColor(Qt::transparent);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        auto popover = m_popover.lock();
+        if (!popover || !popover->presentingViewController())
+            return;
+        trace(QStringLiteral("action"), QStringLiteral("tap outside popover %1").arg(popover->className()));
+        auto delegate = popover->popoverAnchor().delegate;
+        popover->dismiss(true, [delegate] {
+            if (auto heard = delegate.lock())
+                heard->popoverPresentationControllerDidDismissPopover();
+        });
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    std::weak_ptr<UIViewController> m_popover;
+};
+} // namespace
+
 void UIViewController::placePresentedView(UIViewController &presented, ModalPresentationStyle style)
 {
     UIWindow *window = viewWindow();
     UIView *view = presented.view();
     view->setParent(window);
     if (style == ModalPresentationStyle::popover) {
+        delete presented.m_popoverSurroundings.data();
+        presented.m_popoverSurroundings = new PopoverSurroundingsView(window, presented.weak_from_this());
+        presented.m_popoverSurroundings->show();
         // A floating panel next to its anchor, kept inside the window.
         QRectF anchor;
         if (auto item = presented.m_popoverAnchor.barButtonItem.lock(); item && item->customView())
@@ -367,6 +407,7 @@ void UIViewController::dismiss(bool animated, std::function<void()> completion)
             (*it)->m_view->hide();
             (*it)->m_view->setParent(nullptr);
         }
+        delete (*it)->m_popoverSurroundings.data();
     }
     for (auto &c : chain) {
         c->m_presenting.reset();

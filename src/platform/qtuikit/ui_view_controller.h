@@ -35,12 +35,29 @@ struct UIRectEdge
     enum : unsigned { none = 0, top = 1u << 0, left = 1u << 1, bottom = 1u << 2, right = 1u << 3, all = 15 };
 };
 
-/// Where a popover points, on the pad idiom.
+/// A key the screen answers while it is in front, as a hardware keyboard's command.
+struct UIKeyCommand
+{
+    Qt::Key input;
+    std::function<void()> action;
+};
+
+/// Hears of a popover the user closed by tapping outside it; a popover closed by code tells nobody.
+class UIPopoverPresentationControllerDelegate
+{
+public:
+    virtual ~UIPopoverPresentationControllerDelegate() = default;
+    /// Once the popover has gone.
+    virtual void popoverPresentationControllerDidDismissPopover() = 0;
+};
+
+/// Where a popover points, on the pad idiom, and who hears of its closing by the user.
 struct PopoverAnchor
 {
     QPointer<UIView> sourceView;
     QRectF sourceRect;
     std::weak_ptr<UIBarButtonItem> barButtonItem;
+    std::weak_ptr<UIPopoverPresentationControllerDelegate> delegate;
 };
 
 /// A screen: a plain C++ object (not a QObject) owning its root view, with the appearance callbacks driven
@@ -152,6 +169,10 @@ public:
     virtual void prepareForSegue(UIStoryboardSegue &segue, const std::shared_ptr<void> &sender);
     virtual bool shouldPerformSegue(const QString &identifier, const std::shared_ptr<void> &sender);
 
+    /// The keys the screen answers while it is in front of its window; the window asks the front-most screen
+    /// first, then the screens that hold it, outwards. None by default.
+    virtual std::vector<UIKeyCommand> keyCommands() { return {}; }
+
     /// Controllers whose appearance follows this one's (a container's visible child). Plain controllers
     /// forward nothing: their children appear only through begin/endAppearanceTransition.
     virtual std::vector<std::shared_ptr<UIViewController>> childrenForAppearanceForwarding() const
@@ -200,6 +221,8 @@ private:
     ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::fullScreen;
     ModalPresentationStyle m_shownStyle = ModalPresentationStyle::fullScreen;
     PopoverAnchor m_popoverAnchor;
+    /// While shown as a popover: what lies around it in the window and takes a tap outside it.
+    QPointer<UIView> m_popoverSurroundings;
     QSizeF m_preferredContentSize {320, 400};
     bool m_beingPresented = false;
     QString m_title;

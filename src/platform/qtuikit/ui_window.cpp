@@ -7,6 +7,8 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <algorithm>
 
@@ -38,6 +40,14 @@ UIWindow::~UIWindow()
     if (QWidget *keys = window()->focusWidget(); m_keysBefore && (keys == this || isAncestorOf(keys)))
         m_keysBefore->setFocus(Qt::ActiveWindowFocusReason);
     UIApplication::shared().unregisterWindow(this);
+    UIWindow *heir = m_keysBefore ? containing(m_keysBefore) : UIApplication::shared().mainWindow();
+    for (UIWindow *other : UIApplication::shared().windows()) {
+        // A layer waiting for this one's keys waits for what this one was to hand them to.
+        if (other->m_keysBefore == this)
+            other->m_keysBefore = m_keysBefore;
+        if (m_key)
+            other->m_key = other == heir;
+    }
     // Its layers belong to whoever made them, not to its children: they leave the screen with it, and the
     // first of the windows left becomes the main one, holding the others.
     const auto left = UIApplication::shared().windows();
@@ -107,6 +117,20 @@ std::vector<UIWindow *> UIWindow::layers() const
     return found;
 }
 
+UIWindow *UIWindow::layerWithKeysAbove() const
+{
+    auto *main = qobject_cast<UIWindow *>(parentWidget());
+    if (!main || !isLayer())
+        return nullptr;
+    QWidget *keys = main->focusWidget();
+    for (UIWindow *layer : main->layers()) {
+        if (layer != this && layer->m_level > m_level && layer->isVisible()
+            && (keys == layer || layer->isAncestorOf(keys)))
+            return layer;
+    }
+    return nullptr;
+}
+
 void UIWindow::stackLayers()
 {
     if (std::exchange(m_stacking, true))
@@ -170,14 +194,54 @@ std::shared_ptr<UIViewController> UIWindow::topMostViewController() const
     return top;
 }
 
-bool UIWindow::simulateTapOutsidePopover()
+std::vector<std::shared_ptr<UIViewController>> UIWindow::frontViewControllers() const
 {
-    auto top = topMostViewController();
-    if (!top || top == m_root || top->m_shownStyle != ModalPresentationStyle::popover)
-        return false;
-    trace(QStringLiteral("action"), QStringLiteral("tap outside popover"));
-    top->dismiss(true);
-    return true;
+    std::shared_ptr<UIViewController> c = m_root;
+    if (!c) {
+        const auto views = findChildren<UIView *>(Qt::FindDirectChildrenOnly);
+        for (auto it = views.rbegin(); it != views.rend() && !c; ++it) {
+            if (!qobject_cast<const UIWindow *>(*it) && (*it)->isVisible())
+                c = (*it)->viewController();
+        }
+    }
+    std::vector<std::shared_ptr<UIViewController>> chain;
+    while (c) {
+        chain.push_back(c);
+        std::shared_ptr<UIViewController> next = c->m_presented;
+        if (!next) {
+            // A container's children on view: its visible one, or a dialog added over a screen last.
+            const auto &children = c->children();
+            for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
+                if ((*it)->isViewLoaded() && (*it)->view()->isVisible())
+                    next = *it;
+            }
+        }
+        c = next;
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+void UIWindow::keyPressEvent(QKeyEvent *event)
+{
+    for (const auto &controller : frontViewControllers()) {
+        for (const UIKeyCommand &command : controller->keyCommands()) {
+            if (command.input == event->key() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+                && command.action) {
+                trace(QStringLiteral("key"),
+                      QStringLiteral("%1 %2").arg(QKeySequence(event->key()).toString(),
+                                                  controller->className()));
+                event->accept();
+                command.action();
+                return;
+            }
+        }
+    }
+    // What the layer's screens do not answer reaches nothing beneath them.
+    if (isLayer())
+        event->accept();
+    else
+        UIView::keyPressEvent(event);
 }
 
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &root, RootTransition transition,
@@ -226,6 +290,7 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController> &ro
                 c->view()->hide();
                 c->view()->setParent(nullptr);
             }
+            delete c->m_popoverSurroundings.data();
         }
     };
     if (animated && root) {
@@ -257,13 +322,19 @@ void UIWindow::makeKeyAndVisible()
 {
     assertMainThread();
     takePlace();
-    for (UIWindow *other : UIApplication::shared().windows())
-        other->m_key = other == this;
     m_onView = true;
     show();
-    if (QWidget *keys = window()->focusWidget(); isLayer() && keys != this && !isAncestorOf(keys)) {
-        m_keysBefore = keys;
-        setFocus(Qt::ActiveWindowFocusReason);
+    if (UIWindow *above = layerWithKeysAbove()) {
+        // As beneath the system's own question: it takes the keys once the layer above has gone.
+        if (above->m_keysBefore != this)
+            m_keysBefore = std::exchange(above->m_keysBefore, this);
+    } else {
+        for (UIWindow *other : UIApplication::shared().windows())
+            other->m_key = other == this;
+        if (QWidget *keys = window()->focusWidget(); isLayer() && keys != this && !isAncestorOf(keys)) {
+            m_keysBefore = keys;
+            setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
     if (m_root) {
         m_root->beginAppearanceTransition(true, false);
@@ -289,6 +360,8 @@ void UIWindow::layoutSubviews()
     auto coordinator
         = std::make_shared<UIViewControllerTransitionCoordinator>(UIViewController::transitionDuration(true));
     for (auto c = m_root; c; c = c->m_presented) {
+        if (c->m_popoverSurroundings)
+            c->m_popoverSurroundings->setFrame(bounds());
         if (c->isViewLoaded() && c->m_shownStyle != ModalPresentationStyle::popover) {
             if (transition)
                 c->viewWillTransitionToSize(size, *coordinator);

@@ -45,13 +45,16 @@ public:
                                RootTransition transition = RootTransition::none,
                                std::function<void()> completion = {});
     /// Shows the window and makes its root appear. A layer made key takes the keys from the screens below
-    /// it, whose editing goes on once it has gone, as when the desktop gives another window the focus.
+    /// it, whose editing goes on once it has gone, as when the desktop gives another window the focus. A
+    /// layer of a higher level that has the keys keeps them: this one takes them once that one has gone.
     void makeKeyAndVisible();
     bool isKeyWindow() const { return m_key; }
     /// The root, or the controller presented last above it.
     std::shared_ptr<UIViewController> topMostViewController() const;
-    /// A tap outside the topmost popover, which dismisses it; false when no popover is on top.
-    bool simulateTapOutsidePopover();
+    /// The screens in front, the front-most first, out to the window's root (or, in a window without one,
+    /// to the screen of its top view): the presented one over its presenter, else the latest child on view
+    /// (a container's visible child, a dialog added over a screen). They answer the keys in this order.
+    std::vector<std::shared_ptr<UIViewController>> frontViewControllers() const;
     /// The window as drawn without the layers above it.
     QImage grabBelowLayers();
 
@@ -63,12 +66,17 @@ public:
 protected:
     void layoutSubviews() override;
     bool event(QEvent *event) override;
+    /// A key no widget with the keys took goes to the screens in front; a layer passes none to the screens
+    /// below it.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// Becomes the desktop window when it is the main one, otherwise a layer of the main one.
     void takePlace();
     std::vector<UIWindow *> layers() const;
+    /// The layer of a higher level than this one's that has the keys, if any.
+    UIWindow *layerWithKeysAbove() const;
     /// Puts the layers back above the window's own screens, in the order of their levels.
     void stackLayers();
 

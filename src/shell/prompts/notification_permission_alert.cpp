@@ -4,7 +4,6 @@
 #include "platform/app/stored_choice_notification_center.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/string_format.h"
-#include "ui_kit/dialogs/alert_view_controller_swift.h"
 
 #include <memory>
 #include <utility>
@@ -13,35 +12,16 @@ namespace velmorant {
 
 void NotificationPermissionAlert::askForPermission(Answer answer)
 {
-    // The user answers once, whichever way the alert goes.
-    auto answerOnce = [answer = std::make_shared<Answer>(std::move(answer))](bool allowed) {
-        if (*answer)
-            std::exchange(*answer, nullptr)(allowed);
-    };
-    auto shown = std::make_shared<std::weak_ptr<AlertViewControllerSwift>>();
-    const QString title
+    // Not one of the app's pop-ups: a pop-up that comes while the user thinks it over would take its place
+    // and count as a refusal nobody gave.
+    platform::NotificationPermissionDialog::Texts texts;
+    texts.title
         = platform::formatLocalized(getLocalizedString(QStringLiteral("NotificationPermission.Title")),
                                     {platform::BundleInfo::bundleName()});
-    auto alert = AlertViewControllerSwift::show(
-        getLocalizedString(QStringLiteral("NotificationPermission.Text")), title, std::nullopt, std::nullopt,
-        std::nullopt,
-        [answerOnce, shown] {
-            answerOnce(true);
-            if (auto question = shown->lock())
-                question->dismiss();
-        },
-        [answerOnce] { answerOnce(false); });
-    if (!alert) {
-        answerOnce(false);
-        return;
-    }
-    *shown = alert;
-    alert->button()->setTitle(getLocalizedString(QStringLiteral("NotificationPermission.AllowButton")));
-    // The button is as wide as its title: the alert lays out again for the new one.
-    if (platform::uik::UIView *content = alert->button()->superview()) {
-        content->setNeedsLayout();
-        content->layoutIfNeeded();
-    }
+    texts.message = getLocalizedString(QStringLiteral("NotificationPermission.Text"));
+    texts.allow = getLocalizedString(QStringLiteral("NotificationPermission.AllowButton"));
+    texts.dontAllow = getLocalizedString(QStringLiteral("NotificationPermission.DontAllowButton"));
+    platform::NotificationPermissionDialog(std::move(texts)).askForPermission(std::move(answer));
 }
 
 void NotificationPermissionAlert::install()

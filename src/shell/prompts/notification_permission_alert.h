@@ -4,14 +4,14 @@
 
 namespace velmorant {
 
-/// The desktop's question whether the app may send notifications, asked in the app's own alert: its button
-/// allows them; closing it, or another alert taking its place, does not. Main thread only.
+/// The desktop's question whether the app may notify, in the app's words: the system's question, above the
+/// app's window and every pop-up of the app until the user taps "Allow" or "Don't Allow". Main thread only.
 class NotificationPermissionAlert final : public platform::NotificationPermissionAsker
 {
 public:
     void askForPermission(Answer answer) override;
 
-    /// Makes the app's notification centre ask with this alert.
+    /// Makes the app's notification centre ask with this question.
     static void install();
 };
 

@@ -64,6 +64,8 @@ bool ModalViewController::presentViewControllerAnimated(bool animated,
     if (uik::UIDevice::userInterfaceIdiom() == uik::UserInterfaceIdiom::pad && sender) {
         setModalPresentationStyle(uik::ModalPresentationStyle::popover);
         popoverAnchor().barButtonItem = sender;
+        // A tap outside reaches the handler its creator set.
+        popoverAnchor().delegate = self;
         m_popoverSender = sender;
         view()->setBackgroundColor(Qt::black);
         return host->present(self, true);
@@ -143,6 +145,17 @@ void ModalViewController::popoverPresentationControllerDidDismissPopover()
 bool ModalViewController::isShownAsPopover() const
 {
     return modalPresentationStyle() == uik::ModalPresentationStyle::popover && presentingViewController();
+}
+
+std::vector<uik::UIKeyCommand> ModalViewController::keyCommands()
+{
+    if (!isViewLoaded() || isShownAsPopover() || closeButton()->isHidden())
+        return {};
+    QPointer<uik::UIButton> button = closeButton();
+    return {{Qt::Key_Escape, [button] {
+                 if (button)
+                     button->sendActions(uik::UIControl::touchUpInside);
+             }}};
 }
 
 void ModalViewController::coverAnimated(bool animated)

@@ -16,7 +16,7 @@ namespace velmorant {
 /// panel faded in over the parent's view, except on the pad when it is opened from a bar button, where it
 /// becomes a popover anchored to that button. Open dialogs are kept in `ModalViewControllerManager`; a dialog
 /// may keep its close button hidden for some seconds while a label counts them down. Main thread only.
-class ModalViewController : public BaseViewController
+class ModalViewController : public BaseViewController, public uik::UIPopoverPresentationControllerDelegate
 {
 public:
     UIK_CLASS_NAME("ModalViewController")
@@ -61,10 +61,13 @@ public:
     void closeButtonCountDown();
 
     /// The popover was closed: by the dialog's own dismissal, or by a tap outside it.
-    void popoverPresentationControllerDidDismissPopover();
+    void popoverPresentationControllerDidDismissPopover() override;
     bool isShownAsPopover() const;
     /// The bar button the popover points at, if any.
     std::shared_ptr<uik::UIBarButtonItem> popoverSender() const { return m_popoverSender.lock(); }
+
+    /// Escape does what the close button does, while it shows.
+    std::vector<uik::UIKeyCommand> keyCommands() override;
 
     /// Hides the panel because another dialog covers it: the countdown waits until it shows again.
     void coverAnimated(bool animated);

@@ -193,6 +193,17 @@ void ModalViewControllerSwift::addCloseButton()
     placeAccessories();
 }
 
+std::vector<uik::UIKeyCommand> ModalViewControllerSwift::keyCommands()
+{
+    if (!m_closeButton || m_closeButton->isHidden())
+        return {};
+    QPointer<uik::UIButton> button = m_closeButton;
+    return {{Qt::Key_Escape, [button] {
+                 if (button)
+                     button->sendActions(uik::UIControl::primaryActionTriggered);
+             }}};
+}
+
 void ModalViewControllerSwift::addNavigationBar()
 {
     if (m_navigationBar)

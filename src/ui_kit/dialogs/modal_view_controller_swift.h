@@ -77,6 +77,9 @@ public:
     virtual void showActivityIndicator(bool hidesCloseButton);
     virtual void hideActivityIndicator();
 
+    /// Escape does what the close button does, while it shows.
+    std::vector<uik::UIKeyCommand> keyCommands() override;
+
     /// The panel's size within the room the screen leaves; the default is the preferred content size.
     virtual QSizeF preferredPanelSize(const QSizeF &room);
 

@@ -217,6 +217,21 @@ void PhotoBrowserViewController::setCurrentPhotoIndex(qint64 index)
         showPage();
 }
 
+std::vector<platform::uik::UIKeyCommand> PhotoBrowserViewController::keyCommands()
+{
+    if (m_showingGrid)
+        return {};
+    std::weak_ptr<PhotoBrowserViewController> weak
+        = std::static_pointer_cast<PhotoBrowserViewController>(shared_from_this());
+    const auto page = [weak](qint64 by) {
+        return [weak, by] {
+            if (auto self = weak.lock())
+                self->setCurrentPhotoIndex(self->currentIndex() + by);
+        };
+    };
+    return {{Qt::Key_Left, page(-1)}, {Qt::Key_Right, page(1)}};
+}
+
 void PhotoBrowserViewController::showGrid()
 {
     if (!enableGrid)

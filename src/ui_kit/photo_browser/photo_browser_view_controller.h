@@ -56,6 +56,9 @@ public:
     /// Asks the delegate again for the photos and their selection.
     void reloadData();
 
+    /// On a photo, the left and right arrow keys page as swipes do.
+    std::vector<platform::uik::UIKeyCommand> keyCommands() override;
+
     /// Hands the photo, at full size, and its caption to the app's share sheet.
     void sharePhoto(qint64 index);
 
