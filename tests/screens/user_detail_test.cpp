@@ -478,6 +478,43 @@ TEST_F(UserDetailTest, TweetItemsAreAsHighAsTheirTextAndPictureAndTheListIsFetch
     EXPECT_FALSE(detail->profileDataView()->isHidden());
 }
 
+TEST_F(UserDetailTest, TheWheelAndADragOverTheTweetsBringTheLastCardWhollyIntoView)
+{
+    addTweetsInCommon({{"3", QSize(600, 400)}, {"2", QSize(600, 400)}, {"1", QSize(600, 400)}});
+    const struct
+    {
+        const char *what;
+        std::function<bool(uik::UIView &, QPointF)> gesture;
+    } cases[] = {
+        {"the wheel", [](uik::UIView &view, QPointF at) { return uik::drive::wheel(view, QPoint(0, -120), {}, at); }},
+        {"a drag", [](uik::UIView &view, QPointF at) { return uik::drive::drag(view, QPointF(0, -120), at); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(followed);
+        ASSERT_TRUE(detail->listElements());
+        ASSERT_EQ(detail->listElements()->size(), 3);
+        uik::UICollectionView &collection = *detail->listCollectionView();
+        uik::UIScrollView &screen = *detail->detailScrollView();
+        const auto lastCardBottom = [&] {
+            return collection.convertRect(collection.frameForItem({0, 2}), detail->view()).bottom()
+                - collection.contentOffset().y();
+        };
+        ASSERT_GT(lastCardBottom(), detail->view()->bounds().bottom()) << "the cards start below the screen";
+        // Low on the screen, over the cards, as a user reading them would.
+        for (int step = 0; step < 40 && lastCardBottom() > detail->view()->bounds().bottom(); ++step) {
+            const qreal before = screen.contentOffset().y() + collection.contentOffset().y();
+            const QRectF bounds = detail->view()->bounds();
+            ASSERT_TRUE(c.gesture(*detail->view(), QPointF(bounds.center().x(), bounds.bottom() - 40)));
+            clock->settle(std::chrono::seconds(1));
+            ASSERT_GT(screen.contentOffset().y() + collection.contentOffset().y(), before) << "step " << step;
+        }
+        EXPECT_LE(lastCardBottom(), detail->view()->bounds().bottom());
+        // Nothing scrolls past the end of the last card.
+        EXPECT_GE(lastCardBottom(), detail->view()->bounds().bottom() - 1);
+    }
+}
+
 TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)
 {
     addTweetsInCommon({{"2", QSize(600, 300)}, {"1", std::nullopt}});
