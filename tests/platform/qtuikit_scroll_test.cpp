@@ -16,7 +16,8 @@ namespace {
 
 struct ScrollRows final : UITableViewDataSource
 {
-    qint64 numberOfRows(UITableView &, qint64) override { return 40; }
+    qint64 numberOfRows(UITableView &, qint64) override { return count; }
+    qint64 count = 40;
     UITableViewCell *cellForRow(UITableView &table, const IndexPath &path) override
     {
         UITableViewCell *cell = table.dequeueReusableCell("row");
@@ -27,7 +28,8 @@ struct ScrollRows final : UITableViewDataSource
 
 struct ScrollItems final : UICollectionViewDataSource
 {
-    qint64 numberOfItems(UICollectionView &, qint64) override { return 200; }
+    qint64 numberOfItems(UICollectionView &, qint64) override { return count; }
+    qint64 count = 200;
     UICollectionViewCell *cellForItem(UICollectionView &view, const IndexPath &path) override
     {
         UICollectionViewCell *cell = view.dequeueReusableCell("item");
@@ -99,6 +101,89 @@ protected:
     std::shared_ptr<ScrollItems> items = std::make_shared<ScrollItems>();
     UIImageView *image = nullptr;
 };
+
+// Scroll views inside scroll views.
+
+TEST_F(Scroll, AWheelTurnOrADragThatAListCannotFollowScrollsTheScreenAroundIt)
+{
+    // A long screen with, at its top, a list of each kind that shows all it holds, and a plain scroll view
+    // whose content is its size, holding a switch.
+    auto *screen = new UIScrollView();
+    place(*screen, QRectF(0, 0, 375, 600));
+    screen->setContentSize(QSizeF(375, 2000));
+    rows->count = 3;
+    items->count = 4;
+    auto *table = new UITableView();
+    table->registerCell("row", [](const QString &id) { return new UITableViewCell({}, id); });
+    table->setDataSource(rows);
+    auto *collection = new UICollectionView();
+    collection->registerCell("item", [](const QString &id) { return new UICollectionViewCell(id); });
+    collection->setDataSource(items);
+    auto *plain = new UIScrollView();
+    plain->setContentSize(QSizeF(375, 300));
+    auto *toggle = new UISwitch();
+    plain->addSubview(toggle);
+    toggle->setFrame(QRectF(QPointF(150, 130), toggle->intrinsicContentSize()));
+    const struct
+    {
+        const char *what;
+        UIScrollView *inner;
+        UIView *touched;
+    } cases[] = {
+        {"table", table, table},
+        {"collection", collection, collection},
+        {"plain scroll view", plain, plain},
+        {"switch in a plain scroll view", plain, toggle},
+    };
+    for (UIScrollView *inner :
+         {static_cast<UIScrollView *>(table), static_cast<UIScrollView *>(collection), plain}) {
+        screen->addSubview(inner);
+        inner->setFrame(QRectF(0, 0, 375, 300));
+        inner->setHidden(true);
+    }
+    table->reloadData();
+    collection->reloadData();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.inner->setHidden(false);
+        screen->setContentOffset({});
+
+        ASSERT_TRUE(drive::wheel(*c.touched, QPoint(0, -120)));
+        EXPECT_EQ(screen->contentOffset().y(), 40) << "a notch down";
+        ASSERT_TRUE(drive::drag(*c.touched, QPointF(0, -100)));
+        EXPECT_EQ(screen->contentOffset().y(), 140);
+        ASSERT_TRUE(drive::drag(*c.touched, QPointF(0, 60)));
+        EXPECT_EQ(screen->contentOffset().y(), 80);
+        ASSERT_TRUE(drive::wheel(*c.touched, QPoint(0, 120)));
+        EXPECT_EQ(screen->contentOffset().y(), 40) << "a notch up";
+        EXPECT_EQ(c.inner->contentOffset(), QPointF(0, 0));
+        EXPECT_FALSE(toggle->isOn()) << "a drag is no tap";
+        c.inner->setHidden(true);
+    }
+
+    // A list that can follow takes the wheel and the drag until its end, and then the screen does.
+    rows->count = 40;
+    table->setHidden(false);
+    table->reloadData();
+    screen->setContentOffset({});
+    ASSERT_TRUE(drive::wheel(*table, QPoint(0, -120)));
+    ASSERT_TRUE(drive::drag(*table, QPointF(0, -100)));
+    EXPECT_EQ(table->contentOffset().y(), 140);
+    EXPECT_EQ(screen->contentOffset().y(), 0);
+    table->setContentOffset(table->maximumContentOffset());
+    ASSERT_TRUE(drive::wheel(*table, QPoint(0, -120)));
+    ASSERT_TRUE(drive::drag(*table, QPointF(0, -100)));
+    EXPECT_EQ(screen->contentOffset().y(), 140);
+    EXPECT_EQ(table->contentOffset(), table->maximumContentOffset());
+
+    // At its top, a list with a refresh control takes a pull down: it refreshes, and the screen stays.
+    table->setContentOffset({});
+    auto *refresh = new UIRefreshControl();
+    table->setRefreshControl(refresh);
+    ASSERT_TRUE(drive::drag(*table, QPointF(0, 300)));
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(screen->contentOffset().y(), 140);
+}
 
 // Pull to refresh.
 

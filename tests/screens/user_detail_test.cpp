@@ -16,6 +16,7 @@
 #include "screens/detail/user_detail_collection_view_cell_instagram.h"
 #include "screens/detail/user_detail_collection_view_cell.h"
 #include "screens/detail/user_detail_view_controller.h"
+#include "social/engine/top_element_manager.h"
 #include "social/model/attachment.h"
 #include "social/profiles/profile_operations.h"
 #include "social/twitter_client_fixture.h"
@@ -476,6 +477,106 @@ TEST_F(UserDetailTest, TweetItemsAreAsHighAsTheirTextAndPictureAndTheListIsFetch
     EXPECT_EQ(restRequests(UserShow), 2);
     EXPECT_EQ(detail->listElements()->size(), 3);
     EXPECT_FALSE(detail->profileDataView()->isHidden());
+}
+
+TEST_F(UserDetailTest, TheWheelAndADragOverTheTweetsBringTheLastCardWhollyIntoView)
+{
+    addTweetsInCommon({{"3", QSize(600, 400)}, {"2", QSize(600, 400)}, {"1", QSize(600, 400)}});
+    const struct
+    {
+        const char *what;
+        std::function<bool(uik::UIView &, QPointF)> gesture;
+    } cases[] = {
+        {"the wheel",
+         [](uik::UIView &view, QPointF at) {
+             return uik::drive::wheel(view, QPoint(0, -120), {}, at);
+         }},
+        {"a drag",
+         [](uik::UIView &view, QPointF at) {
+             return uik::drive::drag(view, QPointF(0, -120), at);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(followed);
+        ASSERT_TRUE(detail->listElements());
+        ASSERT_EQ(detail->listElements()->size(), 3);
+        uik::UICollectionView &collection = *detail->listCollectionView();
+        uik::UIScrollView &screen = *detail->detailScrollView();
+        const auto lastCardBottom = [&] {
+            return collection.convertRect(collection.frameForItem({0, 2}), detail->view()).bottom()
+                - collection.contentOffset().y();
+        };
+        ASSERT_GT(lastCardBottom(), detail->view()->bounds().bottom()) << "the cards start below the screen";
+        // Low on the screen, over the cards, as a user reading them would.
+        for (int step = 0; step < 40 && lastCardBottom() > detail->view()->bounds().bottom(); ++step) {
+            const qreal before = screen.contentOffset().y() + collection.contentOffset().y();
+            const QRectF bounds = detail->view()->bounds();
+            ASSERT_TRUE(c.gesture(*detail->view(), QPointF(bounds.center().x(), bounds.bottom() - 40)));
+            clock->settle(std::chrono::seconds(1));
+            ASSERT_GT(screen.contentOffset().y() + collection.contentOffset().y(), before) << "step " << step;
+        }
+        EXPECT_LE(lastCardBottom(), detail->view()->bounds().bottom());
+        // Nothing scrolls past the end of the last card.
+        EXPECT_GE(lastCardBottom(), detail->view()->bounds().bottom() - 1);
+    }
+}
+
+TEST_F(UserDetailTest, OnAPadTheDetailBesideTheListShowsTheTweetsInCommonThatADownloadStoresAfterItOpened)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>();
+    // Beside the list at start, as the followers screen embeds it, before the tweets have come.
+    auto holder = std::make_shared<test::NamedScreen>(QStringLiteral("List"));
+    window->setRootViewController(holder);
+    window->makeKeyAndVisible();
+    detail = std::dynamic_pointer_cast<UserDetailViewController>(
+        storyboard->instantiate(UserDetailViewController::SceneIdentifier));
+    ASSERT_TRUE(detail);
+    detail->referenceProfile = stored(me);
+    detail->profile = stored(followed);
+    holder->addChild(detail);
+    detail->beginAppearanceTransition(true, false);
+    holder->view()->addSubview(detail->view());
+    detail->view()->setFrame(holder->view()->bounds().adjusted(320, 0, 0, 0));
+    detail->view()->show();
+    detail->endAppearanceTransition();
+    detail->didMoveToParentViewController(holder.get());
+    settle();
+    ASSERT_FALSE(detail->profileDataView()->isHidden());
+    EXPECT_FALSE(detail->listElements());
+    EXPECT_TRUE(detail->listTitleLabel()->isHidden());
+
+    // Another screen's download stores the tweets and ends.
+    TopElementManager downloads(QStringLiteral("Tweets"));
+    downloads.runDownload(
+        [this](TopElementManager::ProgressHandler, TopElementManager::DownloadCompletion completion) {
+            addTweetsInCommon({{"2", std::nullopt}, {"1", std::nullopt}});
+            completion(std::nullopt, false);
+        },
+        {});
+    ASSERT_TRUE(spin([&] { return detail->listElements().has_value(); }));
+    EXPECT_EQ(detail->listElements()->size(), 2);
+    EXPECT_FALSE(detail->listTitleLabel()->isHidden());
+    EXPECT_EQ(detail->listTitleLabel()->text(), text("USERDETAIL_COMMON_THINGS_TITLE"));
+    auto *first = cellAt<UserDetailCollectionViewCellTwitter>(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->messageLabel()->text(), QStringLiteral("A tweet liked by both of us, number 2"));
+
+    // Once shown, the tweets stay as they are: later downloads ask nothing more.
+    addTweetsInCommon({{"3", std::nullopt}});
+    bool ended = false;
+    downloads.runDownload(
+        [](TopElementManager::ProgressHandler, TopElementManager::DownloadCompletion completion) {
+            completion(std::nullopt, false);
+        },
+        [&](platform::OptionalError, bool) { ended = true; });
+    ASSERT_TRUE(spin([&] { return ended; }));
+    clock->settle(std::chrono::seconds(1));
+    EXPECT_EQ(detail->listElements()->size(), 2);
+    holder.reset();
+    window.reset();
 }
 
 TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)

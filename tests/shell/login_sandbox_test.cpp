@@ -18,7 +18,6 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 
-#include <QLineEdit>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -134,9 +133,10 @@ TEST_F(LoginSandboxTest, WithoutABrowserThePopupGivesTheAddressAndItsWaitEndsByC
         // Told at once, in the window: the pop-up, not an overlay, with the address to open by hand.
         EXPECT_EQ(PopupPresenter::shared().displayedContent(), login);
         EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "nothing covers the window";
-        EXPECT_FALSE(login->pinField()->isHidden());
-        EXPECT_EQ(login->pinField()->text(), browser->opened.last().toString());
-        EXPECT_EQ(login->pinField()->lineEdit()->cursorPosition(), 0) << "from its beginning";
+        EXPECT_TRUE(login->pinField()->isHidden());
+        // Whole and selectable (LoginViewControllerTest).
+        EXPECT_EQ(login->addressView()->text(), browser->opened.last().toString());
+        EXPECT_TRUE(login->addressView()->isVisible());
         EXPECT_TRUE(login->loginButton()->isHidden());
         EXPECT_FALSE(login->pinCancelButton()->isHidden());
     };

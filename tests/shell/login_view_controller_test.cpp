@@ -3,6 +3,7 @@
 #include "shell/catalogue/app_manager.h"
 #include "shell/login/login_view_controller.h"
 #include "social/twitter/twitter_manager.h"
+#include "support/gallery.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs_fixture.h"
 
@@ -97,6 +98,53 @@ TEST_F(LoginViewControllerTest, TheScreenShowsTheAppAndItsTextsAndLogsItsOwnView
         auto another = showLogin();
         EXPECT_EQ(another->taglineLabel()->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft)
             << language.toStdString();
+    }
+}
+
+TEST_F(LoginViewControllerTest, TheAddressNoBrowserOpenedIsShownWholeOnTheLinesItNeedsAndCanBeSelected)
+{
+    auto login = showLogin();
+    ASSERT_TRUE(login);
+    const struct
+    {
+        const char *address;
+        bool severalLines;
+    } cases[] = {
+        {"http://127.0.0.1:32789/sign-in", false},
+        {"http://127.0.0.1:32789/oauth/authorize?oauth_token=Z6eEdO8MOmk394WozF5oKyuAv855l4Mlqo7hhlSLik"
+         "&force_login=true",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString shown = QString::fromLatin1(c.address);
+        login->showBrowserWait(QUrl(shown), false);
+        clock->settle();
+        uik::UITextView &address = *login->addressView();
+        ASSERT_TRUE(address.isVisible());
+        EXPECT_TRUE(login->pinField()->isHidden());
+        EXPECT_EQ(address.text(), shown);
+        EXPECT_FALSE(address.isEditable());
+        // Every line of it on view, between the text above it and the cancel below it, inside the pop-up.
+        const QRectF frame = address.frame();
+        const qreal lineHeight = QFontMetricsF(address.font().qfont()).lineSpacing();
+        EXPECT_GE(frame.height(), address.sizeThatFits(QSizeF(frame.width(), 1000)).height());
+        EXPECT_EQ(frame.height() > 2 * lineHeight, c.severalLines);
+        EXPECT_GE(frame.top(), login->taglineLabel()->frame().bottom());
+        const QRectF tagline = login->taglineLabel()->frame();
+        EXPECT_GE(tagline.height(),
+                  login->taglineLabel()->sizeThatFits(QSizeF(tagline.width(), 1000)).height())
+            << "the text above it whole too";
+        EXPECT_GE(tagline.top(), login->appNameLabel()->frame().bottom());
+        EXPECT_LE(frame.bottom(), login->pinCancelButton()->frame().top());
+        EXPECT_TRUE(login->view()->bounds().contains(frame));
+        // A drag across it selects all of it, to be copied.
+        address.setSelectedRange({});
+        ASSERT_TRUE(uik::drive::drag(address, QPointF(frame.width() - 2, frame.height() - 8), QPointF(1, 4)));
+        EXPECT_EQ(address.selectedRange(), (uik::TextRange {0, shown.size()}));
+        if (c.severalLines) {
+            EXPECT_FALSE(test::writeGalleryShot(*login->view(), "login_address_by_hand").isEmpty());
+        }
     }
 }
 

@@ -152,14 +152,35 @@ void UIScrollView::wheelEvent(QWheelEvent *event)
     }
     const QPoint pixels = event->pixelDelta();
     const QPointF delta = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) / 120.0 * 40.0;
+    // Ignored, the turn goes on to the views around, up to a scroll view that can follow it. A turn of no
+    // length (a touchpad's begin or end) stays with a view that can scroll at all, as the turns between do.
+    const QPointF furthest = maximumContentOffset();
+    const bool follows = delta.isNull()
+        ? m_scrollEnabled && (furthest.x() > -m_inset.left || furthest.y() > -topInset())
+        : canScrollBy(-delta);
+    if (!follows) {
+        event->ignore();
+        return;
+    }
     scrollBy(-delta);
     event->accept();
+}
+
+bool UIScrollView::canScrollBy(const QPointF &delta) const
+{
+    if (!m_scrollEnabled)
+        return false;
+    const QPointF moved = clampedOffset(m_offset + delta) - m_offset;
+    return std::abs(delta.y()) >= std::abs(delta.x()) ? std::abs(moved.y()) > 0.01
+                                                      : std::abs(moved.x()) > 0.01;
 }
 
 void UIScrollView::mousePressEvent(QMouseEvent *event)
 {
     m_dragging = true;
+    m_dragHandedOn = false;
     m_dragStart = event->position();
+    m_undecidedDrag = m_dragStart;
     event->accept();
 }
 
@@ -177,20 +198,48 @@ UIScrollView *UIScrollView::enclosing(const QWidget &view)
 void UIScrollView::takeOverDrag(const QPointF &start)
 {
     m_dragging = true;
+    m_dragHandedOn = false;
     m_dragStart = start;
+    m_undecidedDrag = start;
 }
 
 void UIScrollView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragHandedOn) {
+        event->ignore();
+        return;
+    }
     if (!m_dragging)
         return;
-    const QPointF delta = m_dragStart - event->position();
-    m_dragStart = event->position();
+    const QPointF position = event->position();
+    if (m_undecidedDrag && isDrag(position - *m_undecidedDrag)) {
+        // Decided once the touch is a drag: one this view cannot follow (a pull down to refresh it can) is
+        // the scroll view's around it, from where the touch began.
+        const QPointF origin = *std::exchange(m_undecidedDrag, std::nullopt);
+        const QPointF offsetDelta = origin - position;
+        const bool pullsToRefresh = m_refreshControl && m_scrollEnabled && offsetDelta.y() < 0
+            && std::abs(offsetDelta.y()) >= std::abs(offsetDelta.x());
+        UIScrollView *outer = enclosing(*this);
+        if (outer && !pullsToRefresh && !canScrollBy(offsetDelta)) {
+            m_dragging = false;
+            m_dragHandedOn = true;
+            outer->takeOverDrag(mapTo(outer, origin));
+            event->ignore();
+            return;
+        }
+    }
+    const QPointF delta = m_dragStart - position;
+    m_dragStart = position;
     dragBy(delta);
 }
 
-void UIScrollView::mouseReleaseEvent(QMouseEvent *)
+void UIScrollView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (std::exchange(m_dragHandedOn, false)) {
+        event->ignore();
+        return;
+    }
+    m_undecidedDrag.reset();
     if (m_dragging)
         endDrag();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace velmorant::platform::uik {
 
@@ -44,6 +45,11 @@ public:
     /// and became a drag: the content follows the rest of the drag from that point, as its moves and its
     /// release come on here.
     void takeOverDrag(const QPointF &start);
+    /// Whether the user can move the content by the delta of its offset: scrolling is on and the content
+    /// has room that way along the delta's main axis. A wheel turn or a drag that this view cannot follow
+    /// goes on to the scroll view around it, so that a list laid out whole inside a scrolling screen, or
+    /// one at its end, still scrolls the screen.
+    bool canScrollBy(const QPointF &delta) const;
 
     /// The view subviews are added to.
     UIView *contentView() const { return m_content; }
@@ -115,6 +121,10 @@ private:
     bool m_managesContent = false;
     bool m_dragging = false;
     QPointF m_dragStart;
+    /// Where the touch began, until the drag is this view's or has gone on to the scroll view around it.
+    std::optional<QPointF> m_undecidedDrag;
+    /// The drag went on to the scroll view around: its moves and its release go on there.
+    bool m_dragHandedOn = false;
 
     /// The top inset with the room a refreshing control takes.
     qreal topInset() const;

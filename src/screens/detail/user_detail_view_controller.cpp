@@ -10,6 +10,7 @@
 #include "platform/qtuikit/ui_switch.h"
 #include "platform/qtuikit/ui_transition_coordinator.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "social/engine/top_element_manager.h"
 #include "social/model/database_helper.h"
 #include "social/profiles/profile_operations.h"
 #include "social/twitter/twitter_manager_swift.h"
@@ -355,8 +356,12 @@ void UserDetailViewController::contentRetrieved(std::optional<QList<ContentItem>
             handleError(*error);
         return;
     }
-    if (!elements || elements->isEmpty() || m_hasErrorOccurred)
+    if (m_hasErrorOccurred)
         return;
+    if (!elements || elements->isEmpty()) {
+        awaitContent();
+        return;
+    }
     m_listTitleLabel->setHidden(false);
     m_media.clear();
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
@@ -377,6 +382,18 @@ void UserDetailViewController::contentRetrieved(std::optional<QList<ContentItem>
     m_listCollectionView->performBatchUpdates({}, [weak = weakSelf()](bool) {
         if (auto self = weak.lock())
             self->fitContentToList();
+    });
+}
+
+void UserDetailViewController::awaitContent()
+{
+    // The tweets and their likes come with the downloads of the other screens, which may still run: a
+    // detail opened before they end (the one beside the list at start on a tablet) looks again after each.
+    if (std::exchange(m_awaitsContent, true))
+        return;
+    TopElementManager::observeDownloadEnds(weakSelf(), [this] {
+        if (!m_listElements && !m_hasErrorOccurred && !m_activityIndicator->isAnimating())
+            retrieveContent();
     });
 }
 

@@ -109,6 +109,8 @@ private:
     void showCounts();
     void relationshipRefreshed(const platform::OptionalError &error, bool contentNeeded);
     void contentRetrieved(std::optional<QList<ContentItem>> elements, const platform::OptionalError &error);
+    /// Asks for the content in common again whenever a download ends, until some has come.
+    void awaitContent();
     void fitContentToList();
     /// The attachment a tweet shows: its media, and for a video the still picture's address.
     std::optional<Attachment> mediaOf(const ContentItem &element) const;
@@ -124,6 +126,7 @@ private:
     QHash<RowId, Attachment> m_media; // the elements' media and the videos' still pictures, by row
     bool m_outgoingRelationshipExists = false;
     bool m_hasErrorOccurred = false;
+    bool m_awaitsContent = false;
     qreal m_contentViewHeight = 0;
 
     platform::uik::UIActivityIndicatorView *m_activityIndicator = nullptr;

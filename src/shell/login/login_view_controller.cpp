@@ -12,7 +12,7 @@
 #include "ui_kit/dialogs/dialog_look.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 
-#include <QLineEdit>
+#include <algorithm>
 
 namespace velmorant {
 
@@ -170,19 +170,34 @@ void LoginViewController::loadView()
     m_pinField->setHidden(true);
     m_pinCancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
     m_pinCancelButton->setHidden(true);
+    m_addressView = new uik::UITextView();
+    m_addressView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 14));
+    m_addressView->setTextAlignment(Qt::AlignCenter);
+    m_addressView->setEditable(false);
+    m_addressView->setScrollEnabled(false);
+    m_addressView->setTextContainerInset(uik::EdgeInsets {4, 0, 4, 0});
+    m_addressView->setHidden(true);
     panel->addSubview(m_pinField);
+    panel->addSubview(m_addressView);
     panel->addSubview(m_pinCancelButton);
     panel->layout = [this](const QRectF &bounds) {
         const qreal inner = bounds.width() - 2 * kLoginSide;
         const qreal buttonY = bounds.height() - kLoginButtonHeight - 28;
         m_appNameLabel->setFrame(QRectF(kLoginSide, 60, inner, 32));
         if (m_loginButton->isHidden()) {
-            // The wait for the browser: its text, the address when there is one, and the cancel at the foot.
+            // The wait for the browser: its text, the whole address when there is one, and the cancel at the
+            // foot.
             const qreal cancelY = bounds.height() - kLoginButtonHeight - 16;
-            const qreal fieldY = cancelY - 8 - 36;
-            m_pinField->setFrame(QRectF(kLoginSide, fieldY, inner, 36));
-            m_taglineLabel->setFrame(
-                QRectF(kLoginSide, 100, inner, (m_pinField->isHidden() ? cancelY : fieldY) - 6 - 100));
+            const qreal addressHeight = m_addressView->isHidden()
+                ? 0
+                : m_addressView->sizeThatFits(QSizeF(inner, bounds.height())).height();
+            const qreal addressY = cancelY - 4 - addressHeight;
+            m_addressView->setFrame(QRectF(kLoginSide, addressY, inner, addressHeight));
+            // A long address takes the room above the name rather than lines of the text.
+            const qreal taglineHeight = m_taglineLabel->sizeThatFits(QSizeF(inner, bounds.height())).height();
+            const qreal nameY = std::clamp(addressY - 4 - taglineHeight - 36, 16.0, 60.0);
+            m_appNameLabel->setFrame(QRectF(kLoginSide, nameY, inner, 32));
+            m_taglineLabel->setFrame(QRectF(kLoginSide, nameY + 36, inner, addressY - 4 - nameY - 36));
             m_pinCancelButton->setFrame(QRectF(kLoginSide, cancelY, inner, kLoginButtonHeight));
             return;
         }
@@ -386,12 +401,12 @@ void LoginViewController::setStage(Stage stage, const QUrl &address)
 {
     m_stage = stage;
     const bool waiting = stage == Stage::browser || stage == Stage::noBrowser;
-    m_pinField->setHidden(stage != Stage::pin && stage != Stage::noBrowser);
+    m_pinField->setHidden(stage != Stage::pin);
+    m_pinField->setText(QString());
+    m_addressView->setHidden(stage != Stage::noBrowser);
+    m_addressView->setText(stage == Stage::noBrowser ? address.toString() : QString());
     m_pinCancelButton->setHidden(stage == Stage::button);
     m_loginButton->setHidden(waiting);
-    m_pinField->setText(stage == Stage::noBrowser ? address.toString() : QString());
-    // An address longer than the field shows its beginning, where it is recognised.
-    m_pinField->lineEdit()->setCursorPosition(0);
     m_pinCancelButton->setTitle(getLocalizedString(waiting ? QStringLiteral("Login.Browser.Cancel")
                                                            : QStringLiteral("Login.Pin.Cancel")));
     switch (stage) {

@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_text_field.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "platform/twitterkit/pin_prompt.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "ui_kit/dialogs/loading_view_controller.h"
@@ -37,7 +38,7 @@ public:
     using Completion = std::function<void()>;
 
     /// What the pop-up shows: its button, the PIN field, or the wait for the browser (that opened the page,
-    /// or that did not: then the page's address is shown in the field, to be copied).
+    /// or that did not: then the page's address is shown whole, to be selected and copied).
     enum class Stage { button, pin, browser, noBrowser };
 
     LoginViewController();
@@ -90,6 +91,8 @@ public:
     uik::UIButton *loginButton() { return loaded().m_loginButton; }
     uik::UITextField *pinField() { return loaded().m_pinField; }
     uik::UIButton *pinCancelButton() { return loaded().m_pinCancelButton; }
+    /// The address of the page no browser opened: wrapped over as many lines as it takes, selectable.
+    uik::UITextView *addressView() { return loaded().m_addressView; }
 
 protected:
     void loadView() override;
@@ -115,6 +118,7 @@ private:
     uik::UIButton *m_loginButton = nullptr;
     uik::UITextField *m_pinField = nullptr;
     uik::UIButton *m_pinCancelButton = nullptr;
+    uik::UITextView *m_addressView = nullptr;
     platform::PinPrompt::Answer m_pinAnswer;
     std::optional<Platform> m_platform;
     std::optional<QSet<QString>> m_requiredPermissions;

@@ -10,6 +10,7 @@
 #include "social/twitter/twitter_manager.h"
 
 #include <cmath>
+#include <vector>
 
 namespace velmorant {
 
@@ -47,7 +48,36 @@ const ClassFilters &classFilters()
     static const ClassFilters filters;
     return filters;
 }
+
+struct DownloadEndObserver
+{
+    std::weak_ptr<const void> owner;
+    std::function<void()> observer;
+};
+
+/// Main thread only.
+std::vector<DownloadEndObserver> &downloadEndObservers()
+{
+    static std::vector<DownloadEndObserver> observers;
+    return observers;
+}
+
+void tellDownloadEnded()
+{
+    std::erase_if(downloadEndObservers(),
+                  [](const DownloadEndObserver &each) { return each.owner.expired(); });
+    // An observer may add observers or end the life of an owner: each runs from a copy, with its owner held.
+    const std::vector<DownloadEndObserver> observers = downloadEndObservers();
+    for (const DownloadEndObserver &each : observers)
+        if (const std::shared_ptr<const void> alive = each.owner.lock())
+            each.observer();
+}
 } // namespace
+
+void TopElementManager::observeDownloadEnds(std::weak_ptr<const void> owner, std::function<void()> observer)
+{
+    downloadEndObservers().push_back({std::move(owner), std::move(observer)});
+}
 
 TopElementManager::TopElementManager(QString name)
     : m_name(std::move(name))
@@ -249,6 +279,7 @@ void TopElementManager::begin(PendingStart pending)
                 downloadEnded(number);
                 if (finished)
                     finished(error, isFatal);
+                tellDownloadEnded();
                 beginPending();
             });
         });

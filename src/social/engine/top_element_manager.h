@@ -100,6 +100,9 @@ public:
     /// with the half's outcome. Answers the download's number.
     quint64 runDownload(HalfStart start, DownloadCompletion finished);
     quint64 runSharedDownload(SharedStart start, DownloadCompletion finished);
+    /// Calls the observer on the main thread after each download of any manager has handed on its outcome
+    /// (what it stored may change what a screen reads from the store), for as long as `owner` lives.
+    static void observeDownloadEnds(std::weak_ptr<const void> owner, std::function<void()> observer);
     /// Starts the first ("firstTimeoutPeriod") or the second ("secondTimeoutPeriod") time-out of the
     /// running download, invalidating the pending one.
     void startTimeoutTimer(bool second);
