@@ -159,7 +159,7 @@ TEST_F(WordCloudScreen, ThePreloadLoadsTheNextAppearanceShowsAndLaterOnesKeepThe
 {
     auto screen = makeScreen();
     EXPECT_EQ(screen->name(), QStringLiteral("wordCloud"));
-    screen->preload();
+    screen->preloadContent();
     ASSERT_EQ(manager->loads.size(), 1);
     EXPECT_EQ(manager->loads.first().visibleCount, 64);
     EXPECT_FALSE(screen->isViewLoaded()) << "the preload builds no view";
@@ -203,7 +203,7 @@ TEST_F(WordCloudScreen, ThePreloadLoadsTheNextAppearanceShowsAndLaterOnesKeepThe
 TEST_F(WordCloudScreen, ASecondAppearanceDuringTheDownloadWaitsForItsEnd)
 {
     auto screen = makeScreen();
-    screen->preload();
+    screen->preloadContent();
     manager->setDownloadingData(true);
     showScreen(screen);
     EXPECT_TRUE(overlayOnScreen()) << "the overlay shows the download's progress";
