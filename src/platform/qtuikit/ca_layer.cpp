@@ -103,7 +103,7 @@ void CALayer::renderInContext(QPainter &painter) const
 }
 
 void CALayer::drawBorder(QPainter &painter, const QRectF &bounds, qreal cornerRadius, qreal width,
-                         const QColor &color)
+                         const QColor &color, bool roundOuterEdge)
 {
     if (!(width > 0) || !color.isValid() || color.alpha() == 0 || bounds.isEmpty())
         return;
@@ -112,7 +112,10 @@ void CALayer::drawBorder(QPainter &painter, const QRectF &bounds, qreal cornerRa
     const QRectF inner = bounds.adjusted(w, w, -w, -w);
     QPainterPath ring;
     ring.setFillRule(Qt::OddEvenFill);
-    ring.addRoundedRect(bounds, radius, radius);
+    if (roundOuterEdge)
+        ring.addRoundedRect(bounds, radius, radius);
+    else
+        ring.addRect(bounds);
     ring.addRoundedRect(inner, std::max(0.0, radius - w), std::max(0.0, radius - w));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, radius > 0);

@@ -64,7 +64,10 @@ void LayerBorder::paintEvent(QPaintEvent *)
 {
     const Layer &layer = std::as_const(m_view).layer();
     QPainter painter(this);
-    CALayer::drawBorder(painter, QRectF(rect()), layer.cornerRadius, layer.borderWidth, layer.borderColor);
+    // A view that masks to its rounded bounds cuts the ring's outer curve where it cuts its content: a
+    // smoothed curve of its own would let the content show through at the corners.
+    CALayer::drawBorder(painter, QRectF(rect()), layer.cornerRadius, layer.borderWidth, layer.borderColor,
+                        !layer.masksToBounds);
 }
 
 } // namespace velmorant::platform::uik
