@@ -1,3 +1,4 @@
+#include "config_test_support.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
@@ -211,6 +212,66 @@ TEST_F(StatisticsHelperTest, ABackgroundPauseLongerThanTheTimeoutStartsANewSessi
     clock->runPending();
     EXPECT_EQ(lastUsage(QStringLiteral("App Launches")).value(QStringLiteral("Session")), 3);
     EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")).value(QStringLiteral("Session")), 3);
+}
+
+namespace {
+
+/// The statistics over a configuration whose values come from a local configuration server.
+class StatisticsSessionTimeout : public test::ConfigServerTest
+{
+protected:
+    void SetUp() override
+    {
+        test::ConfigServerTest::SetUp();
+        UserDefaults::resetStandardForTesting();
+        StatisticsHelper::resetSharedInstanceForTesting();
+        StatisticsHelperSwift::resetSharedInstanceForTesting();
+    }
+    void TearDown() override
+    {
+        StatisticsHelper::setConfiguration(nullptr);
+        StatisticsHelper::resetSharedInstanceForTesting();
+        UserDefaults::resetStandardForTesting();
+        test::ConfigServerTest::TearDown();
+    }
+
+    test::ScopedVirtualClock clock;
+    test::ScopedRecordingAnalytics analytics;
+    test::ScopedRecordingUrlOpener opener;
+    test::ScopedFakeUrlSchemeProbe probe;
+};
+
+} // namespace
+
+TEST_F(StatisticsSessionTimeout, ATimeoutFetchedOnAnEarlierLaunchHoldsWhenThisLaunchsFetchFails)
+{
+    // An earlier launch fetched a five-minute timeout.
+    serve({{"sessionTimeoutInterval", 300}});
+    const auto earlier = launch("2.0");
+    ASSERT_EQ(runToEnd([&](auto done) { earlier->fetchAndActivate(done); }), std::nullopt);
+
+    // This launch's fetch, past the minimum interval, fails.
+    clock->advance(3601s);
+    serve({}, 500);
+    const auto configuration = launch("2.0");
+    ASSERT_TRUE(runToEnd([&](auto done) { configuration->fetchAndActivate(done); }));
+    StatisticsHelper::setConfiguration(configuration);
+    StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
+    ASSERT_EQ(StatisticsHelper::sessionCount(), 1);
+
+    // Two minutes away, longer than the in-code 60 s: the session goes on.
+    StatisticsHelper::applicationDidEnterBackground();
+    clock->advance(120s);
+    StatisticsHelper::applicationWillEnterForeground();
+    clock->runPending();
+    EXPECT_EQ(StatisticsHelper::sessionCount(), 1);
+
+    StatisticsHelper::applicationDidEnterBackground();
+    clock->advance(301s);
+    StatisticsHelper::applicationWillEnterForeground();
+    clock->runPending();
+    EXPECT_EQ(StatisticsHelper::sessionCount(), 2);
 }
 
 TEST_F(StatisticsHelperTest, ADriftedSessionCountIsRealignedToTheNewSession)

@@ -174,6 +174,78 @@ TEST_F(Looks, OuterBorderLayerIsDrawnAroundTheViewAndFollowsItWhileTouchesPassTh
     shootOnCard(photo, QStringLiteral("looks_outer_border_layer"));
 }
 
+TEST_F(Looks, AViewsBorderLiesOverItsContentItsSublayersAndItsSubviewsWhileTouchesPassThrough)
+{
+    const QColor rim(36, 147, 207);
+    const QPoint origin(20, 100);
+    // The view's own content (its picture), a sublayer over it and a subview over both, each filling it.
+    auto *view = new UIImageView(picture(QSize(100, 100), Qt::darkGreen));
+    view->setUserInteractionEnabled(true);
+    auto fill = std::make_shared<CALayer>();
+    fill->setBackgroundColor(Qt::magenta);
+    fill->setFrame(QRectF(0, 0, 100, 100));
+    view->addSublayer(fill);
+    auto *button = new UIButton(UIButton::ButtonType::custom);
+    button->setBackgroundColor(Qt::yellow);
+    int taps = 0;
+    button->addAction(UIControl::touchUpInside, [&](UIControl &) { ++taps; });
+    view->addSubview(button);
+    button->setFrame(QRectF(0, 0, 100, 100));
+    view->layer().borderWidth = 4;
+    view->layer().borderColor = rim;
+    view->setNeedsDisplay();
+    canvas().addSubview(view);
+    view->setFrame(QRectF(origin, QSizeF(100, 100)));
+
+    const auto expectRing = [&](const QColor &ring, const QColor &inside) {
+        for (const QPoint at : {QPoint(1, 50), QPoint(50, 3), QPoint(98, 50), QPoint(50, 96)})
+            EXPECT_TRUE(near(pixel(origin + at), ring)) << "at " << at.x() << ", " << at.y();
+        EXPECT_TRUE(near(pixel(origin + QPoint(5, 50)), inside)) << "inside the ring";
+        EXPECT_TRUE(near(pixel(origin + QPoint(50, 50)), inside));
+    };
+    expectRing(rim, Qt::yellow);
+    EXPECT_TRUE(drive::tap(*button)) << "the border takes no touch";
+    EXPECT_EQ(taps, 1);
+
+    // A subview added later, and one raised later, still lie under the border.
+    auto *later = new UIView(QRectF(0, 0, 100, 100));
+    later->setBackgroundColor(Qt::cyan);
+    view->addSubview(later);
+    expectRing(rim, Qt::cyan);
+    view->bringSubviewToFront(button);
+    expectRing(rim, Qt::yellow);
+    view->insertSubview(new UIView(QRectF(0, 0, 10, 10)), 0);
+    expectRing(rim, Qt::yellow);
+
+    // A new colour shows with the next redraw, also one the view was not told of; no width, no border.
+    view->layer().borderColor = Qt::red;
+    view->update();
+    expectRing(Qt::red, Qt::yellow);
+    view->layer().borderWidth = 0;
+    view->setNeedsDisplay();
+    expectRing(Qt::yellow, Qt::yellow);
+    view->removeFromSuperview();
+
+    // A border given to a view already on screen, with its subviews, and a round one whose corners show
+    // the content under the ring's curve.
+    auto *round = new UIView();
+    canvas().addSubview(round);
+    round->setFrame(QRectF(origin, QSizeF(100, 100)));
+    round->setBackgroundColor(Qt::white);
+    auto *inner = new UIView(QRectF(0, 0, 100, 100));
+    inner->setBackgroundColor(Qt::yellow);
+    round->addSubview(inner);
+    EXPECT_TRUE(near(pixel(origin + QPoint(1, 50)), Qt::yellow));
+    round->layer().borderWidth = 4;
+    round->layer().borderColor = rim;
+    round->layer().cornerRadius = 20;
+    round->update();
+    EXPECT_TRUE(near(pixel(origin + QPoint(1, 50)), rim));
+    EXPECT_TRUE(near(pixel(origin + QPoint(50, 50)), Qt::yellow));
+    EXPECT_TRUE(near(pixel(origin + QPoint(0, 0)), Qt::yellow)) << "the ring follows the corner radius";
+    shootOnCard(round, QStringLiteral("looks_view_border_over_subviews"));
+}
+
 TEST_F(Looks, PatternBackgroundTilesThePictureInPointsFromTheTopLeftCorner)
 {
     for (const qreal scale : {1.0, 2.0}) {

@@ -13,6 +13,7 @@
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/controls/styled_segmented_control.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/style/app_ui.h"
 #include "word_cloud_screen_fixture.h"
 
 #include <QPainter>
@@ -158,7 +159,7 @@ TEST_F(WordCloudScreen, ThePreloadLoadsTheNextAppearanceShowsAndLaterOnesKeepThe
 {
     auto screen = makeScreen();
     EXPECT_EQ(screen->name(), QStringLiteral("wordCloud"));
-    screen->preload();
+    screen->preloadContent();
     ASSERT_EQ(manager->loads.size(), 1);
     EXPECT_EQ(manager->loads.first().visibleCount, 64);
     EXPECT_FALSE(screen->isViewLoaded()) << "the preload builds no view";
@@ -202,7 +203,7 @@ TEST_F(WordCloudScreen, ThePreloadLoadsTheNextAppearanceShowsAndLaterOnesKeepThe
 TEST_F(WordCloudScreen, ASecondAppearanceDuringTheDownloadWaitsForItsEnd)
 {
     auto screen = makeScreen();
-    screen->preload();
+    screen->preloadContent();
     manager->setDownloadingData(true);
     showScreen(screen);
     EXPECT_TRUE(overlayOnScreen()) << "the overlay shows the download's progress";
@@ -330,6 +331,31 @@ TEST_F(WordCloudScreen, SelectingAnotherItemSwapsTheHashtagsAndAStaleStepIsIgnor
     strip.selectItem(uik::IndexPath {0, 1}, false, uik::UICollectionView::none);
     clock->settle();
     EXPECT_EQ(screen->messageTextView()->text(), before) << "the step of item 0 found item 1 selected";
+}
+
+TEST_F(WordCloudScreen, TheSelectedStripCellIsFramedInThePrimaryColourOverItsThumbnailTheOthersInTheSecondary)
+{
+    auto screen = shownScreen(64);
+    uik::UICollectionView &strip = *screen->variantCollectionView();
+    const QColor primary = AppUI::color(AppUI::PaletteColor::primary);
+    const QColor secondary = AppUI::color(AppUI::PaletteColor::secondary);
+    // What the window shows one point inside a cell's left edge, halfway down, where the thumbnail fills
+    // the cell under its border.
+    const auto edgeOf = [&](int item) {
+        const uik::UICollectionViewCell *cell = strip.cellForItem({0, item});
+        if (!cell)
+            return QColor();
+        const QPoint at = cell->mapTo(window.get(), QPoint(1, cell->height() / 2));
+        return window->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+    };
+    ASSERT_EQ(selectedItem(*screen), 0);
+    EXPECT_EQ(edgeOf(0), primary);
+    EXPECT_EQ(edgeOf(1), secondary);
+
+    ASSERT_TRUE(drive::select(strip, {0, 1}));
+    clock->settle();
+    EXPECT_EQ(edgeOf(0), secondary);
+    EXPECT_EQ(edgeOf(1), primary);
 }
 
 TEST_F(WordCloudScreen, DeepLinksChooseTheTypeAndTheItem)

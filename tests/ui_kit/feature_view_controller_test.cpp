@@ -87,9 +87,9 @@ public:
         setName(QStringLiteral("followers"));
     }
     void loadingScreenShown() override { m_events << QStringLiteral("overlayShown"); }
-    void profileLoaded() override
+    void loadContent() override
     {
-        m_events << QStringLiteral("profileLoaded ")
+        m_events << QStringLiteral("loadContent ")
                 + (profile() ? profile()->name.value_or(QStringLiteral("?")) : QStringLiteral("none"));
     }
 
@@ -239,7 +239,7 @@ TEST_F(FeatureScreenTest, SignedInUserFlowFindsTheStoredProfileAndKeepsTheOverla
     EXPECT_TRUE(overlayOnScreen());
 
     manager->answer(false);
-    EXPECT_EQ(events, QStringList({"overlayShown", "check", "profileLoaded Ada", "preloadFeatures"}));
+    EXPECT_EQ(events, QStringList({"overlayShown", "check", "loadContent Ada", "preloadFeatures"}));
     ASSERT_TRUE(screen->profile());
     EXPECT_EQ(screen->profile()->profileID, QStringLiteral("42"));
     // The subclass takes the overlay down when its data is shown.
@@ -254,7 +254,7 @@ TEST_F(FeatureScreenTest, SignedInUserFlowFindsTheStoredProfileAndKeepsTheOverla
     auto other = makeScreen();
     manager->userID = QStringLiteral("999");
     other->loadProfile();
-    EXPECT_EQ(events.mid(events.size() - 2), QStringList({"profileLoaded none", "preloadFeatures"}));
+    EXPECT_EQ(events.mid(events.size() - 2), QStringList({"loadContent none", "preloadFeatures"}));
 }
 
 TEST_F(FeatureScreenTest, NeededLoginTakesTheOverlayDownFirstThenRunsTheFlowAgainAfterTheLogin)
@@ -282,7 +282,7 @@ TEST_F(FeatureScreenTest, NeededLoginTakesTheOverlayDownFirstThenRunsTheFlowAgai
     manager->answer(false);
     EXPECT_EQ(events,
               QStringList({"overlayShown", "check", "login 3 []", "overlayShown", "check",
-                           "profileLoaded Ada", "preloadFeatures"}));
+                           "loadContent Ada", "preloadFeatures"}));
 
     // A failed sign-in (alerted by the pop-up itself) does not start the flow again.
     events.clear();

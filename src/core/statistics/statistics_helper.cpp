@@ -1,6 +1,6 @@
 #include "statistics_helper.h"
 
-#include "core/config/app_config_swift.h"
+#include "core/config/app_config.h"
 #include "core/utils/numeric_compare.h"
 #include "core/utils/utils.h"
 #include "platform/analytics/measurement_service.h"
@@ -56,11 +56,15 @@ QString yesNo(bool value)
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-double sessionTimeoutSeconds()
+double sessionTimeoutSeconds(const std::shared_ptr<RemoteConfiguration> &configuration)
 {
-    return AppConfigSwift::shared()
-        .remoteParameterValue(QStringLiteral("sessionTimeoutInterval"))
-        .numberValue();
+    // Through the older facade, as every key without a parameter of its own: outside default mode from the
+    // start, so a value fetched on an earlier launch holds when this launch's fetch fails.
+    const QString key = QStringLiteral("sessionTimeoutInterval");
+    const std::optional<platform::RemoteConfigValue> value = configuration
+        ? AppConfig(configuration).getObjectForKey(key)
+        : AppConfig::sharedInstance().getObjectForKey(key);
+    return value ? value->numberValue() : 0;
 }
 } // namespace
 
@@ -195,9 +199,20 @@ void StatisticsHelper::applicationDidEnterBackground()
     shared.m_eventStartDateTimes.clear();
 }
 
+void StatisticsHelper::setConfiguration(std::shared_ptr<RemoteConfiguration> configuration)
+{
+    StatisticsHelper &shared = sharedInstance();
+    std::lock_guard lock(shared.m_mutex);
+    shared.m_configuration = std::move(configuration);
+}
+
 qint32 StatisticsHelper::checkSession()
 {
-    const double timeout = sessionTimeoutSeconds();
+    const double timeout = sessionTimeoutSeconds([] {
+        StatisticsHelper &shared = sharedInstance();
+        std::lock_guard lock(shared.m_mutex);
+        return shared.m_configuration;
+    }());
     const QDateTime current = now();
 
     StatisticsHelper &shared = sharedInstance();

@@ -6,10 +6,13 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace velmorant {
+
+class RemoteConfiguration;
 
 /// The usage statistics: names, counts and sends the analytics events to the usage-analytics and the
 /// measurement services, counts sessions, times events across foreground and background, and keeps the
@@ -27,6 +30,8 @@ public:
     static void applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions);
     static void applicationWillEnterForeground();
     static void applicationDidEnterBackground();
+    /// The configuration whose "sessionTimeoutInterval" ends a session; none goes back to the shared one.
+    static void setConfiguration(std::shared_ptr<RemoteConfiguration> configuration);
     /// The current session number; decides whether a new session is due.
     static qint32 checkSession();
     /// Switches the measurement service's data collection on (after the user's consent).
@@ -141,6 +146,7 @@ private:
     qint32 m_newSessionNumber = 0;
     QHash<QString, qint64> m_eventStartDateTimes;
     QVariantMap m_eventCommonParameters;
+    std::shared_ptr<RemoteConfiguration> m_configuration;
 };
 
 } // namespace velmorant

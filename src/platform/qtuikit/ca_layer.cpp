@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace velmorant::platform::uik {
@@ -96,17 +97,29 @@ void CALayer::renderInContext(QPainter &painter) const
         painter.setClipPath(shape, Qt::IntersectClip);
     }
     drawContents(painter, r);
-    // The border lies inside the bounds, over the contents, as the phone draws it: a filled ring, so that
-    // its corners are whole at any width.
-    if (m_borderWidth > 0 && m_borderColor.isValid()) {
-        const qreal w = std::min(m_borderWidth, std::min(r.width(), r.height()) / 2);
-        const QRectF inner = r.adjusted(w, w, -w, -w);
-        QPainterPath ring;
-        ring.setFillRule(Qt::OddEvenFill);
-        ring.addRoundedRect(r, radius, radius);
-        ring.addRoundedRect(inner, std::max(0.0, radius - w), std::max(0.0, radius - w));
-        painter.fillPath(ring, m_borderColor);
-    }
+    // Over the contents, as the phone draws it.
+    drawBorder(painter, r, radius, m_borderWidth, m_borderColor);
+    painter.restore();
+}
+
+void CALayer::drawBorder(QPainter &painter, const QRectF &bounds, qreal cornerRadius, qreal width,
+                         const QColor &color, bool roundOuterEdge)
+{
+    if (!(width > 0) || !color.isValid() || color.alpha() == 0 || bounds.isEmpty())
+        return;
+    const qreal radius = std::clamp(cornerRadius, 0.0, std::min(bounds.width(), bounds.height()) / 2);
+    const qreal w = std::min(width, std::min(bounds.width(), bounds.height()) / 2);
+    const QRectF inner = bounds.adjusted(w, w, -w, -w);
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    if (roundOuterEdge)
+        ring.addRoundedRect(bounds, radius, radius);
+    else
+        ring.addRect(bounds);
+    ring.addRoundedRect(inner, std::max(0.0, radius - w), std::max(0.0, radius - w));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, radius > 0);
+    painter.fillPath(ring, color);
     painter.restore();
 }
 

@@ -44,6 +44,12 @@ public:
     void removeFromSuperlayer();
     /// Draws the layer with its bounds' top-left corner at the painter's origin (a picture of the layer).
     void renderInContext(QPainter &painter) const;
+    /// A border as a layer draws it, a view's layer too: a ring inside the bounds, following the corner
+    /// radius, filled so that its corners are whole at any width. Nothing for no width or colour. Without
+    /// `roundOuterEdge` the ring reaches out to the square corners, for bounds whose owner cuts the curve
+    /// already.
+    static void drawBorder(QPainter &painter, const QRectF &bounds, qreal cornerRadius, qreal width,
+                           const QColor &color, bool roundOuterEdge = true);
 
 protected:
     /// What fills the bounds, clipped to the corner radius; the base fills the background colour.

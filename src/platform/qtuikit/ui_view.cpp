@@ -2,6 +2,7 @@
 
 #include "animator.h"
 #include "ca_layer.h"
+#include "layer_border.h"
 #include "platform/dispatch/scheduler.h"
 #include "presentation_effect.h"
 #include "sublayer_overflow.h"
@@ -184,7 +185,18 @@ void UIView::setNeedsDisplay()
 {
     applyAlpha();
     updateMask();
+    refreshLayerBorder();
     update();
+}
+
+void UIView::refreshLayerBorder()
+{
+    if (!m_layerBorder) {
+        if (!m_layer.showsBorder())
+            return;
+        m_layerBorder = new LayerBorder(*this);
+    }
+    m_layerBorder->refresh();
 }
 
 void UIView::updateMask()
@@ -365,21 +377,20 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer> 
 
 void UIView::paintBackground(QPainter &painter)
 {
+    const QBrush fill = backgroundBrush();
+    if (fill.style() == Qt::NoBrush)
+        return;
     const QRectF r = QRectF(rect());
     const qreal radius = std::min({m_layer.cornerRadius, r.width() / 2, r.height() / 2});
-    const bool border = m_layer.borderWidth > 0 && m_layer.borderColor.isValid();
-    const QBrush fill = backgroundBrush();
-    if (fill.style() == Qt::NoBrush && !border)
-        return;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, radius > 0);
-    const qreal inset = border ? m_layer.borderWidth / 2 : 0;
-    const QRectF shape = r.adjusted(inset, inset, -inset, -inset);
-    painter.setPen(border ? QPen(m_layer.borderColor, m_layer.borderWidth) : Qt::NoPen);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     if (radius > 0)
-        painter.drawRoundedRect(shape, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+        painter.drawRoundedRect(r, radius, radius);
     else
-        painter.drawRect(shape);
+        painter.drawRect(r);
+    painter.restore();
 }
 
 void UIView::paintEvent(QPaintEvent *)
@@ -393,6 +404,7 @@ void UIView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Whatever was set up after the last layout without a change of size is laid out before it is seen.
     layoutIfNeeded();
+    refreshLayerBorder();
 }
 
 void UIView::resizeEvent(QResizeEvent *event)
@@ -413,6 +425,10 @@ void UIView::resizeEvent(QResizeEvent *event)
 
 bool UIView::event(QEvent *event)
 {
+    // A border given to the layer since the view last looked is on top before the view paints: Qt paints
+    // the children after the view, the border among them.
+    if (event->type() == QEvent::Paint)
+        refreshLayerBorder();
     const bool handled = QWidget::event(event);
     // Qt paints a widget whole before its children: right after the view's own drawing is where sublayers
     // go, over its content and under its subviews.

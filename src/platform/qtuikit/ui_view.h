@@ -19,6 +19,7 @@ class UIViewController;
 class UIView;
 class UIGestureRecognizer;
 class CALayer;
+class LayerBorder;
 class SublayerOverflow;
 enum class ViewProperty : quint8;
 
@@ -46,6 +47,8 @@ struct Layer
     QPointF shadowOffset {0, -3};
     qreal shadowRadius = 3;
     bool masksToBounds = false;
+
+    bool showsBorder() const { return borderWidth > 0 && borderColor.isValid() && borderColor.alpha() > 0; }
 };
 
 /// A layout constraint kept as a record: the layer lays views out in code, but screens read and change
@@ -110,6 +113,7 @@ public:
     bool clipsToBounds() const { return m_layer.masksToBounds; }
     void setClipsToBounds(bool clips);
 
+    /// The border is drawn over everything the view shows, its subviews included.
     Layer &layer() { return m_layer; }
     const Layer &layer() const { return m_layer; }
     /// Redraws after the layer was changed.
@@ -207,7 +211,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    /// Fills the background and draws the border, honouring the corner radius.
+    /// Fills the background, honouring the corner radius. The border comes last, over the subviews.
     void paintBackground(QPainter &painter);
     /// Draws the sublayers after whatever the view's own paintEvent drew.
     bool event(QEvent *event) override;
@@ -215,6 +219,8 @@ protected:
 private:
     void applyAlpha();
     void updateMask();
+    /// Makes the border's widget once the layer has a border, and keeps it over the view.
+    void refreshLayerBorder();
 
     QRectF m_frame;
     qreal m_alpha = 1;
@@ -240,6 +246,7 @@ private:
     void autoresizeSubviews(const QSizeF &oldSize);
     std::vector<std::shared_ptr<CALayer>> m_sublayers;
     QPointer<SublayerOverflow> m_sublayerOverflow;
+    QPointer<LayerBorder> m_layerBorder;
     std::optional<UIImage> m_backgroundPattern;
     unsigned m_autoresizingMask = flexibleNone;
     bool m_autoresizesSubviews = true;

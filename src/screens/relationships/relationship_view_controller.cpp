@@ -261,7 +261,7 @@ void RelationshipViewController::showError(const platform::Error &error, const Q
     AlertViewControllerSwift::showError(error, name());
 }
 
-void RelationshipViewController::profileLoaded()
+void RelationshipViewController::loadContent()
 {
     RelationshipManager *manager = relationshipManager();
     if (!profile() || !manager) {

@@ -96,7 +96,7 @@ public:
     quint64 latestListRequest() const { return m_listRequest; }
 
     // The load (first appearance and pull to refresh).
-    void profileLoaded() override;
+    void loadContent() override;
     void loadingScreenShown() override;
     void relationshipsLoaded(const platform::OptionalError &error);
     /// Recounts the tiles for the selected time frame; with updateChanges, also the change tiles, the

@@ -5,6 +5,7 @@
 #include "platform/dispatch/clock.h"
 #include "platform/foundation/error.h"
 #include "platform/images/image.h"
+#include "platform/media/video_composition.h"
 #include "publish_photo_modal_delegate.h"
 #include "sharing/publication/publish_media_properties.h"
 #include "social/model/profile.h"
@@ -76,6 +77,8 @@ public:
     QList<MediaType> mediaTypes;
     /// The file of the selected video, once the provider has made it.
     std::optional<QUrl> videoURL;
+    /// Kept for the presenter; the modal does not read it.
+    std::optional<platform::VideoComposition> videoPreview;
     qint64 itemCount = 0;
     bool isNotesLabelVisible = false;
     std::optional<QVariantMap> viewEventParameters;

@@ -142,7 +142,7 @@ void WordCloudViewController::setFeature(const std::optional<QString> &feature)
 
 // Loading.
 
-void WordCloudViewController::preload()
+void WordCloudViewController::preloadContent()
 {
     loadIfNeeded();
 }
@@ -178,7 +178,7 @@ void WordCloudViewController::loadIfNeeded()
     }
 }
 
-void WordCloudViewController::profileLoaded()
+void WordCloudViewController::loadContent()
 {
     const Profile ownProfile = profile().value_or(Profile());
     m_fanLoader(ownProfile, visibleFanCount,

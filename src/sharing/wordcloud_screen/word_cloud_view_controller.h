@@ -112,8 +112,8 @@ public:
     void didSelectItem(platform::uik::UICollectionView &view,
                        const platform::uik::IndexPath &indexPath) override;
 
-    void preload() override;
-    void profileLoaded() override;
+    void preloadContent() override;
+    void loadContent() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;

@@ -27,9 +27,9 @@ class LoadingViewController;
 ///   loadData: overlay up, then the manager's sign-in check
 ///     -> loginCheckCompleted: error: overlay down, then the error alert; flow ends
 ///                             login needed: overlay down, then checkLogin (login pop-up), then loadData
-///                             signed in: loadProfile -> profileLoaded (the subclass asks for its data)
+///                             signed in: loadProfile -> loadContent (the subclass asks for its data)
 ///
-/// The overlay stays up after profileLoaded: the subclass takes it down through hideLoadingScreenThen when
+/// The overlay stays up after loadContent: the subclass takes it down through hideLoadingScreenThen when
 /// its data is shown or has failed. Upward calls (login, bar items, prompts, tab bar) go through
 /// ShellHooks. Main thread only.
 class FeatureViewControllerSwift : public BaseViewControllerSwift
@@ -96,13 +96,13 @@ public:
     /// Opens the login pop-up; once signed in, the flow starts again from loadData.
     void checkLogin();
     void showLoginCheckError(const platform::Error &error);
-    /// Finds the user's own stored profile (once), then profileLoaded, then lets the tab bar preload.
+    /// Finds the user's own stored profile (once), then loadContent, then lets the tab bar preload.
     virtual void loadProfile();
 
-    /// Hooks for the subclasses; empty here. The tab bar calls preload on the screen on top of every tab
-    /// once, after the first profile load.
-    virtual void preload() { }
-    virtual void profileLoaded() { }
+    /// Hooks for the subclasses; empty here. The tab bar calls preloadContent on the screen on top of
+    /// every tab once, after the first profile load.
+    virtual void preloadContent() { }
+    virtual void loadContent() { }
     virtual void loadingScreenShown() { }
 
     // Prompts.
