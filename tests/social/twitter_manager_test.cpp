@@ -11,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QUrlQuery>
 #include <QUuid>
-
 #include <mutex>
 
 using namespace velmorant;
