@@ -79,9 +79,6 @@ TEST(Keychain, InstalledKeychainIsTheSharedOne)
 // secret into a file, and say once why it fails.
 TEST(QtKeychainStore, WithoutASecretServiceFailsCleanlyAndWritesNoFile)
 {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
-#endif
     test::NoSessionBus noBus;
     QtKeychainStore store(QStringLiteral("velmorant-test-")
                           + QUuid::createUuid().toString(QUuid::WithoutBraces));

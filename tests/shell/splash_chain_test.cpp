@@ -1,5 +1,6 @@
 #include "core/errors/app_error.h"
 #include "platform/app/first_frame.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "shell/launch/splash_screen_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
@@ -63,7 +64,13 @@ protected:
         };
         m_previousSteps = Splash::setSteps(steps);
     }
-    ~SplashChainTest() override { Splash::setSteps(m_previousSteps); }
+    ~SplashChainTest() override
+    {
+        Splash::setSteps(m_previousSteps);
+        // The splash reads its icon beside the main thread; the fixture resets nothing that read may still
+        // take.
+        platform::DispatchQueue::waitUntilIdleForTesting();
+    }
 
     /// Shows the splash screen and lets the chain run as far as it goes within the time.
     std::shared_ptr<Splash> launch(platform::Duration within = std::chrono::hours(1))

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QUrlQuery>
 #include <QUuid>
+#include <mutex>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -57,10 +58,18 @@ public:
     QList<QUrl> handedUrls;
 };
 
+// The launch logs from the main thread and from the pool thread that reads the session.
+std::mutex g_logMutex;
 QStringList g_log;
 void recordLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    std::lock_guard lock(g_logMutex);
     g_log.append(message);
+}
+QStringList loggedSoFar()
+{
+    std::lock_guard lock(g_logMutex);
+    return g_log;
 }
 
 /// The deployment settings of a local run against the sandbox, in the environment for one test.
@@ -134,33 +143,35 @@ TEST_F(TwitterManagerTest, TheLaunchReadsTheDeploymentSettingsAndTheUserSignsInA
 // handle, never by its number, and says once that the session lasts only until the app quits.
 TEST_F(TwitterManagerTest, TheLaunchLogNamesTheAccountByHandleAndTheKeychainFallbackOnce)
 {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "QtKeychain's D-Bus thread hands work over inside uninstrumented Qt code";
-#endif
     test::NoSessionBus noBus;
     const auto previousKeychain = Keychain::install(std::make_shared<QtKeychainStore>(
         QStringLiteral("velmorant-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    g_log.clear();
+    {
+        std::lock_guard lock(g_logMutex);
+        g_log.clear();
+    }
     QLoggingCategory::setFilterRules(QStringLiteral("velmorant.*=true"));
     const QtMessageHandler previousHandler = qInstallMessageHandler(recordLog);
     bool signedIn = false;
     {
         SandboxDeployment deployment(*sandbox, true);
         TwitterLifecycle().applicationDidFinishLaunching();
-        signedIn = spin([] { return !g_log.filter(QStringLiteral("Signed in to Twitter")).isEmpty(); });
+        signedIn
+            = spin([] { return !loggedSoFar().filter(QStringLiteral("Signed in to Twitter")).isEmpty(); });
     }
     qInstallMessageHandler(previousHandler);
     QLoggingCategory::setFilterRules(QString());
     Keychain::install(previousKeychain);
+    const QStringList log = loggedSoFar();
 
-    ASSERT_TRUE(signedIn) << g_log.join('\n').toStdString();
-    EXPECT_TRUE(g_log.contains(QStringLiteral("Not signed in to Twitter")));
-    EXPECT_TRUE(g_log.contains(QStringLiteral("Signed in to Twitter as @sandbox_demo")))
-        << g_log.join('\n').toStdString();
+    ASSERT_TRUE(signedIn) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Not signed in to Twitter")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Signed in to Twitter as @sandbox_demo")))
+        << log.join('\n').toStdString();
     const QString userID = QString::number(sandbox->demoUserId());
-    for (const QString &message : std::as_const(g_log))
+    for (const QString &message : std::as_const(log))
         EXPECT_FALSE(message.contains(userID)) << message.toStdString();
-    EXPECT_EQ(g_log.filter(QStringLiteral("quits")).size(), 1) << g_log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("quits")).size(), 1) << log.join('\n').toStdString();
 }
 
 TEST_F(TwitterManagerTest, TheSignInAtLaunchGivesUpAtOnceWhenNoBrowserOpensItsPage)

@@ -199,7 +199,11 @@ TEST_F(LoadingTest, TheScreenStaysAwakeWhileTheOverlayIsUp)
     auto o = overlay(source);
     o->show(true);
     EXPECT_TRUE(uik::UIApplication::shared().isIdleTimerDisabled());
-    EXPECT_TRUE(test::processEventsUntil([&] { return screenSaver.inForce.size() == 1; }));
+    // The bus is reached beside the main thread, and the main queue goes on once connected.
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        clock->runPending();
+        return screenSaver.inForce.size() == 1;
+    }));
     o->hide(true);
     clock->settle();
     EXPECT_FALSE(uik::UIApplication::shared().isIdleTimerDisabled());

@@ -1,5 +1,6 @@
 #include "config_source_load.h"
 
+#include "platform/dispatch/scheduler.h"
 #include "platform/foundation/network_error.h"
 #include "remote_config.h"
 
@@ -8,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 #include <QUrl>
 
 namespace velmorant::platform {
@@ -30,13 +30,12 @@ std::optional<QString> localPath(const QString &source)
     return source;
 }
 
-void onMainThread(std::function<void()> work)
+void onMainThread(Task work)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (QThread::currentThread() == app->thread())
+    if (MainQueue::isCurrent())
         work();
     else
-        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+        MainQueue::async(std::move(work));
 }
 } // namespace
 

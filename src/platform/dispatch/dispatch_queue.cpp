@@ -58,6 +58,10 @@ QThreadPool &dispatchPool()
     return *pool;
 }
 
+// What every task did, its captures' destruction included, is handed over with this token to whoever has
+// waited for the pool to be idle.
+const char g_poolIdle = 0;
+
 /// A task for the pool. The runnable is the hand-off's token: the pool thread starts in run(), before it has
 /// read anything of the task.
 class PoolTask final : public QRunnable
@@ -73,6 +77,8 @@ public:
     {
         takenOver(this);
         m_task();
+        m_task = nullptr;
+        handedOver(&g_poolIdle);
     }
 
 private:
@@ -170,6 +176,12 @@ bool DispatchQueue::isCurrent() const
 void DispatchQueue::runInBackground(Task task)
 {
     startOnPool(std::move(task));
+}
+
+void DispatchQueue::waitUntilIdleForTesting()
+{
+    dispatchPool().waitForDone();
+    takenOver(&g_poolIdle);
 }
 
 struct DispatchGroup::State

@@ -27,6 +27,9 @@ public:
 
     /// Runs a task on a background thread, with no ordering against other tasks.
     static void runInBackground(Task task);
+    /// Blocks until no task runs or waits on the background threads. For a test's teardown, so that it
+    /// resets nothing that work started by the test still reads; the app itself never waits so.
+    static void waitUntilIdleForTesting();
 
 private:
     struct State;

@@ -1,6 +1,7 @@
 #include "screen_saver_inhibitor.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 
 #include <QCoreApplication>
@@ -91,18 +92,12 @@ struct ScreenSaverInhibitor::State : std::enable_shared_from_this<State>
                 // Connecting authenticates with the bus before it returns.
                 const QDBusConnection connection
                     = address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection::sessionBus();
-                auto *application = QCoreApplication::instance();
-                if (!application)
-                    return;
-                QMetaObject::invokeMethod(
-                    application,
-                    [weak, connection, address, name] {
-                        if (auto self = weak.lock())
-                            self->connected(connection);
-                        else if (address)
-                            QDBusConnection::disconnectFromBus(name);
-                    },
-                    Qt::QueuedConnection);
+                MainQueue::async([weak, connection, address, name] {
+                    if (auto self = weak.lock())
+                        self->connected(connection);
+                    else if (address)
+                        QDBusConnection::disconnectFromBus(name);
+                });
             });
     }
 

@@ -1,11 +1,12 @@
 #include "font_registry.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
-#include <QThreadPool>
 #include <fontconfig/fontconfig.h>
 #include <future>
 
@@ -172,11 +173,11 @@ void FontRegistry::prepareInBackground()
 
 void FontRegistry::loadInBackground()
 {
-    // The database is filled under Qt's own lock, from whichever thread asks first; the application's
-    // pool is waited for when the application ends.
+    // The database is filled under Qt's own lock, from whichever thread asks first; the background pool is
+    // joined as the application goes.
     auto done = std::make_shared<std::promise<void>>();
     backgroundLoad() = done->get_future().share();
-    QThreadPool::globalInstance()->start([prepared = fontconfigPrepared(), done] {
+    DispatchQueue::runInBackground([prepared = fontconfigPrepared(), done] {
         if (prepared.valid())
             prepared.wait();
         else

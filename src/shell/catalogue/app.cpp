@@ -97,8 +97,12 @@ QString App::resourcePath() const
 
 std::optional<platform::Image> App::icon() const
 {
-    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("BorderedIcon"),
-                                         platform::uik::UIScreen::scale());
+    return icon(platform::uik::UIScreen::scale());
+}
+
+std::optional<platform::Image> App::icon(qreal scale) const
+{
+    return platform::AssetCatalog::image(resourcePath() + QStringLiteral("BorderedIcon"), scale);
 }
 
 std::optional<platform::Image> App::tabBarIcon() const

@@ -51,6 +51,9 @@ public:
     /// with "-Pro" for the Pro edition.
     QString resourcePath() const;
     std::optional<platform::Image> icon() const;
+    /// The icon drawn for that screen scale. The screen belongs to the main thread: work beside it takes the
+    /// scale there before it hands the drawing over.
+    std::optional<platform::Image> icon(qreal scale) const;
     std::optional<platform::Image> tabBarIcon() const;
     std::optional<platform::Image> image() const;
     std::optional<QColor> color() const;

@@ -89,8 +89,10 @@ void SplashScreenViewController::loadView()
         const auto app = AppManager::shared().currentApp();
         if (!iconView || !app)
             return;
-        platform::DispatchQueue::runInBackground([iconView, app] {
-            if (std::optional<platform::Image> icon = app->icon())
+        // The screen is the main thread's: the block gets its scale, not the screen.
+        const qreal scale = uik::UIScreen::scale();
+        platform::DispatchQueue::runInBackground([iconView, app, scale] {
+            if (std::optional<platform::Image> icon = app->icon(scale))
                 platform::MainQueue::async([iconView, icon = std::move(*icon)] {
                     if (iconView)
                         iconView->setImage(uik::UIImage(icon));
