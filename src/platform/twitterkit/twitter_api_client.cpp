@@ -14,6 +14,17 @@ namespace velmorant::platform {
 
 namespace {
 
+/// A request's completion, owned by its reply and so deleted with it on the thread that runs it.
+struct PendingCompletion : QObject
+{
+    PendingCompletion(TwitterAPIClient::Completion completion, QObject *reply)
+        : QObject(reply)
+        , completion(std::move(completion))
+    {
+    }
+    TwitterAPIClient::Completion completion;
+};
+
 FormFields toFields(const TwitterParameters &parameters)
 {
     FormFields fields;
@@ -151,14 +162,15 @@ void TwitterAPIClient::sendTwitterRequest(const TwitterURLRequest &request, Comp
     QNetworkReply *reply = m_network->sendCustomRequest(timed, request.method, request.body);
     // The completion is moved out before it runs: the reply is only deleted on a later turn of the event
     // loop (or with the network manager), and what the completion holds, a screen for one, must not live
-    // on with it.
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, completion = std::move(completion)]() mutable {
-                         reply->deleteLater();
-                         const Completion done = std::exchange(completion, nullptr);
-                         const QByteArray data = reply->readAll();
-                         done(HttpUrlResponse::fromReply(*reply), data, errorFromReply(*reply, data));
-                     });
+    // on with it. It is kept by the reply rather than by the connection, whose functor Qt may destroy on
+    // its network thread: nothing of ours that this thread wrote is left for that thread to destroy.
+    auto *pending = new PendingCompletion(std::move(completion), reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, pending] {
+        reply->deleteLater();
+        const Completion done = std::exchange(pending->completion, nullptr);
+        const QByteArray data = reply->readAll();
+        done(HttpUrlResponse::fromReply(*reply), data, errorFromReply(*reply, data));
+    });
 }
 
 void TwitterAPIClient::uploadMedia(const QByteArray &media, const QString &contentType,
