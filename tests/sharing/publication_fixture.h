@@ -10,6 +10,7 @@
 #include "sharing/publication/publish_fan_media_view_controller_protocol.h"
 #include "support/recording_analytics.h"
 #include "support/scoped_localization.h"
+#include "support/virtual_scheduler.h"
 #include "theme_test_support.h"
 
 #include <QImage>
@@ -86,6 +87,31 @@ private:
         = std::make_unique<platform::uik::UIView>(QRectF(0, 0, 375, 667));
     platform::uik::UIView *m_picture = nullptr;
 };
+
+/// Follows a creeping progress bar on the virtual clock for `span`, every 5 ms: what is shown is on its way
+/// to where the bar is going, short of it by at most one step of `step` points, never past it and never
+/// going back.
+inline void expectBarMovesOverItsSteps(VirtualScheduler &clock, const platform::uik::UIView &bar, qreal step,
+                                       platform::Duration span)
+{
+    const platform::Duration tick = std::chrono::milliseconds(5);
+    qreal shownBefore = bar.presentationFrame().width();
+    int samples = 0;
+    int onTheWay = 0;
+    for (platform::Duration elapsed {0}; elapsed < span; elapsed += tick) {
+        clock.advance(tick);
+        const qreal target = bar.frame().width();
+        const qreal shown = bar.presentationFrame().width();
+        SCOPED_TRACE(testing::Message() << "sample " << samples << ": shown " << shown << " of " << target);
+        EXPECT_LE(shown, target + 1e-6);
+        EXPECT_LE(target - shown, step + 1e-6);
+        EXPECT_GE(shown, shownBefore - 1e-6);
+        ++samples;
+        onTheWay += shown < target - 1e-3 ? 1 : 0;
+        shownBefore = shown;
+    }
+    EXPECT_GT(onTheWay, samples * 3 / 4) << "the bar jumps to each width";
+}
 
 /// The configuration a publication reads, on its in-code defaults until `fetched()` lets the values set on
 /// `service` stand; English texts; recorded analytics and fresh statistics.

@@ -275,6 +275,30 @@ TEST_F(PublishModalTest, ADirectTweetShowsTheDoneAlertOnlyOnceTheBarHasFilled)
     EXPECT_EQ(modal->publishProgressPercentage(), 0);
 }
 
+TEST_F(PublishModalTest, TheBarMovesOverEachStepsTimeAndFillsOverTheRestOfItsWay)
+{
+    functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
+    present();
+    ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    uik::UIView &bar = *modal->publishButtonLoadingView();
+    const qreal full = modal->publishButton()->frame().width();
+    // One percent every 75 ms while the tweet's answer waits for the event loop.
+    test::expectBarMovesOverItsSteps(clock.clock(), bar, full / 100, std::chrono::seconds(1));
+
+    // The tweet lands: the bar is going to full, 10 ms a percent of the way left, from where it is shown.
+    ASSERT_TRUE(spin([&] { return !events("a_collagePublished").isEmpty(); }));
+    ASSERT_EQ(modal->publishProgressPercentage(), 100);
+    EXPECT_DOUBLE_EQ(bar.frame().width(), full);
+    const qreal from = bar.presentationFrame().width();
+    ASSERT_LT(from, full * 0.8);
+    clock->advance(std::chrono::milliseconds(100));
+    const qreal between = bar.presentationFrame().width();
+    EXPECT_GT(between, from);
+    EXPECT_LT(between, full);
+    clock->settle(std::chrono::seconds(2));
+    EXPECT_FALSE(isPresented());
+}
+
 TEST_F(PublishModalTest, AFailedTweetIsReportedAndFallsBackToTheShareSheet)
 {
     functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);

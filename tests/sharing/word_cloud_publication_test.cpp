@@ -155,6 +155,18 @@ TEST_F(WordCloudPublicationTest, PublishingTweetsThePictureOnceWithTheMessageOnS
     EXPECT_TRUE(screen->messageTextView()->isEditable());
 }
 
+TEST_F(WordCloudPublicationTest, TheProgressBarMovesOverEachStepsTime)
+{
+    ASSERT_TRUE(uik::drive::tap(*screen->publishButton()));
+    // 24 s to 80 %, four times faster for a photo: one percent every 75 ms. The tweet's answer waits for
+    // the event loop, so the bar creeps all along.
+    const qreal onePercent = screen->publishButtonLoading()->bounds().width() / 100;
+    test::expectBarMovesOverItsSteps(clock.clock(), *screen->publishButtonLoadingView(), onePercent,
+                                     std::chrono::seconds(1));
+    EXPECT_GT(screen->publishButtonLoadingView()->frame().width(), 10 * onePercent);
+    ASSERT_TRUE(spin([&] { return alert() != nullptr; }));
+}
+
 TEST_F(WordCloudPublicationTest, AFailedTweetFallsBackToTheShareSheetWithThePictureAndNoErrorEvent)
 {
     sandbox->faults().add(sandbox::FaultRule::always(

@@ -8,6 +8,7 @@
 #include "platform/backend/remote_functions.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_application.h"
 #include "platform/qtuikit/ui_collection_view.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
@@ -168,7 +169,10 @@ public:
     void placeProgress()
     {
         const QRectF frame = button->frame();
-        progress->setFrame(QRectF(frame.topLeft(), QSizeF(frame.width() * progressFraction, frame.height())));
+        const QRectF bar(frame.topLeft(), QSizeF(frame.width() * progressFraction, frame.height()));
+        // Set again to where it is going, the bar would stop where it is shown.
+        if (progress->frame() != bar)
+            progress->setFrame(bar);
     }
 
 protected:
@@ -627,13 +631,13 @@ void PublishPhotoModalViewController::progressAnimationFinished(qint32 target, q
         setPublishProgressPercentage(m_publishProgressPercentage + 1);
 }
 
-void PublishPhotoModalViewController::moveProgressBar(qreal fraction, platform::Duration)
+void PublishPhotoModalViewController::moveProgressBar(qreal fraction, platform::Duration duration)
 {
     if (!isViewLoaded())
         return;
     auto *panel = static_cast<Panel *>(modalView());
     panel->progressFraction = fraction;
-    panel->placeProgress();
+    uik::Animator::shared().animate(duration, [panel] { panel->placeProgress(); });
 }
 
 std::optional<QString> PublishPhotoModalViewController::messageText() const

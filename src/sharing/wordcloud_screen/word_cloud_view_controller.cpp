@@ -9,6 +9,7 @@
 #include "fan_words.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/images/screen.h"
+#include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_image.h"
 #include "platform/qtuikit/ui_scroll_view.h"
 #include "platform/qtuikit/ui_switch.h"
@@ -724,8 +725,7 @@ void WordCloudViewController::bindPublicationViews()
     if (views.publishButtonLoading)
         bindButton(*m_publishButtonLoading, *views.publishButtonLoading);
     if (const auto &bar = views.publishButtonLoadingView)
-        m_publishButtonLoadingView->setFrame(
-            QRectF(0, 0, bar->width, m_publishButtonLoading->bounds().height()));
+        placeProgressBar(bar->width);
     if (const auto &indicator = views.publishButtonActivityIndicatorView) {
         if (indicator->isAnimating)
             m_publishButtonActivityIndicatorView->startAnimating();
@@ -762,10 +762,21 @@ uik::UIView *WordCloudViewController::pictureAnchorView()
     return m_pictureView;
 }
 
-void WordCloudViewController::progressBarWillMove(double, platform::Duration)
+void WordCloudViewController::progressBarWillMove(double width, platform::Duration duration)
 {
-    // The flow moves the bar whenever it changes the other views too; they are drawn once it is done.
+    // The bar moves over its step's time; the flow changes the other views with it, and they are drawn
+    // once it is done.
+    if (isViewLoaded())
+        uik::Animator::shared().animate(duration, [this, width] { placeProgressBar(width); });
     schedulePublicationViewsBinding();
+}
+
+void WordCloudViewController::placeProgressBar(double width)
+{
+    const QRectF frame(0, 0, width, m_publishButtonLoading->bounds().height());
+    // Set again to where it is going, the bar would stop where it is shown.
+    if (m_publishButtonLoadingView->frame() != frame)
+        m_publishButtonLoadingView->setFrame(frame);
 }
 
 } // namespace velmorant

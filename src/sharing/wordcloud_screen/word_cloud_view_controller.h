@@ -147,6 +147,8 @@ private:
     /// Draws the publication views onto the widgets; a later call of the same pass draws once.
     void bindPublicationViews();
     void schedulePublicationViewsBinding();
+    /// The bar inside the loading copy of the publish button, as wide as given.
+    void placeProgressBar(double width);
 
     FanLoader m_fanLoader;
     ThemeContext m_themeContext = ThemeContext::system();
