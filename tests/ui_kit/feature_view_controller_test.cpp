@@ -87,6 +87,7 @@ public:
         setName(QStringLiteral("followers"));
     }
     void loadingScreenShown() override { m_events << QStringLiteral("overlayShown"); }
+    void preloadContent() override { m_events << QStringLiteral("preloadContent"); }
     void loadContent() override
     {
         m_events << QStringLiteral("loadContent ")
@@ -255,6 +256,17 @@ TEST_F(FeatureScreenTest, SignedInUserFlowFindsTheStoredProfileAndKeepsTheOverla
     manager->userID = QStringLiteral("999");
     other->loadProfile();
     EXPECT_EQ(events.mid(events.size() - 2), QStringList({"loadContent none", "preloadFeatures"}));
+}
+
+TEST_F(FeatureScreenTest, EachHookAnswersToBothOfItsNames)
+{
+    screen = makeScreen();
+    screen->preload();
+    screen->preloadContent();
+    screen->profileLoaded();
+    screen->loadContent();
+    EXPECT_EQ(events,
+              QStringList({"preloadContent", "preloadContent", "loadContent none", "loadContent none"}));
 }
 
 TEST_F(FeatureScreenTest, NeededLoginTakesTheOverlayDownFirstThenRunsTheFlowAgainAfterTheLogin)

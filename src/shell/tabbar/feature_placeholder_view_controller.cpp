@@ -60,7 +60,7 @@ bool preload(uik::UIViewController &screen)
     auto *featureScreen = dynamic_cast<FeatureViewControllerSwift *>(&screen);
     if (!featureScreen)
         return false;
-    featureScreen->preloadContent();
+    featureScreen->preload();
     return true;
 }
 

@@ -131,7 +131,7 @@ void FeatureViewControllerSwift::loadProfile()
     if (!m_profile && m_topElementManager)
         m_profile = feature_screen::findOwnProfile(*m_topElementManager);
     auto keep = shared_from_this();
-    loadContent();
+    profileLoaded();
     if (feature_screen::isInAppTabBar(*this))
         ShellHooks::shared().tabBar->preloadFeaturesIfNeeded();
 }

@@ -100,10 +100,13 @@ public:
     virtual void loadProfile();
 
     /// Hooks for the subclasses; empty here. The tab bar calls preloadContent on the screen on top of
-    /// every tab once, after the first profile load.
+    /// every tab once, after the first profile load; loadContent runs once the profile is known.
     virtual void preloadContent() { }
     virtual void loadContent() { }
     virtual void loadingScreenShown() { }
+    /// The first two hooks under their other names, as the tab bar and the refresh flow call them.
+    void preload() { preloadContent(); }
+    void profileLoaded() { loadContent(); }
 
     // Prompts.
 
