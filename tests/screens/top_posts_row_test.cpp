@@ -65,6 +65,23 @@ TEST(TopPostsRow, RankGapMarks)
     EXPECT_TRUE(rankGapMark(1, true, false).imageName().isEmpty());
 }
 
+TEST(TopPostsRow, TheNewMarkIsTheOverrideTextElseTheKey)
+{
+    {
+        const test::ScopedLocalization none(
+            QStringList {QStringLiteral("en")},
+            {{QStringLiteral("en"), QStringLiteral("Velmorant"), {}},
+             {QStringLiteral("en"), QStringLiteral("OverrideLocalizable"), {}}});
+        EXPECT_EQ(rankGapMark(std::nullopt, false, false).text, QStringLiteral("RESULTS_NEW_FAN"));
+    }
+    const test::ScopedLocalization overridden(
+        QStringList {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("Velmorant"), test::tableTexts({{"RESULTS_NEW_FAN", "NEW"}})},
+         {QStringLiteral("en"), QStringLiteral("OverrideLocalizable"),
+          test::tableTexts({{"RESULTS_NEW_FAN", "FRESH"}})}});
+    EXPECT_EQ(rankGapMark(std::nullopt, false, false).text, QStringLiteral("FRESH"));
+}
+
 TEST(TopPostsRow, FanBarWidthAndShare)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -17,6 +17,7 @@
 #include "social/model/tag.h"
 #include "support/gallery.h"
 #include "support/ink.h"
+#include "support/scoped_localization.h"
 #include "support/temp_home.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs_fixture.h"
@@ -1031,6 +1032,24 @@ TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
     EXPECT_TRUE(screen->refreshControl()->isRefreshing());
     EXPECT_EQ(downloads.size(), 1u);
     ShellHooks::install(before);
+}
+
+TEST_F(TopPostsScreenTest, TextsComeFromTheOverrideTableFirstAndAMissingOneShowsItsKey)
+{
+    const test::ScopedLocalization tables(
+        QStringList {QStringLiteral("en")},
+        {{QStringLiteral("en"), QStringLiteral("OverrideLocalizable"),
+          test::tableTexts({{"CONTENT_ITEMS_SEARCH_BUTTON", "Find"},
+                            {"CONTENT_ITEMS_NO_RESULTS_POSTS", "Nothing yet"}})}});
+    load();
+    EXPECT_EQ(screen->searchButton()->currentTitle(), QStringLiteral("Find"));
+    EXPECT_EQ(screen->topLikedButton()->currentTitle(), QStringLiteral("CONTENT_ITEMS_TOP_LIKED_BUTTON"));
+    EXPECT_EQ(screen->searchActiveStateLabel()->text(), QStringLiteral("CONTENT_ITEMS_SEARCH_ACTIVE_LABEL"));
+    auto *empty
+        = dynamic_cast<ContentItemsNoResultsTableViewCell *>(screen->contentItemsTable()->cellForRow({0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->noResultsLabel()->text(), QStringLiteral("Nothing yet"));
+    EXPECT_EQ(empty->noResultsButton()->currentTitle(), QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON"));
 }
 
 TEST_F(TopPostsScreenTest, ScenesForTheTabAndThePushedScreen)

@@ -1,6 +1,6 @@
 #include "content_item_row.h"
 
-#include "core/utils/localized_string.h"
+#include "core/utils/utils.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -66,7 +66,8 @@ RankGapMark rankGapMark(std::optional<qint64> gap, bool chronological, bool isFi
     }
     if (isFirstTime)
         return {};
-    return {RankGapMark::Kind::isNew, getLocalizedString(QStringLiteral("RESULTS_NEW_FAN")), QColor(255, 204, 18)};
+    return {RankGapMark::Kind::isNew, Utils::getLocalizedString(QStringLiteral("RESULTS_NEW_FAN")),
+            QColor(255, 204, 18)};
 }
 
 FanBar fanBar(float activityIndex, float activityIndexSum, float activityIndexMax, float maxWidth)

@@ -5,7 +5,6 @@
 #include "core/images/image_helper.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
-#include "core/utils/localized_string.h"
 #include "core/utils/utils.h"
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
@@ -249,14 +248,15 @@ void ContentItemsViewController::viewDidLoad()
                                  ->withRenderingMode(uik::UIImage::RenderingMode::alwaysTemplate));
     m_searchButton->setTintColor(Qt::white);
     m_searchButton->setImageEdgeInsets(uik::EdgeInsets {0, -12, 0, 0});
-    m_searchButton->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_BUTTON")));
+    m_searchButton->setTitle(Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_BUTTON")));
     m_searchActiveStateLabel->setText(
-        getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_ACTIVE_LABEL")).toUpper());
+        Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_ACTIVE_LABEL")).toUpper());
     m_titleLabel->setText(TopPostsQuery::getListTitleWithStringKeyPart(QString(), qint32(platform)).value_or(QString()));
 
-    topLikedButton()->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_LIKED_BUTTON")));
-    topCommentedButton()->setTitle(getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_COMMENTED_BUTTON")));
-    topSharedButton()->setTitle(getLocalizedString(
+    topLikedButton()->setTitle(Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_LIKED_BUTTON")));
+    topCommentedButton()->setTitle(
+        Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_TOP_COMMENTED_BUTTON")));
+    topSharedButton()->setTitle(Utils::getLocalizedString(
         platform == Platform::twitter ? QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON_TWITTER")
                                       : QStringLiteral("CONTENT_ITEMS_TOP_SHARED_BUTTON")));
     m_topButtonsView->setHidden(platform == Platform::instagram);
@@ -268,7 +268,7 @@ void ContentItemsViewController::viewDidLoad()
     createPickers();
 
     uik::UITextField *field = textSearchTextField();
-    field->setPlaceholder(getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_TEXT")));
+    field->setPlaceholder(Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_SEARCH_TEXT")));
     field->setPlaceholderColor(Qt::darkGray);
     field->setClearButtonMode(uik::UITextField::ViewMode::always);
     field->addAction(uik::UIControl::editingChanged, [self](uik::UIControl &) {
@@ -362,8 +362,8 @@ void ContentItemsViewController::createPickers()
             continue;
         auto *picker = new PickerTextField(
             m_facetRows[spec.facet].field, spec.type,
-            getLocalizedString(QString::fromLatin1(spec.placeholder)),
-            spec.noResults ? std::optional(getLocalizedString(QString::fromLatin1(spec.noResults)))
+            Utils::getLocalizedString(QString::fromLatin1(spec.placeholder)),
+            spec.noResults ? std::optional(Utils::getLocalizedString(QString::fromLatin1(spec.noResults)))
                            : std::nullopt,
             QColor(Qt::darkGray));
         picker->setName(QString::fromLatin1(spec.name));
@@ -689,7 +689,7 @@ void ContentItemsViewController::reloadTableViewData(const QObject *sender)
                                                : QStringLiteral("CONTENT_ITEMS_TITLE_TOP_SHARED");
     m_titleLabel->setText(
         TopPostsQuery::getListTitleWithStringKeyPart(m_titleStringKey, qint32(platform)).value_or(QString())
-        + (suffix.isEmpty() ? QString() : getLocalizedString(suffix)));
+        + (suffix.isEmpty() ? QString() : Utils::getLocalizedString(suffix)));
 
     const TopPostsSearch search = currentSearch();
     TopPostsFacets facets;
@@ -714,8 +714,8 @@ void ContentItemsViewController::reloadTableViewData(const QObject *sender)
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (anyPhoto && !defaults.value(kCollageTipKey).toBool()) {
         defaults.set(kCollageTipKey, true);
-        TipManager::showTipWithText(getLocalizedString(QStringLiteral("CONTENT_ITEMS_COLLAGE_TIP")), view(),
-                                    m_collageButton);
+        TipManager::showTipWithText(Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_COLLAGE_TIP")),
+                                    view(), m_collageButton);
     }
 
     m_table->reloadData();
@@ -882,9 +882,9 @@ uik::UITableViewCell *ContentItemsViewController::cellForRow(uik::UITableView &t
             table.dequeueReusableCell(ContentItemsNoResultsTableViewCell::reuseIdentifier));
         const bool refreshing = m_refreshControl && m_refreshControl->isRefreshing();
         cell->noResultsLabel()->setText(
-            getLocalizedString(top_posts::noResultsKey(refreshing, m_titleStringKey)));
+            Utils::getLocalizedString(top_posts::noResultsKey(refreshing, m_titleStringKey)));
         cell->noResultsButton()->setTitle(
-            getLocalizedString(QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON")));
+            Utils::getLocalizedString(QStringLiteral("CONTENT_ITEMS_NO_RESULTS_BUTTON")));
         cell->noResultsButton()->setHidden(refreshing || arePermissionsGranted());
         if (cell->noResultsButton()->actionCount() == 0) {
             const auto self = weakSelf();
