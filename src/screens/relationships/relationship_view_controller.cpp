@@ -306,14 +306,10 @@ void RelationshipViewController::relationshipsLoaded(const OptionalError &error)
         m_tableView->reloadData();
     }
     const auto [total, started, recovered, lost] = updateCounts(timesLoaded != 0);
-    if (!isContentLoaded()) {
-        setIsContentLoaded(true);
-        StatisticsHelperSwift::log(Event::custom(loadedEvent), false,
-                                   QVariantMap {{QStringLiteral("Total"), total},
-                                                {QStringLiteral("New"), started},
-                                                {QStringLiteral("Lost"), lost},
-                                                {QStringLiteral("Recovered"), recovered}});
-    }
+    reportContentLoaded(QVariantMap {{QStringLiteral("Total"), total},
+                                     {QStringLiteral("New"), started},
+                                     {QStringLiteral("Lost"), lost},
+                                     {QStringLiteral("Recovered"), recovered}});
     if (started != 0 || lost != 0 || recovered != 0) {
         StatisticsHelper::appSuccessfullyUsed();
         StatisticsHelper::setAppRatingEligibility(true);
