@@ -120,13 +120,48 @@ TEST_F(TabBarTest, TheMenuGivesTheTabsAndUnknownEntriesNone)
     }
 }
 
+TEST_F(TabBarTest, EntriesWhoseScreensAreNotMadeGetNoTabAndLinksToThemOpenNothing)
+{
+    auto tabBar
+        = makeTabBar({{QStringLiteral("menu"),
+                       QStringLiteral(R"(["ZodIzevod","Followers","Velmorant","Dashboard","WordCloud"])")},
+                      {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("0")}});
+    EXPECT_EQ(tabBar->features(),
+              QList<AppFeature>({AppFeature::followers, AppFeature::dashboard, AppFeature::wordCloud}));
+    EXPECT_EQ(tags(*tabBar), QList<int>({1, 3, 4}));
+    for (const auto &tab : tabBar->viewControllers()) {
+        auto navigation = std::dynamic_pointer_cast<uik::UINavigationController>(tab);
+        ASSERT_TRUE(navigation && navigation->topViewController());
+        EXPECT_FALSE(navigation->tabBarItem().title().isEmpty());
+    }
+
+    // Asked for by id or by a link, neither feature opens anything: the selected tab stays, alone.
+    tabBar->setSelectedIndex(1);
+    clock->settle();
+    const auto eventsBefore = analytics.usage().events().size();
+    for (const QString &id : {QStringLiteral("ZodIzevod"), QStringLiteral("Velmorant")}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(TabBarController::canShowFeature(id));
+        TabBarController::showFeature(id);
+        ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://") + id.toLower())));
+        clock->settle();
+        EXPECT_EQ(tabBar->selectedIndex(), 1);
+        auto navigation
+            = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->selectedViewController());
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        EXPECT_FALSE(tabBar->presentedViewController());
+    }
+    EXPECT_EQ(analytics.usage().events().size(), eventsBefore) << "quietly";
+}
+
 TEST_F(TabBarTest, EveryTabShowsAPictureOfItsOwn)
 {
     AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture
     auto tabBar = makeTabBar(
         {{QStringLiteral("menu"),
           QStringLiteral(
-              R"(["Velmorant","Followers","Following","Dashboard","WordCloud","BestTimeToPost"])")},
+              R"(["Lunderwick","Followers","Following","Dashboard","WordCloud","BestTimeToPost"])")},
          {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("1")}});
     ASSERT_EQ(tabBar->viewControllers().size(), 7) << "six features and the platforms chooser";
     QSet<QByteArray> pictures;

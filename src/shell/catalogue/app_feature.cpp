@@ -12,17 +12,19 @@ struct FeatureRow
 {
     const char *id;
     const char *screenBaseName; // null: no screen in this app
+    bool isBuilt = false;
 };
 
-// In the order of the cases.
+// In the order of the cases. Results and ZodIzevod keep their base names, under which a menu or a link
+// asks for them, but their screens are not made.
 constexpr FeatureRow kRows[] = {
     {"Velmorant", "Results"},
-    {"Followers", "Relationships"},
-    {"Following", "Relationships"},
-    {"Dashboard", "Dashboard"},
-    {"Lunderwick", "ContentItems"},
-    {"BestTimeToPost", "BestTime"},
-    {"WordCloud", "WordCloud"},
+    {"Followers", "Relationships", true},
+    {"Following", "Relationships", true},
+    {"Dashboard", "Dashboard", true},
+    {"Lunderwick", "ContentItems", true},
+    {"BestTimeToPost", "BestTime", true},
+    {"WordCloud", "WordCloud", true},
     {"ZodIzevod", "ZodIzevod"},
     {"Relationships", nullptr},
     {"Hashtags", nullptr},
@@ -117,6 +119,11 @@ std::optional<QString> AppFeature::screenBaseName() const
     if (!base)
         return std::nullopt;
     return QString::fromLatin1(base);
+}
+
+bool AppFeature::hasScreen() const
+{
+    return row(*this).isBuilt;
 }
 
 std::optional<QString> AppFeature::viewControllerIdentifier() const

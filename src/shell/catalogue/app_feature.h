@@ -67,6 +67,9 @@ public:
     std::optional<QString> screenBaseName() const;
     /// The base name + "ViewController".
     std::optional<QString> viewControllerIdentifier() const;
+    /// Whether this app makes the feature's screens. Results and ZodIzevod have base names but no
+    /// screens: a menu or a link that names them gets no tab and no screen.
+    bool hasScreen() const;
 
     /// The feature's text for the key, the most specific key first.
     std::optional<QString> localizedText(const QString &key) const;

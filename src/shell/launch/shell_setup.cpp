@@ -131,9 +131,11 @@ void registerShellScenes(const std::shared_ptr<uik::UIStoryboard> &storyboard)
                               [] { return std::make_shared<AppLaunchMessageViewController>(); });
     storyboard->registerScene(QStringLiteral("AppUpdateViewController"),
                               [] { return std::make_shared<AppUpdateViewController>(); });
+    // Stand-ins until the features' own scenes are registered; a feature without screens gets none, so
+    // that the storyboard has no scene for it and the tab bar makes no empty tab.
     for (const AppFeature &feature : AppFeature::allCases()) {
         const std::optional<QString> identifier = TabBarController::tabIdentifier(feature);
-        if (!identifier || storyboard->hasScene(*identifier))
+        if (!feature.hasScreen() || !identifier || storyboard->hasScene(*identifier))
             continue;
         storyboard->registerScene(*identifier, [] {
             return uik::UINavigationController::withRoot(
