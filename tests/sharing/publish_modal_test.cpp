@@ -280,6 +280,8 @@ TEST_F(PublishModalTest, TheBarMovesOverEachStepsTimeAndFillsOverTheRestOfItsWay
     functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
     present();
     ASSERT_TRUE(drive::tap(*modal->publishButton()));
+    // The loading copy's title lies on the button's, which shows through it: one title is read.
+    EXPECT_EQ(test::titleInk(*modal->publishButtonLoading()), test::titleInk(*modal->publishButton()));
     uik::UIView &bar = *modal->publishButtonLoadingView();
     const qreal full = modal->publishButton()->frame().width();
     // One percent every 75 ms while the tweet's answer waits for the event loop.

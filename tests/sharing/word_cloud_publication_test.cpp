@@ -164,6 +164,18 @@ TEST_F(WordCloudPublicationTest, TheProgressBarMovesOverEachStepsTime)
     test::expectBarMovesOverItsSteps(clock.clock(), *screen->publishButtonLoadingView(), onePercent,
                                      std::chrono::seconds(1));
     EXPECT_GT(screen->publishButtonLoadingView()->frame().width(), 10 * onePercent);
+
+    // The bar reads on the loading copy: above the title, its part differs from the rest.
+    StyledButton &loading = *screen->publishButtonLoading();
+    QImage drawn(loading.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    loading.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor onBar = drawn.pixelColor(int(5 * onePercent), 8);
+    const QColor offBar = drawn.pixelColor(int(60 * onePercent), 8);
+    EXPECT_GT(std::abs(onBar.red() - offBar.red()) + std::abs(onBar.green() - offBar.green())
+                  + std::abs(onBar.blue() - offBar.blue()),
+              60)
+        << "bar " << onBar.name().toStdString() << ", button " << offBar.name().toStdString();
     ASSERT_TRUE(spin([&] { return alert() != nullptr; }));
 }
 

@@ -340,8 +340,11 @@ void PublishPhotoModalViewController::loadView()
     panel->progress = new uik::UIView();
     panel->progress->setBackgroundColor(AppUI::textHighlightedColor());
     panel->progress->setUserInteractionEnabled(false);
-    panel->loading = new uik::UIButton(uik::UIButton::ButtonType::custom);
-    panel->loading->setTitleColor(Qt::white);
+    // Rounded as the button is, so that the full bar ends where the button does.
+    panel->progress->layer().cornerRadius = kPublishButtonHeight / 2;
+    // The loading copy lets the bar and the button show through; its title lies exactly on the button's.
+    panel->loading = dialog_parts::primaryButton(kPublishButtonHeight);
+    panel->loading->setBackgroundColor(Qt::transparent);
     panel->loading->setUserInteractionEnabled(false);
     panel->loading->setHidden(true);
     panel->spinner = new uik::UIActivityIndicatorView();

@@ -532,7 +532,10 @@ void WordCloudViewController::loadView()
     m_publishButtonLoading = new StyledButton();
     m_publishButtonLoading->setButtonStyle(AppUI::ButtonStyle::variant);
     m_publishButtonLoadingView = new uik::UIView();
-    m_publishButtonLoadingView->setBackgroundColor(QColor(255, 255, 255, 90));
+    // The loading copy is white: the bar is a tint of its title's colour, so that both read.
+    QColor bar = AppUI::color(AppUI::PaletteColor::primary);
+    bar.setAlphaF(0.25f);
+    m_publishButtonLoadingView->setBackgroundColor(bar);
     m_publishButtonLoadingView->setUserInteractionEnabled(false);
     m_publishButtonLoading->addSubview(m_publishButtonLoadingView);
     m_publishButtonActivityIndicatorView
