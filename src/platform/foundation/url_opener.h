@@ -28,7 +28,7 @@ public:
     /// is closed); false comes when no program took it, also after a presumed true. Each comes at most once,
     /// false last. Nothing is waited for. An opener that cannot tell (this default) answers true.
     virtual void openUrlReporting(const QUrl &url, Outcome outcome);
-    static constexpr Duration presumedOpenAfter {3000};
+    static constexpr Duration presumedOpenAfter {8000};
 
     /// The opener the app uses: the system's unless another was installed.
     static UrlOpener &shared();
