@@ -61,6 +61,10 @@ TEST_F(TwitterKitLogin, LoopbackCallbackSignsInOnALoopbackOnlyListenerAndKeepsTh
     // no address that an opener or the system could write to the log when no browser opens.
     const QUrl opened = browser->opened.first();
     EXPECT_EQ(opened, QUrl(QStringLiteral("http://127.0.0.1:%1/sign-in").arg(kit->loginListenerPort())));
+    // The wait is shown as the page goes out, and told once the browser has taken it.
+    EXPECT_EQ(pinPrompt->browserWaits, QList<QUrl> {opened});
+    ASSERT_TRUE(spin([&] { return !pinPrompt->opened.isEmpty(); }));
+    EXPECT_EQ(pinPrompt->opened, QList<QUrl> {opened});
 
     browser->load(opened);
     ASSERT_TRUE(spin([&] { return outcome->done; }));
@@ -108,6 +112,7 @@ TEST_F(TwitterKitLogin, WhenNoBrowserOpensThePageTheUserGetsItsAddressAndOpening
     const QUrl address = browser->opened.first();
     EXPECT_EQ(pinPrompt->browserWaits, QList<QUrl> {address}) << "the wait was shown as the page went out";
     EXPECT_EQ(pinPrompt->notOpened, QList<QUrl> {address});
+    EXPECT_TRUE(pinPrompt->opened.isEmpty());
     EXPECT_FALSE(outcome->done) << "the sign-in waits for the page opened by hand";
     const int dismissalsBefore = pinPrompt->dismissals;
 

@@ -72,7 +72,8 @@ inline bool spinOnVirtualTime(VirtualScheduler &clock, const std::function<bool(
 
 /// The system browser as the sign-in sees it: it loads the authorization page and follows its redirect
 /// back to the app's listener, or keeps the page (a PIN page, an abandoned page). It never runs scripts.
-/// With `opens` off there is no browser: a page is noted, not loaded, and reported as not opened.
+/// With `opens` off there is no browser: a page is noted, not loaded, and reported as not opened. With
+/// `answersAfter` the report comes only once that much time has passed on the scheduler's clock.
 class BrowserStandIn final : public platform::UrlOpener
 {
 public:
@@ -85,11 +86,16 @@ public:
         if (followLinks && opens)
             load(url);
     }
-    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    void openUrlReporting(const QUrl &url, Outcome outcome) override
     {
         openUrl(url);
-        if (!opens && notOpened)
-            platform::MainQueue::async(std::move(notOpened));
+        if (!outcome)
+            return;
+        auto answer = [outcome = std::move(outcome), opened = opens] { outcome(opened); };
+        if (answersAfter)
+            platform::Scheduler::shared().postAfter(*answersAfter, std::move(answer));
+        else
+            platform::MainQueue::async(std::move(answer));
     }
 
     /// Loads the page as a tab given this address does, following its redirects.
@@ -127,6 +133,7 @@ public:
     /// Off: a given page is only noted, and stays unloaded until the test loads it.
     bool followLinks = true;
     bool opens = true;
+    std::optional<platform::Duration> answersAfter;
     QList<QUrl> opened;
     QByteArray lastPage;
     QUrl lastUrl;
@@ -147,6 +154,7 @@ public:
         m_answer = std::move(answer);
     }
     void awaitBrowser(const QUrl &address) override { browserWaits.append(address); }
+    void browserOpened(const QUrl &address) override { opened.append(address); }
     void browserDidNotOpen(const QUrl &address) override { notOpened.append(address); }
     void dismiss() override
     {
@@ -165,6 +173,7 @@ public:
 
     QList<QUrl> requests;
     QList<QUrl> browserWaits;
+    QList<QUrl> opened;
     QList<QUrl> notOpened;
     int dismissals = 0;
 

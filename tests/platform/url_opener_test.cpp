@@ -2,6 +2,7 @@
 #include "support/http_test_server.h"
 #include "support/refused_opens.h"
 #include "support/temp_home.h"
+#include "support/virtual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,37 +126,61 @@ TEST(QtUrlOpener, OnlySmallRegularFilesAreReadAsLists)
         << "opened: " << refused.attempts().join(QStringLiteral(", ")).toStdString();
 }
 
-TEST(QtUrlOpener, AFailureOfTheDesktopsOpenerIsReportedAndASuccessIsNot)
+TEST(QtUrlOpener, TheDesktopsOpenerSaysWhetherAProgramTookThePageAndOneStillAtItIsPresumedToHave)
 {
-    // The desktop's opener is a stand-in on PATH that ends as the test says.
+    // The desktop's opener is a stand-in on PATH that ends as the test says: held while "hold" exists, then
+    // with the status in "status".
     const QString bin = test::testHome() + QStringLiteral("/bin");
     QDir().mkpath(bin);
     QFile script(bin + QStringLiteral("/xdg-open"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$1\" >>\"$(dirname \"$0\")/asked\"\nexit \"$(cat \"$(dirname "
-                 "\"$0\")/status\")\"\n");
+    script.write("#!/bin/sh\ndir=\"$(dirname \"$0\")\"\necho \"$1\" >>\"$dir/asked\"\n"
+                 "while [ -e \"$dir/hold\" ]; do sleep 0.02; done\nexit \"$(cat \"$dir/status\")\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ':' + path);
     auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    test::ScopedVirtualClock clock;
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(bin + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
 
     struct Case
     {
+        const char *name;
         const char *status;
-        bool reported;
+        bool held;
+        QList<bool> whileHeld;
+        QList<bool> reports;
     };
-    for (const Case &c : {Case {"3", true}, Case {"0", false}}) {
-        SCOPED_TRACE(c.status);
-        QFile status(bin + QStringLiteral("/status"));
-        ASSERT_TRUE(status.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        status.write(c.status);
-        status.close();
+    const Case cases[] = {
+        {"no program", "3", false, {}, {false}},
+        {"a program took it", "0", false, {}, {true}},
+        // A browser keeps its opener until it is closed: presumed open, and a late failure still told.
+        {"still at it, then failed", "3", true, {true}, {true, false}},
+        {"still at it, then done", "0", true, {true}, {true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("status"), c.status);
+        if (c.held)
+            write(QStringLiteral("hold"), "");
         QFile::remove(bin + QStringLiteral("/asked"));
-        int reports = 0;
-        QtUrlOpener().openUrlReportingFailure(QUrl(QStringLiteral("https://example.com/page?x=1")),
-                                              [&] { ++reports; });
-        EXPECT_EQ(reports, 0) << "nothing is waited for";
+        QList<bool> reports;
+        QtUrlOpener().openUrlReporting(QUrl(QStringLiteral("https://example.com/page?x=1")),
+                                       [&](bool opened) { reports.append(opened); });
+        EXPECT_TRUE(reports.isEmpty()) << "nothing is waited for";
+        if (c.held) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return QFile::exists(bin + QStringLiteral("/asked")); }));
+            clock->advance(platform::UrlOpener::presumedOpenAfter - std::chrono::milliseconds(1));
+            EXPECT_TRUE(reports.isEmpty());
+            clock->advance(std::chrono::milliseconds(1));
+            EXPECT_EQ(reports, c.whileHeld);
+            QFile::remove(bin + QStringLiteral("/hold"));
+        }
         // The opener's end is handled as it is seen: once it has been, the report has come or never will.
         const auto openerEnded = [&] {
             for (const QProcess *process : QCoreApplication::instance()->findChildren<QProcess *>()) {
@@ -165,6 +190,7 @@ TEST(QtUrlOpener, AFailureOfTheDesktopsOpenerIsReportedAndASuccessIsNot)
             return QFile::exists(bin + QStringLiteral("/asked"));
         };
         ASSERT_TRUE(test::processEventsUntil(openerEnded));
-        EXPECT_EQ(reports, c.reported ? 1 : 0);
+        clock->settle();
+        EXPECT_EQ(reports, c.reports);
     }
 }

@@ -172,8 +172,7 @@ TEST_F(AppUpdatePromptTest, WhereNothingOpensTheDownloadPageTheWindowGivesItsAdd
     clock->settle();
     auto alert = displayedAs<AlertViewControllerSwift>();
     ASSERT_TRUE(alert) << "the tap is not left without a sign";
-    EXPECT_TRUE(alert->textLabel()->text().endsWith(
-        u'\n' + AppUpdateViewController::downloadPageUrl().toDisplayString()));
+    EXPECT_EQ(alert->addressView()->text(), AppUpdateViewController::downloadPageUrl().toDisplayString());
     waitForPopUpEntrance();
     ASSERT_TRUE(platform::uik::drive::tap(*alert->button()));
     clock->settle();

@@ -142,7 +142,7 @@ TEST_F(ConsentTest, ALinkNoProgramOpensGivesItsAddressAndTheDialogStays)
         ASSERT_FALSE(opener->opened.isEmpty());
         auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
         ASSERT_TRUE(alert) << "the click is not left without a sign";
-        EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.last().toDisplayString()));
+        EXPECT_EQ(alert->addressView()->text(), opener->opened.last().toDisplayString());
         waitForPopUpEntrance();
         ASSERT_TRUE(uik::drive::tap(*alert->button()));
         clock->advance(1s);

@@ -159,7 +159,7 @@ TEST_F(RateAppTest, TheFirstRatingAsksForAReviewLaterOnesOpenTheStore)
     ASSERT_EQ(opener->opened.size(), 2);
     auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
     ASSERT_TRUE(alert) << "the tap is not left without a sign";
-    EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.last().toDisplayString()));
+    EXPECT_EQ(alert->addressView()->text(), opener->opened.last().toDisplayString());
 
     StatisticsHelper::setAppRatingEligibility(false);
     EXPECT_FALSE(RateAppViewController::getBarButtonItemWithHandler({}, QStringLiteral("fans")));
@@ -437,7 +437,7 @@ TEST_F(PageModalTest, TheLikeButtonClosesAtOnceThenOpensThePage)
         auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
         EXPECT_EQ(bool(alert), !row.opens);
         if (alert) {
-            EXPECT_TRUE(alert->textLabel()->text().endsWith(u'\n' + row.opened));
+            EXPECT_EQ(alert->addressView()->text(), row.opened);
         }
     }
 }

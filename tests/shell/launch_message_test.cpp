@@ -171,5 +171,5 @@ TEST_F(LaunchMessageTest, LinksInRemoteHtmlOpenOnlyOnATapAndOnlyOverHttps)
     clock->settle();
     auto alert = displayedAs<AlertViewControllerSwift>();
     ASSERT_TRUE(alert);
-    EXPECT_TRUE(alert->textLabel()->text().endsWith(QStringLiteral("\nhttps://example.org/x")));
+    EXPECT_EQ(alert->addressView()->text(), QStringLiteral("https://example.org/x"));
 }

@@ -179,7 +179,51 @@ TEST_F(LoginSandboxTest, WithoutABrowserThePopupGivesTheAddressAndItsWaitEndsByC
     expectSignedIn();
 }
 
-TEST_F(LoginSandboxTest, ASignInPopUpThatGoesWithoutAnAnswerLeavesTheWindowOpenToTaps)
+// The desktop's opener may take its time to tell whether a browser took the page: until it has, the pop-up
+// says that the browser is being opened, and nothing else.
+TEST_F(LoginSandboxTest, UntilTheOpenerHasAnsweredThePopupSaysTheBrowserIsBeingOpened)
+{
+    const std::chrono::seconds late(3);
+    browser->answersAfter = late;
+    browser->followLinks = false;
+    const struct
+    {
+        const char *name;
+        bool opens;
+        LoginViewController::Stage then;
+    } cases[] = {{"a browser took it", true, LoginViewController::Stage::browser},
+                 {"none did", false, LoginViewController::Stage::noBrowser}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        browser->opens = c.opens;
+        browser->opened.clear();
+        auto login = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [] {});
+        clock->settle();
+        uik::drive::tap(*login->loginButton());
+        clock->settle();
+        auto confirmation = std::dynamic_pointer_cast<AlertViewControllerSwift>(
+            PopupPresenter::shared().displayedContent());
+        ASSERT_TRUE(confirmation);
+        uik::drive::tap(*confirmation->button());
+        clock->advance(std::chrono::milliseconds(400)); // the confirmation leaves; the sign-in starts
+        ASSERT_TRUE(spin([&] { return !browser->opened.isEmpty(); }));
+        clock->advance(late - std::chrono::milliseconds(1));
+        EXPECT_EQ(login->stage(), LoginViewController::Stage::openingBrowser);
+        EXPECT_EQ(PopupPresenter::shared().displayedContent(), login) << "at once, in place of the overlay";
+        EXPECT_EQ(login->taglineLabel()->text(), "Opening the sign-in page in your web browser…");
+        EXPECT_TRUE(login->addressView()->isHidden());
+        EXPECT_FALSE(login->pinCancelButton()->isHidden()) << "it can be cancelled meanwhile";
+
+        clock->advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(login->stage(), c.then);
+        EXPECT_EQ(login->addressView()->isHidden(), c.opens);
+        uik::drive::tap(*login->pinCancelButton());
+        ASSERT_TRUE(spin([&] { return !TwitterManager::isLoginPending(); }));
+        clock->settle();
+    }
+}
+
+TEST_F(LoginSandboxTest, ASignInPopUpThatAnotherTookThePlaceOfComesBackAndOnceAnsweredLeavesTheWindowOpen)
 {
     int rootTaps = 0;
     auto *rootButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
@@ -187,18 +231,29 @@ TEST_F(LoginSandboxTest, ASignInPopUpThatGoesWithoutAnAnswerLeavesTheWindowOpenT
     rootButton->addAction(uik::UIControl::touchUpInside, [&](uik::UIControl &) { ++rootTaps; });
     window->rootViewController()->view()->addSubview(rootButton);
     browser->opens = false;
-    auto login = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [] {});
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
     clock->settle();
     tapLoginAndConfirm(login);
     ASSERT_TRUE(spin([&] { return login->stage() == LoginViewController::Stage::noBrowser; }));
     clock->advance(std::chrono::seconds(1));
 
-    // Another pop-up takes the waiting sign-in's place and is answered; the sign-in never is.
+    // Another pop-up takes the waiting sign-in's place and is answered: the sign-in is still asked for.
     auto alert = AlertViewControllerSwift::show(QStringLiteral("Something else"));
     ASSERT_TRUE(alert);
     clock->advance(std::chrono::seconds(1));
     ASSERT_TRUE(uik::drive::tap(*alert->button()));
     clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(PopupPresenter::shared().displayedContent(), login);
+    EXPECT_EQ(login->stage(), LoginViewController::Stage::noBrowser);
+    EXPECT_EQ(login->addressView()->text(), browser->opened.last().toString());
+
+    // The address opened by hand signs in; then nothing is left over the screens.
+    browser->load(browser->opened.last());
+    ASSERT_TRUE(spin([&] { return bool(AppUserManager::sharedInstance().loggedInUser()); }));
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
     EXPECT_FALSE(PopupPresenter::shared().displayedContent());
     EXPECT_FALSE(window->rootViewController()->presentedViewController()) << "no overlay";
     EXPECT_EQ(PopupPresenter::shared().window(), nullptr) << "no pop-up layer left over the screens";

@@ -1,7 +1,12 @@
 #include "app_user_fixture.h"
 #include "core/errors/app_error.h"
+#include "core/support/email_helper.h"
 #include "shell/catalogue/app_manager.h"
+#include "shell/launch/app_user_access.h"
 #include "shell/login/login_view_controller.h"
+#include "shell/settings/settings_view_controller.h"
+#include "shell/user/app_user_manager_swift.h"
+#include "support/recording_url_opener.h"
 #include "social/twitter/twitter_manager.h"
 #include "support/gallery.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
@@ -118,7 +123,7 @@ TEST_F(LoginViewControllerTest, TheAddressNoBrowserOpenedIsShownWholeOnTheLinesI
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address);
         const QString shown = QString::fromLatin1(c.address);
-        login->showBrowserWait(QUrl(shown), false);
+        login->showBrowserWait(QUrl(shown), LoginViewController::Stage::noBrowser);
         clock->settle();
         uik::UITextView &address = *login->addressView();
         ASSERT_TRUE(address.isVisible());
@@ -231,6 +236,73 @@ TEST_F(LoginViewControllerTest, TheShellHookShowsThePopupAndAnswersWithoutAnErro
     clock->settle();
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(displayed());
+}
+
+// A signed-out screen asks for the sign-in through the shell's hook. The settings on the pop-up's bar, and
+// the alert that says a page or a mail did not open, take its place for a while; it comes back after them.
+TEST_F(LoginViewControllerTest, TheSignInIsAskedForAgainWhateverPopUpClosedOverIt)
+{
+    ShellHooks::shared().settingsBarAction = [](std::function<void()> handler, const QString &eventName,
+                                                std::function<void()> dismissionHandler) {
+        return SettingsViewController::getBarButtonItemWithHandler(
+            [handler](uik::UIBarButtonItem &) {
+                if (handler)
+                    handler();
+            },
+            eventName, std::move(dismissionHandler));
+    };
+    AppUserAccess access;
+    access.sendEmailToSupport = [](platform::UrlOpener::Outcome outcome) {
+        AppUserManagerSwift::shared().sendEmailToSupport(std::move(outcome));
+    };
+    const AppUserAccess previousAccess = AppUserAccess::install(std::move(access));
+    test::ScopedRecordingUrlOpener opener;
+    opener->opens = false;
+    int signedIn = 0;
+    LoginViewController::shellHook()(int(Platform::twitter), {}, [&](std::optional<platform::Error> error) {
+        signedIn += error ? 0 : 1;
+    });
+    clock->settle();
+    auto login = std::dynamic_pointer_cast<LoginViewController>(displayed());
+    ASSERT_TRUE(login);
+
+    const struct
+    {
+        const char *name;
+        uik::UIButton *(SettingsViewController::*button)();
+        QString address;
+    } paths[] = {{"terms", &SettingsViewController::openTOSButton,
+                  QStringLiteral("https://www.kelvor.com/doviridadi-tos")},
+                 {"mail", &SettingsViewController::emailUsButton, EmailHelper::supportAddress()}};
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.name);
+        waitForPopUpEntrance();
+        ASSERT_FALSE(login->navigationBar()->itemViews().empty());
+        ASSERT_TRUE(uik::drive::tap(*login->navigationBar()->itemViews().front()->item()));
+        clock->settle();
+        auto settings = std::dynamic_pointer_cast<SettingsViewController>(displayed());
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(uik::drive::tap(*((*settings).*path.button)()));
+        clock->settle();
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->addressView()->text(), path.address);
+        waitForPopUpEntrance();
+        ASSERT_TRUE(uik::drive::tap(*alert->button()));
+        clock->settle();
+        EXPECT_EQ(displayed(), login) << "the sign-in is asked for again";
+        EXPECT_EQ(login->stage(), LoginViewController::Stage::button);
+    }
+    EXPECT_EQ(opener->opened.size(), 2);
+
+    // It still signs in, and answers the screen once.
+    tapLoginAndConfirm(login);
+    ASSERT_EQ(kit->logIns, 1);
+    kit->approve(QStringLiteral("111"));
+    clock->settle();
+    EXPECT_EQ(signedIn, 1);
+    EXPECT_FALSE(displayed());
+    AppUserAccess::install(previousAccess);
 }
 
 } // namespace

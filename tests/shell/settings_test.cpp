@@ -127,9 +127,9 @@ TEST_F(SettingsOfTheApp, WhereNothingOpensTheTermsOrTheMailTheWindowSaysWhereToG
         clock->settle();
         auto alert = displayedAs<AlertViewControllerSwift>();
         ASSERT_TRUE(alert) << "the tap is not left without a sign";
-        EXPECT_TRUE(alert->textLabel()->text().endsWith(u'\n' + row.address))
-            << alert->textLabel()->text().toStdString();
+        EXPECT_EQ(alert->addressView()->text(), row.address);
         waitForPopUpEntrance();
+        EXPECT_TRUE(test::dragSelectsAll(*alert->addressView())) << "to be copied";
         ASSERT_TRUE(platform::uik::drive::tap(*alert->button()));
         clock->settle();
         EXPECT_EQ(displayed(), nullptr);

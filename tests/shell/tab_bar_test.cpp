@@ -17,6 +17,7 @@
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
+#include <QGuiApplication>
 #include <QScopeGuard>
 
 using namespace velmorant;
@@ -306,13 +307,23 @@ TEST_F(TabBarTest, WhenNothingOpensTheLinkedAppsPageTheWindowSaysSoAndGivesItsAd
     signIn(true);
     opener->opens = false;
     AppSettingsAddress::install(); // the app's own address in front of the system's opener, as in the app
+    // The desktop's opener takes its time to say so: the tap is answered at once by the busy pointer.
+    opener->answersAfter = 2s;
     auto tabBar = makeTabBar();
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
     ASSERT_EQ(opener->opened.size(), 1);
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_FALSE(displayed());
+    clock->advance(2s);
+    EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the pointer is back once the opener has answered";
     auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
     ASSERT_TRUE(alert) << "the tap is not left without a sign";
-    EXPECT_TRUE(alert->textLabel()->text().contains(opener->opened.first().toDisplayString()));
+    // The store page's long address whole, to be selected and copied.
+    EXPECT_EQ(alert->addressView()->text(), opener->opened.first().toDisplayString());
+    waitForPopUpEntrance();
+    EXPECT_TRUE(test::dragSelectsAll(*alert->addressView()));
     EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 

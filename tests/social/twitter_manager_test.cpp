@@ -174,9 +174,14 @@ TEST_F(TwitterManagerTest, TheLaunchLogNamesTheAccountByHandleAndTheKeychainFall
     EXPECT_EQ(log.filter(QStringLiteral("quits")).size(), 1) << log.join('\n').toStdString();
 }
 
-TEST_F(TwitterManagerTest, TheSignInAtLaunchGivesUpAtOnceWhenNoBrowserOpensItsPage)
+TEST_F(TwitterManagerTest, TheSignInAtLaunchGivesUpAtOnceWhenNoBrowserOpensItsPageAndTheLogSaysWhy)
 {
     browser->opens = false;
+    {
+        std::lock_guard lock(g_logMutex);
+        g_log.clear();
+    }
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordLog);
     {
         SandboxDeployment deployment(*sandbox, true);
         TwitterLifecycle().applicationDidFinishLaunching();
@@ -185,10 +190,17 @@ TEST_F(TwitterManagerTest, TheSignInAtLaunchGivesUpAtOnceWhenNoBrowserOpensItsPa
     // What waits for it (a screen's sign-in check) goes on without a time-out: no one could open the page.
     bool waited = false;
     TwitterManager::whenLoginEnds([&] { waited = true; });
-    ASSERT_TRUE(spin([&] { return waited; }));
+    const bool ended = spin([&] { return waited; });
+    qInstallMessageHandler(previousHandler);
+    ASSERT_TRUE(ended);
     EXPECT_FALSE(TwitterManager::isLoginPending());
     EXPECT_FALSE(TwitterManager::isUserLoggedIn());
     EXPECT_EQ(kit->pinPrompt(), pinPrompt) << "later sign-ins get the kit's own prompt again";
+    // Given up by the app: the log says what happened, and blames no one for a cancel.
+    const QStringList log = loggedSoFar();
+    EXPECT_EQ(log.filter(QStringLiteral("given up: no web browser opened its page")).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("cancelled")).isEmpty()) << log.join('\n').toStdString();
 }
 
 TEST_F(TwitterManagerTest, ARefusedSignInPassesTheKitsErrorThrough)

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 namespace velmorant::test {
 
 /// A URL opener that opens nothing: it records the URLs it is asked to open and answers canOpenUrl from
-/// a set of schemes the test declares installed (web pages always). With `opens` off it reports, on the
-/// main queue, that no program took a URL, as the desktop's opener does without a browser.
+/// a set of schemes the test declares installed (web pages always). It reports, on the main queue, that a
+/// program took a URL, or with `opens` off that none did, as the desktop's opener does without a browser;
+/// with `answersAfter` only once that much time has passed on the scheduler's clock, as a slow opener does.
 class RecordingUrlOpener final : public platform::UrlOpener
 {
 public:
@@ -22,16 +24,22 @@ public:
             || installedSchemes.contains(scheme);
     }
     void openUrl(const QUrl &url) override { opened.append(url); }
-    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    void openUrlReporting(const QUrl &url, Outcome outcome) override
     {
         opened.append(url);
-        if (!opens && notOpened)
-            platform::MainQueue::async(std::move(notOpened));
+        if (!outcome)
+            return;
+        auto answer = [outcome = std::move(outcome), opened = opens] { outcome(opened); };
+        if (answersAfter)
+            platform::Scheduler::shared().postAfter(*answersAfter, std::move(answer));
+        else
+            platform::MainQueue::async(std::move(answer));
     }
 
     QSet<QString> installedSchemes;
     QList<QUrl> opened;
     bool opens = true;
+    std::optional<platform::Duration> answersAfter;
 };
 
 /// Installs a recording opener for the lifetime of the object and restores the previous one.

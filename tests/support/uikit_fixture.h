@@ -49,6 +49,17 @@ inline QList<QWindow *> desktopWindowsOnView()
 
 /// The text view's keyboard bar: hidden until the view is edited, then along the window's bottom edge, and
 /// its "Done" ends the editing and takes the bar away.
+/// Drags across the text from the view's top left to its bottom right, as a user who selects it all to copy
+/// it does; true when that selected the whole text.
+inline bool dragSelectsAll(platform::uik::UITextView &view)
+{
+    view.setSelectedRange({});
+    const QRectF frame = view.frame();
+    if (!platform::uik::drive::drag(view, QPointF(frame.width() - 2, frame.height() - 8), QPointF(1, 4)))
+        return false;
+    return view.selectedRange() == platform::uik::TextRange {0, view.text().size()};
+}
+
 inline void expectTheKeyboardBarWhileEditing(platform::uik::UITextView &view)
 {
     auto *toolbar = qobject_cast<platform::uik::UIToolbar *>(view.inputAccessoryView());

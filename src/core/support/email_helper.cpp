@@ -2,6 +2,7 @@
 
 #include "core/utils/deployment.h"
 #include "core/utils/utils.h"
+#include "platform/dispatch/scheduler.h"
 #include "platform/foundation/url_opener.h"
 
 namespace velmorant {
@@ -40,9 +41,9 @@ QString EmailHelper::supportEmailSubject(const SupportEmailContext &context,
 }
 
 void EmailHelper::sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra,
-                                   std::function<void()> notOpened)
+                                   platform::UrlOpener::Outcome outcome)
 {
-    sendEmail(supportAddress(), supportEmailSubject(context, extra), QString(), std::move(notOpened));
+    sendEmail(supportAddress(), supportEmailSubject(context, extra), QString(), std::move(outcome));
 }
 
 std::optional<QUrl> EmailHelper::mailUrl(const QString &to, const QString &subject, const QString &body)
@@ -56,12 +57,12 @@ std::optional<QUrl> EmailHelper::mailUrl(const QString &to, const QString &subje
 }
 
 void EmailHelper::sendEmail(const QString &to, const QString &subject, const QString &body,
-                            std::function<void()> notOpened)
+                            platform::UrlOpener::Outcome outcome)
 {
     if (const std::optional<QUrl> url = mailUrl(to, subject, body))
-        platform::UrlOpener::shared().openUrlReportingFailure(*url, std::move(notOpened));
-    else if (notOpened)
-        notOpened();
+        platform::UrlOpener::shared().openUrlReporting(*url, std::move(outcome));
+    else if (outcome)
+        platform::MainQueue::async([outcome = std::move(outcome)] { outcome(false); });
 }
 
 } // namespace velmorant

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/platform_kind.h"
+#include "platform/foundation/url_opener.h"
 
 #include <QString>
 #include <QUrl>
@@ -31,16 +32,17 @@ public:
     /// part is " for Instagram" or " for Twitter" (nothing for the others) and no extra counts as empty.
     static QString supportEmailSubject(const SupportEmailContext &context,
                                        const std::optional<QString> &extra);
-    /// Opens a mail to support with that subject and no body; `notOpened` as for sendEmail.
+    /// Opens a mail to support with that subject and no body; `outcome` as for sendEmail.
     static void sendSupportEmail(const SupportEmailContext &context, const std::optional<QString> &extra,
-                                 std::function<void()> notOpened = {});
+                                 platform::UrlOpener::Outcome outcome = {});
     /// The mail link "mailto:?to=<to>&subject=<subject>&body=<body>", each part percent-encoded so that
     /// none of "&", "+", "=" and "?" can cut the query; none when it is no valid URL.
     static std::optional<QUrl> mailUrl(const QString &to, const QString &subject, const QString &body);
-    /// Asks the system to open the mail link. `notOpened` runs once, on the main thread, when the link
-    /// cannot be built or no mail program took it, so that the user can be told where to write instead.
+    /// Asks the system to open the mail link and reports, on the main thread, what became of it
+    /// (UrlOpener::openUrlReporting): false also when the link cannot be built, so that the user can be
+    /// told where to write instead.
     static void sendEmail(const QString &to, const QString &subject, const QString &body,
-                          std::function<void()> notOpened = {});
+                          platform::UrlOpener::Outcome outcome = {});
 };
 
 } // namespace velmorant

@@ -1,5 +1,6 @@
 #include "url_opener.h"
 
+#include "platform/dispatch/scheduler.h"
 #include "qt_url_opener.h"
 
 #include <mutex>
@@ -19,9 +20,11 @@ std::shared_ptr<UrlOpener> UrlOpener::sharedPointer()
     return g_opener;
 }
 
-void UrlOpener::openUrlReportingFailure(const QUrl &url, std::function<void()>)
+void UrlOpener::openUrlReporting(const QUrl &url, Outcome outcome)
 {
     openUrl(url);
+    if (outcome)
+        MainQueue::async([outcome = std::move(outcome)] { outcome(true); });
 }
 
 UrlOpener &UrlOpener::shared()

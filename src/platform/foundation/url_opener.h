@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dispatch/clock.h"
+
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -18,10 +20,15 @@ public:
     virtual bool canOpenUrl(const QUrl &url) = 0;
     /// Opens the URL, without options and without waiting for the outcome.
     virtual void openUrl(const QUrl &url) = 0;
-    /// Opens the URL as openUrl does, and runs `notOpened` once, later, on the main thread, when no program
-    /// took it, so that the user can be told. Nothing is waited for. An opener that cannot tell (this
-    /// default) never runs it.
-    virtual void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened);
+    /// What became of a URL handed to the system: true, a program took it; false, none did.
+    using Outcome = std::function<void(bool opened)>;
+    /// Opens the URL as openUrl does and reports what became of it, on the main thread, never from inside
+    /// this call, so that the user can be told. True comes once a program took it, or once the opener has
+    /// been at it for `presumedOpenAfter` without failing (a browser may keep its opener waiting until it
+    /// is closed); false comes when no program took it, also after a presumed true. Each comes at most once,
+    /// false last. Nothing is waited for. An opener that cannot tell (this default) answers true.
+    virtual void openUrlReporting(const QUrl &url, Outcome outcome);
+    static constexpr Duration presumedOpenAfter {8000};
 
     /// The opener the app uses: the system's unless another was installed.
     static UrlOpener &shared();

@@ -160,13 +160,14 @@ void TwitterLoginFlow::receiveRequestToken(const QByteArray &body)
     if (m_pinPrompt)
         m_pinPrompt->awaitBrowser(toOpen);
     std::weak_ptr<TwitterLoginFlow> weak = weak_from_this();
-    UrlOpener::shared().openUrlReportingFailure(toOpen, [weak, toOpen] {
+    UrlOpener::shared().openUrlReporting(toOpen, [weak, toOpen](bool opened) {
         const std::shared_ptr<TwitterLoginFlow> self = weak.lock();
         if (!self || !self->m_waitingForCallback)
             return;
-        qCInfo(lcLogin, "No browser opened the sign-in page; the sign-in waits for it to be opened by hand.");
+        if (!opened)
+            qCInfo(lcLogin, "No browser opened the sign-in page; the sign-in waits for it to be opened by hand.");
         if (self->m_pinPrompt)
-            self->m_pinPrompt->browserDidNotOpen(toOpen);
+            opened ? self->m_pinPrompt->browserOpened(toOpen) : self->m_pinPrompt->browserDidNotOpen(toOpen);
     });
 }
 

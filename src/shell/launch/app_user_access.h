@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/error.h"
+#include "platform/foundation/url_opener.h"
 
 #include <QSet>
 #include <QString>
@@ -25,8 +26,8 @@ struct AppUserAccess
     std::function<void(Completion completion)> showConsent;
     /// Signs the app out of the account's platform before a reset.
     std::function<void(Completion completion)> deauthorizeApp;
-    /// The mail to support; the given function runs when no mail program took it.
-    std::function<void(std::function<void()> notOpened)> sendEmailToSupport;
+    /// The mail to support; the given outcome tells whether a mail program took it.
+    std::function<void(platform::UrlOpener::Outcome outcome)> sendEmailToSupport;
     /// The login pop-up for a platform and the permissions it needs.
     std::function<void(int platform, const QSet<QString> &permissions, ErrorCompletion completion)> showLogin;
 

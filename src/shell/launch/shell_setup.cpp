@@ -162,8 +162,8 @@ void connectAppUser()
     access.deauthorizeApp = [](AppUserAccess::Completion completion) {
         AppUserManager::sharedInstance().deauthorizeAppWithCompletionHandler(completion);
     };
-    access.sendEmailToSupport = [](std::function<void()> notOpened) {
-        AppUserManagerSwift::shared().sendEmailToSupport(std::move(notOpened));
+    access.sendEmailToSupport = [](platform::UrlOpener::Outcome outcome) {
+        AppUserManagerSwift::shared().sendEmailToSupport(std::move(outcome));
     };
     access.showLogin = LoginViewController::shellHook();
     AppUserAccess::install(std::move(access));

@@ -10,6 +10,7 @@
 #include "shell/user/app_user_manager.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/dialogs/dialog_parts.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 
 #include <algorithm>
@@ -54,12 +55,17 @@ public:
     void awaitBrowser(const QUrl &address) override
     {
         if (auto screen = m_screen.lock())
-            screen->showBrowserWait(address, true);
+            screen->showBrowserWait(address, LoginViewController::Stage::openingBrowser);
+    }
+    void browserOpened(const QUrl &address) override
+    {
+        if (auto screen = m_screen.lock())
+            screen->showBrowserWait(address, LoginViewController::Stage::browser);
     }
     void browserDidNotOpen(const QUrl &address) override
     {
         if (auto screen = m_screen.lock())
-            screen->showBrowserWait(address, false);
+            screen->showBrowserWait(address, LoginViewController::Stage::noBrowser);
     }
     void dismiss() override
     {
@@ -125,6 +131,11 @@ std::shared_ptr<LoginViewController> LoginViewController::showWithPlatform(
     screen->m_platform = platform;
     screen->m_requiredPermissions = requiredPermissions;
     screen->m_completion = std::move(completion);
+    std::weak_ptr<LoginViewController> weak = screen;
+    screen->setDismissionHandler([weak] {
+        if (auto left = weak.lock())
+            left->leftScreen();
+    });
     screen->addNavigationBar();
     screen->observeSessions();
     screen->present(true, std::nullopt, 0.8);
@@ -170,12 +181,7 @@ void LoginViewController::loadView()
     m_pinField->setHidden(true);
     m_pinCancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
     m_pinCancelButton->setHidden(true);
-    m_addressView = new uik::UITextView();
-    m_addressView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 14));
-    m_addressView->setTextAlignment(Qt::AlignCenter);
-    m_addressView->setEditable(false);
-    m_addressView->setScrollEnabled(false);
-    m_addressView->setTextContainerInset(uik::EdgeInsets {4, 0, 4, 0});
+    m_addressView = dialog_parts::addressView();
     m_addressView->setHidden(true);
     panel->addSubview(m_pinField);
     panel->addSubview(m_addressView);
@@ -352,6 +358,25 @@ void LoginViewController::close()
     }
 }
 
+void LoginViewController::leftScreen()
+{
+    if (m_closing || std::exchange(m_returnPending, true))
+        return;
+    // The pop-up that took its place (an alert, the settings) is answered or closed, and the screen behind
+    // still needs the sign-in: the pop-up is held until then, since the presenter lets go of it.
+    auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
+    PopupPresenter::shared().whenIdle([self] {
+        self->m_returnPending = false;
+        if (self->m_closing || PopupPresenter::shared().holds(self.get())
+            || AppUserManager::sharedInstance().isUserLoggedInToCurrentPlatform())
+            return;
+        // An attempt under the loading overlay shows the pop-up again itself when it needs the user.
+        if (self->m_attempting && self->m_stage == Stage::button)
+            return;
+        self->present(true, std::nullopt, 0.8);
+    });
+}
+
 void LoginViewController::requestPin(const QUrl &authorizeUrl, platform::PinPrompt::Answer answer)
 {
     if (platform::PinPrompt::Answer pending = std::exchange(m_pinAnswer, nullptr))
@@ -365,10 +390,10 @@ void LoginViewController::requestPin(const QUrl &authorizeUrl, platform::PinProm
         present(true, std::nullopt, 0.8);
 }
 
-void LoginViewController::showBrowserWait(const QUrl &address, bool opened)
+void LoginViewController::showBrowserWait(const QUrl &address, Stage stage)
 {
     loadViewIfNeeded();
-    setStage(opened ? Stage::browser : Stage::noBrowser, address);
+    setStage(stage, address);
     // The window is not covered while the sign-in waits on the user: the pop-up says what for, with a cancel.
     if (m_loadingViewController)
         m_loadingViewController->hide(false);
@@ -385,7 +410,7 @@ void LoginViewController::endPinEntry()
 
 void LoginViewController::cancelPinEntry()
 {
-    if (m_stage == Stage::browser || m_stage == Stage::noBrowser) {
+    if (m_stage == Stage::openingBrowser || m_stage == Stage::browser || m_stage == Stage::noBrowser) {
         setStage(Stage::button);
         m_cancelledByUser = true;
         platform::TwitterKit::shared().cancelLogIn();
@@ -400,7 +425,7 @@ void LoginViewController::cancelPinEntry()
 void LoginViewController::setStage(Stage stage, const QUrl &address)
 {
     m_stage = stage;
-    const bool waiting = stage == Stage::browser || stage == Stage::noBrowser;
+    const bool waiting = stage == Stage::openingBrowser || stage == Stage::browser || stage == Stage::noBrowser;
     m_pinField->setHidden(stage != Stage::pin);
     m_pinField->setText(QString());
     m_addressView->setHidden(stage != Stage::noBrowser);
@@ -419,6 +444,10 @@ void LoginViewController::setStage(Stage stage, const QUrl &address)
         m_loginButton->setTitle(getLocalizedString(QStringLiteral("Login.Pin.Button")));
         break;
     }
+    case Stage::openingBrowser:
+        m_taglineLabel->setText(getLocalizedString(QStringLiteral("Login.Browser.Opening"),
+                                                   QStringLiteral("Velmorant"), EveryPlatform));
+        break;
     case Stage::browser:
         m_taglineLabel->setText(getLocalizedString(QStringLiteral("Login.Browser.Waiting"),
                                                    QStringLiteral("Velmorant"), EveryPlatform));

@@ -25,9 +25,11 @@ namespace uik = platform::uik;
 /// confirms, then signs in (Twitter, then the backend and the user record) under the loading overlay. A
 /// first attempt that fails with an authentication error is retried once by itself; any other failure
 /// brings the pop-up back for the user to try again. It closes itself, and runs its completion once it has
-/// gone, as soon as a session exists, whichever sign-in brought it. While the sign-in waits for the
-/// browser, the pop-up shows the wait in place of the overlay, with a cancel: it says what to do in the
-/// browser, or, when no browser opened the page, gives the address to open by hand. When the browser
+/// gone, as soon as a session exists, whichever sign-in brought it. Until then it keeps asking: another
+/// pop-up that takes its place (an alert, the settings from its bar) is followed by it again once the screen
+/// is free. While the sign-in waits for the browser, the pop-up shows the wait in place of the overlay,
+/// with a cancel: it says that the browser is being opened, then what to do in the browser, or, when no
+/// browser opened the page, gives the address to open by hand. When the browser
 /// cannot come back to the app, the sign-in kit asks for the PIN that the authorization page shows: the
 /// pop-up shows a field for it in place of its tagline. Main thread only.
 class LoginViewController : public ModalViewControllerSwift
@@ -37,9 +39,10 @@ public:
 
     using Completion = std::function<void()>;
 
-    /// What the pop-up shows: its button, the PIN field, or the wait for the browser (that opened the page,
-    /// or that did not: then the page's address is shown whole, to be selected and copied).
-    enum class Stage { button, pin, browser, noBrowser };
+    /// What the pop-up shows: its button, the PIN field, or the wait for the browser (being opened with the
+    /// page, that opened it, or that did not: then the page's address is shown whole, to be selected and
+    /// copied).
+    enum class Stage { button, pin, openingBrowser, browser, noBrowser };
 
     LoginViewController();
     ~LoginViewController() override;
@@ -62,9 +65,9 @@ public:
     void login();
     /// Shows the PIN field in the pop-up; `answer` gets the typed PIN, or none when the user cancels.
     void requestPin(const QUrl &authorizeUrl, platform::PinPrompt::Answer answer);
-    /// Shows the wait for the browser that was handed `address`; `opened` false: no browser opened it, and
-    /// the address is shown for the user to open by hand.
-    void showBrowserWait(const QUrl &address, bool opened);
+    /// Shows the wait for the browser that is handed `address`, at one of its stages (openingBrowser,
+    /// browser, noBrowser: then the address is shown for the user to open by hand).
+    void showBrowserWait(const QUrl &address, Stage stage);
     /// Takes the PIN field or the wait away without answering: the sign-in ended another way.
     void endPinEntry();
     bool isAskingForPin() const { return bool(m_pinAnswer); }
@@ -112,6 +115,8 @@ private:
     void setStage(Stage stage, const QUrl &address = {});
     /// Closes the pop-up when a session arrives while none of its own attempts runs.
     void observeSessions();
+    /// Its dismission handler: it left the screen. Unless it closed, it comes back once no pop-up is left.
+    void leftScreen();
 
     uik::UILabel *m_appNameLabel = nullptr;
     uik::UILabel *m_taglineLabel = nullptr;
@@ -128,6 +133,7 @@ private:
     bool m_closing = false;
     bool m_attempting = false;
     bool m_cancelledByUser = false;
+    bool m_returnPending = false;
     std::shared_ptr<platform::TwitterKit> m_observedKit;
     quint64 m_sessionObserver = 0;
 };

@@ -30,13 +30,13 @@ public:
         }
         SettingsViewController::instantiate()->present(true, std::nullopt, std::nullopt);
     }
-    void openUrlReportingFailure(const QUrl &url, std::function<void()> notOpened) override
+    void openUrlReporting(const QUrl &url, Outcome outcome) override
     {
         if (!AppSettingsAddress::matches(url)) {
-            m_others->openUrlReportingFailure(url, std::move(notOpened));
+            m_others->openUrlReporting(url, std::move(outcome));
             return;
         }
-        openUrl(url);
+        UrlOpener::openUrlReporting(url, std::move(outcome));
     }
 
 private:

@@ -236,7 +236,7 @@ void SettingsViewController::sendEmailToSupport()
 {
     logAction(QStringLiteral("a_settingsEmailUsButton"));
     if (const auto &send = AppUserAccess::shared().sendEmailToSupport)
-        send([] { showMailNotOpened(EmailHelper::supportAddress()); });
+        send(mailOpeningAnsweredInWindow(EmailHelper::supportAddress()));
 }
 
 void SettingsViewController::reset()

@@ -32,12 +32,12 @@ SupportEmailContext AppUserManagerSwift::supportEmailContext()
     return context;
 }
 
-void AppUserManagerSwift::sendEmailToSupport(std::function<void()> notOpened)
+void AppUserManagerSwift::sendEmailToSupport(platform::UrlOpener::Outcome outcome)
 {
     const SupportEmailContext context = supportEmailContext();
     const std::shared_ptr<AppUser> user = loggedInUser();
     if (!user || user->uid().isEmpty()) {
-        EmailHelper::sendSupportEmail(context, std::nullopt, std::move(notOpened));
+        EmailHelper::sendSupportEmail(context, std::nullopt, std::move(outcome));
         return;
     }
     const platform::DatabaseReference node = RemoteDatabaseHelper::sharedInstance()
@@ -46,7 +46,7 @@ void AppUserManagerSwift::sendEmailToSupport(std::function<void()> notOpened)
                                                  .childByAutoId();
     const QString key = node.key();
     if (key.isEmpty()) {
-        EmailHelper::sendSupportEmail(context, std::nullopt, std::move(notOpened));
+        EmailHelper::sendSupportEmail(context, std::nullopt, std::move(outcome));
         return;
     }
     AppUserEmailToSupport record;
@@ -59,8 +59,8 @@ void AppUserManagerSwift::sendEmailToSupport(std::function<void()> notOpened)
     record.date = platform::Scheduler::shared().now();
     QVariantMap value = record.toDictionary();
     value.insert(QStringLiteral("timestamp"), platform::ServerValue::timestamp());
-    node.setValue(value, [context, key, notOpened = std::move(notOpened)](platform::OptionalError error) {
-        EmailHelper::sendSupportEmail(context, error ? std::nullopt : std::optional(u' ' + key), notOpened);
+    node.setValue(value, [context, key, outcome = std::move(outcome)](platform::OptionalError error) {
+        EmailHelper::sendSupportEmail(context, error ? std::nullopt : std::optional(u' ' + key), outcome);
     });
 }
 

@@ -17,9 +17,9 @@ public:
     /// Stores a support request for the signed-in user, then opens the support mail with the request's key
     /// in its subject. The mail opens once the write has completed, whatever its result (without the key
     /// after a failure); the database always completes, at the latest at its transfer time-out. Without a
-    /// signed-in user the mail opens at once, without a record. `notOpened` runs when no mail program took
+    /// signed-in user the mail opens at once, without a record. `outcome` tells whether a mail program took
     /// the mail (EmailHelper::sendEmail).
-    void sendEmailToSupport(std::function<void()> notOpened = {});
+    void sendEmailToSupport(platform::UrlOpener::Outcome outcome = {});
 
     /// What the subject names, read now.
     static SupportEmailContext supportEmailContext();

@@ -44,12 +44,12 @@ public:
     }
     void browserDidNotOpen(const QUrl &) override
     {
-        qCWarning(lcTwitter,
-                  "No browser opened the sign-in page of the sign-in at launch; it is given up, "
-                  "and the screens ask for the sign-in.");
+        m_noBrowser = true;
         // Not from inside the sign-in's own call.
         platform::MainQueue::async([] { platform::TwitterKit::shared().cancelLogIn(); });
     }
+    /// Whether the sign-in was given up because no browser opened its page.
+    bool gaveUpForNoBrowser() const { return m_noBrowser; }
     void dismiss() override
     {
         if (m_pinPrompt)
@@ -58,6 +58,7 @@ public:
 
 private:
     std::shared_ptr<platform::PinPrompt> m_pinPrompt;
+    bool m_noBrowser = false;
 };
 } // namespace
 
@@ -77,7 +78,11 @@ void TwitterLifecycle::applicationDidFinishLaunching()
         TwitterManager::loginWithCompletionHandler([kit, kitPrompt, prompt](OptionalError error) {
             if (kit->pinPrompt() == prompt)
                 kit->setPinPrompt(kitPrompt);
-            if (error)
+            // Given up by the app, not refused by the user: the log says so rather than pass on the cancel.
+            if (error && prompt->gaveUpForNoBrowser())
+                qCWarning(lcTwitter, "The sign-in at launch was given up: no web browser opened its page. "
+                                     "The screens ask for the sign-in, with the page's address to open by hand.");
+            else if (error)
                 qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
                           qPrintable(error->domain), error->code);
             logSession();

@@ -61,6 +61,10 @@ void AlertViewControllerSwift::loadView()
     m_textLabel = dialog_parts::textLabel();
     content->addSubview(m_textLabel);
 
+    m_addressView = dialog_parts::addressView();
+    m_addressView->setHidden(true);
+    content->addSubview(m_addressView);
+
     m_button = new StyledButton();
     m_button->setCornerRadius(kSwiftAlertButtonHeight / 2);
     content->addSubview(m_button);
@@ -83,6 +87,14 @@ void AlertViewControllerSwift::viewDidLoad()
 void AlertViewControllerSwift::viewWillAppear(bool animated)
 {
     ModalViewControllerSwift::viewWillAppear(animated);
+    layoutContent(m_content->bounds().width());
+}
+
+void AlertViewControllerSwift::setAddress(const QString &address)
+{
+    loadViewIfNeeded();
+    m_addressView->setText(address);
+    m_addressView->setHidden(false);
     layoutContent(m_content->bounds().width());
 }
 
@@ -148,6 +160,8 @@ qreal AlertViewControllerSwift::contentHeight(qreal width) const
     if (!m_titleLabel->isHidden())
         height += m_titleLabel->sizeThatFits(QSizeF(inner, 10000)).height() + kSwiftAlertGap;
     height += m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
+    if (!m_addressView->isHidden())
+        height += kSwiftAlertGap + m_addressView->sizeThatFits(QSizeF(inner, 10000)).height();
     return height + kSwiftAlertButtonGap + kSwiftAlertButtonHeight + kSwiftAlertBottom;
 }
 
@@ -172,7 +186,13 @@ void AlertViewControllerSwift::layoutContent(qreal width)
     }
     const qreal textHeight = m_textLabel->sizeThatFits(QSizeF(inner, 10000)).height();
     m_textLabel->setFrame(QRectF(kSwiftAlertSide, y, inner, textHeight));
-    y += textHeight + kSwiftAlertButtonGap;
+    y += textHeight;
+    if (!m_addressView->isHidden()) {
+        const qreal h = m_addressView->sizeThatFits(QSizeF(inner, 10000)).height();
+        m_addressView->setFrame(QRectF(kSwiftAlertSide, y + kSwiftAlertGap, inner, h));
+        y += kSwiftAlertGap + h;
+    }
+    y += kSwiftAlertButtonGap;
     const qreal buttonWidth = std::max(140.0, m_button->intrinsicContentSize().width() + 48);
     m_button->setFrame(
         QRectF((width - buttonWidth) / 2, y, std::min(buttonWidth, inner), kSwiftAlertButtonHeight));

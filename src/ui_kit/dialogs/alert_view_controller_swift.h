@@ -4,6 +4,7 @@
 #include "modal_view_controller_swift.h"
 #include "platform/foundation/error.h"
 #include "platform/qtuikit/ui_control.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "ui_kit/controls/styled_button.h"
 #include "ui_kit/controls/styled_label.h"
 
@@ -59,6 +60,10 @@ public:
     uik::UIImageView *imageView() { return loaded().m_imageView; }
     StyledLabel *titleLabel() { return loaded().m_titleLabel; }
     uik::UILabel *textLabel() { return loaded().m_textLabel; }
+    /// An address under the text (of a page, a mail box), shown whole on the lines it needs, to be selected
+    /// and copied; hidden until `setAddress`.
+    uik::UITextView *addressView() { return loaded().m_addressView; }
+    void setAddress(const QString &address);
     StyledButton *button() { return loaded().m_button; }
 
     const std::function<void()> &buttonHandler() const { return m_buttonHandler; }
@@ -109,6 +114,7 @@ private:
     uik::UIImageView *m_imageView = nullptr;
     StyledLabel *m_titleLabel = nullptr;
     uik::UILabel *m_textLabel = nullptr;
+    uik::UITextView *m_addressView = nullptr;
     StyledButton *m_button = nullptr;
     std::optional<qreal> m_contentOverImage;
     std::function<void()> m_buttonHandler;

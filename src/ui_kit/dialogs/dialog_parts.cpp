@@ -37,6 +37,18 @@ uik::UILabel *textLabel()
     return label;
 }
 
+uik::UITextView *addressView()
+{
+    auto *view = new uik::UITextView();
+    view->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 14));
+    view->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
+    view->setTextAlignment(Qt::AlignCenter);
+    view->setEditable(false);
+    view->setScrollEnabled(false);
+    view->setTextContainerInset(uik::EdgeInsets {4, 0, 4, 0});
+    return view;
+}
+
 uik::UILabel *darkPanelLabel(qreal fontSize)
 {
     auto *label = new uik::UILabel();

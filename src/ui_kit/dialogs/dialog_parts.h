@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/qtuikit/ui_control.h"
+#include "platform/qtuikit/ui_text_view.h"
 #include "platform/qtuikit/ui_view.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ uik::UILabel *titleLabel();
 
 /// A pop-up's body text: centred, on as many lines as it needs.
 uik::UILabel *textLabel();
+/// An address to be copied (a page's, a mail box's): centred, wrapped over the lines it needs, selectable by
+/// a drag or a double-click, never edited.
+uik::UITextView *addressView();
 
 /// An older dialog's text: white on its dark panel, centred, on as many lines as it needs.
 uik::UILabel *darkPanelLabel(qreal fontSize);

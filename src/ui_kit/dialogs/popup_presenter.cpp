@@ -1,5 +1,6 @@
 #include "popup_presenter.h"
 
+#include "platform/dispatch/scheduler.h"
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/presentation_effect.h"
 #include "platform/qtuikit/trace.h"
@@ -300,13 +301,37 @@ void PopupPresenter::leave(std::shared_ptr<Entry> entry, PopupDisappearReason re
                                                                      : QStringLiteral("dismissed")));
         if (entry->onDisappear)
             entry->onDisappear(reason);
+        runIdleWaiters();
         closeWindowIfIdle();
     });
 }
 
+void PopupPresenter::whenIdle(std::function<void()> then)
+{
+    uik::assertMainThread();
+    if (!then)
+        return;
+    m_idleWaiters.push_back(std::move(then));
+    if (isIdle())
+        platform::MainQueue::async([this] {
+            runIdleWaiters();
+            closeWindowIfIdle();
+        });
+}
+
+void PopupPresenter::runIdleWaiters()
+{
+    // A waiter may show a pop-up: the ones after it wait until the screen is free again.
+    while (isIdle() && !m_idleWaiters.empty()) {
+        std::function<void()> waiter = std::move(m_idleWaiters.front());
+        m_idleWaiters.erase(m_idleWaiters.begin());
+        waiter();
+    }
+}
+
 void PopupPresenter::closeWindowIfIdle()
 {
-    if (m_displayed || !m_leaving.empty() || !m_window)
+    if (!isIdle() || !m_window)
         return;
     m_container.reset();
     delete m_window.data();
@@ -340,6 +365,7 @@ void PopupPresenter::reset()
         entries.push_back(m_displayed);
     m_displayed.reset();
     m_leaving.clear();
+    m_idleWaiters.clear();
     for (const auto &entry : entries)
         entry->content->removeFromParent();
     m_container.reset();

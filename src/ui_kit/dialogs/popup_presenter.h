@@ -72,7 +72,13 @@ public:
     uik::UIWindow *window() const { return m_window; }
     std::shared_ptr<uik::UIViewController> container() const { return m_container; }
 
-    /// Ends every entry at once, without handlers, and closes the window (tests, quitting).
+    /// Runs `then` once nothing is on display or leaving: right after the last entry has left and its handler
+    /// has run, or on a later turn when that is so already. Waiters run one by one, in order, for as long as
+    /// the presenter stays idle; the others wait for the next time.
+    void whenIdle(std::function<void()> then);
+
+    /// Ends every entry at once, without handlers, and closes the window (tests, quitting). Idle waiters are
+    /// dropped.
     void reset();
 
 private:
@@ -88,9 +94,12 @@ private:
     void ensureWindow(const PopupEntryAttributes &attributes);
     void leave(std::shared_ptr<Entry> entry, PopupDisappearReason reason);
     void closeWindowIfIdle();
+    bool isIdle() const { return !m_displayed && m_leaving.empty(); }
+    void runIdleWaiters();
 
     std::shared_ptr<Entry> m_displayed;
     std::vector<std::shared_ptr<Entry>> m_leaving;
+    std::vector<std::function<void()>> m_idleWaiters;
     std::shared_ptr<uik::UIViewController> m_container;
     QPointer<uik::UIWindow> m_window;
 };
