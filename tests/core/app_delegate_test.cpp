@@ -1,8 +1,17 @@
 #include "app_fakes.h"
 #include "core/app/app_delegate.h"
+#include "core/statistics/statistics_helper.h"
+#include "core/statistics/statistics_helper_swift.h"
+#include "platform/app/first_frame.h"
+#include "platform/settings/user_defaults.h"
+#include "support/fake_url_scheme_probe.h"
+#include "support/http_test_server.h"
+#include "support/recording_analytics.h"
 #include "support/virtual_scheduler.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace velmorant;
 using platform::Application;
@@ -244,4 +253,55 @@ TEST_F(AppDelegateTest, BecomingActiveAndTerminatingHaveNoEffect)
     application.handleTermination();
     clock->runPending();
     EXPECT_TRUE(log.calls().isEmpty()) << log.calls().join(u'|').toStdString();
+}
+
+TEST(AppLaunchStatisticsTest, AnEventLoggedBeforeTheFirstFrameComesAfterAppLaunchesInTheNewSession)
+{
+    test::ScopedVirtualClock clock;
+    test::ScopedRecordingAnalytics analytics;
+    test::ScopedFakeUrlSchemeProbe probe;
+    platform::UserDefaults::resetStandardForTesting();
+    StatisticsHelper::resetSharedInstanceForTesting();
+    StatisticsHelperSwift::resetSharedInstanceForTesting();
+    // The previous launch ran session 4.
+    platform::UserDefaults::standard().set(
+        QStringLiteral("statistics.statistics.events.a_sessionStart.times_number"), 4);
+
+    struct FrameExpected
+    {
+        FrameExpected() { platform::FirstFrame::expect(); }
+        ~FrameExpected() { platform::FirstFrame::resetForTesting(); }
+    } frameExpected;
+    QWidget window;
+    window.resize(60, 40);
+    platform::FirstFrame::watch(&window);
+    AppDelegate::Receivers receivers = AppDelegate::Receivers::coreDefaults();
+    receivers.configureBackend = nullptr;
+    Application application;
+    application.setDelegate(std::make_shared<AppDelegate>(std::move(receivers)));
+    application.finishLaunching({});
+
+    // The start-up routine logs from its own thread while the window is still being made.
+    std::thread([] { StatisticsHelper::logActionEvent(QStringLiteral("installedApps")); }).join();
+    window.show();
+    const auto names = [&] {
+        QStringList named;
+        for (const test::AnalyticsCall &call : analytics.usage().calls())
+            if (call.kind == test::AnalyticsCall::Kind::event)
+                named.append(call.name);
+        return named;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return names().contains(QStringLiteral("App Launches"))
+            && names().contains(QStringLiteral("a_installedApps"));
+    }));
+
+    EXPECT_EQ(names().first(), QStringLiteral("App Launches"));
+    const auto sessionOf = [&](const QString &name) {
+        return analytics.usage().eventsNamed(name).first().parameters.value(QStringLiteral("Session"));
+    };
+    EXPECT_EQ(sessionOf(QStringLiteral("App Launches")), 5);
+    EXPECT_EQ(sessionOf(QStringLiteral("a_installedApps")), 5);
+    StatisticsHelper::resetSharedInstanceForTesting();
+    platform::UserDefaults::resetStandardForTesting();
 }

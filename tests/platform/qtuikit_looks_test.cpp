@@ -353,6 +353,33 @@ TEST_F(Looks, ImageSegmentIsDrawnInTheTitleColourAndSelectedByATap)
     segments.removeFromSuperview();
 }
 
+TEST_F(Looks, ADisabledTabItemKeepsTheColourItIsGivenAndFadesTheBarsOwn)
+{
+    auto *bar = new UITabBar();
+    bar->appearance().barTintColor = Qt::white;
+    bar->appearance().shadowColor = QColor();
+    bar->appearance().unselectedItemTintColor = Qt::black;
+    QColor given(Qt::black);
+    given.setAlphaF(0.6);
+    UITabBarItem coloured, plain;
+    coloured.setTitleColors(given, given);
+    for (UITabBarItem *item : {&coloured, &plain}) {
+        item->setImage(picture(QSize(25, 25), Qt::black));
+        item->setEnabled(false);
+    }
+    canvas().addSubview(bar);
+    bar->setFrame(QRectF(0, 100, 200, 49));
+    bar->setItems({&coloured, &plain}, -1);
+    // The middle of each icon: black over white at the alpha it is drawn with.
+    const auto alphaOfIcon = [&](int index) {
+        const QPointF middle(bar->itemRect(index).center().x(), 100 + 5 + 12.5);
+        return 1 - pixel(middle.toPoint()).valueF();
+    };
+    EXPECT_NEAR(alphaOfIcon(0), 0.6, 0.02);
+    EXPECT_NEAR(alphaOfIcon(1), 0.4, 0.02);
+    bar->removeFromSuperview();
+}
+
 TEST_F(Looks, AutoresizingMaskSharesTheSuperviewsChangeOfSize)
 {
     using M = UIView::AutoresizingMask;

@@ -1,4 +1,5 @@
 #include "core/utils/utils.h"
+#include "platform/images/image_manager.h"
 #include "platform/qtuikit/ui_collection_view.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_scroll_view.h"
@@ -9,12 +10,14 @@
 #include "sharing/collage/collage_view_controller.h"
 #include "sharing/publish_modal/publish_photo_modal_view_controller.h"
 #include "support/gallery.h"
+#include "support/http_test_server.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/share/share_activity_sheet.h"
 #include "ui_kit/share/share_activity_type.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QSet>
@@ -254,6 +257,41 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
         EXPECT_NEAR(shown.center().y(), bounds.height() / 2, 0.5);
         window->setRootViewController(nullptr);
     }
+}
+
+TEST_F(CollageScreenTest, ADownloadedPhotoKeepsItsSizeSoItsTileZoomsFromThat)
+{
+    // A camera photo far larger than the collage: shrunk to the collage's pixels, it would allow only three
+    // times the fill, not three times its own size's.
+    const QSize camera(2048, 1536);
+    QImage photo(camera, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "PNG"));
+    test::HttpTestServer server;
+    server.route("GET", QStringLiteral("/photo.png"),
+                 test::HttpTestResponse {200, {{"Content-Type", "image/png"}}, png});
+
+    platform::ImageManager::shared().clearMemory();
+    auto screen = std::make_shared<CollageViewController>();
+    screen->setPhotos({photoItem(1)});
+    screen->setPhotoAddress(
+        [&server](const ContentItem &) { return server.url(QStringLiteral("/photo.png")).toString(); });
+    placeOnBar(screen);
+    clock->settle();
+    ASSERT_EQ(screen->elementViews().size(), 1);
+    const CollageElementView *tile = screen->elementViews().first();
+    ASSERT_TRUE(test::processEventsUntil([&] { return tile->imageView()->image().has_value(); }));
+
+    EXPECT_EQ(tile->imageView()->image()->size(), QSizeF(camera));
+    const uik::UIScrollView *scroll = tile->scrollView();
+    const QSizeF bounds = scroll->bounds().size();
+    const qreal fill = std::max(bounds.width() / camera.width(), bounds.height() / camera.height());
+    EXPECT_DOUBLE_EQ(scroll->minimumZoomScale(), fill);
+    EXPECT_DOUBLE_EQ(scroll->maximumZoomScale(), std::max<qreal>(3 * fill, 1));
+    EXPECT_GT(scroll->maximumZoomScale(), 4 * fill);
 }
 
 TEST_F(CollageScreenTest, TheScreenFollowsAChangeOfItsSize)

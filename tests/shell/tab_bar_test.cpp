@@ -514,6 +514,7 @@ TEST_F(TabBarTest, TheLinkTipLiftsTheFloatingButtonsOfNewerAndOlderScreensAlike)
 
 TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)
 {
+    AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture
     auto single = makeTabBar({{QStringLiteral("menu"), QStringLiteral(R"(["Dashboard"])")},
                               {QStringLiteral("menuAppLinkFirstSession"), QStringLiteral("0")}});
     EXPECT_TRUE(single->isTabBarHidden());
@@ -532,6 +533,7 @@ TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)
     EXPECT_EQ(tabs[0]->tabBarItem().titleColor(), dimmed);
     EXPECT_FALSE(tabs[1]->tabBarItem().badgeValue());
     EXPECT_FALSE(tabs[1]->tabBarItem().badgeColor().isValid()) << "back to the bar's own badge colour";
+    EXPECT_FALSE(test::writeGalleryShot(*tabBar->tabBar(), QStringLiteral("tab_bar_disabled")).isEmpty());
     tabBar->enableTabBar(true);
     EXPECT_TRUE(tabs[0]->tabBarItem().isEnabled());
 }

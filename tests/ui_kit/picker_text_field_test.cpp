@@ -195,6 +195,22 @@ TEST_F(PickerTest, SingleChoiceCommitsAtOnce)
     EXPECT_EQ(namesOf(picker->selectedItems()), QStringList({"Dana"}));
 }
 
+TEST_F(PickerTest, TheLinesBetweenRowsRunTheListsWholeWidth)
+{
+    makePicker();
+    open();
+    auto *cell = picker->tableView()->cellForRow({0, 0});
+    ASSERT_TRUE(cell);
+    const QImage drawn = cell->grab().toImage();
+    const int bottom = drawn.height() - 1;
+    // The line is half a point of gray over the white row, from one edge to the other.
+    for (const int x : {0, 7, drawn.width() / 2, drawn.width() - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(drawn.pixelColor(x, bottom).lightness(), 245);
+        EXPECT_EQ(drawn.pixelColor(x, bottom - 3), QColor(Qt::white));
+    }
+}
+
 TEST_F(PickerTest, MultipleChoiceKeepsTheOrderOfChoosingUntilDone)
 {
     makePicker();

@@ -1,8 +1,10 @@
 #include "dialogs_fixture.h"
 #include "support/gallery.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
+#include "ui_kit/style/app_ui.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,30 @@ TEST_F(PopupTest, TheCloseButtonDismissesOnceAndClearsTheCurrentPopUp)
     EXPECT_EQ(displayed(), nullptr);
     EXPECT_EQ(PopupPresenter::shared().window(), nullptr) << "the presenter's window closes when idle";
     EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(PopupTest, TheNavigationBarHasNoBackgroundOfItsOwnWhateverTheBarsLook)
+{
+    AppUI::applicationDidFinishLaunching(); // the bars' look: the texture's gradient
+    showRoot();
+    auto a = test::popup("RateAppViewController");
+    a->addNavigationBar();
+    a->present(false, std::nullopt, std::nullopt);
+    clock->settle();
+    uik::UINavigationBar *bar = a->navigationBar();
+    ASSERT_TRUE(bar->parentWidget());
+    EXPECT_EQ(bar->appearance().tintColor, uik::Appearance::shared().navigationBar.tintColor)
+        << "its buttons keep the bars' tint";
+    // Drawn alone over green: left of its button, the green shows as it is.
+    QImage drawn(bar->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::green);
+    QPainter painter(&drawn);
+    bar->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    for (const QPoint at : {QPoint(4, 4), QPoint(drawn.width() / 3, drawn.height() / 2)})
+        EXPECT_EQ(drawn.pixelColor(at), QColor(Qt::green)) << at.x() << "," << at.y();
+    a->dismiss();
+    clock->settle();
 }
 
 TEST_F(PopupTest, ThePanelMovesInFromBelowTakesTapsOnceInPlaceAndMovesOutAgain)

@@ -2,7 +2,6 @@
 
 #include "app_life_manager.h"
 #include "core/statistics/statistics_helper.h"
-#include "platform/app/first_frame.h"
 #include "platform/backend/backend.h"
 #include "platform/dispatch/scheduler.h"
 
@@ -11,24 +10,15 @@
 namespace velmorant {
 
 namespace {
-// The launch's count opens the preferences store, which the first frame does not need: it waits for that
-// frame, and the later events wait with it so that they keep their order.
 class StatisticsHelperReceiver final : public StatisticsLifecycleReceiver
 {
 public:
     void applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions) override
     {
-        platform::FirstFrame::whenPaintedOrNow(
-            [launchOptions] { StatisticsHelper::applicationDidFinishLaunchingWithOptions(launchOptions); });
+        StatisticsHelper::applicationDidFinishLaunchingWithOptions(launchOptions);
     }
-    void applicationWillEnterForeground() override
-    {
-        platform::FirstFrame::whenPaintedOrNow([] { StatisticsHelper::applicationWillEnterForeground(); });
-    }
-    void applicationDidEnterBackground() override
-    {
-        platform::FirstFrame::whenPaintedOrNow([] { StatisticsHelper::applicationDidEnterBackground(); });
-    }
+    void applicationWillEnterForeground() override { StatisticsHelper::applicationWillEnterForeground(); }
+    void applicationDidEnterBackground() override { StatisticsHelper::applicationDidEnterBackground(); }
 };
 
 // Forwards to whichever app-life manager is installed when the event comes.

@@ -52,11 +52,14 @@ void UITabBar::paintEvent(QPaintEvent *)
         const QRectF cell = itemRect(i);
         if (selected && item->selectedBackdropColor().isValid())
             painter.fillRect(cell, item->selectedBackdropColor());
-        QColor color = selected
-            ? (item->selectedTitleColor().isValid() ? item->selectedTitleColor() : m_appearance.tintColor)
-            : (item->titleColor().isValid() ? item->titleColor() : m_appearance.unselectedItemTintColor);
-        if (!item->isEnabled())
-            color.setAlphaF(color.alphaF() * 0.4);
+        // An item given its own colours is drawn in them, disabled or not: whoever disables it picks the
+        // colour that says so. The bar's colours are faded for a disabled item.
+        QColor color = selected ? item->selectedTitleColor() : item->titleColor();
+        if (!color.isValid()) {
+            color = selected ? m_appearance.tintColor : m_appearance.unselectedItemTintColor;
+            if (!item->isEnabled())
+                color.setAlphaF(color.alphaF() * 0.4);
+        }
         const QRectF icon(cell.center().x() - iconSize / 2, cell.top() + 5, iconSize, iconSize);
         const auto image = selected && item->selectedImage() ? item->selectedImage() : item->image();
         painter.setFont(font);

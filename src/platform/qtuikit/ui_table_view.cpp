@@ -10,7 +10,8 @@
 namespace velmorant::platform::uik {
 
 namespace {
-constexpr qreal separatorInset = 15;
+/// The space left of a cell's picture and text, and between them.
+constexpr qreal contentMargin = 15;
 /// The pool of the headers the table makes for sections that only have a title.
 const QString titleHeaderIdentifier = QStringLiteral("UITableView.titleHeader");
 
@@ -120,6 +121,12 @@ void UITableViewCell::setSeparatorVisible(bool visible)
     m_decoration->update();
 }
 
+void UITableViewCell::setSeparatorInset(const EdgeInsets &inset)
+{
+    m_separatorInset = inset;
+    m_decoration->update();
+}
+
 void UITableViewCell::prepareForReuse()
 {
     // The next row must not show anything of this one's.
@@ -141,11 +148,11 @@ void UITableViewCell::layoutSubviews()
     m_decoration->setFrame(bounds());
     m_content->setFrame(QRectF(0, 0, frame().width() - accessory, frame().height()));
     const qreal h = frame().height();
-    qreal x = separatorInset;
+    qreal x = contentMargin;
     if (m_image && m_image->image()) {
         const qreal side = std::min<qreal>(h - 12, 40);
         m_image->setFrame(QRectF(x, (h - side) / 2, side, side));
-        x += side + separatorInset;
+        x += side + contentMargin;
     }
     const qreal width = m_content->frame().width() - x - 8;
     if (m_style == Style::subtitle && m_detail && !m_detail->text().isEmpty()) {
@@ -186,7 +193,9 @@ void UITableViewCell::paintDecorations(QPainter &painter) const
         painter.drawPath(check);
     }
     if (m_separator)
-        painter.fillRect(QRectF(separatorInset, r.bottom() - 0.5, r.width() - separatorInset, 0.5), gray);
+        painter.fillRect(QRectF(m_separatorInset.left, r.bottom() - 0.5,
+                                r.width() - m_separatorInset.left - m_separatorInset.right, 0.5),
+                         gray);
 }
 
 qreal UITableView::Section::rowTop(qint64 row) const
@@ -268,6 +277,13 @@ void UITableView::setShowsSeparators(bool shows)
     m_separators = shows;
     for (auto &[path, cell] : m_visible)
         cell->setSeparatorVisible(shows);
+}
+
+void UITableView::setSeparatorInset(const EdgeInsets &inset)
+{
+    m_separatorInset = inset;
+    for (auto &[path, cell] : m_visible)
+        cell->setSeparatorInset(inset);
 }
 
 void UITableView::setTableHeaderView(UIView *view)
@@ -577,6 +593,7 @@ void UITableView::tile()
             m_cells.claim(cell);
             cell->setSelected(m_selected.contains(path));
             cell->setSeparatorVisible(m_separators);
+            cell->setSeparatorInset(m_separatorInset);
             m_visible.emplace(path, cell);
         }
         if (!cell)

@@ -18,6 +18,9 @@ namespace velmorant::platform::uik {
 
 class UITableView;
 
+/// How far the line under a cell stays from the cell's sides, unless its table says otherwise.
+inline constexpr EdgeInsets defaultSeparatorInset {0, 15, 0, 0};
+
 /// A row of a table. Cells are reused: when a row scrolls out, its cell waits in the table's pool for
 /// the next row that asks for its identifier, and `prepareForReuse` clears what the last row showed.
 class UITableViewCell : public UIView
@@ -43,8 +46,9 @@ public:
     void setSelectionStyle(SelectionStyle style);
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
-    /// Whether a line is drawn under the cell (the table decides).
+    /// Whether a line is drawn under the cell, and how far in from the cell's sides (the table decides).
     void setSeparatorVisible(bool visible);
+    void setSeparatorInset(const EdgeInsets &inset);
     /// Views behind the content, owned by the cell; none removes one. The selected background shows
     /// while the cell is selected, in place of the gray of its selection style (none shows neither).
     UIView *backgroundView() const { return m_backgrounds.background(); }
@@ -71,6 +75,7 @@ private:
     SelectionStyle m_selectionStyle = SelectionStyle::gray;
     bool m_selected = false;
     bool m_separator = true;
+    EdgeInsets m_separatorInset = defaultSeparatorInset;
 };
 
 class UITableViewDataSource
@@ -128,6 +133,9 @@ public:
     void setSectionHeaderHeight(qreal height) { m_headerHeight = height; }
     bool showsSeparators() const { return m_separators; }
     void setShowsSeparators(bool shows);
+    /// How far the lines between rows stay from the cells' left and right sides.
+    const EdgeInsets &separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(const EdgeInsets &inset);
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
     /// Whether a tap adds its row to the selection (and a tap on a selected row takes it out) instead of
@@ -222,6 +230,7 @@ private:
     qreal m_rowHeight = 44;
     qreal m_headerHeight = 28;
     bool m_separators = true;
+    EdgeInsets m_separatorInset = defaultSeparatorInset;
     bool m_allowsSelection = true;
     bool m_allowsMultipleSelection = false;
     QPointer<UIView> m_tableHeader;

@@ -21,7 +21,6 @@
 #include "ui_kit/share/share_activity_type.h"
 #include "ui_kit/style/app_ui.h"
 
-#include <QtMath>
 #include <algorithm>
 
 namespace velmorant {
@@ -118,15 +117,10 @@ CollageViewController::CollageViewController()
     , m_browserDelegate(std::make_shared<BrowserDelegate>(*this))
 {
     m_photoLoader = [this](const ContentItem &item, CollageElementView::PictureCompletion completion) {
-        const std::optional<QString> url = m_photoAddress(item);
-        // A tile is at most the whole collage, which is drawn at the screen's pixels: a photo decoded to
-        // cover that loses nothing.
-        const QSizeF collage
-            = isViewLoaded() ? m_collageView->bounds().size() * uik::UIScreen::scale() : QSizeF();
-        ImageHelper::sharedInstance().downloadWithURL(
-            url.value_or(QString()),
-            platform::ImageDecodeSize::covering(QSize(qCeil(collage.width()), qCeil(collage.height()))),
-            std::move(completion));
+        // The photo as it is: a tile zooms it up to three times its own size, so a smaller copy would
+        // lower that limit and blur what the user enlarges.
+        ImageHelper::sharedInstance().downloadWithURL(m_photoAddress(item).value_or(QString()),
+                                                      std::move(completion));
     };
 }
 

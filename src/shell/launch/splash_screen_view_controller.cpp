@@ -144,8 +144,8 @@ void SplashScreenViewController::runChain()
         = std::static_pointer_cast<SplashScreenViewController>(shared_from_this());
     // The routine runs off the main thread and reports back on it.
     m_steps.startApplication([weak](platform::OptionalError error) {
-        // The next steps read what the launch work waiting for the window's first frame sets (the
-        // launch's statistics, the bars' look): they come after it.
+        // The next steps show bars, whose look is set by launch work that waits for the window's first
+        // frame: they come after it.
         platform::FirstFrame::whenPaintedOrNow([weak, error = std::move(error)] {
             auto self = weak.lock();
             if (!self)

@@ -229,8 +229,12 @@ void ModalViewControllerSwift::addNavigationBar()
             m_barItem.setRightBarButtonItems({item});
     }
     auto *bar = new uik::UINavigationBar();
-    bar->appearance().barTintColor = Qt::transparent;
-    bar->appearance().shadowColor = QColor();
+    // A look of its own rather than the bars' launch look: no background at all, so the darkened screen
+    // behind the pop-up shows through. The buttons keep the bars' tint, which belongs to the bar itself.
+    uik::NavigationBarAppearance standard;
+    standard.barTintColor = Qt::transparent;
+    standard.tintColor = bar->appearance().tintColor;
+    bar->appearance() = standard;
     bar->setClipsToBounds(true);
     bar->setAlpha(0.7);
     bar->show(&m_barItem, std::nullopt);

@@ -362,6 +362,7 @@ void PickerTextField::showPicker()
     const qreal tableTop = top + kBarHeight;
     m_tableView = new uik::UITableView(QRectF(0, tableTop, width, height - tableTop));
     m_tableView->setRowHeight(rowHeight);
+    m_tableView->setSeparatorInset({});
     m_tableView->setAllowsMultipleSelection(m_allowMultipleSelection);
     m_tableView->registerCell(cellIdentifier, [self](const QString &identifier) -> uik::UITableViewCell * {
         auto *cell = new PickerTableViewCell(identifier);

@@ -24,7 +24,8 @@ bool answers(BaseViewControllerProtocol *p, Op op)
 
 void logViewEvent(const QString &fullName, const std::optional<QVariantMap> &parameters)
 {
-    // Logging opens the preferences store: the launch's first screen logs once its frame is painted.
+    // Logging writes the event's count and its lines: the launch's first screen logs once its frame is
+    // painted.
     platform::FirstFrame::whenPaintedOrNow([fullName, parameters] {
         StatisticsHelperSwift::log(StatisticsHelperSwift::Event::custom(fullName), false, parameters);
     });
