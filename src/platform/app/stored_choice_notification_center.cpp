@@ -4,7 +4,6 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/files/app_folders.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -29,10 +28,11 @@ int readStatus(const QString &filePath)
 
 bool writeStatus(const QString &filePath, int status)
 {
-    if (filePath.isEmpty() || !QDir().mkpath(QFileInfo(filePath).absolutePath()))
+    if (filePath.isEmpty() || !AppFolders::makePrivateFolder(QFileInfo(filePath).absolutePath()))
         return false;
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     file.write(QJsonDocument(QJsonObject {{kStatusKey, status}}).toJson(QJsonDocument::Compact));
     return file.commit();
