@@ -8,6 +8,8 @@
 #include "ui_kit/share/desktop_share_sheet.h"
 #include "ui_kit/share/share_dialog_view_controller.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -205,7 +207,7 @@ public:
     std::optional<QString> path;
 };
 
-TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
+TEST_F(ShareAppTest, TheDesktopSheetOffersCopySaveAndMailForTheMessage)
 {
     auto chooser = std::make_shared<FixedPathChooser>();
     DesktopShareSheet sheet(chooser);
@@ -230,15 +232,21 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
 
     auto dialog = open();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->activityTypes(),
-              (QStringList {ShareActivityType::saveToFile, ShareActivityType::mail}));
-    EXPECT_FALSE(dialog->button(ShareActivityType::copyToPasteboard));
+    EXPECT_EQ(dialog->activityTypes(), (QStringList {ShareActivityType::copyToPasteboard,
+                                                     ShareActivityType::saveToFile, ShareActivityType::mail}));
+    // The message with its link goes to the clipboard, for any other program to take.
+    uik::drive::tap(*dialog->button(ShareActivityType::copyToPasteboard));
+    clock->settle();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello & welcome"));
+    EXPECT_FALSE(root->presentedViewController());
+    dialog = open();
 
     chooser->path = test::testHome() + QStringLiteral("/message.txt");
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
     EXPECT_FALSE(root->presentedViewController());
-    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 1; }))
+    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 2; }))
         << "written in the background";
     QFile saved(*chooser->path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -263,20 +271,22 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     dialog = open();
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
-    test::processEventsUntil([&] { return outcomes.size() == 5; });
+    test::processEventsUntil([&] { return outcomes.size() == 6; });
 
-    ASSERT_EQ(outcomes.size(), 5);
-    EXPECT_EQ(outcomes[0].type, ShareActivityType::saveToFile);
+    ASSERT_EQ(outcomes.size(), 6);
+    EXPECT_EQ(outcomes[0].type, ShareActivityType::copyToPasteboard);
     EXPECT_TRUE(outcomes[0].completed);
-    EXPECT_EQ(outcomes[1].type, ShareActivityType::mail);
+    EXPECT_EQ(outcomes[1].type, ShareActivityType::saveToFile);
     EXPECT_TRUE(outcomes[1].completed);
-    EXPECT_EQ(outcomes[2].type, ShareActivityType::saveToFile);
-    EXPECT_FALSE(outcomes[2].completed);
-    EXPECT_FALSE(outcomes[2].error);
-    EXPECT_EQ(outcomes[3].type, std::nullopt);
+    EXPECT_EQ(outcomes[2].type, ShareActivityType::mail);
+    EXPECT_TRUE(outcomes[2].completed);
+    EXPECT_EQ(outcomes[3].type, ShareActivityType::saveToFile);
     EXPECT_FALSE(outcomes[3].completed);
+    EXPECT_FALSE(outcomes[3].error);
+    EXPECT_EQ(outcomes[4].type, std::nullopt);
     EXPECT_FALSE(outcomes[4].completed);
-    EXPECT_TRUE(outcomes[4].error) << "an unwritable path is reported";
+    EXPECT_FALSE(outcomes[5].completed);
+    EXPECT_TRUE(outcomes[5].error) << "an unwritable path is reported";
 }
 
 TEST_F(ShareAppTest, MailWithoutAMailProgramIsNotReportedSent)
