@@ -133,6 +133,33 @@ TEST_F(ShareAppTest, TheMessageIsDarkOnItsLightBubble)
     test::writeGalleryShot(*popup->view(), QStringLiteral("share_app_popup"));
 }
 
+TEST_F(ShareAppTest, TheMessageKeepsAnInsetFromBothSidesOfItsBox)
+{
+    auto popup = showPopup();
+    popup->messageTextView()->setText(
+        QStringLiteral("Enjoying Velmorant? Tell your followers! Wrapping words fill every line of the box "
+                       "from its left side to its right side"));
+    const QImage shot = popup->messageContentView()->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (const QColor seen = shot.pixelColor(x, y); seen.alpha() == 255 && seen.value() < 100)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // The box, where the bubble's picture turns opaque on the first line of text, above the arrow.
+    const int row = ink.top() + 2;
+    const auto inBox = [&](int x) { return shot.pixelColor(x, row).alpha() >= 128; };
+    int left = 0;
+    while (left < shot.width() && !inBox(left))
+        ++left;
+    int right = shot.width() - 1;
+    while (right > 0 && !inBox(right))
+        --right;
+    ASSERT_LT(left, right);
+    EXPECT_GE(ink.left() - left, 8) << "text at " << ink.left() << ", box from " << left;
+    EXPECT_GE(right - ink.right(), 8) << "text to " << ink.right() << ", box to " << right;
+}
+
 TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)
 {
     auto popup = showPopup();
