@@ -5,10 +5,8 @@
 #include "platform/files/app_folders.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <utility>
 #include <vector>
 
@@ -28,14 +26,8 @@ int readStatus(const QString &filePath)
 
 bool writeStatus(const QString &filePath, int status)
 {
-    if (filePath.isEmpty() || !AppFolders::makePrivateFolder(QFileInfo(filePath).absolutePath()))
-        return false;
-    QSaveFile file(filePath);
-    // A new file would be readable by everyone; the mode goes on the temporary file before any byte.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    file.write(QJsonDocument(QJsonObject {{kStatusKey, status}}).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return AppFolders::writePrivateFile(
+        filePath, QJsonDocument(QJsonObject {{kStatusKey, status}}).toJson(QJsonDocument::Compact));
 }
 
 QString defaultFilePath()
