@@ -1,4 +1,5 @@
 #include "platform/app/stored_choice_notification_center.h"
+#include "platform/files/app_folders.h"
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_window.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace velmorant;
 using namespace velmorant::platform;
@@ -185,4 +187,24 @@ TEST(AppHostNotificationCenter, SettingsReportTheStoredChoiceAndNothingWhenUnrea
     file.write("not json");
     file.close();
     EXPECT_EQ(center.storedStatus(), Status::notDetermined);
+}
+
+TEST(AppHostNotificationCenter, TheStoredChoiceIsTheUsersAlone)
+{
+    // As the app writes it: in its preferences folder, made by this first write, under the usual umask.
+    const mode_t previousMask = ::umask(022);
+    StoredChoiceNotificationCenter center;
+    RequestAnswer answer;
+    request(center, kQuiet, answer);
+    ASSERT_TRUE(test::processEventsUntil([&] { return answer.done.load(); }));
+    ::umask(previousMask);
+
+    const QString folder = AppFolders::preferencesFolder();
+    const QString file = folder + QStringLiteral("/notification-permission.json");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(center.storedStatus(), Status::provisional);
+    const auto othersAndGroup = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(file) & othersAndGroup, QFile::Permissions());
+    EXPECT_EQ(QFile::permissions(folder) & othersAndGroup, QFile::Permissions());
 }

@@ -291,3 +291,26 @@ TEST(AppFolders, PrivateFoldersAreTheOwnersAloneAndTheAppsOlderFoldersAreNarrowe
     EXPECT_FALSE(AppFolders::makePrivateFolder(QStringLiteral("relative/folder")));
     EXPECT_FALSE(AppFolders::makePrivateFolder(QString()));
 }
+
+TEST(AppFolders, APrivateFileIsTheOwnersAloneWhateverTheUmaskAndReplacedWhole)
+{
+    const mode_t previousMask = ::umask(022);
+    const QString folder = AppFolders::cachesFolder() + QStringLiteral("/Pictures");
+    const QString file = folder + QStringLiteral("/1.png");
+    ASSERT_TRUE(AppFolders::writePrivateFile(file, QByteArray("first, longer")));
+    ASSERT_TRUE(AppFolders::writePrivateFile(file, QByteArray("second")));
+    ::umask(previousMask);
+
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("second"));
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList {QStringLiteral("1.png")}) << "no file left over";
+    EXPECT_FALSE(AppFolders::writePrivateFile(QString(), QByteArray("x")));
+}

@@ -92,6 +92,8 @@ TEST(DashboardChartSeries, LabelsHashtagsPartsAndDatePatterns)
         {QLocale(QLocale::German, QLocale::Germany), "dd.MM"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM"},
         {QLocale(QLocale::Japanese, QLocale::Japan), "MM/dd"},
+        // A month written as a word ("d MMM yyyy") leaves only a space between the two numbers.
+        {QLocale::c(), "dd/MM"},
     };
     for (const auto &l : locales)
         EXPECT_EQ(series::monthDayFormat(l.locale), QString::fromLatin1(l.pattern))

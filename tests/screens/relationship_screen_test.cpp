@@ -160,6 +160,37 @@ TEST_F(LaterVisit, ATapAnywhereOnATileListsItsRows)
     EXPECT_EQ(screen->mainFilter(), Kind::all);
 }
 
+TEST_F(LaterVisit, EveryTileShowsItsWholeOutlineInEitherColumnSelectedOrNot)
+{
+    open();
+    dismissAnyAlert();
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+            < 24;
+    };
+    // The outlines of the selected tile's picture and of the others'.
+    const QColor selectedOutline(0x1d, 0x74, 0xd8), outline(0xdc, 0xe3, 0xec);
+    const auto expectOutlines = [&](Kind selected) {
+        SCOPED_TRACE(testing::Message() << "selected " << int(selected));
+        ASSERT_EQ(screen->mainFilter(), selected);
+        const QImage painted = screen->view()->grab().toImage();
+        for (const Kind kind : {Kind::all, Kind::started, Kind::recovered, Kind::lost}) {
+            const QRect tile = uik::UIView::toPixels(screen->tile(kind)->frame());
+            const QPoint centre = tile.center();
+            for (const QPoint edge : {QPoint(tile.left(), centre.y()), QPoint(tile.right(), centre.y()),
+                                      QPoint(centre.x(), tile.top()), QPoint(centre.x(), tile.bottom())}) {
+                const QColor seen = painted.pixelColor(edge);
+                EXPECT_TRUE(near(seen, kind == selected ? selectedOutline : outline))
+                    << "tile " << int(kind) << " at " << edge.x() << "," << edge.y() << ": "
+                    << seen.name().toStdString();
+            }
+        }
+    };
+    expectOutlines(Kind::lost); // the right column
+    ASSERT_TRUE(uik::drive::tap(*screen->tile(Kind::all)->button()));
+    expectOutlines(Kind::all); // the left column
+}
+
 TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)
 {
     open();

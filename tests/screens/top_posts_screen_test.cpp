@@ -365,6 +365,45 @@ TEST_F(TopPostsScreenTest, FilterEventsAndTheTopListOrderInterlock)
     EXPECT_EQ(filterEvents.last().parameters.value(QStringLiteral("Value")), QStringLiteral("All"));
 }
 
+TEST_F(TopPostsScreenTest, TheTopListButtonsAreRoundedAndTheSelectedOneIsWhollyItsPicture)
+{
+    seed({{.text = QStringLiteral("Rising"), .activity = 30, .likes = 9}});
+    load();
+    screen->showSearchAnimated(false);
+    clock->settle();
+    ASSERT_TRUE(uik::drive::tap(*screen->topSharedButton()));
+    clock->settle();
+    ASSERT_TRUE(screen->topSharedButton()->isSelected());
+
+    uik::UIView &panel = *screen->searchView();
+    const QImage painted = panel.grab().toImage();
+    const QColor panelColour = panel.backgroundColor();
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+            < 24;
+    };
+    // "Most liked" is white, "Most retweeted" green with its darker outline.
+    for (uik::UIButton *button : {screen->topLikedButton(), screen->topSharedButton()}) {
+        SCOPED_TRACE(button->currentTitle().toStdString());
+        const QRect box(button->mapTo(&panel, QPoint(0, 0)), button->size());
+        ASSERT_TRUE(painted.rect().contains(box));
+        // Beyond the rounded corners the panel shows, not a square of the button's own.
+        for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                    box.bottomLeft() + QPoint(1, -1), box.bottomRight() + QPoint(-1, -1)})
+            EXPECT_TRUE(near(painted.pixelColor(corner), panelColour))
+                << corner.x() << "," << corner.y() << ": " << painted.pixelColor(corner).name().toStdString();
+        if (!button->isSelected())
+            continue;
+        // The picture's outline closes both ends at the button's edges; inside, its green.
+        const int middle = box.center().y();
+        for (const int x : {box.left(), box.right()})
+            EXPECT_TRUE(near(painted.pixelColor(x, middle), QColor(0x1c, 0x8a, 0x3c)))
+                << x << ": " << painted.pixelColor(x, middle).name().toStdString();
+        for (const int x : {box.left() + 3, box.left() + 8, box.right() - 8, box.right() - 3})
+            EXPECT_GT(painted.pixelColor(x, middle).green(), 2 * painted.pixelColor(x, middle).red()) << x;
+    }
+}
+
 TEST_F(TopPostsScreenTest, ControlsResetAfterALoadWhileTheSearchStays)
 {
     seed({{.type = 1, .text = QStringLiteral("Lake"), .activity = 5, .picture = QStringLiteral("https://p.test/l.jpg")},

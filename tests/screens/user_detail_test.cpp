@@ -614,6 +614,42 @@ TEST_F(UserDetailTest, ALongTweetsTextStaysWholeInsideItsCardAboveThePicture)
     }
 }
 
+TEST_F(UserDetailTest, OnAPadATweetsPictureStaysInsideItsCard)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>();
+    addTweetsInCommon({{"1", QSize(600, 300)}});
+    open(followed);
+    auto *card = cellAt<UserDetailCollectionViewCellTwitter>(0);
+    ASSERT_TRUE(card);
+    // The picture as a download would bring it: one colour that the card shows nowhere else.
+    QImage red(600, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    card->photoImage()->setImage(uik::UIImage(red));
+    const QImage painted = card->grab().toImage();
+    QRect picture;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixelColor(x, y) == QColor(Qt::red))
+                picture |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(picture.isEmpty());
+
+    // The card, where its picture turns opaque across the picture's middle and below it: the picture lies
+    // within it, clear of its edges.
+    const auto inCard = [&](int x, int y) { return painted.pixelColor(x, y).alpha() >= 128; };
+    const QPoint middle = picture.center();
+    int left = 0, right = painted.width() - 1, bottom = painted.height() - 1;
+    while (left < middle.x() && !inCard(left, middle.y()))
+        ++left;
+    while (right > middle.x() && !inCard(right, middle.y()))
+        --right;
+    while (bottom > middle.y() && !inCard(middle.x(), bottom))
+        --bottom;
+    EXPECT_GE(picture.left() - left, 4) << "picture from " << picture.left() << ", card from " << left;
+    EXPECT_GE(right - picture.right(), 4) << "picture to " << picture.right() << ", card to " << right;
+    EXPECT_GE(bottom - picture.bottom(), 2) << "picture down to " << picture.bottom() << ", card to " << bottom;
+}
+
 TEST_F(UserDetailTest, ANormalAccountShowsItsCountsButtonAndTweetsInCommon)
 {
     addTweetsInCommon({{"2", std::nullopt}, {"1", std::nullopt}});

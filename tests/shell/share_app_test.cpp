@@ -8,6 +8,8 @@
 #include "ui_kit/share/desktop_share_sheet.h"
 #include "ui_kit/share/share_dialog_view_controller.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -131,6 +133,33 @@ TEST_F(ShareAppTest, TheMessageIsDarkOnItsLightBubble)
     test::writeGalleryShot(*popup->view(), QStringLiteral("share_app_popup"));
 }
 
+TEST_F(ShareAppTest, TheMessageKeepsAnInsetFromBothSidesOfItsBox)
+{
+    auto popup = showPopup();
+    popup->messageTextView()->setText(
+        QStringLiteral("Enjoying Velmorant? Tell your followers! Wrapping words fill every line of the box "
+                       "from its left side to its right side"));
+    const QImage shot = popup->messageContentView()->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (const QColor seen = shot.pixelColor(x, y); seen.alpha() == 255 && seen.value() < 100)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // The box, where the bubble's picture turns opaque on the first line of text, above the arrow.
+    const int row = ink.top() + 2;
+    const auto inBox = [&](int x) { return shot.pixelColor(x, row).alpha() >= 128; };
+    int left = 0;
+    while (left < shot.width() && !inBox(left))
+        ++left;
+    int right = shot.width() - 1;
+    while (right > 0 && !inBox(right))
+        --right;
+    ASSERT_LT(left, right);
+    EXPECT_GE(ink.left() - left, 8) << "text at " << ink.left() << ", box from " << left;
+    EXPECT_GE(right - ink.right(), 8) << "text to " << ink.right() << ", box to " << right;
+}
+
 TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)
 {
     auto popup = showPopup();
@@ -205,7 +234,7 @@ public:
     std::optional<QString> path;
 };
 
-TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
+TEST_F(ShareAppTest, TheDesktopSheetOffersCopySaveAndMailForTheMessage)
 {
     auto chooser = std::make_shared<FixedPathChooser>();
     DesktopShareSheet sheet(chooser);
@@ -230,15 +259,21 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
 
     auto dialog = open();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->activityTypes(),
-              (QStringList {ShareActivityType::saveToFile, ShareActivityType::mail}));
-    EXPECT_FALSE(dialog->button(ShareActivityType::copyToPasteboard));
+    EXPECT_EQ(dialog->activityTypes(), (QStringList {ShareActivityType::copyToPasteboard,
+                                                     ShareActivityType::saveToFile, ShareActivityType::mail}));
+    // The message with its link goes to the clipboard, for any other program to take.
+    uik::drive::tap(*dialog->button(ShareActivityType::copyToPasteboard));
+    clock->settle();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello & welcome"));
+    EXPECT_FALSE(root->presentedViewController());
+    dialog = open();
 
     chooser->path = test::testHome() + QStringLiteral("/message.txt");
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
     EXPECT_FALSE(root->presentedViewController());
-    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 1; }))
+    ASSERT_TRUE(test::processEventsUntil([&] { return outcomes.size() == 2; }))
         << "written in the background";
     QFile saved(*chooser->path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -263,20 +298,22 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersSaveAndMailWithoutCopy)
     dialog = open();
     uik::drive::tap(*dialog->button(ShareActivityType::saveToFile));
     clock->settle();
-    test::processEventsUntil([&] { return outcomes.size() == 5; });
+    test::processEventsUntil([&] { return outcomes.size() == 6; });
 
-    ASSERT_EQ(outcomes.size(), 5);
-    EXPECT_EQ(outcomes[0].type, ShareActivityType::saveToFile);
+    ASSERT_EQ(outcomes.size(), 6);
+    EXPECT_EQ(outcomes[0].type, ShareActivityType::copyToPasteboard);
     EXPECT_TRUE(outcomes[0].completed);
-    EXPECT_EQ(outcomes[1].type, ShareActivityType::mail);
+    EXPECT_EQ(outcomes[1].type, ShareActivityType::saveToFile);
     EXPECT_TRUE(outcomes[1].completed);
-    EXPECT_EQ(outcomes[2].type, ShareActivityType::saveToFile);
-    EXPECT_FALSE(outcomes[2].completed);
-    EXPECT_FALSE(outcomes[2].error);
-    EXPECT_EQ(outcomes[3].type, std::nullopt);
+    EXPECT_EQ(outcomes[2].type, ShareActivityType::mail);
+    EXPECT_TRUE(outcomes[2].completed);
+    EXPECT_EQ(outcomes[3].type, ShareActivityType::saveToFile);
     EXPECT_FALSE(outcomes[3].completed);
+    EXPECT_FALSE(outcomes[3].error);
+    EXPECT_EQ(outcomes[4].type, std::nullopt);
     EXPECT_FALSE(outcomes[4].completed);
-    EXPECT_TRUE(outcomes[4].error) << "an unwritable path is reported";
+    EXPECT_FALSE(outcomes[5].completed);
+    EXPECT_TRUE(outcomes[5].error) << "an unwritable path is reported";
 }
 
 TEST_F(ShareAppTest, MailWithoutAMailProgramIsNotReportedSent)

@@ -105,13 +105,18 @@ TEST_F(ShareSheetTest, OffersWhatTheItemsAllowAndNothingExcluded)
         {{{}, {}, localVideo, {}}, {type::copyToPasteboard, type::saveToFile, type::openInIBooks}},
         {{{}, {}, remoteVideo, {}}, {type::copyToPasteboard}},
         {{{}, {}, {}, {}}, {}},
-        {{text, image, {}, {type::copyToPasteboard, type::mail}}, {type::saveToFile, type::openInIBooks}},
+        {{text, image, {}, {type::copyToPasteboard, type::message, type::mail}},
+         {type::saveToFile, type::openInIBooks}},
+        // The clipboard is also how a message reaches another program: the phone's copy alone left out
+        // still copies.
+        {{text, {}, {}, {type::copyToPasteboard}}, {type::copyToPasteboard, type::saveToFile, type::mail}},
+        {{text, {}, {}, {type::message}}, {type::copyToPasteboard, type::saveToFile, type::mail}},
         // Every way the phone's lists name excluded: the picture can still be saved.
         {{text,
           image,
           {},
-          {type::addToReadingList, type::copyToPasteboard, type::mail, type::openInIBooks, type::print,
-           type::saveToCameraRoll}},
+          {type::addToReadingList, type::copyToPasteboard, type::mail, type::message, type::openInIBooks,
+           type::print, type::saveToCameraRoll}},
          {type::saveToFile}},
     };
     for (const Case &c : cases)

@@ -4,12 +4,9 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/files/app_folders.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <utility>
 #include <vector>
 
@@ -29,13 +26,8 @@ int readStatus(const QString &filePath)
 
 bool writeStatus(const QString &filePath, int status)
 {
-    if (filePath.isEmpty() || !QDir().mkpath(QFileInfo(filePath).absolutePath()))
-        return false;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(QJsonObject {{kStatusKey, status}}).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return AppFolders::writePrivateFile(
+        filePath, QJsonDocument(QJsonObject {{kStatusKey, status}}).toJson(QJsonDocument::Compact));
 }
 
 QString defaultFilePath()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
@@ -219,6 +220,17 @@ bool AppFolders::makePrivateFolder(const QString &path)
             ::chmod(current.c_str(), S_IRWXU);
     }
     return QFileInfo(path).isDir();
+}
+
+bool AppFolders::writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty() || !makePrivateFolder(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    // A new file would be readable by everyone: the mode goes on the temporary file before any byte.
+    return file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit();
 }
 
 AppFolders::Deletion AppFolders::deleteContentsOfDirectory(const QString &path)

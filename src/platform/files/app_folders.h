@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -24,6 +25,11 @@ public:
     /// are narrowed to the owner too, so that a folder made by an earlier version does not stay open to
     /// others. True when the folder exists afterwards.
     static bool makePrivateFolder(const QString &path);
+
+    /// Writes the bytes as the whole file, for the owner alone (0600) whatever the umask, in a private
+    /// folder (above). The file is replaced at once when everything is written; until then, and on a
+    /// failure, it stays as it was. True when the file holds the bytes.
+    static bool writePrivateFile(const QString &path, const QByteArray &bytes);
 
     enum class Deletion {
         Refused, // not strictly inside the app's folders, or not an absolute path

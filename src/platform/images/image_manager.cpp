@@ -10,12 +10,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <climits>
@@ -238,12 +236,9 @@ struct ImageManager::State : std::enable_shared_from_this<ImageManager::State>
              decodeSize = load->decodeSize] {
                 Error error;
                 const std::optional<QImage> image = decode(data, limits, &error, decodeSize);
-                if (image && !file.isEmpty() && AppFolders::makePrivateFolder(QFileInfo(file).path())) {
-                    // Only data that decodes is kept; a failed write just means a later download.
-                    QSaveFile save(file);
-                    if (save.open(QIODevice::WriteOnly) && save.write(data) == data.size())
-                        save.commit();
-                }
+                // Only data that decodes is kept; a failed write just means a later download.
+                if (image && !file.isEmpty())
+                    AppFolders::writePrivateFile(file, data);
                 MainQueue::async([weak, downloadKey, generation, image, data, error] {
                     const std::shared_ptr<State> self = weak.lock();
                     if (!self || !self->find(downloadKey, generation))

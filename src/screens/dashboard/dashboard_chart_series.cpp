@@ -111,8 +111,10 @@ QString monthDayFormat(const QLocale &locale)
             kept.append(field);
     if (kept.size() != 2)
         return QStringLiteral("MM/dd");
+    // A locale that writes the month as a word ("d MMM yyyy") separates it by a space at most, which
+    // between two numbers reads as two counts ("10 12"): numbers need a mark between them.
     QString separator = kept[0].separatorAfter;
-    if (separator.isEmpty())
+    if (separator.trimmed().isEmpty())
         separator = QStringLiteral("/");
     auto pattern = [](QChar letter) {
         return letter == u'M' ? QStringLiteral("MM") : QStringLiteral("dd");

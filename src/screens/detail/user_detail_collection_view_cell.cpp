@@ -53,7 +53,8 @@ void UserDetailCollectionViewCellTwitter::layoutSubviews()
     const qreal width = bounds().width();
     m_datetimeLabel->setFrame(QRectF(cellMargin, dateTop, width - 2 * cellMargin, dateHeight));
     m_messageLabel->setFrame(QRectF(cellMargin, messageTop, width - 2 * cellMargin, photoTop - messageTop));
-    m_photoImage->setFrame(QRectF(0, photoTop, width, m_photoImageHeight));
+    // The picture keeps the text's margins, inside the card that the background draws.
+    m_photoImage->setFrame(QRectF(cellMargin, photoTop, width - 2 * cellMargin, m_photoImageHeight));
     const QSizeF spinner = m_photoActivityIndicator->intrinsicContentSize();
     m_photoActivityIndicator->setFrame(QRectF(QPointF((width - spinner.width()) / 2,
                                                       photoTop + (m_photoImageHeight - spinner.height()) / 2),

@@ -226,13 +226,15 @@ void RelationshipViewController::viewDidLayoutSubviews()
     const qreal listWidth = AppUI::isPad() ? std::floor(box.width() * padListWidthFraction) : box.width();
     const qreal innerWidth = listWidth - 2 * screenMargin;
     m_timeFrameSegmentControl->setFrame(QRectF(screenMargin, segmentTop, innerWidth, segmentHeight));
-    const qreal tileWidth = (innerWidth - tileGap) / 2;
+    // Tiles on whole points: a tile on a half point is rounded to fewer pixels than its picture, which loses
+    // its right border. The right column keeps to the right margin; the gap takes the odd point.
+    const qreal tileWidth = std::floor((innerWidth - tileGap) / 2);
+    const qreal rightColumn = screenMargin + innerWidth - tileWidth;
     const qreal tilesTop = segmentTop + segmentHeight + tileGap;
     m_allView->setFrame(QRectF(screenMargin, tilesTop, tileWidth, tileHeight));
-    m_newView->setFrame(QRectF(screenMargin + tileWidth + tileGap, tilesTop, tileWidth, tileHeight));
+    m_newView->setFrame(QRectF(rightColumn, tilesTop, tileWidth, tileHeight));
     m_recoveredView->setFrame(QRectF(screenMargin, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
-    m_lostView->setFrame(
-        QRectF(screenMargin + tileWidth + tileGap, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
+    m_lostView->setFrame(QRectF(rightColumn, tilesTop + tileHeight + tileGap, tileWidth, tileHeight));
     const qreal titleTop = tilesTop + 2 * tileHeight + 2 * tileGap;
     m_titleLabel->setFrame(QRectF(screenMargin, titleTop, innerWidth, titleHeight));
     const qreal tableTop = titleTop + titleHeight + 4;

@@ -45,6 +45,8 @@ constexpr qreal kFilterBarHeight = 50;
 constexpr qreal kSegmentWidth = 44;
 constexpr qreal kFacetRowHeight = 44;
 constexpr qreal kTopButtonsHeight = 44;
+/// The corner of the top-list buttons: that of the green picture behind the selected one.
+constexpr qreal kTopButtonCornerRadius = 10;
 constexpr qreal kSearchStackTop = 8;
 
 std::shared_ptr<ContentItemManager> sharedManager()
@@ -208,8 +210,15 @@ void ContentItemsViewController::buildSearchPanel()
         button->setTitleFont(AppUI::font(AppUI::fontNameBold(), 13));
         button->setTitleColor(Qt::darkGray);
         button->setTitleColor(Qt::white, uik::UIControl::selected);
+        // The button takes the rounded shape of its selected picture, which keeps its corners when it stretches.
         button->setBackgroundColor(Qt::white);
-        button->setBackgroundImage(uik::UIImage::named(QStringLiteral("ButtonGreen.png")), uik::UIControl::selected);
+        button->layer().cornerRadius = kTopButtonCornerRadius;
+        const std::optional<uik::UIImage> green = uik::UIImage::named(QStringLiteral("ButtonGreen.png"));
+        button->setBackgroundImage(green ? std::optional(green->resizableImage(
+                                                  {kTopButtonCornerRadius + 1, kTopButtonCornerRadius + 1,
+                                                   kTopButtonCornerRadius + 1, kTopButtonCornerRadius + 1}))
+                                            : std::nullopt,
+                                   uik::UIControl::selected);
         button->addAction(uik::UIControl::touchUpInside, [self, button](uik::UIControl &) {
             if (auto screen = self.lock())
                 screen->showTopList(button);

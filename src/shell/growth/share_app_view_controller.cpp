@@ -25,6 +25,11 @@ constexpr qreal kShareSide = 20;
 constexpr qreal kShareTop = 44;
 constexpr qreal kShareGap = 12;
 constexpr qreal kMessageHeight = 150;
+/// Where the box of the message's bubble ("TextViewBg120") begins, right of its arrow, and its outline.
+constexpr qreal kBubbleArrowWidth = 11;
+constexpr qreal kBubbleOutline = 1;
+/// From the box to the text view, whose own text inset adds 5.
+constexpr qreal kMessageInset = 7;
 constexpr qreal kShareButtonHeight = 44;
 constexpr qreal kShareBottom = 16;
 const QString kHashtag = QStringLiteral("#corvanthes");
@@ -237,7 +242,10 @@ void ShareAppViewController::loadView()
         y += titleHeight + kShareGap;
         m_messageContentView->setFrame(QRectF(kShareSide, y, inner, kMessageHeight));
         m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
-        m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(8, 6, -8, -6));
+        // The bubble's box lies right of its arrow and inside its 1-point outline; the text keeps an equal
+        // inset from the box on both sides.
+        m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(
+            kBubbleArrowWidth + kMessageInset, 6, -(kBubbleOutline + kMessageInset), -6));
         y += kMessageHeight + kShareGap;
         m_publishButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
         const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();

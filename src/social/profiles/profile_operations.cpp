@@ -7,6 +7,7 @@
 #include "core/utils/utils.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/files/app_folders.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
 #include "platform/twitterkit/twitter_user.h"
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace velmorant {
 
@@ -80,11 +80,8 @@ void writeCachedPicture(const QString &file, const Image &image, std::function<v
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!file.isEmpty() && image.hasBitmap() && image.uprightBitmap().save(&buffer, "PNG")) {
-            QSaveFile save(file);
-            if (save.open(QIODevice::WriteOnly) && save.write(png) == png.size())
-                save.commit();
-        }
+        if (!file.isEmpty() && image.hasBitmap() && image.uprightBitmap().save(&buffer, "PNG"))
+            platform::AppFolders::writePrivateFile(file, png);
         platform::MainQueue::async(done);
     });
 }

@@ -121,9 +121,17 @@ QStringList DesktopShareSheet::supportedActivityTypes()
 QStringList DesktopShareSheet::offeredActivityTypes(const ShareSheetRequest &request)
 {
     const SharedFile::Kind kind = sharedFile(request).kind;
+    const auto excluded = [&request](const QString &type) {
+        // The phone hands a message to another app through its own activities; the desktop does it through
+        // the clipboard, so copying is left out only when the phone's copy and message both are.
+        if (type == ShareActivityType::copyToPasteboard)
+            return request.excludedActivityTypes.contains(type)
+                && request.excludedActivityTypes.contains(ShareActivityType::message);
+        return request.excludedActivityTypes.contains(type);
+    };
     QStringList offered;
     for (const QString &type : supportedActivityTypes()) {
-        if (request.excludedActivityTypes.contains(type))
+        if (excluded(type))
             continue;
         bool applies = kind != SharedFile::Kind::none;
         if (type == ShareActivityType::copyToPasteboard)

@@ -12,7 +12,8 @@ namespace velmorant {
 /// file's address) to the clipboard; save the video, the picture or the text into a file the user picks;
 /// open the video or the picture with the desktop's default program for its type; put the text into a new
 /// e-mail of the user's mail program. Each is offered only when the items give it something to work on
-/// and its type is not excluded. Files are written off the main thread.
+/// and its type is not excluded; copying stands for the phone's message activity too, and goes only when
+/// both are excluded. Files are written off the main thread.
 class DesktopShareSheet final : public ShareActivitySheet
 {
 public:
