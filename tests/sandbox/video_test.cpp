@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(VideoHost, EveryMp4VariantIsAFileOfTheSizeAndBitRateItsJsonGives)
+TEST_F(VideoHost, EveryVariantIsAnMp4FileOfTheSizeAndBitRateItsJsonGives)
 {
     const QJsonObject video = firstMedium("video");
     ASSERT_FALSE(video.isEmpty());
@@ -79,8 +79,7 @@ TEST_F(VideoHost, EveryMp4VariantIsAFileOfTheSizeAndBitRateItsJsonGives)
     QList<qint64> bitrates;
     for (const QJsonValue &value : info.value("variants").toArray()) {
         const QJsonObject variant = value.toObject();
-        if (variant.value("content_type") != "video/mp4")
-            continue;
+        EXPECT_EQ(variant.value("content_type"), "video/mp4");
         const QString url = variant.value("url").toString();
         SCOPED_TRACE(url.toStdString());
         const Reply whole = fetch(pathOf(url));

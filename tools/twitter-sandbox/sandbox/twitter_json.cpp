@@ -144,11 +144,8 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
             // An animated GIF plays as one silent mp4 without bit rate or duration.
             object.insert("video_info", QJsonObject {{"aspect_ratio", aspect}, {"variants", variants}});
         } else {
-            variants.append(QJsonObject {{"content_type", "application/x-mpegURL"},
-                                         {"url",
-                                          QStringLiteral("%1/ext_tw_video/%2/pu/vid/pl/playlist.m3u8")
-                                              .arg(m_imageBase)
-                                              .arg(media.id)}});
+            // Twitter also lists an HLS playlist; the picture host serves MP4 files only, so every address
+            // given here answers.
             object.insert("video_info",
                           QJsonObject {{"aspect_ratio", aspect},
                                        {"duration_millis", m_clips.durationMillis(media)},
