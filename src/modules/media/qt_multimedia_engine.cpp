@@ -98,9 +98,10 @@ public:
         QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
                          [this](QMediaPlayer::MediaStatus status) {
                              if (status == QMediaPlayer::EndOfMedia) {
+                                 // Qt's player has stopped on the last picture by itself; a pause now would
+                                 // take it back to the first one (and fetch a stream from the network
+                                 // again).
                                  m_wantsToPlay = false;
-                                 if (m_endAction == ActionAtItemEnd::pause)
-                                     m_player->pause();
                                  setStatus(TimeControlStatus::paused);
                                  m_listener->playedToEnd();
                                  return;
@@ -143,7 +144,8 @@ public:
     bool isMuted() const override { return m_audio->isMuted(); }
     void setMuted(bool muted) override { m_audio->setMuted(muted); }
     TimeControlStatus timeControlStatus() const override { return m_status; }
-    void setActionAtItemEnd(ActionAtItemEnd action) override { m_endAction = action; }
+    // Qt's player stops at the end of its one item either way.
+    void setActionAtItemEnd(ActionAtItemEnd) override { }
     QWidget *makeVideoView(QWidget *parent) override
     {
         auto *view = new VideoFrameView(parent);
@@ -190,7 +192,6 @@ private:
     bool m_hasSoundOutput;
     bool m_wantsToPlay = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
-    ActionAtItemEnd m_endAction = ActionAtItemEnd::pause;
 };
 
 } // namespace
