@@ -4,9 +4,11 @@
 #include "support/test_video.h"
 #include "support/virtual_scheduler.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -101,8 +103,53 @@ TEST(QtMediaPlayerTest, OpensTheEngineWithItsFirstItemAndKeepsWhatWasSetBefore)
     view->resize(80, 60);
     EXPECT_EQ(pictures.front()->geometry(), view->rect());
     ASSERT_TRUE(qtPlayer(player));
-    EXPECT_TRUE(qtPlayer(player)->audioOutput()->isMuted());
+    // Without a sound output the player has none to mute.
+    if (QAudioOutput *audio = qtPlayer(player)->audioOutput()) {
+        EXPECT_TRUE(audio->isMuted());
+    }
     EXPECT_TRUE(player.isMuted());
+}
+
+/// What the log says in the category of the media players, while it lives.
+class MediaLog
+{
+public:
+    MediaLog()
+    {
+        s_lines.clear();
+        m_previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+                  if (QLatin1String(context.category) == QLatin1String("velmorant.media"))
+                      s_lines << text;
+              });
+    }
+    ~MediaLog() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+// Without a sound server a player with an audio output stops before its first frame once it reads from the
+// network: the picture plays alone, whatever the sound setting, and the log tells why once.
+TEST(QtMediaPlayerTest, WithoutASoundOutputPlayersPlayMutedAndTheLogSaysSoOnce)
+{
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "this machine has a sound output";
+    platform::QtMediaPlayer::resetSoundOutputNoticeForTesting();
+    MediaLog log;
+    QTemporaryDir folder;
+    platform::QtMediaPlayer first;
+    platform::QtMediaPlayer second;
+    for (platform::QtMediaPlayer *player : {&first, &second}) {
+        player->setMuted(false);
+        player->replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.mp4"))));
+        ASSERT_TRUE(qtPlayer(*player));
+        EXPECT_FALSE(qtPlayer(*player)->audioOutput());
+        EXPECT_FALSE(player->isMuted()) << "the player forgot the sound setting it was given";
+    }
+    EXPECT_EQ(log.lines(), QStringList {QStringLiteral("No sound output: videos play muted.")});
 }
 
 TEST(MediaPlaybackModule, OpensFromTheBuildAndAMissingOrForeignModuleSaysWhy)

@@ -50,8 +50,14 @@ int main(int argc, char **argv)
     sandbox.log().setCapacity(10000);
     if (!run->quiet) {
         sandbox.log().setObserver([](const LogEntry &entry) {
-            std::fprintf(stderr, "%s %s %s -> %d\n", qPrintable(hostName(entry.host)),
-                         qPrintable(entry.method), qPrintable(entry.path), entry.status);
+            // A player fetches a video in byte ranges: the line names the range asked for.
+            QByteArray range;
+            for (const HttpHeader &header : entry.headers) {
+                if (header.name.compare("Range", Qt::CaseInsensitive) == 0)
+                    range = " (" + header.value + ")";
+            }
+            std::fprintf(stderr, "%s %s %s%s -> %d\n", qPrintable(hostName(entry.host)),
+                         qPrintable(entry.method), qPrintable(entry.path), range.constData(), entry.status);
         });
     }
     if (!sandbox.start())

@@ -3,7 +3,9 @@
 
 #include "platform/media/media_engine.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
@@ -84,15 +86,22 @@ public:
         : m_listener(listener)
         , m_player(new QMediaPlayer())
         , m_audio(new QAudioOutput(m_player))
+        // Without a sound output (no sound server, as under a virtual display) a player given an audio
+        // output fails its whole pipeline once it reads from the network ("Internal data stream error")
+        // instead of playing; the picture then plays alone. The audio output keeps the sound setting
+        // either way.
+        , m_hasSoundOutput(!QMediaDevices::audioOutputs().isEmpty())
     {
-        m_player->setAudioOutput(m_audio);
+        if (m_hasSoundOutput)
+            m_player->setAudioOutput(m_audio);
         QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this] { updateStatus(); });
         QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
                          [this](QMediaPlayer::MediaStatus status) {
                              if (status == QMediaPlayer::EndOfMedia) {
+                                 // Qt's player has stopped on the last picture by itself; a pause now would
+                                 // take it back to the first one (and fetch a stream from the network
+                                 // again).
                                  m_wantsToPlay = false;
-                                 if (m_endAction == ActionAtItemEnd::pause)
-                                     m_player->pause();
                                  setStatus(TimeControlStatus::paused);
                                  m_listener->playedToEnd();
                                  return;
@@ -135,7 +144,8 @@ public:
     bool isMuted() const override { return m_audio->isMuted(); }
     void setMuted(bool muted) override { m_audio->setMuted(muted); }
     TimeControlStatus timeControlStatus() const override { return m_status; }
-    void setActionAtItemEnd(ActionAtItemEnd action) override { m_endAction = action; }
+    // Qt's player stops at the end of its one item either way.
+    void setActionAtItemEnd(ActionAtItemEnd) override { }
     QWidget *makeVideoView(QWidget *parent) override
     {
         auto *view = new VideoFrameView(parent);
@@ -143,6 +153,7 @@ public:
         return view;
     }
     QObject *backend() const override { return m_player; }
+    bool hasSoundOutput() const override { return m_hasSoundOutput; }
 
 private:
     void updateStatus()
@@ -152,6 +163,10 @@ private:
             return;
         }
         switch (m_player->mediaStatus()) {
+        case QMediaPlayer::InvalidMedia:
+            // An item that cannot be played leaves the player stopped, though Qt still says it plays.
+            setStatus(TimeControlStatus::paused);
+            break;
         case QMediaPlayer::LoadingMedia:
         case QMediaPlayer::StalledMedia:
         case QMediaPlayer::NoMedia:
@@ -174,20 +189,20 @@ private:
     Listener *m_listener;
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
+    bool m_hasSoundOutput;
     bool m_wantsToPlay = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
-    ActionAtItemEnd m_endAction = ActionAtItemEnd::pause;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT MediaEngine *velmorant_make_media_engine_v1(MediaEngine::Listener *listener)
+extern "C" Q_DECL_EXPORT MediaEngine *velmorant_make_media_engine_v2(MediaEngine::Listener *listener)
 {
     return new QtMultimediaEngine(listener);
 }
 
 // The app finds the entry by the name and type its header gives.
 static_assert(std::string_view(velmorant::platform::MediaPlaybackModule::EntryPoint)
-              == "velmorant_make_media_engine_v1");
-static_assert(std::is_same_v<decltype(&velmorant_make_media_engine_v1),
+              == "velmorant_make_media_engine_v2");
+static_assert(std::is_same_v<decltype(&velmorant_make_media_engine_v2),
                              velmorant::platform::MediaPlaybackModule::MakeEngine>);

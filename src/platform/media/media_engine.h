@@ -51,6 +51,9 @@ public:
     virtual QWidget *makeVideoView(QWidget *parent) = 0;
     /// Qt's player (a QMediaPlayer), for the tests that watch the backend itself.
     virtual QObject *backend() const = 0;
+    /// False when the system had no sound output as the engine was made: it then plays the picture
+    /// alone, whatever its mute setting.
+    virtual bool hasSoundOutput() const = 0;
 };
 
 /// Video playback is a module of its own, opened when a video first needs a player: Qt Multimedia pulls in
@@ -61,7 +64,7 @@ class MediaPlaybackModule
 public:
     /// The C entry the module exports: makes an engine that tells `listener` of its changes. The engine is
     /// the caller's and is deleted through its virtual destructor, before the listener goes.
-    static constexpr char EntryPoint[] = "velmorant_make_media_engine_v1";
+    static constexpr char EntryPoint[] = "velmorant_make_media_engine_v2";
     using MakeEngine = MediaEngine *(*)(MediaEngine::Listener *listener);
 
     /// Where the app looks for the module: beside the installed app first, then in the build tree.

@@ -1,14 +1,19 @@
 #include "qt_media_player.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QWidget>
+#include <atomic>
 #include <mutex>
 
 namespace velmorant::platform {
 
 namespace {
+Q_LOGGING_CATEGORY(lcPlayer, "velmorant.media")
+
 std::mutex g_factoryMutex;
 MediaPlayer::Factory g_factory;
+std::atomic<bool> g_toldNoSoundOutput = false;
 } // namespace
 
 /// Where the engine's picture goes: black until then (and for good without the module), and the picture
@@ -75,6 +80,9 @@ MediaEngine *QtMediaPlayer::engine()
         m_engineTried = true;
         if (const MediaPlaybackModule::MakeEngine make = MediaPlaybackModule::shared()) {
             m_engine.reset(make(this));
+            // Every player plays muted then; one line tells why the videos make no sound.
+            if (!m_engine->hasSoundOutput() && !g_toldNoSoundOutput.exchange(true))
+                qCInfo(lcPlayer) << "No sound output: videos play muted.";
             m_engine->setMuted(m_muted);
             m_engine->setActionAtItemEnd(m_endAction);
             if (m_view)
@@ -158,6 +166,11 @@ QWidget *QtMediaPlayer::videoView(QWidget *parent)
             showPictureIn(m_view);
     }
     return m_view;
+}
+
+void QtMediaPlayer::resetSoundOutputNoticeForTesting()
+{
+    g_toldNoSoundOutput = false;
 }
 
 QObject *QtMediaPlayer::qtPlayer()

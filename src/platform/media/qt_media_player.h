@@ -13,7 +13,7 @@ class VideoViewSlot;
 
 /// The player on Qt Multimedia, whose engine comes from the media module (MediaPlaybackModule) when the
 /// player is first given an item: a player made for a screen that never shows a video opens nothing.
-/// Without the module the player stays paused and its view black.
+/// Without the module the player stays paused and its view black; without a sound output it plays muted.
 class QtMediaPlayer final : public MediaPlayer, private MediaEngine::Listener
 {
 public:
@@ -36,6 +36,8 @@ public:
 
     /// Qt's player (a QMediaPlayer), for the few tests that watch the real backend; opens the engine.
     QObject *qtPlayer();
+    /// The log tells once a run that there is no sound output; a test starts that run over.
+    static void resetSoundOutputNoticeForTesting();
 
 private:
     /// The engine, made on the first call; null without the module.

@@ -6,7 +6,7 @@ namespace velmorant::sandbox {
 
 TwitterJson RequestContext::json() const
 {
-    return TwitterJson(services.world, services.imageBaseUrl);
+    return TwitterJson(services.world, services.imageBaseUrl, services.clips);
 }
 
 std::optional<qint64> RequestContext::parseId(const QString &text)

@@ -14,6 +14,7 @@ class World;
 class TokenStore;
 class MediaStore;
 class PictureRenderer;
+class VideoClips;
 class PostingLimits;
 class RateLimiter;
 class Router;
@@ -27,6 +28,7 @@ struct SandboxServices
     TokenStore &tokens;
     MediaStore &media;
     PictureRenderer &pictures;
+    VideoClips &clips;
     PostingLimits &posting;
     SandboxSettings &settings;
     RateLimiter &rateLimits;

@@ -112,7 +112,9 @@ TweetRecord TweetGenerator::original(qint64 author, qint64 msecs, SeededRandom &
             const bool portrait = random.chance(0.3);
             media.width = portrait ? 720 : 1280;
             media.height = portrait ? 1280 : 720;
-            media.durationMillis = int(random.between(3000, 60000));
+            // Videos play their clip's length (VideoClips); the draw of a length stays, so that a seed
+            // still gives the world it gave.
+            random.between(3000, 60000);
         } else {
             static const int sizes[][2] = {{2048, 1536}, {1536, 2048}, {1200, 1200}, {2048, 1152}};
             const auto &size = sizes[random.below(4)];

@@ -26,7 +26,6 @@ struct MediaRecord
     qint64 id = 0;
     int width = 0; // of the "large" size
     int height = 0;
-    int durationMillis = 0;
     QString shortUrl; // the t.co link at the end of the tweet's text
 };
 

@@ -2,6 +2,7 @@
 
 #include "seeded_random.h"
 #include "tweet_length.h"
+#include "video_clips.h"
 #include "world.h"
 
 #include <QDateTime>
@@ -45,9 +46,10 @@ QJsonValue idValue(qint64 id)
 }
 } // namespace
 
-TwitterJson::TwitterJson(const World &world, QString imageBaseUrl)
+TwitterJson::TwitterJson(const World &world, QString imageBaseUrl, VideoClips &clips)
     : m_world(world)
     , m_imageBase(std::move(imageBaseUrl))
+    , m_clips(clips)
 {
 }
 
@@ -129,44 +131,26 @@ QJsonObject TwitterJson::media(const TweetRecord &tweet, const MediaRecord &medi
     };
     if (start >= 0)
         object.insert("indices", indices(offsets, start, start + media.shortUrl.size()));
-    if (video && gif) {
-        // An animated GIF plays as one silent mp4 without bit rate or duration.
+    if (video) {
         const int divisor = std::max(1, std::gcd(media.width, media.height));
-        object.insert(
-            "video_info",
-            QJsonObject {
-                {"aspect_ratio", QJsonArray {media.width / divisor, media.height / divisor}},
-                {"variants",
-                 QJsonArray {QJsonObject {
-                     {"bitrate", 0},
-                     {"content_type", "video/mp4"},
-                     {"url", QStringLiteral("%1/tweet_video/%2.mp4").arg(m_imageBase).arg(media.id)}}}}});
-    } else if (video) {
-        const QString base = QStringLiteral("%1/ext_tw_video/%2/pu/vid").arg(m_imageBase).arg(media.id);
-        const bool portrait = media.height > media.width;
-        object.insert(
-            "video_info",
-            QJsonObject {
-                {"aspect_ratio", portrait ? QJsonArray {9, 16} : QJsonArray {16, 9}},
-                {"duration_millis", media.durationMillis},
-                {"variants",
-                 QJsonArray {
-                     QJsonObject {
-                         {"bitrate", 2176000},
-                         {"content_type", "video/mp4"},
-                         {"url",
-                          QStringLiteral("%1/%2x%3/clip.mp4").arg(base).arg(media.width).arg(media.height)}},
-                     QJsonObject {{"bitrate", 832000},
-                                  {"content_type", "video/mp4"},
-                                  {"url",
-                                   QStringLiteral("%1/%2x%3/clip.mp4")
-                                       .arg(base)
-                                       .arg(media.width / 2)
-                                       .arg(media.height / 2)}},
-                     QJsonObject {{"content_type", "application/x-mpegURL"},
-                                  {"url", QStringLiteral("%1/pl/playlist.m3u8").arg(base)}},
-                 }},
-            });
+        const QJsonArray aspect {media.width / divisor, media.height / divisor};
+        QJsonArray variants;
+        for (const VideoVariant &variant : m_clips.variants(media)) {
+            variants.append(QJsonObject {{"bitrate", variant.bitrate},
+                                         {"content_type", "video/mp4"},
+                                         {"url", m_imageBase + variant.path}});
+        }
+        if (gif) {
+            // An animated GIF plays as one silent mp4 without bit rate or duration.
+            object.insert("video_info", QJsonObject {{"aspect_ratio", aspect}, {"variants", variants}});
+        } else {
+            // Twitter also lists an HLS playlist; the picture host serves MP4 files only, so every address
+            // given here answers.
+            object.insert("video_info",
+                          QJsonObject {{"aspect_ratio", aspect},
+                                       {"duration_millis", m_clips.durationMillis(media)},
+                                       {"variants", variants}});
+        }
     }
     return object;
 }

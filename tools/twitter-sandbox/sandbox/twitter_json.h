@@ -7,6 +7,7 @@
 
 namespace velmorant::sandbox {
 
+class VideoClips;
 class World;
 
 struct TweetStyle
@@ -24,7 +25,8 @@ struct TweetStyle
 class TwitterJson
 {
 public:
-    TwitterJson(const World &world, QString imageBaseUrl);
+    /// Videos are described by the clips the picture host serves for them.
+    TwitterJson(const World &world, QString imageBaseUrl, VideoClips &clips);
 
     QJsonObject user(const UserRecord &user, bool includeEntities = true) const;
     QJsonObject tweet(const TweetRecord &tweet, const TweetStyle &style = {}) const;
@@ -48,6 +50,7 @@ private:
 
     const World &m_world;
     QString m_imageBase;
+    VideoClips &m_clips;
 };
 
 } // namespace velmorant::sandbox

@@ -14,6 +14,7 @@
 #include "timeline_endpoints.h"
 #include "upload_endpoints.h"
 #include "user_endpoints.h"
+#include "video_endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,6 +124,7 @@ TwitterSandbox::TwitterSandbox(SandboxOptions options)
     GraphEndpoints::install(m_router);
     UploadEndpoints::install(m_router);
     ImageEndpoints::install(m_router);
+    VideoEndpoints::install(m_router);
     ApplicationEndpoints::install(m_router);
     for (const Host host : {Host::Rest, Host::Upload, Host::Images}) {
         m_servers[hostIndex(host)] = std::make_unique<HttpServer>(
@@ -286,9 +288,9 @@ void TwitterSandbox::handle(Host host, const std::shared_ptr<HttpExchange> &exch
             window = spent;
         }
     } else {
-        SandboxServices services {m_world,      m_tokens,  m_media,
-                                  m_pictures,   m_posting, m_settings,
-                                  m_rateLimits, m_router,  baseUrl(Host::Images).toString()};
+        SandboxServices services {
+            m_world,   m_tokens,   m_media,      m_pictures, m_clips,
+            m_posting, m_settings, m_rateLimits, m_router,   baseUrl(Host::Images).toString()};
         RequestContext context {request, fields, match.captures, check, now, entry, services};
         response = match.route->handler(context);
     }

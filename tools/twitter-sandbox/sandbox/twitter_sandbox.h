@@ -11,6 +11,7 @@
 #include "sandbox_host.h"
 #include "sandbox_settings.h"
 #include "token_store.h"
+#include "video_clips.h"
 #include "world.h"
 
 #include <QUrl>
@@ -33,9 +34,9 @@ struct SandboxOptions
 };
 
 /// The simulated Twitter 1.1 service: a REST host (with the OAuth endpoints), an upload host and a
-/// picture host, each on its own loopback port. Every signed request is verified; answers come from a
-/// seeded world, under rate-limit windows and injected faults, and every request is logged. Serves on
-/// the thread that creates it; all control calls belong on that thread too.
+/// picture host that also serves the videos, each on its own loopback port. Every signed request is
+/// verified; answers come from a seeded world, under rate-limit windows and injected faults, and every
+/// request is logged. Serves on the thread that creates it; all control calls belong on that thread too.
 class TwitterSandbox
 {
 public:
@@ -71,6 +72,7 @@ public:
     World &world() { return m_world; }
     TokenStore &tokens() { return m_tokens; }
     MediaStore &media() { return m_media; }
+    VideoClips &clips() { return m_clips; }
     RateLimiter &rateLimits() { return m_rateLimits; }
     FaultInjector &faults() { return m_faults; }
     RequestLog &log() { return m_log; }
@@ -92,6 +94,7 @@ private:
     TokenStore m_tokens;
     MediaStore m_media;
     PictureRenderer m_pictures;
+    VideoClips m_clips;
     PostingLimits m_posting;
     SandboxSettings m_settings;
     RateLimiter m_rateLimits;
