@@ -8,6 +8,7 @@
 #include "platform/keychain/keychain.h"
 #include "platform/twitterkit/twitter_kit.h"
 #include "sandbox/twitter_sandbox.h"
+#include "support/recording_url_opener.h"
 #include "support/virtual_scheduler.h"
 
 #include <QElapsedTimer>
@@ -89,13 +90,7 @@ public:
     void openUrlReporting(const QUrl &url, Outcome outcome) override
     {
         openUrl(url);
-        if (!outcome)
-            return;
-        auto answer = [outcome = std::move(outcome), opened = opens] { outcome(opened); };
-        if (answersAfter)
-            platform::Scheduler::shared().postAfter(*answersAfter, std::move(answer));
-        else
-            platform::MainQueue::async(std::move(answer));
+        test::answerOpening(std::move(outcome), opens, answersAfter);
     }
 
     /// Loads the page as a tab given this address does, following its redirects.

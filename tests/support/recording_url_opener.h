@@ -10,6 +10,20 @@
 
 namespace velmorant::test {
 
+/// Tells an opening's outcome as the desktop's opener does: never from inside the call, and with `after`
+/// only once that much time has passed on the scheduler's clock, as a slow opener does.
+inline void answerOpening(platform::UrlOpener::Outcome outcome, bool opens,
+                          const std::optional<platform::Duration> &after)
+{
+    if (!outcome)
+        return;
+    auto answer = [outcome = std::move(outcome), opens] { outcome(opens); };
+    if (after)
+        platform::Scheduler::shared().postAfter(*after, std::move(answer));
+    else
+        platform::MainQueue::async(std::move(answer));
+}
+
 /// A URL opener that opens nothing: it records the URLs it is asked to open and answers canOpenUrl from
 /// a set of schemes the test declares installed (web pages always). It reports, on the main queue, that a
 /// program took a URL, or with `opens` off that none did, as the desktop's opener does without a browser;
@@ -27,13 +41,7 @@ public:
     void openUrlReporting(const QUrl &url, Outcome outcome) override
     {
         opened.append(url);
-        if (!outcome)
-            return;
-        auto answer = [outcome = std::move(outcome), opened = opens] { outcome(opened); };
-        if (answersAfter)
-            platform::Scheduler::shared().postAfter(*answersAfter, std::move(answer));
-        else
-            platform::MainQueue::async(std::move(answer));
+        answerOpening(std::move(outcome), opens, answersAfter);
     }
 
     QSet<QString> installedSchemes;
