@@ -87,18 +87,17 @@ TEST_F(StatisticsHelperTest, FirstLaunchStoresTheVersionAndStartsSessionOne)
     const qint64 launchTime = clock->now().toSecsSinceEpoch();
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
 
-    // The launch has not waited for the other apps' schemes, yet the session is already counted.
+    // The launch has not waited for the other apps' schemes, yet the session is already counted; what
+    // comes after the session start waits for it.
     EXPECT_EQ(probe->waitingCount(), 1);
     EXPECT_EQ(StatisticsHelper::sessionCount(), 1);
     const auto calls = analytics.usage().calls();
-    ASSERT_EQ(calls.size(), 4);
+    ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].kind, AnalyticsCall::Kind::locationReporting);
     EXPECT_FALSE(calls[0].flag);
     EXPECT_EQ(calls[1].kind, AnalyticsCall::Kind::sessionStart);
     EXPECT_EQ(calls[1].name, QStringLiteral("usage-key-for-tests"));
     EXPECT_EQ(calls[2].name, QStringLiteral("App Launches"));
-    EXPECT_EQ(calls[3].kind, AnalyticsCall::Kind::timedEventStart);
-    EXPECT_EQ(calls[3].name, QStringLiteral("t_appUse"));
 
     const QVariantMap launches = lastUsage(QStringLiteral("App Launches"));
     EXPECT_EQ(launches.value(QStringLiteral("Session")), 1);
@@ -107,9 +106,8 @@ TEST_F(StatisticsHelperTest, FirstLaunchStoresTheVersionAndStartsSessionOne)
 
     // An event logged meanwhile already belongs to the new session.
     StatisticsHelper::logActionEvent(QStringLiteral("tap"));
-    EXPECT_EQ(lastUsage(QStringLiteral("a_tap")).value(QStringLiteral("Session")), 1);
-
     probe->answerAll();
+    EXPECT_EQ(lastUsage(QStringLiteral("a_tap")).value(QStringLiteral("Session")), 1);
     const QVariantMap sessionStart = lastUsage(QStringLiteral("a_sessionStart"));
     EXPECT_EQ(sessionStart,
               (QVariantMap {{QStringLiteral("Session"), 1},
@@ -212,6 +210,178 @@ TEST_F(StatisticsHelperTest, ABackgroundPauseLongerThanTheTimeoutStartsANewSessi
     clock->runPending();
     EXPECT_EQ(lastUsage(QStringLiteral("App Launches")).value(QStringLiteral("Session")), 3);
     EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")).value(QStringLiteral("Session")), 3);
+}
+
+namespace {
+
+/// What a service was told, one entry per call: an event's name; "start" or "end" and a timed event's
+/// name; "location", "session" (the usage service's session with its key) or "collection".
+QStringList callNames(const QList<AnalyticsCall> &calls)
+{
+    QStringList names;
+    for (const AnalyticsCall &call : calls) {
+        switch (call.kind) {
+        case AnalyticsCall::Kind::locationReporting:
+            names.append(QStringLiteral("location"));
+            break;
+        case AnalyticsCall::Kind::sessionStart:
+            names.append(QStringLiteral("session"));
+            break;
+        case AnalyticsCall::Kind::event:
+            names.append(call.name);
+            break;
+        case AnalyticsCall::Kind::timedEventStart:
+            names.append(QStringLiteral("start ") + call.name);
+            break;
+        case AnalyticsCall::Kind::timedEventEnd:
+            names.append(QStringLiteral("end ") + call.name);
+            break;
+        case AnalyticsCall::Kind::collection:
+            names.append(QStringLiteral("collection"));
+            break;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(StatisticsHelperTest, BothServicesGetTheSessionStartInTurnAndWhatWasLoggedMeanwhileBehindIt)
+{
+    // The last run ended in the background; the app was updated since.
+    StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
+    StatisticsHelper::applicationDidEnterBackground();
+    restart();
+    StatisticsHelper::setStat(QStringLiteral("appVersion"), QStringLiteral("0.9"));
+    clock->advance(100s);
+
+    probe->deferred = true;
+    StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    // While the probe runs, the start-up routine logs from its own thread, the user consents and the
+    // splash screen appears.
+    std::thread([] { StatisticsHelper::logActionEvent(QStringLiteral("installedApps")); }).join();
+    StatisticsHelper::activate();
+    StatisticsHelper::logViewEvent(QStringLiteral("splashScreen"));
+    EXPECT_EQ(callNames(analytics.usage().calls()),
+              (QStringList {QStringLiteral("location"), QStringLiteral("session"),
+                            QStringLiteral("App Launches"), QStringLiteral("a_appUpdate")}));
+    EXPECT_EQ(callNames(analytics.measurement().calls()),
+              (QStringList {QStringLiteral("App_Launches"), QStringLiteral("a_appUpdate")}));
+
+    probe->answerAll();
+    EXPECT_EQ(
+        callNames(analytics.usage().calls()),
+        (QStringList {QStringLiteral("location"), QStringLiteral("session"), QStringLiteral("App Launches"),
+                      QStringLiteral("a_appUpdate"), QStringLiteral("a_sessionStart"),
+                      QStringLiteral("end t_appNonUse"), QStringLiteral("start t_appUse"),
+                      QStringLiteral("a_installedApps"), QStringLiteral("v_splashScreen")}));
+    EXPECT_EQ(callNames(analytics.measurement().calls()),
+              (QStringList {QStringLiteral("App_Launches"), QStringLiteral("a_appUpdate"),
+                            QStringLiteral("a_sessionStart"), QStringLiteral("t_appNonUse"),
+                            QStringLiteral("a_installedApps"), QStringLiteral("collection"),
+                            QStringLiteral("v_splashScreen")}));
+    // Held or not, what was logged before the consent stays uncollected.
+    EXPECT_FALSE(analytics.measurement().eventsNamed(QStringLiteral("a_installedApps")).last().flag);
+    EXPECT_TRUE(analytics.measurement().eventsNamed(QStringLiteral("v_splashScreen")).last().flag);
+    EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")).value(QStringLiteral("Session")), 2);
+    EXPECT_EQ(lastUsage(QStringLiteral("v_splashScreen")).value(QStringLiteral("Session")), 2);
+    EXPECT_EQ(lastMeasurement(QStringLiteral("t_appNonUse")).value(QStringLiteral("Value")), 100.0);
+
+    // Back after a pause long enough for a new session; the screen in front logs its view meanwhile.
+    StatisticsHelper::applicationDidEnterBackground();
+    analytics.usage().clear();
+    analytics.measurement().clear();
+    clock->advance(61s);
+    StatisticsHelper::applicationWillEnterForeground();
+    StatisticsHelper::logViewEvent(QStringLiteral("followers"));
+    EXPECT_TRUE(analytics.usage().calls().isEmpty());
+    probe->answerAll();
+    EXPECT_EQ(callNames(analytics.usage().calls()),
+              (QStringList {QStringLiteral("a_sessionStart"), QStringLiteral("end t_appNonUse"),
+                            QStringLiteral("start t_appUse"), QStringLiteral("v_followers")}));
+    EXPECT_EQ(callNames(analytics.measurement().calls()),
+              (QStringList {QStringLiteral("a_sessionStart"), QStringLiteral("t_appNonUse"),
+                            QStringLiteral("v_followers")}));
+    EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")).value(QStringLiteral("Session")), 3);
+}
+
+TEST_F(StatisticsHelperTest, AProbeThatDoesNotAnswerInTimeOrAQuitLosesNothing)
+{
+    for (const bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "quit" : "time-out");
+        UserDefaults::standard().removeAll();
+        restart();
+        probe->deferred = true;
+        StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+        StatisticsHelper::logActionEvent(QStringLiteral("tap"));
+        clock->advance(StatisticsHelper::schemeProbeTimeout - 1ms);
+        EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_tap")).isEmpty());
+
+        if (quits)
+            StatisticsHelper::sendHeldEvents();
+        else
+            clock->advance(1ms);
+        EXPECT_EQ(callNames(analytics.usage().calls()),
+                  (QStringList {QStringLiteral("location"), QStringLiteral("session"),
+                                QStringLiteral("App Launches"), QStringLiteral("a_sessionStart"),
+                                QStringLiteral("start t_appUse"), QStringLiteral("a_tap")}));
+        // The answers are not known, which is not the same as "No".
+        EXPECT_EQ(lastUsage(QStringLiteral("a_sessionStart")),
+                  (QVariantMap {{QStringLiteral("Session"), 1}, {QStringLiteral("times_number"), 1}}));
+        EXPECT_EQ(callNames(analytics.measurement().calls()),
+                  (QStringList {QStringLiteral("App_Launches"), QStringLiteral("a_sessionStart"),
+                                QStringLiteral("a_tap")}));
+
+        // A late answer sends nothing more, and what is logged next goes straight out.
+        probe->answerAll();
+        clock->advance(StatisticsHelper::schemeProbeTimeout);
+        EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_sessionStart")).size(), 1);
+        StatisticsHelper::logActionEvent(QStringLiteral("later"));
+        EXPECT_EQ(analytics.usage().events().last().name, QStringLiteral("a_later"));
+    }
+}
+
+TEST_F(StatisticsHelperTest, EventsLoggedOnOtherThreadsAsTheSessionStartGoesOutStayInOrderBehindIt)
+{
+    constexpr int threads = 4;
+    constexpr int perThread = 500;
+    probe->deferred = true;
+    StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                StatisticsHelper::logActionEvent(QStringLiteral("worker%1").arg(t),
+                                                 {{QStringLiteral("n"), i}});
+        });
+    }
+    // The answer comes while they log (or after, on a slow machine: the order holds either way).
+    const auto logged = [] {
+        return StatisticsHelper::getCountOfActionEvent(QStringLiteral("worker0"));
+    };
+    while (logged() < perThread / 4)
+        std::this_thread::yield();
+    probe->answerAll();
+    for (auto &worker : workers)
+        worker.join();
+
+    const QStringList names = callNames(analytics.usage().events());
+    const qsizetype sessionStart = names.indexOf(QStringLiteral("a_sessionStart"));
+    ASSERT_GE(sessionStart, 0);
+    const auto events = analytics.usage().events();
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        const QString name = QStringLiteral("a_worker%1").arg(t);
+        EXPECT_GT(names.indexOf(name), sessionStart);
+        QList<int> order;
+        for (const AnalyticsCall &call : events)
+            if (call.name == name)
+                order.append(call.parameters.value(QStringLiteral("n")).toInt());
+        ASSERT_EQ(order.size(), perThread);
+        for (int i = 0; i < perThread; ++i)
+            ASSERT_EQ(order[i], i);
+    }
 }
 
 namespace {
@@ -415,6 +585,7 @@ TEST_F(StatisticsHelperTest, TimedEventsMeasureForegroundAndBackgroundAcrossARes
     restart();
     clock->advance(100s);
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
+    clock->runPending();
     EXPECT_EQ(lastMeasurement(QStringLiteral("t_appNonUse")).value(QStringLiteral("Value")), 100.0);
     EXPECT_EQ(StatisticsHelper::getCountOfTimeEvent(QStringLiteral("appNonUse")), 1);
     EXPECT_FALSE(UserDefaults::standard().contains(
@@ -474,6 +645,7 @@ TEST_F(StatisticsHelperTest, UseDaysCountOnceADayAlsoAfter2038)
     StatisticsHelper::applicationDidEnterBackground();
     clock->advance(3600s);
     StatisticsHelper::applicationWillEnterForeground();
+    clock->runPending();
     EXPECT_EQ(lastMeasurement(QStringLiteral("t_appNonUse")).value(QStringLiteral("Value")), 3600.0);
 }
 
@@ -536,6 +708,7 @@ TEST_F(StatisticsHelperTest, BeforeConsentEventsReachTheUsageServiceAndTheMeasur
 {
     StatisticsHelper::applicationDidFinishLaunchingWithOptions({});
     StatisticsHelper::logActionEvent(QStringLiteral("tap"));
+    clock->runPending();
     ASSERT_FALSE(analytics.usage().eventsNamed(QStringLiteral("a_tap")).isEmpty());
     EXPECT_FALSE(analytics.measurement().isCollectionEnabled());
     for (const AnalyticsCall &call : analytics.measurement().events())

@@ -56,6 +56,49 @@ QString yesNo(bool value)
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+// The calls that send an event, made on the services installed when it was logged, whenever the outbox
+// lets them out.
+AnalyticsOutbox::Call usageEventCall(const QString &fullName, const QVariantMap &parameters)
+{
+    return [usage = UsageAnalyticsService::sharedPointer(), fullName, parameters] {
+        // The service keeps only so many parameters; the report says which event lost some.
+        if (parameters.size() > UsageAnalyticsService::maxParameterCount) {
+            usage->logEvent(
+                QStringLiteral("e_statsTooManyEventParameters"),
+                {{QStringLiteral("Event"), fullName}, {QStringLiteral("Count"), qint32(parameters.size())}});
+        }
+        usage->logEvent(fullName, parameters);
+    };
+}
+
+AnalyticsOutbox::Call measurementEventCall(const QString &fullName, const QVariantMap &parameters)
+{
+    QVariantMap renamed;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        renamed.insert(underscoringSpaces(it.key()), it.value());
+    const QString name = underscoringSpaces(
+        StatisticsHelper::truncateEventName(fullName, MeasurementService::maxEventNameLength));
+    return [measurement = MeasurementService::sharedPointer(), name, renamed] {
+        measurement->logEvent(name, renamed);
+    };
+}
+
+AnalyticsOutbox::Call countedEventCall(const QString &fullName, const QVariantMap &parameters)
+{
+    return [usage = usageEventCall(fullName, parameters),
+            measurement = measurementEventCall(fullName, parameters)] {
+        usage();
+        measurement();
+    };
+}
+
+AnalyticsOutbox::Call usageCall(std::function<void(UsageAnalyticsService &)> call)
+{
+    return [usage = UsageAnalyticsService::sharedPointer(), call = std::move(call)] {
+        call(*usage);
+    };
+}
+
 double sessionTimeoutSeconds(const std::shared_ptr<RemoteConfiguration> &configuration)
 {
     // Through the older facade, as every key without a parameter of its own: outside default mode from the
@@ -91,6 +134,7 @@ void StatisticsHelper::reset()
 void StatisticsHelper::resetSharedInstanceForTesting()
 {
     StatisticsHelper &shared = sharedInstance();
+    shared.m_outbox.discard();
     std::lock_guard lock(shared.m_mutex);
     shared.reset();
 }
@@ -106,14 +150,16 @@ void StatisticsHelper::applicationDidFinishLaunchingWithOptions(const QVariantMa
 {
     const qint64 launchTime = nowSeconds();
 
-    const auto usage = UsageAnalyticsService::sharedPointer();
-    usage->setLocationReportingEnabled(false);
+    StatisticsHelper &shared = sharedInstance();
+    shared.m_outbox.send(
+        usageCall([](UsageAnalyticsService &usage) { usage.setLocationReportingEnabled(false); }));
     if (const auto key = platform::Secrets::value(QStringLiteral("UsageAnalyticsAPIKey")))
-        usage->startSession(*key, launchOptions);
+        shared.m_outbox.send(usageCall([key = *key, launchOptions](UsageAnalyticsService &usage) {
+            usage.startSession(key, launchOptions);
+        }));
     else
         qWarning("Usage analytics: no API key is configured, so no usage-analytics session is started.");
 
-    StatisticsHelper &shared = sharedInstance();
     {
         std::lock_guard lock(shared.m_mutex);
         if (!shared.m_sessionEndDateTime)
@@ -123,8 +169,10 @@ void StatisticsHelper::applicationDidFinishLaunchingWithOptions(const QVariantMa
 
     QVariantMap parameters = getCommonParametersForEventName(kAppLaunches);
     parameters.insert(QStringLiteral("Session"), session);
+    // Straight to both services: the usage service's parameter report does not apply to it.
     measurementLogEvent(kAppLaunches, parameters);
-    usage->logEvent(kAppLaunches, parameters);
+    shared.m_outbox.send(
+        usageCall([parameters](UsageAnalyticsService &usage) { usage.logEvent(kAppLaunches, parameters); }));
 
     const QString version = Utils::appVersion();
     if (getStat(QStringLiteral("appInstallationDate")).isValid()) {
@@ -165,24 +213,45 @@ void StatisticsHelper::applicationWillEnterForeground()
         }
     }
     if (session > 0) {
-        // Counted now, so that the launch already reads this session's number; sent once the other apps'
-        // schemes have been probed, which takes child processes the main thread must not wait for.
-        const QString fullName = QStringLiteral("a_") + kSessionStart;
-        QVariantMap parameters = getCommonParametersForEventName(fullName);
+        // Counted now, so that the launch already reads this session's number.
+        QVariantMap parameters = getCommonParametersForEventName(QStringLiteral("a_") + kSessionStart);
         parameters.insert(QStringLiteral("Session"), session);
-        platform::UrlSchemeProbe::shared().canOpenUrls(
-            {QUrl(QStringLiteral("fb://")), QUrl(QStringLiteral("instagram://")),
-             QUrl(QStringLiteral("twitter://"))},
-            [fullName, parameters](const QList<bool> &canOpen) mutable {
-                parameters.insert(QStringLiteral("Facebook app"), yesNo(canOpen.value(0)));
-                parameters.insert(QStringLiteral("Instagram app"), yesNo(canOpen.value(1)));
-                parameters.insert(QStringLiteral("Twitter app"), yesNo(canOpen.value(2)));
-                sendCountedEvent(fullName, parameters);
-            });
+        sendSessionStart(parameters);
     }
 
     logTimeEventStop(QStringLiteral("appNonUse"));
     logTimeEventStart(QStringLiteral("appUse"), true);
+}
+
+void StatisticsHelper::sendSessionStart(const QVariantMap &parameters)
+{
+    const QString fullName = QStringLiteral("a_") + kSessionStart;
+    AnalyticsOutbox &outbox = sharedInstance().m_outbox;
+    // Without the answers should they never come: an unknown answer is no "No".
+    const AnalyticsOutbox::Ticket ticket = outbox.reserve(countedEventCall(fullName, parameters));
+    const auto scheduler = platform::Scheduler::sharedPointer();
+    const platform::TimerId timeout = scheduler->postAfter(schemeProbeTimeout, [ticket] {
+        if (sharedInstance().m_outbox.giveUp(ticket))
+            qWarning("Statistics: the other apps' schemes were not known in time; the session start goes "
+                     "out without them.");
+    });
+    // The probe reads the desktop's files, which the main thread does not wait for.
+    platform::UrlSchemeProbe::shared().canOpenUrls(
+        {QUrl(QStringLiteral("fb://")), QUrl(QStringLiteral("instagram://")),
+         QUrl(QStringLiteral("twitter://"))},
+        [ticket, timeout, scheduler, fullName, parameters](const QList<bool> &canOpen) {
+            scheduler->cancel(timeout);
+            QVariantMap answered = parameters;
+            answered.insert(QStringLiteral("Facebook app"), yesNo(canOpen.value(0)));
+            answered.insert(QStringLiteral("Instagram app"), yesNo(canOpen.value(1)));
+            answered.insert(QStringLiteral("Twitter app"), yesNo(canOpen.value(2)));
+            sharedInstance().m_outbox.fill(ticket, countedEventCall(fullName, answered));
+        });
+}
+
+void StatisticsHelper::sendHeldEvents()
+{
+    sharedInstance().m_outbox.flush();
 }
 
 void StatisticsHelper::applicationDidEnterBackground()
@@ -234,7 +303,10 @@ qint32 StatisticsHelper::checkSession()
 
 void StatisticsHelper::activate()
 {
-    MeasurementService::sharedPointer()->setAnalyticsCollectionEnabled(true);
+    // In turn with the events, so that those logged before the consent stay uncollected.
+    sharedInstance().m_outbox.send([measurement = MeasurementService::sharedPointer()] {
+        measurement->setAnalyticsCollectionEnabled(true);
+    });
 }
 
 // ---- Logging
@@ -278,20 +350,7 @@ void StatisticsHelper::logEvent(const QString &fullName, const QVariantMap &para
 
 void StatisticsHelper::sendCountedEvent(const QString &fullName, const QVariantMap &parameters)
 {
-    sendToUsageAnalytics(fullName, parameters);
-    measurementLogEvent(fullName, parameters);
-}
-
-void StatisticsHelper::sendToUsageAnalytics(const QString &fullName, const QVariantMap &parameters)
-{
-    const auto usage = UsageAnalyticsService::sharedPointer();
-    // The service keeps only so many parameters; the report says which event lost some.
-    if (parameters.size() > UsageAnalyticsService::maxParameterCount) {
-        usage->logEvent(
-            QStringLiteral("e_statsTooManyEventParameters"),
-            {{QStringLiteral("Event"), fullName}, {QStringLiteral("Count"), qint32(parameters.size())}});
-    }
-    usage->logEvent(fullName, parameters);
+    sharedInstance().m_outbox.send(countedEventCall(fullName, parameters));
 }
 
 void StatisticsHelper::logEvent(const QString &fullName, double valueToSum, const QVariantMap &parameters)
@@ -304,12 +363,7 @@ void StatisticsHelper::logEvent(const QString &fullName, double valueToSum, cons
 
 void StatisticsHelper::measurementLogEvent(const QString &fullName, const QVariantMap &parameters)
 {
-    QVariantMap renamed;
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        renamed.insert(underscoringSpaces(it.key()), it.value());
-    const QString name
-        = underscoringSpaces(truncateEventName(fullName, MeasurementService::maxEventNameLength));
-    MeasurementService::sharedPointer()->logEvent(name, renamed);
+    sharedInstance().m_outbox.send(measurementEventCall(fullName, parameters));
 }
 
 QString StatisticsHelper::truncateEventName(const QString &name, qsizetype charCount)
@@ -377,7 +431,8 @@ void StatisticsHelper::logTimeEventStart(const QString &name, bool resetIfAppBec
         else
             setStatTime(startDateTimeKey(name), nowSeconds());
     }
-    UsageAnalyticsService::sharedPointer()->logTimedEventStart(timedName(name));
+    shared.m_outbox.send(usageCall(
+        [name = timedName(name)](UsageAnalyticsService &usage) { usage.logTimedEventStart(name); }));
 }
 
 qint64 StatisticsHelper::getStartDateTimeOfTimeEvent(const QString &name, bool reset)
@@ -394,7 +449,8 @@ qint64 StatisticsHelper::logTimeEventStop(const QString &name)
         return 0;
     const qint64 elapsed = nowSeconds() - start;
     logEvent(timedName(name), double(elapsed));
-    UsageAnalyticsService::sharedPointer()->endTimedEvent(timedName(name));
+    sharedInstance().m_outbox.send(
+        usageCall([name = timedName(name)](UsageAnalyticsService &usage) { usage.endTimedEvent(name); }));
     return elapsed;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "analytics_outbox.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +24,12 @@ class RemoteConfiguration;
 ///
 /// Logging is safe from any thread: the count update of an event and the session state are guarded, so
 /// no count is lost when several threads log at once. Times are whole seconds since 1970, 64 bits wide.
+///
+/// Both services receive their calls in the order they were made. The session start is counted at once
+/// but needs the other apps' schemes, which are probed off the main thread; what is sent after it (the use
+/// timers, the events logged meanwhile) is held in order and goes out behind it. Should the probe not
+/// answer within `schemeProbeTimeout`, or the process quit first, the session start goes out without those
+/// answers and the rest follows.
 class StatisticsHelper
 {
 public:
@@ -36,6 +45,10 @@ public:
     static qint32 checkSession();
     /// Switches the measurement service's data collection on (after the user's consent).
     static void activate();
+    /// Sends at once whatever is held behind a session start, that one without the answers it still lacks
+    /// (the process is about to end).
+    static void sendHeldEvents();
+    static constexpr std::chrono::milliseconds schemeProbeTimeout {5000};
 
     // Logging; names come without their prefix unless said otherwise.
     static void logViewEvent(const QString &name, const QVariantMap &parameters = {});
@@ -132,9 +145,10 @@ private:
     static qint64 nowSeconds();
     static void setStatTime(const QString &name, qint64 seconds);
     static void addToStat(const QString &name, qint32 amount);
-    static void sendToUsageAnalytics(const QString &fullName, const QVariantMap &parameters);
     /// Sends an event whose common parameters (and so its count) are already taken, to both services.
     static void sendCountedEvent(const QString &fullName, const QVariantMap &parameters);
+    /// Sends the counted session start once the other apps' schemes are known.
+    static void sendSessionStart(const QVariantMap &parameters);
     void reset();
     qint64 takeStartLocked(const QString &name, bool reset);
 
@@ -147,6 +161,8 @@ private:
     QHash<QString, qint64> m_eventStartDateTimes;
     QVariantMap m_eventCommonParameters;
     std::shared_ptr<RemoteConfiguration> m_configuration;
+    // Every call to the two services goes through it.
+    AnalyticsOutbox m_outbox;
 };
 
 } // namespace velmorant

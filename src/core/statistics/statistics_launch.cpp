@@ -4,8 +4,11 @@
 #include "platform/analytics/local_usage_analytics_service.h"
 #include "platform/files/app_folders.h"
 #include "statistics_config_event_logger.h"
+#include "statistics_helper.h"
 
+#include <QCoreApplication>
 #include <QtDebug>
+#include <mutex>
 
 namespace velmorant {
 
@@ -26,6 +29,14 @@ void installStatistics(const QString &analyticsFolder)
             std::make_shared<platform::LocalMeasurementService>(analyticsFolder));
     }
     ConfigEventLogger::install(std::make_shared<StatisticsConfigEventLogger>());
+    // Events held behind a session start still waiting for its probe go out before the process ends.
+    static std::once_flag quitHook;
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        std::call_once(quitHook, [application] {
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             [] { StatisticsHelper::sendHeldEvents(); });
+        });
+    }
 }
 
 } // namespace velmorant
