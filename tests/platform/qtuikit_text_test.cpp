@@ -1,3 +1,4 @@
+#include "platform/qtuikit/attributed_label_lines.h"
 #include "platform/qtuikit/attributed_text.h"
 #include "platform/qtuikit/label_lines.h"
 #include "platform/qtuikit/ui_text_view.h"
@@ -411,6 +412,64 @@ TEST_F(AttributedLabels, LinesAreCountedAsThePlainTextsAre)
     EXPECT_NEAR(label->sizeThatFits({120, 100}).height(), 2 * lineHeight, 2);
     label->setNumberOfLines(0);
     EXPECT_GT(label->sizeThatFits({120, 100}).height(), 2.5 * lineHeight);
+}
+
+// A tweet's caption on its picture (one line) and a text tweet (three lines), with a search hit in bold red:
+// text that the label cannot hold ends its last shown line with an ellipsis, never with a letter cut by
+// the label's edge, and the hit keeps its colour.
+TEST_F(AttributedLabels, TextTooLongForTheLabelEndsItsLastLineWithAnEllipsis)
+{
+    const QChar ellipsis(0x2026);
+    const QString caption = QStringLiteral("Top fans at the beach https://t.co/QPqQm23U5");
+    const QString tweet = QStringLiteral(
+        "Top fans at the beach again today, coffee by the river with the whole crew and a long walk home "
+        "before the rain came down over the city https://t.co/QPqQm23U5");
+    const struct
+    {
+        const char *name;
+        QString text;
+        int lines;
+        qreal width;
+        int shown;
+        bool cut;
+    } cases[] = {
+        {"one line, too narrow", caption, 1, 180, 1, true},
+        {"three lines, too narrow", tweet, 3, 200, 3, true},
+        {"one line, wide enough", caption, 1, 340, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = new UILabel();
+        label->setFont(UIFont::systemFont(13));
+        label->setTextColor(Qt::black);
+        label->setNumberOfLines(c.lines);
+        const QFontMetricsF metrics(label->font().qfont());
+        // A pixel of room above and below, so that whole lines leave the label's edges blank.
+        const qreal height = std::ceil((c.lines - 1) * metrics.lineSpacing() + metrics.height()) + 2;
+        place(*label, QRectF(10, 100, c.width, height));
+        AttributedText text(c.text);
+        text.addAttributes({.foregroundColor = QColor(220, 0, 0), .bold = true}, 4, 4);
+        label->setAttributedText(text);
+
+        const QStringList lines = AttributedLabelLines(text, label->font(), Qt::black, Qt::AlignLeft,
+                                                       label->bounds(), c.lines)
+                                      .lines();
+        ASSERT_EQ(lines.size(), c.shown) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.last().endsWith(ellipsis), c.cut) << lines.last().toStdString();
+        // What is shown is the text's beginning, line after line.
+        QString shown = lines.join(' ');
+        if (c.cut)
+            shown.chop(1);
+        EXPECT_TRUE(c.text.simplified().startsWith(shown.simplified())) << shown.toStdString();
+        // The ink stays inside the label: nothing is drawn cut by its edges.
+        const QRectF ink = test::inkOf(*label);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.top(), 0);
+        EXPECT_LT(ink.bottom(), label->bounds().height());
+        EXPECT_LT(ink.right(), label->bounds().width());
+        EXPECT_GT(ink.height(), (c.shown - 1) * metrics.lineSpacing()) << "every shown line is drawn";
+        EXPECT_GE(redColumns(shot(*label)).first, 0) << "the hit is drawn red";
+    }
 }
 
 TEST_F(AttributedLabels, GalleryShowsARankedMessageWithItsHitsHighlighted)

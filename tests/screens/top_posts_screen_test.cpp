@@ -365,6 +365,47 @@ TEST_F(TopPostsScreenTest, FilterEventsAndTheTopListOrderInterlock)
     EXPECT_EQ(filterEvents.last().parameters.value(QStringLiteral("Value")), QStringLiteral("All"));
 }
 
+// The longest titles of the list, on a phone: whole, up to the search button, or to the mark of an active
+// search.
+TEST_F(TopPostsScreenTest, TheListTitleShowsWholeBesideTheSearchButtonOnAPhone)
+{
+    seed({{.text = QStringLiteral("Rising #running"), .activity = 30, .shares = 9},
+          {.text = QStringLiteral("Resting #yoga"), .activity = 20, .shares = 3}});
+    load();
+    ASSERT_EQ(screen->view()->bounds().width(), 375);
+    uik::UILabel &title = *screen->titleLabel();
+    const auto showsWhole = [&](const QString &text, const uik::UIView &rightOfIt) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(title.text(), text);
+        EXPECT_LE(title.sizeThatFits(QSizeF(1000, title.frame().height())).width(), title.frame().width());
+        EXPECT_LE(title.frame().right() + 8, rightOfIt.frame().left());
+        EXPECT_LT(test::inkOf(title, QColor(245, 245, 245)).right(), title.bounds().width());
+    };
+
+    screen->showSearchAnimated(false);
+    clock->settle();
+    ASSERT_TRUE(uik::drive::tap(*screen->topSharedButton()));
+    clock->settle();
+    showsWhole(QStringLiteral("Top tweets · most retweeted"), *screen->searchButton());
+
+    ASSERT_TRUE(uik::drive::tapSegment(*screen->filterLeftSegmentedControl(), 0));
+    clock->settle();
+    showsWhole(QStringLiteral("Top text tweets · most retweeted"), *screen->searchButton());
+
+    // A search narrows the list: its mark stands between the title and the button.
+    screen->showSearchAnimated(false);
+    clock->settle();
+    PickerTextField &hashtags = *screen->hashtagPicker();
+    ASSERT_TRUE(uik::drive::tap(*hashtags.textField()));
+    clock->settle();
+    uik::drive::select(*hashtags.tableView(), {0, 0});
+    uik::drive::tap(*hashtags.doneItem());
+    clock->settle();
+    uik::drive::flushDeferredDeletes();
+    ASSERT_FALSE(screen->searchActiveStateLabel()->isHidden());
+    EXPECT_LE(title.frame().right() + 8, screen->searchActiveStateLabel()->frame().left());
+}
+
 TEST_F(TopPostsScreenTest, TheTopListButtonsAreRoundedAndTheSelectedOneIsWhollyItsPicture)
 {
     seed({{.text = QStringLiteral("Rising"), .activity = 30, .likes = 9}});

@@ -259,6 +259,35 @@ TEST_F(CollageScreenTest, APhotoFillsItsTileAndZoomsUpToThreeTimesThat)
     }
 }
 
+// The collage does not scroll: the wheel over a tile zooms its photo, with or without Ctrl, from filling
+// the tile up to its maximum and no further either way.
+TEST_F(CollageScreenTest, TheWheelOverATileZoomsItsPhotoWithinItsLimits)
+{
+    auto screen = showScreen(1);
+    CollageElementView *tile = screen->elementViews().first();
+    const uik::UIScrollView *scroll = tile->scrollView();
+    const qreal filling = scroll->zoomScale();
+    const qreal widthFilling = tile->imageView()->frame().width();
+    ASSERT_GT(scroll->maximumZoomScale(), filling * 2);
+
+    ASSERT_TRUE(drive::wheel(*tile, QPoint(0, 120)));
+    EXPECT_NEAR(scroll->zoomScale(), filling * 1.25, 1e-9);
+    EXPECT_NEAR(tile->imageView()->frame().width(), widthFilling * 1.25, 1e-6);
+    for (int notch = 0; notch < 10; ++notch)
+        ASSERT_TRUE(drive::wheel(*tile, QPoint(0, 120)));
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), scroll->maximumZoomScale());
+    for (int notch = 0; notch < 20; ++notch)
+        ASSERT_TRUE(drive::wheel(*tile, QPoint(0, -120)));
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), filling);
+    // The photo still covers its tile.
+    const QRectF shown = tile->tilePicture().photoRect;
+    EXPECT_LE(shown.left(), 1e-6);
+    EXPECT_GE(shown.right(), scroll->bounds().width() - 1e-6);
+
+    ASSERT_TRUE(drive::wheel(*tile, QPoint(0, 120), Qt::ControlModifier));
+    EXPECT_NEAR(scroll->zoomScale(), filling * 1.25, 1e-9);
+}
+
 TEST_F(CollageScreenTest, ADownloadedPhotoKeepsItsSizeSoItsTileZoomsFromThat)
 {
     // A camera photo far larger than the collage: shrunk to the collage's pixels, it would allow only three

@@ -18,15 +18,26 @@
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace velmorant {
 namespace {
 
 namespace uik = platform::uik;
 using platform::OptionalError;
+
+// What the app logs while a test runs; the keychain's thread logs too.
+std::mutex g_logMutex;
+QStringList g_log;
+void recordLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::lock_guard lock(g_logMutex);
+    g_log.append(message);
+}
 
 class LoginSandboxTest : public test::TwitterKitSandboxTest, public test::AppUserFixture
 {
@@ -46,9 +57,17 @@ protected:
         window = std::make_unique<uik::UIWindow>();
         window->setRootViewController(test::screen(QStringLiteral("Root")));
         window->makeKeyAndVisible();
+        {
+            std::lock_guard lock(g_logMutex);
+            g_log.clear();
+        }
+        QLoggingCategory::setFilterRules(QStringLiteral("velmorant.twitter.info=true"));
+        previousLogHandler = qInstallMessageHandler(recordLog);
     }
     void TearDown() override
     {
+        qInstallMessageHandler(previousLogHandler);
+        QLoggingCategory::setFilterRules(QString());
         clean();
         window.reset();
         clock->settle();
@@ -100,7 +119,15 @@ protected:
         EXPECT_EQ(storedUser(user->uid()).toMap().value("twitterId").toString(), demoUserId());
     }
 
+    /// The log's lines that say someone signed in to Twitter.
+    static QStringList signInLines()
+    {
+        std::lock_guard lock(g_logMutex);
+        return g_log.filter(QStringLiteral("Signed in to Twitter"));
+    }
+
     std::unique_ptr<uik::UIWindow> window;
+    QtMessageHandler previousLogHandler = nullptr;
 };
 
 TEST_F(LoginSandboxTest, TheLoginPopupSignsInThroughTheBrowserAndTheBackend)
@@ -261,6 +288,28 @@ TEST_F(LoginSandboxTest, ASignInPopUpThatAnotherTookThePlaceOfComesBackAndOnceAn
     EXPECT_EQ(rootTaps, 1);
 }
 
+// With no browser, the user opens the pop-up's address by hand: the log names the account as it does for
+// the sign-in at launch, once.
+TEST_F(LoginSandboxTest, AnAddressOpenedByHandSignsInAndTheLogNamesTheAccount)
+{
+    browser->opens = false;
+    int completions = 0;
+    auto login
+        = LoginViewController::showWithPlatform(Platform::twitter, std::nullopt, [&] { ++completions; });
+    clock->settle();
+    tapLoginAndConfirm(login);
+    ASSERT_TRUE(spin([&] { return login->stage() == LoginViewController::Stage::noBrowser; }));
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(signInLines().isEmpty());
+
+    browser->load(QUrl(login->addressView()->text()));
+    ASSERT_TRUE(spin([&] { return bool(AppUserManager::sharedInstance().loggedInUser()); }));
+    clock->advance(std::chrono::seconds(2));
+    EXPECT_EQ(completions, 1);
+    expectSignedIn();
+    EXPECT_EQ(signInLines(), QStringList {QStringLiteral("Signed in to Twitter as @sandbox_demo")});
+}
+
 TEST_F(LoginSandboxTest, ThePopupOnDisplayClosesWhenASessionArrivesFromAnotherSignIn)
 {
     int completions = 0;
@@ -305,6 +354,7 @@ TEST_F(LoginSandboxTest, WhenTheBrowserCannotCallBackThePopupAsksForThePinAndSig
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(PopupPresenter::shared().displayedContent());
     expectSignedIn();
+    EXPECT_EQ(signInLines(), QStringList {QStringLiteral("Signed in to Twitter as @sandbox_demo")});
     // Sign-ins outside the pop-up get the kit's own prompt again.
     EXPECT_EQ(kit->pinPrompt(), pinPrompt);
 }

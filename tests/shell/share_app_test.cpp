@@ -160,6 +160,30 @@ TEST_F(ShareAppTest, TheMessageKeepsAnInsetFromBothSidesOfItsBox)
     EXPECT_GE(right - ink.right(), 8) << "text to " << ink.right() << ", box to " << right;
 }
 
+// The panel holds the pop-up's whole content on every device: "More options" keeps the panel's inset from
+// its bottom edge.
+TEST_F(ShareAppTest, MoreOptionsKeepsThePanelsInsetFromItsBottomOnPhoneAndTablet)
+{
+    const std::pair<const char *, uik::DeviceProfile> devices[]
+        = {{"phone", uik::DeviceProfile::phone()}, {"tablet", uik::DeviceProfile::pad()}};
+    for (const auto &[name, device] : devices) {
+        SCOPED_TRACE(name);
+        uik::UIDevice::setProfile(device);
+        window = std::make_unique<uik::UIWindow>();
+        showRoot();
+        auto popup = showPopup();
+        waitForPopUpEntrance();
+        const uik::UIView &panel = *popup->view();
+        const QRectF more = popup->moreOptionsButton()->frame();
+        const QRectF title = popup->titleLabel()->frame();
+        EXPECT_GE(title.height(), popup->titleLabel()->sizeThatFits(QSizeF(title.width(), 1000)).height());
+        EXPECT_EQ(panel.bounds().height() - more.bottom(), 16)
+            << "panel " << panel.bounds().height() << ", button to " << more.bottom();
+        popup->dismiss();
+        clock->settle();
+    }
+}
+
 TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)
 {
     auto popup = showPopup();

@@ -166,7 +166,8 @@ TEST_F(TwitterManagerTest, TheLaunchLogNamesTheAccountByHandleAndTheKeychainFall
 
     ASSERT_TRUE(signedIn) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Not signed in to Twitter")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Signed in to Twitter as @sandbox_demo")))
+    EXPECT_EQ(log.filter(QStringLiteral("Signed in to Twitter")),
+              QStringList {QStringLiteral("Signed in to Twitter as @sandbox_demo")})
         << log.join('\n').toStdString();
     const QString userID = QString::number(sandbox->demoUserId());
     for (const QString &message : std::as_const(log))

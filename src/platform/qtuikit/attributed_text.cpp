@@ -61,6 +61,30 @@ void AttributedText::addAttributes(const TextRunAttributes &attributes, qsizetyp
     mergeEqualNeighbours();
 }
 
+AttributedText AttributedText::mid(qsizetype start, qsizetype length) const
+{
+    const qsizetype end = std::clamp(start + std::max(length, qsizetype(0)), qsizetype(0), m_string.size());
+    start = std::clamp(start, qsizetype(0), end);
+    AttributedText part;
+    part.m_string = m_string.mid(start, end - start);
+    for (const Run &run : m_runs) {
+        const qsizetype from = std::max(run.start, start);
+        const qsizetype to = std::min(run.start + run.length, end);
+        if (from < to)
+            part.m_runs.push_back(Run {from - start, to - from, run.attributes});
+    }
+    return part;
+}
+
+void AttributedText::append(const QString &string, const TextRunAttributes &attributes)
+{
+    if (string.isEmpty())
+        return;
+    m_runs.push_back(Run {m_string.size(), string.size(), attributes});
+    m_string += string;
+    mergeEqualNeighbours();
+}
+
 TextRunAttributes AttributedText::attributesAt(qsizetype index) const
 {
     for (const Run &run : m_runs) {

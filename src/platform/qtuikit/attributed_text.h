@@ -46,6 +46,10 @@ public:
     qsizetype length() const { return m_string.size(); }
     /// Sets each attribute given over the range and keeps the others; the range is cut to the text.
     void addAttributes(const TextRunAttributes &attributes, qsizetype start, qsizetype length);
+    /// The part of the text in the range (cut to the text), with its attributes.
+    AttributedText mid(qsizetype start, qsizetype length) const;
+    /// Adds the string at the end, with the attributes given.
+    void append(const QString &string, const TextRunAttributes &attributes);
     /// The attributes of the unit at the index; none outside the text.
     TextRunAttributes attributesAt(qsizetype index) const;
     /// The runs in order, each as long as its attributes stay the same; none for an empty text.

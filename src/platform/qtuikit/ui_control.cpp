@@ -1,6 +1,7 @@
 #include "ui_control.h"
 
 #include "appearance.h"
+#include "attributed_label_lines.h"
 #include "label_lines.h"
 #include "trace.h"
 #include "ui_scroll_view.h"
@@ -267,19 +268,8 @@ QSizeF UILabel::attributedSizeThatFits(const QSizeF &size) const
 
 void UILabel::paintAttributed(QPainter &painter) const
 {
-    const QRectF r(rect());
-    const auto document = m_attributed->document(m_font, m_color, m_alignment, r.width(), m_lines != 1);
-    // Centred vertically as the plain text is; lines past the line count, or past what the label holds
-    // whole, are left out.
-    int lines = m_lines > 0 ? std::min(m_lines, document->lineCount()) : document->lineCount();
-    while (lines > 1 && heightOfLines(*document, lines) > r.height())
-        --lines;
-    const qreal height = heightOfLines(*document, lines);
-    const qreal top = std::round((r.height() - height) / 2);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setClipRect(r.intersected(QRectF(0, top, r.width(), height)));
-    painter.translate(0, top);
-    document->drawContents(&painter);
+    AttributedLabelLines(*m_attributed, m_font, m_color, m_alignment, QRectF(rect()), m_lines).draw(painter);
 }
 
 UIImageView::UIImageView(const QRectF &frame, QWidget *parent)

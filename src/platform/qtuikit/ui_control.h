@@ -82,7 +82,8 @@ private:
 };
 
 /// A label: plain text (never read as markup), or attributed text whose runs set their own font, colour and
-/// weight over the label's; with font, colour, alignment and line count.
+/// weight over the label's; with font, colour, alignment and line count. Either text shows the whole lines
+/// the label holds, the last one ending with an ellipsis when text is left over.
 class UILabel : public UIView
 {
     Q_OBJECT

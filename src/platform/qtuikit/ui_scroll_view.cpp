@@ -144,7 +144,7 @@ void UIScrollView::updateIndicator()
 
 void UIScrollView::wheelEvent(QWheelEvent *event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && zoomingView()) {
+    if ((m_wheelZooms || (event->modifiers() & Qt::ControlModifier)) && zoomingView()) {
         // A notch of the wheel zooms by a quarter, about the pointer.
         zoomTo(m_zoomScale * std::pow(1.25, event->angleDelta().y() / 120.0), event->position());
         event->accept();

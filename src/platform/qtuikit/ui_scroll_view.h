@@ -13,7 +13,8 @@ class UIRefreshControl;
 
 /// A view that shows a part of a larger content: subviews go into the content, which moves with the
 /// content offset. The wheel and dragging scroll it within the content size. A content with a view to zoom
-/// zooms by pinching or by the wheel with Ctrl held. Main thread only.
+/// zooms by pinching or by the wheel with Ctrl held, or by the wheel alone where the wheel zooms. Main thread
+/// only.
 class UIScrollView : public UIView
 {
     Q_OBJECT
@@ -91,6 +92,10 @@ public:
     /// The delegate's scrollViewDidZoom, after every change of the scale and before the offset is settled
     /// (a delegate centres a small content by its insets here).
     std::function<void(UIScrollView &)> onZoom;
+    /// Whether the wheel zooms, held keys or not, rather than scroll: for a view in a screen that does
+    /// not scroll, whose content the wheel has nothing else to do for. Off by default.
+    bool wheelZooms() const { return m_wheelZooms; }
+    void setWheelZooms(bool zooms) { m_wheelZooms = zooms; }
 
 protected:
     /// Called after every change of the offset or of the bounds; the base moves the content.
@@ -146,6 +151,7 @@ private:
     qreal m_minimumZoom = 1;
     qreal m_maximumZoom = 1;
     qreal m_zoomScale = 1;
+    bool m_wheelZooms = false;
 };
 
 } // namespace velmorant::platform::uik

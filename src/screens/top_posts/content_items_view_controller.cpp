@@ -48,6 +48,10 @@ constexpr qreal kTopButtonsHeight = 44;
 /// The corner of the top-list buttons: that of the green picture behind the selected one.
 constexpr qreal kTopButtonCornerRadius = 10;
 constexpr qreal kSearchStackTop = 8;
+constexpr qreal kHeaderSide = 15;
+/// Between the list's title and what stands right of it in the section header.
+constexpr qreal kHeaderGap = 10;
+constexpr qreal kSearchButtonWidth = 110;
 
 std::shared_ptr<ContentItemManager> sharedManager()
 {
@@ -421,9 +425,13 @@ void ContentItemsViewController::layOutSectionHeader()
     // Pinned to the header's left and right edges, as high as the header.
     const qreal width = m_table->frame().width();
     m_sectionHeader->setFrame(QRectF(0, 0, width, sectionHeaderHeight));
-    m_searchButton->setFrame(QRectF(width - 110, 0, 110, sectionHeaderHeight));
+    m_searchButton->setFrame(QRectF(width - kSearchButtonWidth, 0, kSearchButtonWidth, sectionHeaderHeight));
     m_searchActiveStateLabel->setFrame(QRectF(width - 180, 8, 64, 16));
-    m_titleLabel->setFrame(QRectF(15, 0, width - 200, sectionHeaderHeight));
+    // The title has the room up to the search button, or up to the mark of an active search.
+    const qreal titleEnd = (m_searchActiveStateLabel->isHidden() ? m_searchButton->frame().left()
+                                                                 : m_searchActiveStateLabel->frame().left())
+        - kHeaderGap;
+    m_titleLabel->setFrame(QRectF(kHeaderSide, 0, titleEnd - kHeaderSide, sectionHeaderHeight));
 }
 
 void ContentItemsViewController::layOutSearchPanel()
@@ -743,6 +751,7 @@ void ContentItemsViewController::reloadTableViewData(const QObject *sender)
         }
     }
     m_searchActiveStateLabel->setHidden(!m_isSearchActive);
+    layOutSectionHeader();
 }
 
 void ContentItemsViewController::applyFacets(const TopPostsFacets &facets)

@@ -35,6 +35,8 @@ CollageElementView::CollageElementView(qint32 index, PhotoLoader loader)
     m_scrollView->onZoom = [this](uik::UIScrollView &) {
         centerContent();
     };
+    // The collage does not scroll: the wheel over a tile zooms its photo, as a pinch does; a drag pans it.
+    m_scrollView->setWheelZooms(true);
     auto tap = std::make_shared<uik::UIGestureRecognizer>();
     tap->addTarget([this](uik::UIGestureRecognizer &) { sendActions(touchUpInside); }, this);
     m_scrollView->addGestureRecognizer(tap);

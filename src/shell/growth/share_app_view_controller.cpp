@@ -234,30 +234,41 @@ void ShareAppViewController::loadView()
     m_moreOptionsButton->setHidden(true);
     root->addSubview(m_moreOptionsButton);
 
-    root->layout = [this](qreal width) {
-        const qreal inner = width - 2 * kShareSide;
-        qreal y = kShareTop;
-        const qreal titleHeight = m_titleLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_titleLabel->setFrame(QRectF(kShareSide, y, inner, titleHeight));
-        y += titleHeight + kShareGap;
-        m_messageContentView->setFrame(QRectF(kShareSide, y, inner, kMessageHeight));
-        m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
-        // The bubble's box lies right of its arrow and inside its 1-point outline; the text keeps an equal
-        // inset from the box on both sides.
-        m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(
-            kBubbleArrowWidth + kMessageInset, 6, -(kBubbleOutline + kMessageInset), -6));
-        y += kMessageHeight + kShareGap;
-        m_publishButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
-        const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();
-        m_publishButtonActivityIndicatorView->setFrame(QRectF(inner - spinner.width() - 12,
-                                                              (kShareButtonHeight - spinner.height()) / 2,
-                                                              spinner.width(), spinner.height()));
-        y += kShareButtonHeight + kShareGap / 2;
-        m_moreOptionsButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
-        y += kShareButtonHeight + kShareBottom;
-        setPreferredContentSize(QSizeF(width, y));
-    };
+    root->layout = [this](qreal width) { layoutContent(width); };
     setView(root);
+}
+
+void ShareAppViewController::layoutContent(qreal width)
+{
+    const qreal inner = width - 2 * kShareSide;
+    qreal y = kShareTop;
+    const qreal titleHeight = m_titleLabel->sizeThatFits(QSizeF(inner, 1000)).height();
+    m_titleLabel->setFrame(QRectF(kShareSide, y, inner, titleHeight));
+    y += titleHeight + kShareGap;
+    m_messageContentView->setFrame(QRectF(kShareSide, y, inner, kMessageHeight));
+    m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
+    // The bubble's box lies right of its arrow and inside its 1-point outline; the text keeps an equal
+    // inset from the box on both sides.
+    m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(
+        kBubbleArrowWidth + kMessageInset, 6, -(kBubbleOutline + kMessageInset), -6));
+    y += kMessageHeight + kShareGap;
+    m_publishButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
+    const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();
+    m_publishButtonActivityIndicatorView->setFrame(QRectF(inner - spinner.width() - 12,
+                                                          (kShareButtonHeight - spinner.height()) / 2,
+                                                          spinner.width(), spinner.height()));
+    y += kShareButtonHeight + kShareGap / 2;
+    m_moreOptionsButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
+    y += kShareButtonHeight + kShareBottom;
+    setPreferredContentSize(QSizeF(width, y));
+}
+
+QSizeF ShareAppViewController::preferredPanelSize(const QSizeF &room)
+{
+    loadViewIfNeeded();
+    // The panel takes the height of what it holds, so that its last button keeps the bottom inset.
+    layoutContent(std::min(kSharePanelWidth, room.width()));
+    return preferredContentSize().boundedTo(room);
 }
 
 void ShareAppViewController::viewDidLoad()

@@ -65,11 +65,16 @@ public:
     }
     uik::UIButton *moreOptionsButton() { return loaded().m_moreOptionsButton; }
 
+    /// As high as its content laid out at the panel's width.
+    QSizeF preferredPanelSize(const QSizeF &room) override;
+
 protected:
     void loadView() override;
     void viewDidLoad() override;
 
 private:
+    /// Places the content at the width and makes its height the preferred content size's.
+    void layoutContent(qreal width);
     ShareAppViewController &loaded()
     {
         loadViewIfNeeded();

@@ -4,27 +4,19 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/scheduler.h"
 #include "platform/twitterkit/twitter_kit.h"
+#include "twitter_log.h"
 #include "twitter_manager.h"
 
-#include <QLoggingCategory>
 #include <utility>
 
 namespace velmorant {
 
 namespace {
-Q_LOGGING_CATEGORY(lcTwitter, "velmorant.twitter")
-
 void logSession()
 {
-    const std::optional<platform::TwitterSession> session
-        = TwitterManager::sharedInstance().loggedInUserSession();
-    if (!session)
-        qCInfo(lcTwitter, "Not signed in to Twitter");
-    else if (!session->userName.isEmpty())
-        qCInfo(lcTwitter, "Signed in to Twitter as @%s", qPrintable(session->userName));
-    else // a session kept before the screen name was
-        qCInfo(lcTwitter, "Signed in to Twitter as the user with id %s", qPrintable(session->userID));
+    logTwitterSession(TwitterManager::sharedInstance().loggedInUserSession());
 }
+
 /// The sign-in at launch has nobody at its side in the window: a PIN is asked for as the kit asks, and
 /// when no browser opened the page it gives up at once, so that the screens waiting for it ask for the
 /// sign-in themselves, with the login pop-up, which shows the address to open by hand.
@@ -85,7 +77,9 @@ void TwitterLifecycle::applicationDidFinishLaunching()
             else if (error)
                 qCWarning(lcTwitter, "Twitter sign-in failed: %s (%s %lld)", qPrintable(error->description),
                           qPrintable(error->domain), error->code);
-            logSession();
+            // A sign-in that completed has said so itself, as every one does.
+            if (error)
+                logSession();
         });
     });
 }

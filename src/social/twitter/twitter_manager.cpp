@@ -5,6 +5,7 @@
 #include "platform/dispatch/scheduler.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/twitterkit/twitter_kit.h"
+#include "twitter_log.h"
 
 #include <QUrlQuery>
 #include <atomic>
@@ -108,6 +109,10 @@ void TwitterManager::loginWithCompletionHandler(LoginCompletion completion)
                     error = Utils::errorAuthentication();
                     error->description = QStringLiteral("The sign-in ended without a session.");
                 }
+                // However it was finished (the browser, an address opened by hand, a PIN), the log says who
+                // is signed in now.
+                if (session && !error)
+                    logTwitterSession(session);
                 if (pending)
                     pending(std::move(error));
                 // The waiters come after the completion, which may have started the next sign-in.
