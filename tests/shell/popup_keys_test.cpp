@@ -22,7 +22,8 @@ protected:
 
     std::shared_ptr<SettingsViewController> openSettings()
     {
-        SettingsViewController::getBarButtonItemWithHandler({}, QStringLiteral("dashboard"), {})->sendAction();
+        SettingsViewController::getBarButtonItemWithHandler({}, QStringLiteral("dashboard"), {})
+            ->sendAction();
         clock->settle();
         return displayedAs<SettingsViewController>();
     }
@@ -59,12 +60,23 @@ TEST_F(PopupKeysTest, EscapeAndReturnOnTheShellsPopUps)
         std::function<void(Qt::Key)> check;
     };
     const std::vector<Row> rows {
-        {"settings", [&] { openSettings(); }, "SettingsViewController", "nothing", "SettingsViewController", {}},
+        {"settings",
+         [&] { openSettings(); },
+         "SettingsViewController",
+         "nothing",
+         "SettingsViewController",
+         {}},
         {"the page did not open", [&] { fromSettings(&SettingsViewController::openTOSButton); },
          "AlertViewControllerSwift", "nothing", "nothing",
-         [&](Qt::Key) { EXPECT_EQ(opener->opened.size(), 1); }},
-        {"the mail did not open", [&] { fromSettings(&SettingsViewController::emailUsButton); },
-         "AlertViewControllerSwift", "nothing", "nothing", {}},
+         [&](Qt::Key) {
+             EXPECT_EQ(opener->opened.size(), 1);
+         }},
+        {"the mail did not open",
+         [&] { fromSettings(&SettingsViewController::emailUsButton); },
+         "AlertViewControllerSwift",
+         "nothing",
+         "nothing",
+         {}},
         {"notification question",
          [&] {
              Utils::setGlobalVariable(QStringLiteral("notificationAuthRequestShown"), QVariant());
@@ -74,8 +86,9 @@ TEST_F(PopupKeysTest, EscapeAndReturnOnTheShellsPopUps)
          [&](Qt::Key key) {
              // Cancel asks quietly; enable is the logged button.
              EXPECT_EQ(center->requestedOptions.size(), 1);
-             EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_notificationAuthRequestButton")).size(),
-                       key == Qt::Key_Return ? 1 : 0);
+             EXPECT_EQ(
+                 analytics.usage().eventsNamed(QStringLiteral("a_notificationAuthRequestButton")).size(),
+                 key == Qt::Key_Return ? 1 : 0);
          }},
     };
     for (const Row &row : rows) {

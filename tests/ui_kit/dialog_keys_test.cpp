@@ -21,7 +21,9 @@ protected:
     QStringList did;
     std::function<void()> record(const QString &what)
     {
-        return [this, what] { did.append(what); };
+        return [this, what] {
+            did.append(what);
+        };
     }
     /// A button at its place in the pop-up that records its tap.
     uik::UIButton *addButton(test::NamedPopup &popup, uik::UIButton *button, const QString &title, qreal y)
@@ -77,9 +79,9 @@ TEST_F(DialogKeysTest, EscapeAndReturnPressTheButtonsADesktopDialogWouldPress)
     const std::vector<Row> rows {
         {"alert with its only button",
          [&] {
-             AlertViewControllerSwift::show(QStringLiteral("Sign in with Twitter."), QStringLiteral("Sign in"),
-                                            std::nullopt, std::nullopt, std::nullopt, {},
-                                            record(QStringLiteral("closed")));
+             AlertViewControllerSwift::show(QStringLiteral("Sign in with Twitter."),
+                                            QStringLiteral("Sign in"), std::nullopt, std::nullopt,
+                                            std::nullopt, {}, record(QStringLiteral("closed")));
          },
          {"closed"},
          {"closed"},
@@ -106,9 +108,9 @@ TEST_F(DialogKeysTest, EscapeAndReturnPressTheButtonsADesktopDialogWouldPress)
          true},
         {"older alert, its close button hidden",
          [&] {
-             AlertViewController::showMessage(QStringLiteral("Your picture is published!"), std::nullopt, false,
-                                              false, true, std::nullopt, std::nullopt,
-                                              record(QStringLiteral("button")), record(QStringLiteral("closed")));
+             AlertViewController::showMessage(
+                 QStringLiteral("Your picture is published!"), std::nullopt, false, false, true, std::nullopt,
+                 std::nullopt, record(QStringLiteral("button")), record(QStringLiteral("closed")));
          },
          {"button"},
          {"button"},
@@ -124,7 +126,8 @@ TEST_F(DialogKeysTest, EscapeAndReturnPressTheButtonsADesktopDialogWouldPress)
          {"button"},
          true,
          true},
-        {"older loading dialog", [&] { AlertViewController::showLoadingWithMessage(QStringLiteral("Wait"), false); },
+        {"older loading dialog",
+         [&] { AlertViewController::showLoadingWithMessage(QStringLiteral("Wait"), false); },
          {},
          {},
          false,
@@ -196,14 +199,16 @@ TEST_F(DialogKeysTest, EscapeAndReturnPressTheButtonsADesktopDialogWouldPress)
          false},
         {"platform alert with Cancel and a preferred action",
          [&] {
-             auto alert = std::make_shared<uik::UIAlertController>(QStringLiteral("Reset the app?"), std::nullopt,
-                                                                   uik::UIAlertController::Style::alert);
-             const auto tapped = [this](uik::UIAlertAction &action) { did.append(action.title()); };
-             auto reset = std::make_shared<uik::UIAlertAction>(QStringLiteral("Reset"),
-                                                               uik::UIAlertAction::Style::destructive, tapped);
+             auto alert = std::make_shared<uik::UIAlertController>(
+                 QStringLiteral("Reset the app?"), std::nullopt, uik::UIAlertController::Style::alert);
+             const auto tapped = [this](uik::UIAlertAction &action) {
+                 did.append(action.title());
+             };
+             auto reset = std::make_shared<uik::UIAlertAction>(
+                 QStringLiteral("Reset"), uik::UIAlertAction::Style::destructive, tapped);
              alert->addAction(reset);
-             alert->addAction(std::make_shared<uik::UIAlertAction>(QStringLiteral("Cancel"),
-                                                                   uik::UIAlertAction::Style::cancel, tapped));
+             alert->addAction(std::make_shared<uik::UIAlertAction>(
+                 QStringLiteral("Cancel"), uik::UIAlertAction::Style::cancel, tapped));
              alert->setPreferredAction(reset);
              root->present(alert, false);
          },

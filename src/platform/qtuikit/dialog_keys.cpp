@@ -25,7 +25,8 @@ bool isPressable(const UIButton &button, const UIView &screenView)
     if (!button.isVisible() || button.width() <= 0 || button.height() <= 0 || !button.isEnabled())
         return false;
     for (const QWidget *widget = &button; widget; widget = widget->parentWidget()) {
-        if (const auto *view = qobject_cast<const UIView *>(widget); view && !view->isUserInteractionEnabled())
+        if (const auto *view = qobject_cast<const UIView *>(widget);
+            view && !view->isUserInteractionEnabled())
             return false;
         if (widget == &screenView)
             break;

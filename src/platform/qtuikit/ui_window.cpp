@@ -237,7 +237,8 @@ void UIWindow::keyPressEvent(QKeyEvent *event)
     }
     const unsigned dialog = dialogKey(*event);
     const auto traceKey = [event](const QString &answer) {
-        trace(QStringLiteral("key"), QStringLiteral("%1 %2").arg(QKeySequence(event->key()).toString(), answer));
+        trace(QStringLiteral("key"),
+              QStringLiteral("%1 %2").arg(QKeySequence(event->key()).toString(), answer));
     };
     for (const auto &controller : frontViewControllers()) {
         for (const UIKeyCommand &command : controller->keyCommands()) {

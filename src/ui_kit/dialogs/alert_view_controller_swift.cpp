@@ -100,7 +100,8 @@ void AlertViewControllerSwift::setButtonHandler(std::function<void()> handler)
 
 void AlertViewControllerSwift::declareButtonKeys()
 {
-    m_button->setKeyEquivalents(uik::UIButton::returnKey | (m_buttonHandler ? 0u : unsigned(uik::UIButton::escapeKey)));
+    m_button->setKeyEquivalents(uik::UIButton::returnKey
+                                | (m_buttonHandler ? 0u : unsigned(uik::UIButton::escapeKey)));
 }
 
 void AlertViewControllerSwift::setAddress(const QString &address)
