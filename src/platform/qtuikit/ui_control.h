@@ -213,6 +213,7 @@ public:
     enum KeyEquivalent : unsigned { noKey = 0, returnKey = 1u << 0, escapeKey = 1u << 1 };
     unsigned keyEquivalents() const { return m_keyEquivalents; }
     void setKeyEquivalents(unsigned keys) { m_keyEquivalents = keys; }
+
     /// Where the title and the image are drawn, in the button's coordinates, after all insets.
     QRectF titleRect() const;
     QRectF imageRect() const;
