@@ -206,5 +206,29 @@ TEST_F(WindowLayers, KeysGoToTheFrontScreenOfTheLayerThatHasThem)
     EXPECT_EQ(answers.size(), 1);
 }
 
+// A layer keeps the keys when the widget of its own that had them goes (a field hidden, a pop-up's view taken
+// away): they come to the main window then, which hands them up to the key layer, not to its own screens.
+TEST_F(WindowLayers, AKeyLayerKeepsTheKeysWhenItsFocusedWidgetGoes)
+{
+    KeyScreen::heard.clear();
+    show(std::make_shared<KeyScreen>(QStringLiteral("Main"), QList {Qt::Key_Escape}));
+    auto popUp = std::make_unique<uik::UIWindow>(window->bounds());
+    popUp->setWindowLevel(uik::UIWindow::levelStatusBar);
+    auto screen = std::make_shared<KeyScreen>(QStringLiteral("PopUp"), QList {Qt::Key_Escape});
+    auto *field = new uik::UITextField(QRectF(20, 100, 200, 34));
+    screen->view()->addSubview(field);
+    popUp->setRootViewController(screen);
+    popUp->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setHidden(true);
+    delete field;
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    EXPECT_EQ(KeyScreen::heard, QStringList {QStringLiteral("PopUp Esc")});
+
+    popUp.reset();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    EXPECT_EQ(KeyScreen::heard.last(), QStringLiteral("Main Esc")) << "once the layer has gone";
+}
+
 } // namespace
 } // namespace velmorant

@@ -305,5 +305,79 @@ TEST_F(LoginViewControllerTest, TheSignInIsAskedForAgainWhateverPopUpClosedOverI
     AppUserAccess::install(previousAccess);
 }
 
+// The card before an attempt has no close or Cancel: Escape leaves it up, Return presses its button. The
+// alert that explains the sign-in takes both keys for its only button; the settings over the card close on
+// Escape and give the card back; the PIN entry and the wait for the browser cancel on Escape, and Return in
+// the PIN field hands the PIN over.
+TEST_F(LoginViewControllerTest, KeysOnTheSignInCardAndOnWhatOpensOverIt)
+{
+    ShellHooks::shared().settingsBarAction = [](std::function<void()> handler, const QString &eventName,
+                                                std::function<void()> dismissionHandler) {
+        return SettingsViewController::getBarButtonItemWithHandler(
+            [handler](uik::UIBarButtonItem &) {
+                if (handler)
+                    handler();
+            },
+            eventName, std::move(dismissionHandler));
+    };
+    auto login = showLogin();
+    ASSERT_TRUE(login);
+    waitForPopUpEntrance();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(displayed(), login) << "nothing on the card answers Escape";
+
+    ASSERT_TRUE(uik::drive::tap(*login->navigationBar()->itemViews().front()->item()));
+    clock->settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SettingsViewController>(displayed()));
+    waitForPopUpEntrance();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(displayed(), login) << "the settings close and give the card back";
+
+    std::vector<std::optional<QString>> pins;
+    const auto askForPin = [&] {
+        login->requestPin(QUrl(QStringLiteral("http://127.0.0.1:32789/oauth/authorize")),
+                          [&pins](std::optional<QString> pin) { pins.push_back(pin); });
+        clock->settle();
+        ASSERT_TRUE(login->pinField()->isVisible());
+    };
+    askForPin();
+    ASSERT_TRUE(login->pinField()->becomeFirstResponder());
+    uik::drive::typeText(*login->pinField(), QStringLiteral("4711"));
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    clock->settle();
+    askForPin();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(pins, (std::vector<std::optional<QString>> {QStringLiteral("4711"), std::nullopt}));
+    EXPECT_EQ(login->stage(), LoginViewController::Stage::button);
+
+    login->showBrowserWait(QUrl(QStringLiteral("http://127.0.0.1:32789/sign-in")),
+                           LoginViewController::Stage::noBrowser);
+    clock->settle();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    clock->settle();
+    EXPECT_EQ(login->stage(), LoginViewController::Stage::noBrowser) << "its Cancel is no default button";
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(login->stage(), LoginViewController::Stage::button);
+    EXPECT_EQ(displayed(), login);
+
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    clock->settle();
+    auto explanation = shownAlert();
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(explanation->titleLabel()->text(), QStringLiteral("Sign in"));
+    waitForPopUpEntrance();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+    clock->settle();
+    EXPECT_EQ(kit->logIns, 1) << "its only button goes on to the sign-in";
+    kit->approve(QStringLiteral("111"));
+    clock->settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(displayed());
+}
+
 } // namespace
 } // namespace velmorant

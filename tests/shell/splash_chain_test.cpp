@@ -227,3 +227,60 @@ TEST_F(SplashChainTest, AnyOtherUserLoadErrorLeavesTheUserInTheSettings)
     EXPECT_EQ(log, (QStringList {"start", "update", "message", "user"})) << "the chain does not go on";
     EXPECT_EQ(rootName(), QStringLiteral("SplashScreenViewController"));
 }
+
+// A pop-up that takes the looping settings' place (the terms page or the mail that did not open) stays until
+// the user closes it; only then do the settings come back, and the loop goes on as before. The desktop's
+// opener may answer before the settings have left or after they came back.
+TEST_F(SplashChainTest, AnAlertInTheSettingsPlaceStaysUntilClosedThenTheSettingsComeBack)
+{
+    AppUserAccess::shared().sendEmailToSupport = [](platform::UrlOpener::Outcome outcome) {
+        test::answerOpening(std::move(outcome), false, std::nullopt);
+    };
+    opener->opens = false;
+    userFailures.append(
+        platform::Error {QStringLiteral("com.kelvor"), 0, QStringLiteral("permission denied"), {}});
+    launch();
+    clock->advance(20s);
+    clock->settle();
+    auto alert = displayedAs<AlertViewControllerSwift>();
+    ASSERT_TRUE(alert);
+    platform::uik::drive::tap(*alert->button());
+    clock->settle();
+
+    const struct
+    {
+        const char *name;
+        platform::uik::UIButton *(SettingsViewController::*button)();
+        std::optional<platform::Duration> openerAnswersAfter;
+        QString title;
+    } paths[] = {{"terms, answered at once", &SettingsViewController::openTOSButton, std::nullopt,
+                  QStringLiteral("The page did not open")},
+                 {"terms, answered after the settings came back", &SettingsViewController::openTOSButton, 2s,
+                  QStringLiteral("The page did not open")},
+                 {"mail", &SettingsViewController::emailUsButton, std::nullopt,
+                  QStringLiteral("The mail did not open")}};
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.name);
+        opener->answersAfter = path.openerAnswersAfter;
+        auto settings = displayedAs<SettingsViewController>();
+        ASSERT_TRUE(settings);
+        waitForPopUpEntrance();
+        ASSERT_TRUE(platform::uik::drive::tap(*((*settings).*path.button)()));
+        clock->advance(10s);
+        clock->settle();
+        auto notOpened = displayedAs<AlertViewControllerSwift>();
+        ASSERT_TRUE(notOpened) << "the alert is not swept away by the settings";
+        EXPECT_EQ(notOpened->titleLabel()->text(), path.title);
+        EXPECT_FALSE(notOpened->addressView()->text().isEmpty());
+        waitForPopUpEntrance();
+        ASSERT_TRUE(platform::uik::drive::tap(*notOpened->button()));
+        clock->settle();
+        ASSERT_TRUE(displayedAs<SettingsViewController>()) << "the settings come back once it is closed";
+    }
+    auto settings = displayedAs<SettingsViewController>();
+    waitForPopUpEntrance();
+    ASSERT_TRUE(platform::uik::drive::tap(*settings->closeButton()));
+    clock->settle();
+    EXPECT_TRUE(displayedAs<SettingsViewController>()) << "closing them still brings them back";
+    EXPECT_EQ(log, (QStringList {"start", "update", "message", "user"})) << "the chain does not go on";
+}

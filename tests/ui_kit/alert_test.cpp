@@ -165,48 +165,6 @@ TEST_F(AlertTest, AButtonHandlerRunsInsteadOfClosingAndDropsTheDismissionHandler
     EXPECT_EQ(dismissed, 0);
 }
 
-// Escape does what a close button does; a pop-up without one (whose button is its only way on) waits for it.
-TEST_F(AlertTest, EscapeClosesADialogThatShowsACloseButton)
-{
-    showRoot();
-    int pressed = 0, dismissed = 0;
-    auto plain = AlertViewControllerSwift::show(QStringLiteral("Saved."));
-    ASSERT_TRUE(plain);
-    waitForPopUpEntrance();
-    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
-    clock->settle();
-    EXPECT_EQ(displayed(), plain);
-
-    auto alert = AlertViewControllerSwift::show(
-        QStringLiteral("Follow us?"), QStringLiteral("Hello"), std::nullopt, std::nullopt, std::nullopt,
-        [&] { ++pressed; }, [&] { ++dismissed; });
-    ASSERT_TRUE(alert);
-    waitForPopUpEntrance();
-    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
-    clock->settle();
-    EXPECT_EQ(displayed(), nullptr);
-    EXPECT_EQ(ModalViewControllerSwift::currentModal(), nullptr);
-    EXPECT_EQ(dismissed, 1);
-    EXPECT_EQ(pressed, 0);
-
-    // The older dialog: the same with its close button shown, nothing while it is hidden.
-    for (const bool closeHidden : {true, false}) {
-        SCOPED_TRACE(closeHidden ? "close button hidden" : "close button shown");
-        int closed = 0;
-        AlertViewController::showMessage(QStringLiteral("Saved."), std::nullopt, false, false, closeHidden,
-                                         std::nullopt, std::nullopt, {}, [&] { ++closed; });
-        auto dialog = topOlderDialog();
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
-        clock->settle();
-        EXPECT_EQ(closed, closeHidden ? 0 : 1);
-        EXPECT_EQ(topOlderDialog() == nullptr, !closeHidden);
-        if (closeHidden)
-            dialog->dismissViewControllerAnimated(false);
-        clock->settle();
-    }
-}
-
 TEST_F(AlertTest, TheTitleAndTheButtonTakeTheStylesACallerGivesThem)
 {
     // The shareable-content screens restyle the alert they are answered.

@@ -60,21 +60,6 @@ bool UIAlertController::tapAction(const QString &title)
     return false;
 }
 
-std::vector<UIKeyCommand> UIAlertController::keyCommands()
-{
-    for (const auto &action : m_actions) {
-        if (action->style() == UIAlertAction::Style::cancel) {
-            std::weak_ptr<UIAlertController> weak
-                = std::static_pointer_cast<UIAlertController>(shared_from_this());
-            return {{Qt::Key_Escape, [weak, action] {
-                         if (auto self = weak.lock())
-                             self->run(action);
-                     }}};
-        }
-    }
-    return {};
-}
-
 void UIAlertController::run(const std::shared_ptr<UIAlertAction> &action)
 {
     // One tap ends the alert; a second before it has gone does nothing.
@@ -130,6 +115,12 @@ void UIAlertController::loadView()
         button->setTitleFont(action == m_preferred || action->style() == UIAlertAction::Style::cancel
                                  ? UIFont::boldSystemFont(17)
                                  : UIFont::systemFont(17));
+        unsigned keys = UIButton::noKey;
+        if (action->style() == UIAlertAction::Style::cancel || m_actions.size() == 1)
+            keys |= UIButton::escapeKey;
+        if (action == m_preferred || m_actions.size() == 1)
+            keys |= UIButton::returnKey;
+        button->setKeyEquivalents(keys);
         button->addAction(
             UIControl::primaryActionTriggered,
             [weak, action](UIControl &) {

@@ -60,8 +60,8 @@ public:
     /// What a tap on the action's button does; false when no action has that title.
     bool tapAction(const QString &title);
 
-    /// Escape runs the cancel action, when there is one.
-    std::vector<UIKeyCommand> keyCommands() override;
+    /// Escape runs the cancel action, Return the preferred one; an only action answers both.
+    bool isDialog() const override { return true; }
 
 protected:
     void loadView() override;

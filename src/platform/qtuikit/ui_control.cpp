@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace velmorant::platform::uik {
 
@@ -63,6 +64,12 @@ void UIControl::sendActions(unsigned events)
             continue;
         entry.action(*this);
     }
+}
+
+bool UIControl::hasActions(unsigned events) const
+{
+    return std::any_of(m_actions.begin(), m_actions.end(),
+                       [events](const Entry &entry) { return (entry.events & events) && entry.action; });
 }
 
 void UIControl::setEnabled(bool enabled)

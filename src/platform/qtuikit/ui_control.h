@@ -43,6 +43,10 @@ public:
     std::size_t actionCount() const { return m_actions.size(); }
     /// Runs the actions registered for any of the events, in the order they were added.
     void sendActions(unsigned events);
+    /// Sends what a completed tap sends, for a key that stands for the tap.
+    void sendTapActions() { tapped(); }
+    /// Whether an action is registered for any of the events (whose owner may have gone since).
+    bool hasActions(unsigned events) const;
 
     bool isControlEnabled() const { return isEnabled(); }
     /// Virtual, so that a control whose look follows its state changes it however its owner holds it.
@@ -203,6 +207,14 @@ public:
     void setImageEdgeInsets(const EdgeInsets &insets);
     SemanticContentAttribute semanticContentAttribute() const { return m_semanticContentAttribute; }
     void setSemanticContentAttribute(SemanticContentAttribute attribute);
+
+    /// The keys of a desktop dialog that press the button while its screen is in front (see
+    /// dialog_keys.h): Return for its default button, Escape for its close or Cancel button, both for an
+    /// only button that closes it.
+    enum KeyEquivalent : unsigned { noKey = 0, returnKey = 1u << 0, escapeKey = 1u << 1 };
+    unsigned keyEquivalents() const { return m_keyEquivalents; }
+    void setKeyEquivalents(unsigned keys) { m_keyEquivalents = keys; }
+
     /// Where the title and the image are drawn, in the button's coordinates, after all insets.
     QRectF titleRect() const;
     QRectF imageRect() const;
@@ -231,6 +243,7 @@ private:
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;
     SemanticContentAttribute m_semanticContentAttribute = SemanticContentAttribute::unspecified;
+    unsigned m_keyEquivalents = noKey;
 };
 
 } // namespace velmorant::platform::uik

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -319,6 +320,16 @@ void UITextField::clearButtonTapped()
         return;
     m_edit->clear();
     sendActions(editingChanged);
+}
+
+void UITextField::keyPressEvent(QKeyEvent *event)
+{
+    // The line edit has sent returnPressed and passed the key on.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (shouldReturn || hasActions(editingDidEndOnExit)))
+        event->accept();
+    else
+        UIControl::keyPressEvent(event);
 }
 
 void UITextField::paintEvent(QPaintEvent *)

@@ -40,7 +40,9 @@ public:
     bool isEditing() const;
     bool becomeFirstResponder();
     void resignFirstResponder();
-    /// Asked when Return is pressed; the default answer is true.
+    /// Asked when Return is pressed; the default answer is true. With this or an action for
+    /// editingDidEndOnExit, Return is the field's own; otherwise it goes on to the dialog around the field,
+    /// whose default button it presses, as in a desktop dialog.
     std::function<bool(UITextField &)> shouldReturn;
 
     /// What typing does: the text is inserted at the cursor and editingChanged follows.
@@ -65,6 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyColors();

@@ -172,6 +172,9 @@ public:
     /// The keys the screen answers while it is in front of its window; the window asks the front-most screen
     /// first, then the screens that hold it, outwards. None by default.
     virtual std::vector<UIKeyCommand> keyCommands() { return {}; }
+    /// A dialog takes Return and Escape while it is in front: they press its buttons as dialog_keys.h says,
+    /// or nothing, and never reach the screens beneath it.
+    virtual bool isDialog() const { return false; }
 
     /// Controllers whose appearance follows this one's (a container's visible child). Plain controllers
     /// forward nothing: their children appear only through begin/endAppearanceTransition.

@@ -2,6 +2,7 @@
 
 #include "animator.h"
 #include "appearance.h"
+#include "dialog_keys.h"
 #include "trace.h"
 #include "ui_application.h"
 
@@ -224,17 +225,40 @@ std::vector<std::shared_ptr<UIViewController>> UIWindow::frontViewControllers() 
 
 void UIWindow::keyPressEvent(QKeyEvent *event)
 {
+    // A key layer keeps the keys when no widget of its own has them any more (the one that had them was
+    // hidden, or left with its screen): Qt then hands them to the main window, which passes them up.
+    if (!isLayer()) {
+        for (UIWindow *layer : layers()) {
+            if (layer->m_key && layer->isVisible()) {
+                layer->keyPressEvent(event);
+                return;
+            }
+        }
+    }
+    const unsigned dialog = dialogKey(*event);
+    const auto traceKey = [event](const QString &answer) {
+        trace(QStringLiteral("key"),
+              QStringLiteral("%1 %2").arg(QKeySequence(event->key()).toString(), answer));
+    };
     for (const auto &controller : frontViewControllers()) {
         for (const UIKeyCommand &command : controller->keyCommands()) {
             if (command.input == event->key() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
                 && command.action) {
-                trace(QStringLiteral("key"),
-                      QStringLiteral("%1 %2").arg(QKeySequence(event->key()).toString(),
-                                                  controller->className()));
+                traceKey(controller->className());
                 event->accept();
                 command.action();
                 return;
             }
+        }
+        if (UIButton *button = buttonForKey(*controller, dialog)) {
+            traceKey(controller->className() + QStringLiteral(" button ") + button->currentTitle());
+            event->accept();
+            button->sendTapActions();
+            return;
+        }
+        if (dialog != UIButton::noKey && controller->isDialog()) {
+            event->accept();
+            return;
         }
     }
     // What the layer's screens do not answer reaches nothing beneath them.

@@ -66,8 +66,10 @@ public:
 protected:
     void layoutSubviews() override;
     bool event(QEvent *event) override;
-    /// A key no widget with the keys took goes to the screens in front; a layer passes none to the screens
-    /// below it.
+    /// A key no widget with the keys took goes to the screens in front, each asked for its key commands,
+    /// then for a button that the key presses (Return and Escape, dialog_keys.h); a dialog passes neither
+    /// of those two keys further out, and a layer passes no key to the screens below it. A key that comes
+    /// to the main window while a layer is key (no widget of the layer has the keys) goes to that layer.
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -235,7 +235,10 @@ void SplashScreenViewController::showRetryAlert(const platform::Error &failure,
 void SplashScreenViewController::presentSettingsLoop()
 {
     auto settings = SettingsViewController::instantiate();
-    settings->present(true, std::nullopt, std::nullopt, [] { presentSettingsLoop(); });
+    // The settings come back once the screen is free: a pop-up that took their place (the alert that a page
+    // or the mail did not open) stays until the user closes it.
+    settings->present(true, std::nullopt, std::nullopt,
+                      [] { PopupPresenter::shared().whenIdle([] { presentSettingsLoop(); }); });
 }
 
 } // namespace velmorant

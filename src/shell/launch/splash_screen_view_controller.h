@@ -57,7 +57,7 @@ public:
         return m_loadingLabel;
     }
 
-    /// The settings pop-up that comes back whenever it is closed.
+    /// The settings pop-up that comes back whenever it has left, once no other pop-up is on the screen.
     static void presentSettingsLoop();
 
 protected:

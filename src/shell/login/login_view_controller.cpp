@@ -180,6 +180,7 @@ void LoginViewController::loadView()
     m_pinField->setBorderStyle(uik::UITextField::BorderStyle::roundedRect);
     m_pinField->setHidden(true);
     m_pinCancelButton = new uik::UIButton(uik::UIButton::ButtonType::system);
+    m_pinCancelButton->setKeyEquivalents(uik::UIButton::escapeKey);
     m_pinCancelButton->setHidden(true);
     m_addressView = dialog_parts::addressView();
     m_addressView->setHidden(true);

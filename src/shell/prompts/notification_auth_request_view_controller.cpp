@@ -154,6 +154,7 @@ void NotificationAuthRequestViewController::buildPanel(PromptPanelView &panel)
     panel.addRow(m_enableButton, buttonHeight, 20);
     m_cancelButton = new StyledButton();
     m_cancelButton->setButtonStyle(AppUI::ButtonStyle::secondary);
+    m_cancelButton->setKeyEquivalents(uik::UIButton::escapeKey);
     panel.addRow(m_cancelButton, buttonHeight, 8);
 }
 

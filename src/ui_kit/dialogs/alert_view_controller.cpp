@@ -69,6 +69,8 @@ void AlertViewController::loadView()
     } else {
         m_messageLabel = dialog_parts::darkPanelLabel(17);
         m_button = dialog_parts::primaryButton(kAlertButtonHeight);
+        // The only button closes the dialog: Escape presses it too, after the close button when that shows.
+        m_button->setKeyEquivalents(uik::UIButton::returnKey | uik::UIButton::escapeKey);
         panel->addSubview(m_messageLabel);
         panel->addSubview(m_button);
         panel->layout = [this](const QRectF &bounds) {

@@ -68,6 +68,7 @@ void AlertViewControllerSwift::loadView()
     m_button = new StyledButton();
     m_button->setCornerRadius(kSwiftAlertButtonHeight / 2);
     content->addSubview(m_button);
+    declareButtonKeys();
 
     content->layout = [this](qreal width) {
         layoutContent(width);
@@ -88,6 +89,19 @@ void AlertViewControllerSwift::viewWillAppear(bool animated)
 {
     ModalViewControllerSwift::viewWillAppear(animated);
     layoutContent(m_content->bounds().width());
+}
+
+void AlertViewControllerSwift::setButtonHandler(std::function<void()> handler)
+{
+    m_buttonHandler = std::move(handler);
+    if (m_button)
+        declareButtonKeys();
+}
+
+void AlertViewControllerSwift::declareButtonKeys()
+{
+    m_button->setKeyEquivalents(uik::UIButton::returnKey
+                                | (m_buttonHandler ? 0u : unsigned(uik::UIButton::escapeKey)));
 }
 
 void AlertViewControllerSwift::setAddress(const QString &address)
@@ -239,7 +253,7 @@ std::shared_ptr<AlertViewControllerSwift> AlertViewControllerSwift::show(
         return nullptr;
     alert->loadViewIfNeeded();
     if (buttonHandler) {
-        alert->m_buttonHandler = std::move(buttonHandler);
+        alert->setButtonHandler(std::move(buttonHandler));
         alert->addCloseButton(); // the button will not close the alert
     }
     alert->setDismissionHandler(std::move(dismissionHandler));

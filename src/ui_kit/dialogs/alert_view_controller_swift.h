@@ -67,7 +67,7 @@ public:
     StyledButton *button() { return loaded().m_button; }
 
     const std::function<void()> &buttonHandler() const { return m_buttonHandler; }
-    void setButtonHandler(std::function<void()> handler) { m_buttonHandler = std::move(handler); }
+    void setButtonHandler(std::function<void()> handler);
     std::optional<QString> getViewEventName() override
     {
         return m_viewEventName ? m_viewEventName : BaseViewControllerSwift::getViewEventName();
@@ -103,6 +103,8 @@ private:
         loadViewIfNeeded();
         return *this;
     }
+    /// Return presses the button; Escape too while the button closes the alert (it has no handler).
+    void declareButtonKeys();
     void layoutContent(qreal width);
     qreal contentHeight(qreal width) const;
     bool laysContentOverImage() const;

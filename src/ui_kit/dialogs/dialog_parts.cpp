@@ -67,6 +67,8 @@ uik::UIButton *primaryButton(qreal height)
     button->setBackgroundColor(dialog_look::paletteColor(QStringLiteral("Primary")));
     button->layer().cornerRadius = height / 2;
     button->setNeedsDisplay();
+    // The main action is the pop-up's default button.
+    button->setKeyEquivalents(uik::UIButton::returnKey);
     return button;
 }
 

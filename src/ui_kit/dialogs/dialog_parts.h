@@ -45,6 +45,7 @@ uik::UITextView *addressView();
 uik::UILabel *darkPanelLabel(qreal fontSize);
 
 /// The round button of a pop-up's main action, its title on the primary colour; round for the given height.
+/// It is the pop-up's default button: Return presses it.
 uik::UIButton *primaryButton(qreal height);
 
 /// A tap on the button calls the owner's action while the owner lives; the button does not keep it alive.

@@ -28,6 +28,7 @@ ModalView::ModalView(const QRectF &frame)
     m_closeButton->setImage(dialog_look::closeButtonImage());
     m_closeButton->setTintColor(Qt::white);
     m_closeButton->setHidden(true);
+    m_closeButton->setKeyEquivalents(uik::UIButton::escapeKey);
     addSubview(m_closeButton);
 
     m_countdownLabel = new uik::UILabel();

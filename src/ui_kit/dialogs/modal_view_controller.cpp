@@ -147,17 +147,6 @@ bool ModalViewController::isShownAsPopover() const
     return modalPresentationStyle() == uik::ModalPresentationStyle::popover && presentingViewController();
 }
 
-std::vector<uik::UIKeyCommand> ModalViewController::keyCommands()
-{
-    if (!isViewLoaded() || isShownAsPopover() || closeButton()->isHidden())
-        return {};
-    QPointer<uik::UIButton> button = closeButton();
-    return {{Qt::Key_Escape, [button] {
-                 if (button)
-                     button->sendActions(uik::UIControl::touchUpInside);
-             }}};
-}
-
 void ModalViewController::coverAnimated(bool animated)
 {
     // The countdown stands still while nobody can see it, and goes on from the same count later.

@@ -66,8 +66,9 @@ public:
     /// The bar button the popover points at, if any.
     std::shared_ptr<uik::UIBarButtonItem> popoverSender() const { return m_popoverSender.lock(); }
 
-    /// Escape does what the close button does, while it shows.
-    std::vector<uik::UIKeyCommand> keyCommands() override;
+    /// Escape presses the close button while it shows; Return the default button, or the only one
+    /// (platform/qtuikit/dialog_keys.h).
+    bool isDialog() const override { return true; }
 
     /// Hides the panel because another dialog covers it: the countdown waits until it shows again.
     void coverAnimated(bool animated);

@@ -179,6 +179,7 @@ void ModalViewControllerSwift::addCloseButton()
     auto *button = new uik::UIButton(uik::UIButton::ButtonType::custom);
     button->setImage(dialog_look::closeButtonImage());
     button->setTintColor(dialog_look::paletteColor(QStringLiteral("ButtonClose")));
+    button->setKeyEquivalents(uik::UIButton::escapeKey);
     root->addSubview(button);
     std::weak_ptr<ModalViewControllerSwift> weak
         = std::static_pointer_cast<ModalViewControllerSwift>(shared_from_this());
@@ -191,17 +192,6 @@ void ModalViewControllerSwift::addCloseButton()
         button);
     m_closeButton = button;
     placeAccessories();
-}
-
-std::vector<uik::UIKeyCommand> ModalViewControllerSwift::keyCommands()
-{
-    if (!m_closeButton || m_closeButton->isHidden())
-        return {};
-    QPointer<uik::UIButton> button = m_closeButton;
-    return {{Qt::Key_Escape, [button] {
-                 if (button)
-                     button->sendActions(uik::UIControl::primaryActionTriggered);
-             }}};
 }
 
 void ModalViewControllerSwift::addNavigationBar()

@@ -77,8 +77,9 @@ public:
     virtual void showActivityIndicator(bool hidesCloseButton);
     virtual void hideActivityIndicator();
 
-    /// Escape does what the close button does, while it shows.
-    std::vector<uik::UIKeyCommand> keyCommands() override;
+    /// Escape presses the close button while it shows, or a Cancel button; Return the default button, or
+    /// the only one (platform/qtuikit/dialog_keys.h).
+    bool isDialog() const override { return true; }
 
     /// The panel's size within the room the screen leaves; the default is the preferred content size.
     virtual QSizeF preferredPanelSize(const QSizeF &room);
