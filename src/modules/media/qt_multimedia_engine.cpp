@@ -1,5 +1,5 @@
 // The media module: the one user of Qt Multimedia, opened by the app when a video first needs a player
-// (MediaPlaybackModule). It links Qt only, never the app's libraries.
+// (MediaPlaybackModule). It links Qt, GStreamer and FFmpeg's scaler, never the app's libraries.
 
 #include "decoder_threads.h"
 #include "platform/media/media_engine.h"
@@ -11,9 +11,12 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QWidget>
-#include <malloc.h>
 #include <string_view>
 #include <type_traits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -65,9 +68,11 @@ public:
         m_player->disconnect();
         m_player->stop();
         delete m_player;
-        // The decoder's frames and the pipeline's buffers were freed on their streaming threads, into
-        // allocator arenas of their own that keep freed memory for the next allocation: give it back.
+#if defined(__GLIBC__)
+        // The decoder's frames and the pipeline's buffers were freed on their streaming threads, into heaps
+        // that keep freed memory between smaller blocks for the next allocation: give it back.
         malloc_trim(0);
+#endif
     }
 
     void setSource(const QUrl &url) override

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -14,13 +15,16 @@ namespace velmorant::platform {
 using Format = QVideoFrameFormat;
 
 /// How libswscale reads a format: its pixel format, whether the frame keeps its chroma planes in the
-/// other order (V before U), and what the colours carry.
+/// other order (V before U), and what the colours carry; and whether the frame packs alpha, Y, U and V in
+/// each pixel's four bytes, which the scaler does not read: they are spread to planes of their own first,
+/// the alpha dropped.
 struct VideoFramePictures::Source
 {
     AVPixelFormat format = AV_PIX_FMT_NONE;
     bool swapChroma = false;
     bool yuv = false;
     enum class Alpha { none, straight, premultiplied } alpha = Alpha::none;
+    bool packedAyuv = false;
 };
 
 namespace {
@@ -52,6 +56,10 @@ std::optional<Source> sourceOf(Format::PixelFormat format)
         return Source {AV_PIX_FMT_RGBA, false, false, Alpha::straight};
     case Format::Format_RGBX8888:
         return Source {AV_PIX_FMT_RGB0};
+    case Format::Format_AYUV:
+    case Format::Format_AYUV_Premultiplied:
+        // What GStreamer converts 4:4:4 video to for Qt's sink (Theora's, for one).
+        return Source {AV_PIX_FMT_YUV444P, false, true, Alpha::none, true};
     case Format::Format_YUV420P:
         return Source {AV_PIX_FMT_YUV420P, false, true};
     case Format::Format_YV12:
@@ -161,6 +169,23 @@ QImage VideoFramePictures::makePicture(QVideoFrame frame, QSize size)
         for (int plane = 0; plane < std::min(frame.planeCount(), 4); ++plane) {
             planes[plane] = frame.bits(plane);
             strides[plane] = frame.bytesPerLine(plane);
+        }
+        std::vector<uint8_t> spread;
+        if (source->packedAyuv) {
+            const int width = format.frameWidth();
+            const int height = format.frameHeight();
+            const size_t planeBytes = size_t(width) * size_t(height);
+            spread.resize(3 * planeBytes);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t *pixel = planes[0] + qsizetype(y) * strides[0];
+                for (int x = 0; x < width; ++x, pixel += 4)
+                    for (size_t plane = 0; plane < 3; ++plane)
+                        spread[plane * planeBytes + size_t(y) * size_t(width) + size_t(x)] = pixel[plane + 1];
+            }
+            for (size_t plane = 0; plane < 3; ++plane) {
+                planes[plane] = spread.data() + plane * planeBytes;
+                strides[plane] = width;
+            }
         }
         if (source->swapChroma) {
             std::swap(planes[1], planes[2]);
