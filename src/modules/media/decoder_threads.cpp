@@ -7,7 +7,7 @@ namespace velmorant::platform {
 
 namespace {
 
-constexpr int DecoderThreads = 2;
+constexpr int DecoderThreads = 1;
 
 /// Runs for every element added to any bin, on the thread that adds it, before the element starts.
 gboolean configureAddedElement(GSignalInvocationHint *, guint count, const GValue *values, gpointer)
