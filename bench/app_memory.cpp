@@ -3,17 +3,22 @@
 //  - AppMemoryAfterEveryTab: it opens every feature tab in turn and waits on each until its screen has
 //    shown its data;
 //  - AppMemoryAfterLongWalk: after every tab it walks at length as a user looking around does: the top
-//    tweets, the photo browser through 46 photos, the collage, every theme of the word cloud and the
-//    details of five followers.
+//    tweets, the photo browser through 46 photos, the collage, a dozen videos (portrait and landscape
+//    clips and animated GIFs), every theme of the word cloud and the details of five followers.
 // The baseline of both is an empty QApplication showing one window of the same size, reporting its
 // resident memory at its first frame. Both are started in turn in each iteration, on the same data and
 // runtime folders.
 //
 // The figures: the iteration time is the app's launch to the end of its walk; "app_resident_mb" and
 // "empty_window_resident_mb" the mean resident memory of each, and "resident_app_over_empty" their ratio;
-// the times beside them are those of launch_bench::measureAgainstEmptyWindow. The app is started once,
-// untimed, before the loop (a first launch, which sets up the store, accepts the consent and downloads the
-// account), so the figures are of later launches of a set-up app. Signing in goes through
+// the times beside them are those of launch_bench::measureAgainstEmptyWindow. The long walk adds what it
+// tells of its videos (video_walk.h), as means over the timed launches: the resident memory on the top
+// videos before the first opens ("video_before_mb"), at its highest while the first (a 720 x 1280 clip)
+// plays ("video_playing_mb"), back on the list after it ("video_after_mb") and after all twelve
+// ("videos_dozen_mb"), and the time from a tap on a video's row to its first picture, as the median and the
+// slowest of all the videos opened ("first_picture_median_ms", "first_picture_max_ms"). The app is started
+// once, untimed, before the loop (a first launch, which sets up the store, accepts the consent and
+// downloads the account), so the figures are of later launches of a set-up app. Signing in goes through
 // tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so the
 // benchmark runs on a display: QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_app_memory.
 
@@ -21,12 +26,15 @@
 #include "platform/app/first_frame_report.h"
 #include "sandbox/twitter_sandbox.h"
 #include "screens/walk/long_walk_report.h"
+#include "screens/walk/video_walk.h"
 #include "shell/launch/every_tab_report.h"
 #include "shell/launch/shell_setup.h"
 
 #include <QSemaphore>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -72,9 +80,65 @@ private:
     bool m_started = false;
 };
 
+/// The numbers on the line of the output that starts with the prefix; none without such a line.
+std::vector<double> numbersAfter(const QByteArray &output, const char *prefix)
+{
+    const QByteArray start(prefix);
+    const qsizetype at = output.indexOf(start);
+    if (at < 0)
+        return {};
+    const qsizetype end = output.indexOf('\n', at);
+    std::vector<double> numbers;
+    for (const QByteArray &word : output.mid(at + start.size(), end - at - start.size()).split(' ')) {
+        bool ok = false;
+        const double number = word.toDouble(&ok);
+        if (ok)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+/// What the long walk told of its videos, over the launches seen.
+class VideoFigures
+{
+public:
+    void add(const QByteArray &output)
+    {
+        const std::vector<double> memory = numbersAfter(output, velmorant::VideoMemoryPrefix);
+        if (memory.size() != 4)
+            return;
+        for (size_t i = 0; i < memory.size(); ++i)
+            m_memoryKb[i] += memory[i];
+        ++m_launches;
+        const std::vector<double> times = numbersAfter(output, velmorant::VideoFirstPicturePrefix);
+        m_firstPictureMs.insert(m_firstPictureMs.end(), times.begin(), times.end());
+    }
+
+    /// Nothing from an app whose walk has no videos (an earlier build).
+    void report(benchmark::State &state)
+    {
+        if (m_launches == 0)
+            return;
+        const char *names[] = {"video_before_mb", "video_playing_mb", "video_after_mb", "videos_dozen_mb"};
+        for (size_t i = 0; i < std::size(names); ++i)
+            state.counters[names[i]] = m_memoryKb[i] / 1024.0 / m_launches;
+        if (m_firstPictureMs.empty())
+            return;
+        std::sort(m_firstPictureMs.begin(), m_firstPictureMs.end());
+        state.counters["first_picture_median_ms"] = m_firstPictureMs[m_firstPictureMs.size() / 2];
+        state.counters["first_picture_max_ms"] = m_firstPictureMs.back();
+    }
+
+private:
+    int m_launches = 0;
+    double m_memoryKb[4] = {};
+    std::vector<double> m_firstPictureMs;
+};
+
 /// The app walking as `walk` asks, to the line it writes at the end (within the time-out), against the empty
-/// window.
-void measureWalk(benchmark::State &state, const char *walk, const char *line, int timeoutMs)
+/// window. `heard` gets the app's output of each timed launch.
+void measureWalk(benchmark::State &state, const char *walk, const char *line, int timeoutMs,
+                 const std::function<void(const QByteArray &)> &heard = {})
 {
     // The sign-in hands its page to the browser through the platform, which the offscreen one cannot do.
     if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == u"offscreen") {
@@ -109,8 +173,17 @@ void measureWalk(benchmark::State &state, const char *walk, const char *line, in
          {memory, QStringLiteral("1")}});
     const QByteArray walked(line);
     const QByteArray firstFrame(velmorant::platform::FirstFrameLine);
+    // The first launch is untimed (see launch_bench::measureAgainstEmptyWindow).
+    bool first = true;
     launch_bench::measureAgainstEmptyWindow(
-        state, [&] { return launch_bench::launchToLine(app, appEnvironment, walked, timeoutMs); },
+        state,
+        [&] {
+            std::optional<launch_bench::Launch> launch
+                = launch_bench::launchToLine(app, appEnvironment, walked, timeoutMs);
+            if (launch && heard && !std::exchange(first, false))
+                heard(launch->output);
+            return launch;
+        },
         [&] { return launch_bench::launchToLine(empty, emptyEnvironment, firstFrame); });
 }
 
@@ -123,8 +196,11 @@ BENCHMARK(BM_AppMemoryAfterEveryTab)->UseManualTime()->Unit(benchmark::kMillisec
 
 void BM_AppMemoryAfterLongWalk(benchmark::State &state)
 {
-    // The walk looks at each screen for a while: some two minutes.
-    measureWalk(state, velmorant::LongWalkVariable, velmorant::LongWalkLine, 10 * 60 * 1000);
+    // The walk looks at each screen for a while: some two and a half minutes.
+    VideoFigures videos;
+    measureWalk(state, velmorant::LongWalkVariable, velmorant::LongWalkLine, 10 * 60 * 1000,
+                [&](const QByteArray &output) { videos.add(output); });
+    videos.report(state);
 }
 BENCHMARK(BM_AppMemoryAfterLongWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -65,15 +65,15 @@ macro(velmorant_unity_write_batch)
   set(count 0)
 endmacro()
 
-# velmorant_module(<name> <source> OPENED_BY <source> MACRO_PREFIX <prefix> LINK <targets...>)
-# A module velmorant_<name> built from one source and linking its libraries alone, so that they load only
+# velmorant_module(<name> <sources...> OPENED_BY <source> MACRO_PREFIX <prefix> LINK <targets...>)
+# A module velmorant_<name> built from its sources and linking its libraries alone, so that they load only
 # when the app opens it. It sits in the library folder's velmorant/ when installed; the source that opens it
 # learns its file name and its place in the build tree as <prefix>_MODULE_FILE_NAME and
 # <prefix>_MODULE_BUILD_PATH.
-function(velmorant_module name source)
+function(velmorant_module name)
   cmake_parse_arguments(ARG "" "OPENED_BY;MACRO_PREFIX" "LINK" ${ARGN})
   set(target velmorant_${name})
-  add_library(${target} MODULE ${source})
+  add_library(${target} MODULE ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${ARG_LINK})
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

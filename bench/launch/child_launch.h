@@ -73,6 +73,8 @@ struct Launch
     /// The resident memory the program reported after its line (ReportResidentMemoryVariable); none when
     /// it was not asked to.
     std::optional<double> residentMb;
+    /// All the program wrote on stdout.
+    QByteArray output;
 };
 
 /// The resident memory reported in the output, in megabytes; none when the output has no such line.
@@ -125,7 +127,7 @@ inline std::optional<Launch> launchToLine(const QString &program, const QProcess
     if (!reported)
         return std::nullopt;
     // Every child of this process has ended and been waited for: the difference is this launch's alone.
-    return Launch {elapsed, childrenCpuMs() - cpuBefore, reportedResidentMb(output)};
+    return Launch {elapsed, childrenCpuMs() - cpuBefore, reportedResidentMb(output), output};
 }
 
 /// Times the app against the empty window, started in turn in each iteration: the iteration time is the
@@ -151,8 +153,8 @@ inline void measureAgainstEmptyWindow(benchmark::State &state,
         state.SkipWithError("a child did not report its memory");
         return;
     }
-    Launch appTotal {0, 0, 0.0};
-    Launch emptyTotal {0, 0, 0.0};
+    Launch appTotal {0, 0, 0.0, {}};
+    Launch emptyTotal {0, 0, 0.0, {}};
     const auto add = [memory](Launch &total, const Launch &launch) {
         total.ms += launch.ms;
         total.cpuMs += launch.cpuMs;

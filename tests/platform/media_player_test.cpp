@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -288,6 +289,13 @@ TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
     EXPECT_GE(frames, 1);
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
+    // The frames reached the screen without a graphics context: no OpenGL driver (on Xvfb the software
+    // renderer, some 64 MB with its compiler) was loaded for them.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("_dri.so"));
+    EXPECT_FALSE(mapped.contains("libLLVM"));
 }
 
 // With an OpenGL platform, converting a frame can start with building a GL context, which on a software

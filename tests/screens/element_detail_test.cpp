@@ -408,6 +408,8 @@ TEST_F(ElementDetailTest, VideoPlaysBelowTheLastTextShown)
         EXPECT_EQ(player.timeControlStatus(), platform::MediaPlayer::TimeControlStatus::playing);
         EXPECT_FALSE(player.isMuted());
         EXPECT_EQ(player.actionAtItemEnd, platform::MediaPlayer::ActionAtItemEnd::pause);
+        // The whole video shows in its square.
+        EXPECT_EQ(player.videoGravity(), platform::MediaPlayer::VideoGravity::resizeAspect);
     }
 }
 

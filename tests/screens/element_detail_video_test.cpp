@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
+#include <algorithm>
 
 using namespace velmorant;
 namespace uik = velmorant::platform::uik;
@@ -73,13 +74,14 @@ protected:
         return {};
     }
 
-    /// The address of the stored tweet's video.
-    QString videoAddress(const ContentItem &item)
+    /// The stored tweet's video.
+    Attachment video(const ContentItem &item)
     {
         std::optional<Attachment> video;
         read([&](StoreContext &context) { video = Attachment::fetch(context, item.media.value_or(0)); });
-        return video ? video->url.value_or(QString()) : QString();
+        return video.value_or(Attachment {});
     }
+    QString videoAddress(const ContentItem &item) { return video(item).url.value_or(QString()); }
 
     void open(const ContentItem &item)
     {
@@ -140,8 +142,33 @@ TEST_F(ElementDetailVideoTest, AVideoTweetPlaysItsClipToTheEndWithoutASoundServe
     EXPECT_TRUE(pictureShown) << "the square showed no picture";
     EXPECT_EQ(player->timeControlStatus(), Status::paused);
     EXPECT_NEAR(double(player->duration().value_or(0)), 3000, 200);
-    // It keeps a picture at its end.
-    EXPECT_FALSE(isBlack(square->grab().toImage()));
+    // It keeps a picture at its end, whole: black bars where the shapes of clip and square differ, and the
+    // colour bars along the clip's whole width and height.
+    const QImage last = square->grab().toImage();
+    EXPECT_FALSE(isBlack(last));
+    const Attachment clip = video(tweet);
+    ASSERT_GT(clip.width, 0);
+    ASSERT_GT(clip.height, 0);
+    QRectF picture(QPointF(0, 0),
+                   QSizeF(clip.width, clip.height).scaled(QSizeF(last.size()), Qt::KeepAspectRatio));
+    picture.moveCenter(QRectF(last.rect()).center());
+    const QRect inside = picture.toRect().adjusted(3, 3, -3, -3);
+    const auto dark = [&](int x, int y) {
+        const QRgb pixel = last.pixel(x, y);
+        return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 40;
+    };
+    // The bars of the test picture run across its top.
+    EXPECT_FALSE(dark(inside.left(), inside.top()));
+    EXPECT_FALSE(dark(inside.right(), inside.top()));
+    if (clip.width > clip.height) {
+        EXPECT_GT(picture.top(), 10);
+        EXPECT_TRUE(dark(last.width() / 2, int(picture.top()) / 2));
+        EXPECT_TRUE(dark(last.width() / 2, (int(picture.bottom()) + last.height()) / 2));
+    } else {
+        EXPECT_GT(picture.left(), 10);
+        EXPECT_TRUE(dark(int(picture.left()) / 2, last.height() / 2));
+        EXPECT_TRUE(dark((int(picture.right()) + last.width()) / 2, last.height() / 2));
+    }
 
     const QList<const sandbox::LogEntry *> gets = sandbox->log().matching(QStringLiteral("^/ext_tw_video/"));
     ASSERT_FALSE(gets.isEmpty());

@@ -731,6 +731,8 @@ TEST_F(UserDetailTest, InstagramPhotosFillTheirItemsAndVideosPlayMutedInsideThem
     EXPECT_TRUE(player->isMuted());
     EXPECT_EQ(player->timeControlStatus(), platform::MediaPlayer::TimeControlStatus::playing);
     EXPECT_EQ(player->actionAtItemEnd, platform::MediaPlayer::ActionAtItemEnd::pause);
+    // The one player that fills its place, cutting what sticks out.
+    EXPECT_EQ(player->videoGravity(), platform::MediaPlayer::VideoGravity::resizeAspectFill);
     ASSERT_TRUE(video->playerLayer());
     video->layoutIfNeeded();
     EXPECT_EQ(video->playerLayer()->geometry(),

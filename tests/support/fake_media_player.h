@@ -69,6 +69,10 @@ public:
             m_view = new QWidget(parent);
         return m_view;
     }
+    VideoGravity videoGravity() const override { return m_gravity; }
+    void setVideoGravity(VideoGravity gravity) override { m_gravity = gravity; }
+    /// As soon as there is an item: a fake has no picture to wait for.
+    bool isReadyForDisplay() const override { return m_item.has_value(); }
 
     /// Plays on for a while, whatever the clock says.
     void advance(qint64 milliseconds) { m_time += milliseconds; }
@@ -129,6 +133,7 @@ private:
     bool m_muted = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
     QWidget *m_view = nullptr;
+    VideoGravity m_gravity = VideoGravity::resizeAspect;
 };
 
 /// Makes every new player a fake for the lifetime of the object, and keeps a pointer to each one made.

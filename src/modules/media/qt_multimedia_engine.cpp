@@ -1,81 +1,29 @@
 // The media module: the one user of Qt Multimedia, opened by the app when a video first needs a player
-// (MediaPlaybackModule). It links Qt only, never the app's libraries.
+// (MediaPlaybackModule). It links Qt, GStreamer and FFmpeg's scaler, never the app's libraries.
 
+#include "decoder_threads.h"
 #include "platform/media/media_engine.h"
+#include "video_frame_view.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QPainter>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
-#include <optional>
 #include <string_view>
 #include <type_traits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
 using velmorant::platform::MediaEngine;
+using velmorant::platform::VideoFrameView;
 using TimeControlStatus = MediaEngine::TimeControlStatus;
 using ActionAtItemEnd = MediaEngine::ActionAtItemEnd;
-
-/// Paints the player's frames itself, filling its rectangle as the phone's player layer does, so that the
-/// picture is part of the widget tree: clipped by rounded parents and caught by a grab, with no native
-/// window of its own.
-///
-/// The sink's frame signal only keeps the frame: Qt's GStreamer sink holds its streaming thread until the
-/// main thread has taken the frame, gives up after 300 ms and then fails the pipeline ("Internal data stream
-/// error", playback stops after the first frame). Converting there is not safe, since with an OpenGL
-/// platform (xcb, also under Xvfb) QVideoFrame::toImage first builds a GL context, which on a software
-/// renderer takes longer than that. The conversion runs when the view paints, once per new frame.
-class VideoFrameView final : public QWidget
-{
-public:
-    explicit VideoFrameView(QWidget *parent)
-        : QWidget(parent)
-        , m_sink(new QVideoSink(this))
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            m_pending = frame;
-            update();
-        });
-    }
-    ~VideoFrameView() override
-    {
-        // The sink may still hand over a frame while the widget's members are gone.
-        m_sink->disconnect(this);
-    }
-    QVideoSink *sink() const { return m_sink; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_pending) {
-            // An empty frame (the player stopped) clears the picture; the buffer goes back to the pool.
-            m_image = m_pending->isValid() ? m_pending->toImage() : QImage();
-            m_pending.reset();
-        }
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_image.isNull())
-            return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF size
-            = QSizeF(m_image.size()).scaled(QSizeF(this->size()), Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(0, 0), size);
-        target.moveCenter(QRectF(rect()).center());
-        painter.drawImage(target, m_image);
-    }
-
-private:
-    QVideoSink *m_sink;
-    std::optional<QVideoFrame> m_pending;
-    QImage m_image;
-};
 
 /// The player on Qt Multimedia (GStreamer underneath). Qt reports the player's state on the thread that
 /// owns it, the main thread, so the end of an item needs no hop.
@@ -92,6 +40,8 @@ public:
         // either way.
         , m_hasSoundOutput(!QMediaDevices::audioOutputs().isEmpty())
     {
+        // Qt's player has started GStreamer by now.
+        velmorant::platform::limitVideoDecoderThreads();
         if (m_hasSoundOutput)
             m_player->setAudioOutput(m_audio);
         QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this] { updateStatus(); });
@@ -118,11 +68,19 @@ public:
         m_player->disconnect();
         m_player->stop();
         delete m_player;
+#if defined(__GLIBC__)
+        // The decoder's frames and the pipeline's buffers were freed on their streaming threads, into heaps
+        // that keep freed memory between smaller blocks for the next allocation: give it back.
+        malloc_trim(0);
+#endif
     }
 
     void setSource(const QUrl &url) override
     {
         m_wantsToPlay = false;
+        // The last item's picture is not this one's.
+        if (m_view)
+            m_view->clear();
         m_player->setSource(url);
         updateStatus();
     }
@@ -148,10 +106,17 @@ public:
     void setActionAtItemEnd(ActionAtItemEnd) override { }
     QWidget *makeVideoView(QWidget *parent) override
     {
-        auto *view = new VideoFrameView(parent);
-        m_player->setVideoSink(view->sink());
-        return view;
+        m_view = new VideoFrameView(m_gravity, parent);
+        m_player->setVideoSink(m_view->sink());
+        return m_view;
     }
+    void setVideoGravity(VideoGravity gravity) override
+    {
+        m_gravity = gravity;
+        if (m_view)
+            m_view->setGravity(gravity);
+    }
+    bool isReadyForDisplay() const override { return m_view && m_view->hasShownPicture(); }
     QObject *backend() const override { return m_player; }
     bool hasSoundOutput() const override { return m_hasSoundOutput; }
 
@@ -190,19 +155,21 @@ private:
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     bool m_hasSoundOutput;
+    QPointer<VideoFrameView> m_view;
+    VideoGravity m_gravity = VideoGravity::resizeAspect;
     bool m_wantsToPlay = false;
     TimeControlStatus m_status = TimeControlStatus::paused;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT MediaEngine *velmorant_make_media_engine_v2(MediaEngine::Listener *listener)
+extern "C" Q_DECL_EXPORT MediaEngine *velmorant_make_media_engine_v3(MediaEngine::Listener *listener)
 {
     return new QtMultimediaEngine(listener);
 }
 
 // The app finds the entry by the name and type its header gives.
 static_assert(std::string_view(velmorant::platform::MediaPlaybackModule::EntryPoint)
-              == "velmorant_make_media_engine_v2");
-static_assert(std::is_same_v<decltype(&velmorant_make_media_engine_v2),
+              == "velmorant_make_media_engine_v3");
+static_assert(std::is_same_v<decltype(&velmorant_make_media_engine_v3),
                              velmorant::platform::MediaPlaybackModule::MakeEngine>);

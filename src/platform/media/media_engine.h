@@ -17,6 +17,7 @@ class MediaEngine
 public:
     using TimeControlStatus = MediaPlayer::TimeControlStatus;
     using ActionAtItemEnd = MediaPlayer::ActionAtItemEnd;
+    using VideoGravity = MediaPlayer::VideoGravity;
 
     /// Hears the engine, on the main thread, each time a change holds.
     class Listener
@@ -47,8 +48,12 @@ public:
     virtual void setMuted(bool muted) = 0;
     virtual TimeControlStatus timeControlStatus() const = 0;
     virtual void setActionAtItemEnd(ActionAtItemEnd action) = 0;
-    /// A new child of `parent` that paints the picture; the engine shows its frames in the latest one made.
+    /// A new child of `parent` that paints the picture as the gravity says; the engine shows its frames in
+    /// the latest one made.
     virtual QWidget *makeVideoView(QWidget *parent) = 0;
+    virtual void setVideoGravity(VideoGravity gravity) = 0;
+    /// Whether the latest view has painted a picture of the current item.
+    virtual bool isReadyForDisplay() const = 0;
     /// Qt's player (a QMediaPlayer), for the tests that watch the backend itself.
     virtual QObject *backend() const = 0;
     /// False when the system had no sound output as the engine was made: it then plays the picture
@@ -64,7 +69,7 @@ class MediaPlaybackModule
 public:
     /// The C entry the module exports: makes an engine that tells `listener` of its changes. The engine is
     /// the caller's and is deleted through its virtual destructor, before the listener goes.
-    static constexpr char EntryPoint[] = "velmorant_make_media_engine_v2";
+    static constexpr char EntryPoint[] = "velmorant_make_media_engine_v3";
     using MakeEngine = MediaEngine *(*)(MediaEngine::Listener *listener);
 
     /// Where the app looks for the module: beside the installed app first, then in the build tree.

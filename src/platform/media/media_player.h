@@ -20,6 +20,9 @@ class MediaPlayer
 public:
     enum class TimeControlStatus { paused, waitingToPlayAtSpecifiedRate, playing };
     enum class ActionAtItemEnd { pause, none };
+    /// How the picture sits in its view, as a player layer's video gravity says: whole, with black bars
+    /// where the shapes of picture and view differ (the default), or filling the view, cut where they differ.
+    enum class VideoGravity { resizeAspect, resizeAspectFill };
     using TimeObserver = std::function<void(qint64 milliseconds)>;
     using TimeObserverId = quint64;
 
@@ -44,6 +47,10 @@ public:
     /// The widget that shows the picture, made on first use with the parent; the player keeps using it
     /// while it lives.
     virtual QWidget *videoView(QWidget *parent) = 0;
+    virtual VideoGravity videoGravity() const = 0;
+    virtual void setVideoGravity(VideoGravity gravity) = 0;
+    /// Whether the view has shown a picture of the current item.
+    virtual bool isReadyForDisplay() const = 0;
 
     /// The playing state changed (not called for the state at the time it is set).
     std::function<void(TimeControlStatus)> onTimeControlStatusChanged;

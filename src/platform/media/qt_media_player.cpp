@@ -85,6 +85,7 @@ MediaEngine *QtMediaPlayer::engine()
                 qCInfo(lcPlayer) << "No sound output: videos play muted.";
             m_engine->setMuted(m_muted);
             m_engine->setActionAtItemEnd(m_endAction);
+            m_engine->setVideoGravity(m_gravity);
             if (m_view)
                 showPictureIn(m_view);
         }
@@ -156,6 +157,18 @@ void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd action)
     m_endAction = action;
     if (m_engine)
         m_engine->setActionAtItemEnd(action);
+}
+
+void QtMediaPlayer::setVideoGravity(VideoGravity gravity)
+{
+    m_gravity = gravity;
+    if (m_engine)
+        m_engine->setVideoGravity(gravity);
+}
+
+bool QtMediaPlayer::isReadyForDisplay() const
+{
+    return m_engine && m_item && m_engine->isReadyForDisplay();
 }
 
 QWidget *QtMediaPlayer::videoView(QWidget *parent)

@@ -33,6 +33,9 @@ public:
     void setActionAtItemEnd(ActionAtItemEnd action) override;
     /// A black view at first, which the engine's picture fills once there is an engine.
     QWidget *videoView(QWidget *parent) override;
+    VideoGravity videoGravity() const override { return m_gravity; }
+    void setVideoGravity(VideoGravity gravity) override;
+    bool isReadyForDisplay() const override;
 
     /// Qt's player (a QMediaPlayer), for the few tests that watch the real backend; opens the engine.
     QObject *qtPlayer();
@@ -54,6 +57,7 @@ private:
     std::optional<QUrl> m_item;
     bool m_muted = false;
     ActionAtItemEnd m_endAction = ActionAtItemEnd::pause;
+    VideoGravity m_gravity = VideoGravity::resizeAspect;
 };
 
 } // namespace velmorant::platform

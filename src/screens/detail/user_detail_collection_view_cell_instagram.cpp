@@ -66,6 +66,7 @@ void UserDetailCollectionViewCellInstagramVideo::playVideo(const QUrl &url)
     m_player->setMuted(true);
     m_player->seekToTime(0);
     m_player->setActionAtItemEnd(platform::MediaPlayer::ActionAtItemEnd::pause);
+    m_player->setVideoGravity(platform::MediaPlayer::VideoGravity::resizeAspectFill);
     m_playerLayer = m_player->videoView(contentView());
     if (m_playerLayer) {
         m_playerLayer->setAttribute(Qt::WA_TransparentForMouseEvents);

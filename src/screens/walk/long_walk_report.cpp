@@ -1,8 +1,6 @@
 #include "long_walk_report.h"
 
 #include "platform/app/first_frame_report.h"
-#include "platform/qtuikit/test_driver.h"
-#include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_window.h"
 #include "screens/detail/user_detail_view_controller.h"
 #include "screens/relationships/relationship_view_controller.h"
@@ -14,6 +12,8 @@
 #include "shell/tabbar/tab_bar_controller.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/photo_browser/photo_page_view.h"
+#include "video_walk.h"
+#include "walk_steps.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -24,9 +24,10 @@
 namespace velmorant {
 
 namespace {
-namespace uik = platform::uik;
+using namespace walk;
 
-constexpr int PollMs = 100;
+/// Often enough to time a video's first picture to the hundredth of a second.
+constexpr int PollMs = 10;
 /// A step that never settles is left after this long.
 constexpr qint64 StepLimitMs = 30000;
 constexpr int Photos = 46;
@@ -34,39 +35,10 @@ constexpr int Photos = 46;
 constexpr int Themes = 40;
 constexpr int Profiles = 5;
 
-std::shared_ptr<uik::UINavigationController> shownNavigation()
-{
-    const auto tabBar = TabBarController::current();
-    return tabBar ? std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->selectedViewController())
-                  : nullptr;
-}
-
-template<class Screen> std::shared_ptr<Screen> shown()
-{
-    const auto navigation = shownNavigation();
-    return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
-}
-
 template<class Screen> bool shownAndLoaded()
 {
     const auto screen = shown<Screen>();
     return screen && !screen->isLoadingScreenVisible();
-}
-
-bool goBack()
-{
-    const auto navigation = shownNavigation();
-    return navigation && navigation->popViewController(true);
-}
-
-/// A tap on the row, or where something covers it (a tip), the selection the tap would have made.
-void chooseRow(uik::UITableView &table, uik::UITableViewDelegate &delegate, qint64 row)
-{
-    const uik::IndexPath path {0, row};
-    if (uik::drive::select(table, path))
-        return;
-    table.selectRow(path, false, uik::UITableView::ScrollPosition::none);
-    delegate.didSelectRow(table, path);
 }
 
 bool photoShown()
@@ -75,18 +47,9 @@ bool photoShown()
     return browser && browser->pageView()->imageView()->image().has_value();
 }
 
-/// One step of the walk: what the user does (false when there is nothing to do, and the step is skipped),
-/// when its screen has settled, and how long the user looks at it at least.
-struct Step
+Steps plan()
 {
-    std::function<bool()> act;
-    std::function<bool()> settled;
-    int lookMs = 0;
-};
-
-std::deque<Step> plan()
-{
-    std::deque<Step> steps;
+    Steps steps;
     steps.push_back({[] {
                          TabBarController::showFeature(AppFeature::lunderwick);
                          return true;
@@ -127,6 +90,7 @@ std::deque<Step> plan()
                      },
                      [] { return bool(shown<CollageViewController>()); }, 4000});
     steps.push_back({goBack, [] { return bool(shown<ContentItemsViewController>()); }, 800});
+    addVideoSteps(steps);
 
     steps.push_back({[] {
                          TabBarController::showFeature(AppFeature::wordCloud);
@@ -212,7 +176,7 @@ private:
     }
 
     QPointer<uik::UIWindow> m_window;
-    std::deque<Step> m_steps;
+    Steps m_steps;
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_started = false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "walk_steps.h"
+
+namespace velmorant {
+
+/// The line the walk writes once it has watched its videos, for the memory benchmark: the resident memory in
+/// kilobytes on the top videos before the first one opens, at its highest while the first plays (a
+/// 720 x 1280 clip where there is one), back on the list after it, and back on the list after a dozen:
+/// "video-memory-kb <before> <playing> <after> <after a dozen>".
+inline constexpr char VideoMemoryPrefix[] = "video-memory-kb ";
+/// The line with the milliseconds from each tap on a video's row to its first picture on the screen, in the
+/// order they were opened: "video-first-picture-ms <ms> <ms> ...".
+inline constexpr char VideoFirstPicturePrefix[] = "video-first-picture-ms ";
+
+namespace walk {
+
+/// Steps on the top tweets: show the videos, then open a dozen in a row, each looked at while it plays and
+/// left with the back button: a 720 x 1280 clip first, a 1280 x 720 one and an animated GIF next, then
+/// the others in the list's order (again from the top when the list has fewer). Writes the two lines
+/// above when done.
+void addVideoSteps(Steps &steps);
+
+} // namespace walk
+} // namespace velmorant
