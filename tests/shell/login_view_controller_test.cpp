@@ -3,6 +3,7 @@
 #include "core/support/email_helper.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/launch/app_user_access.h"
+#include "shell/launch/shell_setup.h"
 #include "shell/login/login_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
 #include "shell/user/app_user_manager_swift.h"
@@ -242,15 +243,7 @@ TEST_F(LoginViewControllerTest, TheShellHookShowsThePopupAndAnswersWithoutAnErro
 // the alert that says a page or a mail did not open, take its place for a while; it comes back after them.
 TEST_F(LoginViewControllerTest, TheSignInIsAskedForAgainWhateverPopUpClosedOverIt)
 {
-    ShellHooks::shared().settingsBarAction = [](std::function<void()> handler, const QString &eventName,
-                                                std::function<void()> dismissionHandler) {
-        return SettingsViewController::getBarButtonItemWithHandler(
-            [handler](uik::UIBarButtonItem &) {
-                if (handler)
-                    handler();
-            },
-            eventName, std::move(dismissionHandler));
-    };
+    installSettingsBarHook(ShellHooks::shared());
     AppUserAccess access;
     access.sendEmailToSupport = [](platform::UrlOpener::Outcome outcome) {
         AppUserManagerSwift::shared().sendEmailToSupport(std::move(outcome));
@@ -311,15 +304,7 @@ TEST_F(LoginViewControllerTest, TheSignInIsAskedForAgainWhateverPopUpClosedOverI
 // the PIN field hands the PIN over.
 TEST_F(LoginViewControllerTest, KeysOnTheSignInCardAndOnWhatOpensOverIt)
 {
-    ShellHooks::shared().settingsBarAction = [](std::function<void()> handler, const QString &eventName,
-                                                std::function<void()> dismissionHandler) {
-        return SettingsViewController::getBarButtonItemWithHandler(
-            [handler](uik::UIBarButtonItem &) {
-                if (handler)
-                    handler();
-            },
-            eventName, std::move(dismissionHandler));
-    };
+    installSettingsBarHook(ShellHooks::shared());
     auto login = showLogin();
     ASSERT_TRUE(login);
     waitForPopUpEntrance();

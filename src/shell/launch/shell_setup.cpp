@@ -178,6 +178,19 @@ void installCatalogueHooks(ShellHooks &hooks)
     hooks.localizedAppString = &AppManager::localizedAppString;
 }
 
+void installSettingsBarHook(ShellHooks &hooks)
+{
+    hooks.settingsBarAction = [](std::function<void()> handler, const QString &eventName,
+                                 std::function<void()> dismissionHandler) {
+        return SettingsViewController::getBarButtonItemWithHandler(
+            [handler](uik::UIBarButtonItem &) {
+                if (handler)
+                    handler();
+            },
+            eventName, std::move(dismissionHandler));
+    };
+}
+
 void installSignOutHooks(ShellHooks &hooks)
 {
     hooks.authSignOut = std::make_shared<TwitterSignOut>();
@@ -202,15 +215,7 @@ void installShellHooks()
                 completion(std::move(error));
             });
     };
-    hooks.settingsBarAction = [](std::function<void()> handler, const QString &eventName,
-                                 std::function<void()> dismissionHandler) {
-        return SettingsViewController::getBarButtonItemWithHandler(
-            [handler](uik::UIBarButtonItem &) {
-                if (handler)
-                    handler();
-            },
-            eventName, std::move(dismissionHandler));
-    };
+    installSettingsBarHook(hooks);
     hooks.tabBar = std::make_shared<CurrentTabBarHost>();
     installSignOutHooks(hooks);
     installCatalogueHooks(hooks);

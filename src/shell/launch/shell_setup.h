@@ -28,6 +28,8 @@ void registerShellScenes(const std::shared_ptr<platform::uik::UIStoryboard> &sto
 void installShellHooks();
 
 /// The sign-out after a revoked login (of Twitter alone) and the first scene the app starts again from.
+/// The settings button of the pop-ups' bars.
+void installSettingsBarHook(ShellHooks &hooks);
 void installSignOutHooks(ShellHooks &hooks);
 
 /// Gives the feature screens the running app's platform and the catalogue's texts (their titles).
