@@ -84,6 +84,24 @@ function(velmorant_module name)
                ${ARG_MACRO_PREFIX}_MODULE_BUILD_PATH="$<TARGET_FILE:${target}>")
 endfunction()
 
+# velmorant_program(<name> <sources...> STARTED_BY <source> MACRO_PREFIX <prefix> LINK <targets...>)
+# A helper program velmorant-<name> that the app starts as a process of its own, linking its libraries alone.
+# It sits beside the modules when installed; the source that starts it learns its file name and its place
+# in the build tree as <prefix>_PROGRAM_FILE_NAME and <prefix>_PROGRAM_BUILD_PATH.
+function(velmorant_program name)
+  cmake_parse_arguments(ARG "" "STARTED_BY;MACRO_PREFIX" "LINK" ${ARGN})
+  set(target velmorant_${name})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME velmorant-${name})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_LINK})
+  velmorant_warnings(${target})
+  install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_LIBDIR}/velmorant")
+  set_property(SOURCE ${ARG_STARTED_BY} APPEND PROPERTY COMPILE_DEFINITIONS
+               ${ARG_MACRO_PREFIX}_PROGRAM_FILE_NAME="$<TARGET_FILE_NAME:${target}>"
+               ${ARG_MACRO_PREFIX}_PROGRAM_BUILD_PATH="$<TARGET_FILE:${target}>")
+endfunction()
+
 # velmorant_library(<folder> DEPS <targets...>)
 # Every .cpp below src/<folder> belongs to the library velmorant_<folder>; a folder with no sources yet
 # gives an interface library so that the dependency chain already holds.

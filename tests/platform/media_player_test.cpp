@@ -1,22 +1,18 @@
+#include "platform/media/media_process.h"
 #include "platform/media/qt_media_player.h"
 #include "support/fake_media_player.h"
 #include "support/http_test_server.h"
 #include "support/test_video.h"
 #include "support/virtual_scheduler.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace velmorant;
@@ -25,10 +21,17 @@ using Status = platform::MediaPlayer::TimeControlStatus;
 
 namespace {
 
-/// Qt's player under the module's engine.
-QMediaPlayer *qtPlayer(platform::QtMediaPlayer &player)
+/// Whether a process with that id runs (a reaped one is gone from /proc).
+bool processRuns(qint64 pid)
 {
-    return qobject_cast<QMediaPlayer *>(player.qtPlayer());
+    return pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+/// Whether the app's own process has the library mapped.
+bool appMaps(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
@@ -61,14 +64,12 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     player.play();
     // Real playback takes its two seconds; the bound only stops a broken backend from hanging the run.
     ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
-        << "media status " << int(qtPlayer(player)->mediaStatus()) << ", error "
-        << qtPlayer(player)->errorString().toStdString();
+        << "error: " << player.errorString().toStdString();
     EXPECT_EQ(ends, 1);
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_TRUE(statuses.contains(Status::playing));
     EXPECT_EQ(statuses.back(), Status::paused);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
-    EXPECT_GE(qtPlayer(player)->duration(), 1900);
     ASSERT_TRUE(heardDuration);
     EXPECT_NEAR(double(*heardDuration), 2000, 100);
     EXPECT_EQ(player.duration(), heardDuration);
@@ -103,11 +104,6 @@ TEST(QtMediaPlayerTest, OpensTheEngineWithItsFirstItemAndKeepsWhatWasSetBefore)
     view->show();
     view->resize(80, 60);
     EXPECT_EQ(pictures.front()->geometry(), view->rect());
-    ASSERT_TRUE(qtPlayer(player));
-    // Without a sound output the player has none to mute.
-    if (QAudioOutput *audio = qtPlayer(player)->audioOutput()) {
-        EXPECT_TRUE(audio->isMuted());
-    }
     EXPECT_TRUE(player.isMuted());
 }
 
@@ -136,8 +132,6 @@ private:
 // network: the picture plays alone, whatever the sound setting, and the log tells why once.
 TEST(QtMediaPlayerTest, WithoutASoundOutputPlayersPlayMutedAndTheLogSaysSoOnce)
 {
-    if (!QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "this machine has a sound output";
     platform::QtMediaPlayer::resetSoundOutputNoticeForTesting();
     MediaLog log;
     QTemporaryDir folder;
@@ -146,33 +140,75 @@ TEST(QtMediaPlayerTest, WithoutASoundOutputPlayersPlayMutedAndTheLogSaysSoOnce)
     for (platform::QtMediaPlayer *player : {&first, &second}) {
         player->setMuted(false);
         player->replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.mp4"))));
-        ASSERT_TRUE(qtPlayer(*player));
-        EXPECT_FALSE(qtPlayer(*player)->audioOutput());
-        EXPECT_FALSE(player->isMuted()) << "the player forgot the sound setting it was given";
     }
+    // The player process looks for a sound output as it starts; the players share it.
+    const std::shared_ptr<platform::MediaProcess> process = platform::MediaProcess::shared();
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); },
+                                         std::chrono::seconds(30)));
+    if (*process->soundOutput())
+        GTEST_SKIP() << "this machine has a sound output";
+    for (platform::QtMediaPlayer *player : {&first, &second})
+        EXPECT_FALSE(player->isMuted()) << "the player forgot the sound setting it was given";
     EXPECT_EQ(log.lines(), QStringList {QStringLiteral("No sound output: videos play muted.")});
 }
 
-TEST(MediaPlaybackModule, OpensFromTheBuildAndAMissingOrForeignModuleSaysWhy)
+TEST(MediaProcess, TheProgramIsFoundInTheBuildAndAMissingOneSaysWhere)
 {
     QString error;
-    EXPECT_TRUE(platform::MediaPlaybackModule::load(platform::MediaPlaybackModule::searchPaths(), &error))
+    EXPECT_FALSE(platform::MediaProcess::findProgram(platform::MediaProcess::searchPaths(), &error).isEmpty())
         << error.toStdString();
-    const struct
-    {
-        const char *name;
-        QString path;
-        QString reasonPart;
-    } cases[] = {
-        {"no module", QStringLiteral("/nonexistent/libvelmorant_media.so"), QStringLiteral("not installed")},
-        {"a file that is no module", QCoreApplication::applicationFilePath(), QStringLiteral("did not open")},
+    const QString missing = QStringLiteral("/nonexistent/velmorant-media");
+    EXPECT_TRUE(platform::MediaProcess::findProgram({missing}, &error).isEmpty());
+    EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+}
+
+// The players alive at one time share one process, which ends when the last of them goes: what the
+// decoders took goes with it. One that crashes takes no player with it for good: the next item starts a
+// new process and plays.
+TEST(MediaProcess, PlayersShareAProcessThatEndsWithTheLastAndOneThatCrashedIsReplaced)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clip.ogv"));
+    ASSERT_TRUE(test::writeTestVideo(path));
+    const QUrl clip = QUrl::fromLocalFile(path);
+
+    auto first = std::make_unique<platform::QtMediaPlayer>();
+    auto second = std::make_unique<platform::QtMediaPlayer>();
+    first->setMuted(true);
+    second->setMuted(true);
+    first->replaceCurrentItem(clip);
+    second->replaceCurrentItem(clip);
+    const qint64 pid = first->mediaProcessId();
+    ASSERT_TRUE(test::processEventsUntil([&] { return processRuns(pid) && first->duration(); },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(second->mediaProcessId(), pid);
+
+    // The process is killed as a decoder's crash would end it: the player stops, says so, and the next
+    // item plays in a new process.
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !first->errorString().isEmpty(); },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(first->timeControlStatus(), Status::paused);
+    int ends = 0;
+    first->onPlayedToEnd = [&] {
+        ++ends;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(platform::MediaPlaybackModule::load({c.path}, &error));
-        EXPECT_TRUE(error.contains(c.reasonPart)) << error.toStdString();
-        EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
-    }
+    first->replaceCurrentItem(clip);
+    second->replaceCurrentItem(clip);
+    first->play();
+    ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
+        << first->errorString().toStdString();
+    const qint64 replacement = first->mediaProcessId();
+    EXPECT_NE(replacement, pid);
+    EXPECT_EQ(second->mediaProcessId(), replacement);
+    EXPECT_TRUE(first->errorString().isEmpty()) << first->errorString().toStdString();
+
+    first.reset();
+    EXPECT_TRUE(processRuns(replacement)) << "the process ended while a player was left";
+    second.reset();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !processRuns(replacement); }, std::chrono::seconds(10)))
+        << "the process outlived its last player";
 }
 
 /// The player's time on the virtual clock, through the fake player that shares the real one's observers.
@@ -274,28 +310,22 @@ TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
     std::unique_ptr<QWidget> view(player.videoView(nullptr));
     view->resize(64, 48);
     view->show();
-    int frames = 0;
-    QObject::connect(qtPlayer(player)->videoSink(), &QVideoSink::videoFrameChanged, view.get(),
-                     [&](const QVideoFrame &frame) { frames += frame.isValid() ? 1 : 0; });
     player.replaceCurrentItem(QUrl::fromLocalFile(path));
     player.play();
-    test::processEventsUntil([&] { return ends > 0 || qtPlayer(player)->error() != QMediaPlayer::NoError; },
+    test::processEventsUntil([&] { return ends > 0 || !player.errorString().isEmpty(); },
                              std::chrono::seconds(30));
-    // How many frames arrive depends on the machine's load (the sink drops late ones, and a sanitizer build
-    // on a software GL renderer converts slowly); the stall showed as an error and no end.
-    ASSERT_EQ(ends, 1) << "stopped after " << frames
-                       << " frames: " << qtPlayer(player)->errorString().toStdString();
-    EXPECT_EQ(qtPlayer(player)->error(), QMediaPlayer::NoError);
-    EXPECT_GE(frames, 1);
+    // The stall showed as an error and no end.
+    ASSERT_EQ(ends, 1) << player.errorString().toStdString();
+    EXPECT_TRUE(player.errorString().isEmpty()) << player.errorString().toStdString();
+    EXPECT_TRUE(player.isReadyForDisplay());
     const QImage shown = view->grab().toImage();
     EXPECT_GT(qGray(shown.pixel(2, 10)), 150);
     // The frames reached the screen without a graphics context: no OpenGL driver (on Xvfb the software
     // renderer, some 64 MB with its compiler) was loaded for them.
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    EXPECT_FALSE(mapped.contains("_dri.so"));
-    EXPECT_FALSE(mapped.contains("libLLVM"));
+    EXPECT_FALSE(appMaps("_dri.so"));
+    EXPECT_FALSE(appMaps("libLLVM"));
+    // The video played in the player process: GStreamer never loaded here.
+    EXPECT_FALSE(appMaps("libgst"));
 }
 
 // With an OpenGL platform, converting a frame can start with building a GL context, which on a software

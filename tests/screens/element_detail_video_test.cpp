@@ -200,9 +200,8 @@ TEST_F(ElementDetailVideoTest, AVideoAddressThatAnswers404LeavesTheEmptySquareAn
         [&] { return sandbox->log().count(QStringLiteral("^/ext_tw_video/123/")) > 0; },
         std::chrono::seconds(60)));
     EXPECT_EQ(sandbox->log().matching(QStringLiteral("^/ext_tw_video/123/")).front()->status, 404);
-    // Qt's player gives up (its "error" is no longer NoError); what is left is the square, black, and
-    // nothing told of it.
-    ASSERT_TRUE(test::processEventsUntil([&] { return player->qtPlayer()->property("error").toInt() != 0; },
+    // Qt's player gives up (it says why); what is left is the square, black, and nothing told of it.
+    ASSERT_TRUE(test::processEventsUntil([&] { return !player->errorString().isEmpty(); },
                                          std::chrono::seconds(60)));
     EXPECT_NE(player->timeControlStatus(), Status::playing);
     EXPECT_FALSE(square->isHidden());

@@ -1,39 +1,182 @@
 #include "media_engine.h"
 
-#include "platform/foundation/loadable_module.h"
-
-#include <QLoggingCategory>
-#include <mutex>
+#include "media_wire.h"
+#include "video_picture_view.h"
 
 namespace velmorant::platform {
 
-namespace {
-Q_LOGGING_CATEGORY(lcMedia, "velmorant.media")
-} // namespace
+namespace Wire = MediaWire;
 
-QStringList MediaPlaybackModule::searchPaths()
+std::unique_ptr<MediaEngine> MediaEngine::make(Listener *listener)
 {
-    return LoadableModule::searchPaths(QStringLiteral(VELMORANT_MEDIA_MODULE_FILE_NAME),
-                                       QStringLiteral(VELMORANT_MEDIA_MODULE_BUILD_PATH));
+    std::shared_ptr<MediaProcess> process = MediaProcess::shared();
+    if (!process)
+        return nullptr;
+    return std::make_unique<MediaEngine>(std::move(process), listener);
 }
 
-MediaPlaybackModule::MakeEngine MediaPlaybackModule::load(const QStringList &paths, QString *error)
+MediaEngine::MediaEngine(std::shared_ptr<MediaProcess> process, Listener *listener)
+    : m_process(std::move(process))
+    , m_listener(listener)
 {
-    return reinterpret_cast<MakeEngine>(LoadableModule::resolve(paths, EntryPoint, error));
+    m_player = m_process->open(this);
 }
 
-MediaPlaybackModule::MakeEngine MediaPlaybackModule::shared()
+MediaEngine::~MediaEngine()
 {
-    static std::once_flag opened;
-    static MakeEngine make = nullptr;
-    std::call_once(opened, [] {
-        QString error;
-        make = load(searchPaths(), &error);
-        if (!make)
-            qCWarning(lcMedia).noquote() << "Video playback is unavailable:" << error
-                                         << "- videos stay paused on a black picture.";
+    if (m_process)
+        m_process->close(m_player);
+    // The view may outlive the engine in its parent: it tells nobody of its place any more.
+    if (m_view)
+        m_view->setPlaceListener({});
+}
+
+quint64 MediaEngine::send(const char *verb, const QByteArray &words)
+{
+    ++m_seq;
+    if (m_process)
+        m_process->send(m_player, m_seq, verb, words);
+    return m_seq;
+}
+
+void MediaEngine::reconnect()
+{
+    if (m_process && !m_process->hasEnded())
+        return;
+    m_process = MediaProcess::shared();
+    if (!m_process)
+        return;
+    m_player = m_process->open(this);
+    send(Wire::Mute, m_muted ? "1" : "0");
+    sendPlace();
+}
+
+void MediaEngine::setSource(const QUrl &url)
+{
+    reconnect();
+    m_hasItem = !url.isEmpty();
+    m_item = send(Wire::Source, m_hasItem ? url.toEncoded() : QByteArray("-"));
+    m_error.clear();
+    m_position = 0;
+    // The last item's picture is not this one's.
+    if (m_view)
+        m_view->clear();
+    setStatus(TimeControlStatus::paused);
+    setDuration(0);
+}
+
+void MediaEngine::play()
+{
+    send(Wire::Play);
+    // Until the process says it plays.
+    setStatus(m_hasItem && m_process ? TimeControlStatus::waitingToPlayAtSpecifiedRate : TimeControlStatus::paused);
+}
+
+void MediaEngine::pause()
+{
+    send(Wire::Pause);
+    setStatus(TimeControlStatus::paused);
+}
+
+void MediaEngine::setPosition(qint64 milliseconds)
+{
+    send(Wire::Seek, QByteArray::number(milliseconds));
+    m_position = milliseconds;
+}
+
+void MediaEngine::setMuted(bool muted)
+{
+    m_muted = muted;
+    send(Wire::Mute, muted ? "1" : "0");
+}
+
+QWidget *MediaEngine::makeVideoView(QWidget *parent)
+{
+    if (m_view)
+        m_view->setPlaceListener({});
+    m_view = new VideoPictureView(m_gravity, parent);
+    m_view->setPlaceListener([this](QSize pixels, VideoGravity) {
+        m_viewPixels = pixels;
+        sendPlace();
     });
-    return make;
+    return m_view;
+}
+
+void MediaEngine::setVideoGravity(VideoGravity gravity)
+{
+    m_gravity = gravity;
+    if (m_view)
+        m_view->setGravity(gravity);
+}
+
+void MediaEngine::sendPlace()
+{
+    send(Wire::View,
+         QByteArray::number(m_viewPixels.width()) + ' ' + QByteArray::number(m_viewPixels.height()) + ' '
+             + (m_gravity == VideoGravity::resizeAspectFill ? '1' : '0'));
+}
+
+bool MediaEngine::isReadyForDisplay() const
+{
+    return m_view && m_view->hasShownPicture();
+}
+
+void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, const QByteArrayList &words,
+                           const QImage &picture)
+{
+    const bool aboutThisItem = item == m_item;
+    // A report the process made before it had the latest command says nothing of what is now.
+    const bool current = seq == m_seq && aboutThisItem;
+    if (verb == Wire::State && words.size() >= 3) {
+        if (aboutThisItem)
+            setDuration(words[2].toLongLong());
+        if (!current)
+            return;
+        m_position = words[1].toLongLong();
+        setStatus(words[0] == Wire::Playing   ? TimeControlStatus::playing
+                      : words[0] == Wire::Waiting ? TimeControlStatus::waitingToPlayAtSpecifiedRate
+                                                  : TimeControlStatus::paused);
+    } else if (verb == Wire::End && current) {
+        m_position = words.value(0).toLongLong();
+        setStatus(TimeControlStatus::paused);
+        m_listener->playedToEnd();
+    } else if (verb == Wire::Frame && aboutThisItem && m_view) {
+        m_view->setPicture(picture, QSize(words.value(2).toInt(), words.value(3).toInt()));
+    } else if (verb == Wire::Clear && aboutThisItem && m_view) {
+        m_view->clear();
+    } else if (verb == Wire::Error && aboutThisItem) {
+        m_error = QString::fromUtf8(words.join(' '));
+    }
+}
+
+void MediaEngine::soundOutputFound(bool found)
+{
+    m_listener->soundOutputFound(found);
+}
+
+void MediaEngine::processEnded()
+{
+    m_process.reset();
+    if (m_hasItem && m_error.isEmpty())
+        m_error = QStringLiteral("The video player stopped.");
+    setStatus(TimeControlStatus::paused);
+}
+
+void MediaEngine::setStatus(TimeControlStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    m_listener->timeControlStatusChanged(status);
+}
+
+void MediaEngine::setDuration(qint64 milliseconds)
+{
+    milliseconds = std::max<qint64>(milliseconds, 0);
+    if (milliseconds == m_duration)
+        return;
+    m_duration = milliseconds;
+    m_listener->durationChanged();
 }
 
 } // namespace velmorant::platform

@@ -1,22 +1,26 @@
 #pragma once
 
 #include "media_player.h"
+#include "media_process.h"
 
-#include <QStringList>
+#include <QPointer>
 #include <QUrl>
+#include <memory>
 
-class QObject;
 class QWidget;
 
 namespace velmorant::platform {
 
-/// Qt Multimedia's player as the media module makes it: what QtMediaPlayer needs of it and no more, so that
-/// Qt Multimedia's headers and libraries stay inside the module. Main thread only.
-class MediaEngine
+class VideoPictureView;
+
+/// One player in the video player process (MediaProcess), as QtMediaPlayer needs it: commands go out at
+/// once, and what the process answers is kept, so that every question is answered without waiting. A
+/// player whose process ended stays paused, black, until its next item, which starts a new process.
+/// Main thread only.
+class MediaEngine final : private MediaProcess::Client
 {
 public:
     using TimeControlStatus = MediaPlayer::TimeControlStatus;
-    using ActionAtItemEnd = MediaPlayer::ActionAtItemEnd;
     using VideoGravity = MediaPlayer::VideoGravity;
 
     /// Hears the engine, on the main thread, each time a change holds.
@@ -26,60 +30,72 @@ public:
         virtual void timeControlStatusChanged(TimeControlStatus status) = 0;
         virtual void playedToEnd() = 0;
         virtual void durationChanged() = 0;
+        /// Whether the system has a sound output (without one, players play the picture alone).
+        virtual void soundOutputFound(bool found) = 0;
 
     protected:
         ~Listener() = default;
     };
 
-    MediaEngine() = default;
+    /// An engine in the app's process for videos; null, with a warning once, without the player program.
+    static std::unique_ptr<MediaEngine> make(Listener *listener);
+
+    MediaEngine(std::shared_ptr<MediaProcess> process, Listener *listener);
     MediaEngine(const MediaEngine &) = delete;
     MediaEngine &operator=(const MediaEngine &) = delete;
-    virtual ~MediaEngine() = default;
+    ~MediaEngine();
 
     /// Loads the item without playing it; an empty address leaves the engine without one.
-    virtual void setSource(const QUrl &url) = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void setPosition(qint64 milliseconds) = 0;
-    virtual qint64 position() const = 0;
+    void setSource(const QUrl &url);
+    void play();
+    void pause();
+    void setPosition(qint64 milliseconds);
+    qint64 position() const { return m_position; }
     /// In milliseconds; 0 while the item's length is unknown.
-    virtual qint64 duration() const = 0;
-    virtual bool isMuted() const = 0;
-    virtual void setMuted(bool muted) = 0;
-    virtual TimeControlStatus timeControlStatus() const = 0;
-    virtual void setActionAtItemEnd(ActionAtItemEnd action) = 0;
-    /// A new child of `parent` that paints the picture as the gravity says; the engine shows its frames in
-    /// the latest one made.
-    virtual QWidget *makeVideoView(QWidget *parent) = 0;
-    virtual void setVideoGravity(VideoGravity gravity) = 0;
+    qint64 duration() const { return m_duration; }
+    bool isMuted() const { return m_muted; }
+    void setMuted(bool muted);
+    TimeControlStatus timeControlStatus() const { return m_status; }
+    /// A new child of `parent` that paints the picture as the gravity says; the engine shows its pictures
+    /// in the latest one made.
+    QWidget *makeVideoView(QWidget *parent);
+    void setVideoGravity(VideoGravity gravity);
     /// Whether the latest view has painted a picture of the current item.
-    virtual bool isReadyForDisplay() const = 0;
-    /// Qt's player (a QMediaPlayer), for the tests that watch the backend itself.
-    virtual QObject *backend() const = 0;
-    /// False when the system had no sound output as the engine was made: it then plays the picture
-    /// alone, whatever its mute setting.
-    virtual bool hasSoundOutput() const = 0;
-};
+    bool isReadyForDisplay() const;
+    /// Why the current item cannot be played; empty while nothing says so.
+    QString errorString() const { return m_error; }
+    /// The player process's id while it runs, for the benchmarks that count its memory.
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
 
-/// Video playback is a module of its own, opened when a video first needs a player: Qt Multimedia pulls in
-/// a dozen libraries (GStreamer, PulseAudio and their kin) that would otherwise all load before the first
-/// window, for a player most launches never start.
-class MediaPlaybackModule
-{
-public:
-    /// The C entry the module exports: makes an engine that tells `listener` of its changes. The engine is
-    /// the caller's and is deleted through its virtual destructor, before the listener goes.
-    static constexpr char EntryPoint[] = "velmorant_make_media_engine_v3";
-    using MakeEngine = MediaEngine *(*)(MediaEngine::Listener *listener);
+private:
+    void answered(quint64 seq, quint64 item, const QByteArray &verb, const QByteArrayList &words,
+                  const QImage &picture) override;
+    void soundOutputFound(bool found) override;
+    void processEnded() override;
 
-    /// Where the app looks for the module: beside the installed app first, then in the build tree.
-    static QStringList searchPaths();
-    /// Opens the first module found on `paths` (it stays loaded) and gives its engine maker; null, with the
-    /// reason in `error`, when no module opens.
-    static MakeEngine load(const QStringList &paths = searchPaths(), QString *error = nullptr);
-    /// The app's engine maker: the module is opened on the first call. Without it, null, and a warning
-    /// says why once; players then stay paused and show black.
-    static MakeEngine shared();
+    /// Sends a command; its number.
+    quint64 send(const char *verb, const QByteArray &words = {});
+    /// A new process when the last one ended, told what the player was told before.
+    void reconnect();
+    void sendPlace();
+    void setStatus(TimeControlStatus status);
+    void setDuration(qint64 milliseconds);
+
+    std::shared_ptr<MediaProcess> m_process;
+    Listener *m_listener;
+    quint32 m_player = 0;
+    quint64 m_seq = 0;
+    /// The command that loaded the current item.
+    quint64 m_item = 0;
+    bool m_hasItem = false;
+    TimeControlStatus m_status = TimeControlStatus::paused;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    bool m_muted = false;
+    QString m_error;
+    QPointer<VideoPictureView> m_view;
+    VideoGravity m_gravity = VideoGravity::resizeAspect;
+    QSize m_viewPixels;
 };
 
 } // namespace velmorant::platform

@@ -78,13 +78,9 @@ MediaEngine *QtMediaPlayer::engine()
 {
     if (!m_engineTried) {
         m_engineTried = true;
-        if (const MediaPlaybackModule::MakeEngine make = MediaPlaybackModule::shared()) {
-            m_engine.reset(make(this));
-            // Every player plays muted then; one line tells why the videos make no sound.
-            if (!m_engine->hasSoundOutput() && !g_toldNoSoundOutput.exchange(true))
-                qCInfo(lcPlayer) << "No sound output: videos play muted.";
+        m_engine = MediaEngine::make(this);
+        if (m_engine) {
             m_engine->setMuted(m_muted);
-            m_engine->setActionAtItemEnd(m_endAction);
             m_engine->setVideoGravity(m_gravity);
             if (m_view)
                 showPictureIn(m_view);
@@ -152,12 +148,8 @@ MediaPlayer::TimeControlStatus QtMediaPlayer::timeControlStatus() const
     return m_engine ? m_engine->timeControlStatus() : TimeControlStatus::paused;
 }
 
-void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd action)
-{
-    m_endAction = action;
-    if (m_engine)
-        m_engine->setActionAtItemEnd(action);
-}
+// Qt's player stops at the end of its one item either way.
+void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd) { }
 
 void QtMediaPlayer::setVideoGravity(VideoGravity gravity)
 {
@@ -186,10 +178,9 @@ void QtMediaPlayer::resetSoundOutputNoticeForTesting()
     g_toldNoSoundOutput = false;
 }
 
-QObject *QtMediaPlayer::qtPlayer()
+QString QtMediaPlayer::errorString() const
 {
-    MediaEngine *player = engine();
-    return player ? player->backend() : nullptr;
+    return m_engine ? m_engine->errorString() : QString();
 }
 
 void QtMediaPlayer::timeControlStatusChanged(TimeControlStatus status)
@@ -207,6 +198,13 @@ void QtMediaPlayer::durationChanged()
 {
     if (onDurationChanged)
         onDurationChanged(duration());
+}
+
+void QtMediaPlayer::soundOutputFound(bool found)
+{
+    // Every player plays muted then; one line tells why the videos make no sound.
+    if (!found && !g_toldNoSoundOutput.exchange(true))
+        qCInfo(lcPlayer) << "No sound output: videos play muted.";
 }
 
 } // namespace velmorant::platform

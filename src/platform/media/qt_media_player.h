@@ -4,16 +4,15 @@
 
 #include <QPointer>
 
-class QObject;
 class QWidget;
 
 namespace velmorant::platform {
 
 class VideoViewSlot;
 
-/// The player on Qt Multimedia, whose engine comes from the media module (MediaPlaybackModule) when the
-/// player is first given an item: a player made for a screen that never shows a video opens nothing.
-/// Without the module the player stays paused and its view black; without a sound output it plays muted.
+/// The player on Qt Multimedia, which plays in the video player process (MediaEngine, MediaProcess) from
+/// the player's first item on: a player made for a screen that never shows a video starts nothing. Without
+/// the player program the player stays paused and its view black; without a sound output it plays muted.
 class QtMediaPlayer final : public MediaPlayer, private MediaEngine::Listener
 {
 public:
@@ -37,8 +36,11 @@ public:
     void setVideoGravity(VideoGravity gravity) override;
     bool isReadyForDisplay() const override;
 
-    /// Qt's player (a QMediaPlayer), for the few tests that watch the real backend; opens the engine.
-    QObject *qtPlayer();
+    /// Why the current item cannot be played; empty while nothing says so.
+    QString errorString() const;
+    /// The id of the video player process that plays the item while it runs, else 0; for the tests and the
+    /// benchmarks that count its memory.
+    qint64 mediaProcessId() const { return m_engine ? m_engine->processId() : 0; }
     /// The log tells once a run that there is no sound output; a test starts that run over.
     static void resetSoundOutputNoticeForTesting();
 
@@ -50,13 +52,13 @@ private:
     void timeControlStatusChanged(TimeControlStatus status) override;
     void playedToEnd() override;
     void durationChanged() override;
+    void soundOutputFound(bool found) override;
 
     std::unique_ptr<MediaEngine> m_engine;
     bool m_engineTried = false;
     QPointer<VideoViewSlot> m_view;
     std::optional<QUrl> m_item;
     bool m_muted = false;
-    ActionAtItemEnd m_endAction = ActionAtItemEnd::pause;
     VideoGravity m_gravity = VideoGravity::resizeAspect;
 };
 

@@ -1,14 +1,14 @@
-// The media module's picture of a player: frames handed to its sink by hand, in the formats GStreamer gives,
-// come out whole or filling the view, in their colours.
+// A player's picture: frames in the formats GStreamer gives turned into pictures as the video player process
+// does, placed whole or filling the view, in their colours.
 
-#include "platform/media/media_engine.h"
-#include "support/http_test_server.h"
+#include "modules/media/video_frame_picture.h"
+#include "platform/media/media_wire.h"
+#include "platform/media/video_picture_view.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
-#include <QVideoSink>
 #include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,14 +19,6 @@ using Format = QVideoFrameFormat;
 using Gravity = platform::MediaPlayer::VideoGravity;
 
 namespace {
-
-class QuietListener final : public platform::MediaEngine::Listener
-{
-public:
-    void timeControlStatusChanged(platform::MediaEngine::TimeControlStatus) override { }
-    void playedToEnd() override { }
-    void durationChanged() override { }
-};
 
 struct Yuv
 {
@@ -106,45 +98,31 @@ bool isBlue(QRgb pixel)
     return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
 }
 
-class VideoFrameViewTest : public ::testing::Test
+class VideoPictureTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const platform::MediaPlaybackModule::MakeEngine make = platform::MediaPlaybackModule::shared();
-        ASSERT_TRUE(make) << "the media module did not open";
-        engine.reset(make(&listener));
-    }
-
-    /// The view of the given size, once it has painted the frame.
+    /// The view of the given size, once it has painted the frame's picture.
     QImage shown(const QVideoFrame &frame, QSize viewSize, Gravity gravity)
     {
-        engine->setVideoGravity(gravity);
-        view.reset(engine->makeVideoView(nullptr));
-        view->resize(viewSize);
-        auto *sink = view->findChild<QVideoSink *>();
-        EXPECT_TRUE(sink);
-        if (!sink)
-            return {};
-        sink->setVideoFrame(frame);
-        QImage picture;
-        // The picture is made off the main thread; the bound only stops a broken conversion from hanging.
-        const bool painted = test::processEventsUntil(
-            [&] {
-                picture = view->grab().toImage();
-                return engine->isReadyForDisplay();
-            },
-            std::chrono::seconds(10));
-        EXPECT_TRUE(painted) << "no picture was painted";
-        return picture;
+        platform::VideoPictureView view(gravity, nullptr);
+        QSize asked;
+        view.setPlaceListener([&](QSize pixels, Gravity) { asked = pixels; });
+        view.resize(viewSize);
+        view.show();
+        EXPECT_EQ(asked, viewSize) << "the view did not tell its new size";
+        const QRect place = platform::MediaWire::pictureRect(asked, frame.size(), gravity);
+        const QImage picture = pictures.makePicture(frame, place.size());
+        EXPECT_FALSE(picture.isNull()) << "the frame was not turned into a picture";
+        view.setPicture(picture, frame.size());
+        const QImage painted = view.grab().toImage();
+        EXPECT_TRUE(view.hasShownPicture());
+        return painted;
     }
 
-    QuietListener listener;
-    std::unique_ptr<platform::MediaEngine> engine;
-    std::unique_ptr<QWidget> view;
+    platform::VideoFramePictures pictures;
 };
 
-TEST_F(VideoFrameViewTest, EveryFormatOfTheDecodersShowsInItsColours)
+TEST_F(VideoPictureTest, EveryFormatOfTheDecodersShowsInItsColours)
 {
     for (const Format::PixelFormat format :
          {Format::Format_YUV420P, Format::Format_YV12, Format::Format_NV12, Format::Format_AYUV,
@@ -158,7 +136,7 @@ TEST_F(VideoFrameViewTest, EveryFormatOfTheDecodersShowsInItsColours)
     }
 }
 
-TEST_F(VideoFrameViewTest, AWholePictureHasBarsWhereTheShapesDifferAndAFillingOneIsCut)
+TEST_F(VideoPictureTest, AWholePictureHasBarsWhereTheShapesDifferAndAFillingOneIsCut)
 {
     struct Case
     {
