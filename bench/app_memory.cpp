@@ -12,10 +12,11 @@
 // The figures: the iteration time is the app's launch to the end of its walk; "app_resident_mb" and
 // "empty_window_resident_mb" the mean resident memory of each, and "resident_app_over_empty" their ratio;
 // the times beside them are those of launch_bench::measureAgainstEmptyWindow. The long walk adds what it
-// tells of its videos (video_walk.h), as means over the timed launches: the resident memory on the top
-// videos before the first opens ("video_before_mb"), at its highest while the first (a 720 x 1280 clip)
-// plays ("video_playing_mb"), back on the list after it ("video_after_mb") and after all twelve
-// ("videos_dozen_mb"), and the time from a tap on a video's row to its first picture, as the median and the
+// tells of its videos (video_walk.h), as means over the timed launches: the resident memory of the app with
+// its video player process on the top videos before the first opens ("video_before_mb"), at its highest
+// while the first (a 720 x 1280 clip) plays ("video_playing_mb"), back on the list after it
+// ("video_after_mb") and after all twelve ("videos_dozen_mb"); the same of the app's own process alone
+// ("app_video_..._mb"); and the time from a tap on a video's row to its first picture, as the median and the
 // slowest of all the videos opened ("first_picture_median_ms", "first_picture_max_ms"). The app is started
 // once, untimed, before the loop (a first launch, which sets up the store, accepts the consent and
 // downloads the account), so the figures are of later launches of a set-up app. Signing in goes through
@@ -104,9 +105,11 @@ class VideoFigures
 public:
     void add(const QByteArray &output)
     {
-        const std::vector<double> memory = numbersAfter(output, velmorant::VideoMemoryPrefix);
-        if (memory.size() != 4)
+        std::vector<double> memory = numbersAfter(output, velmorant::VideoMemoryPrefix);
+        const std::vector<double> app = numbersAfter(output, velmorant::VideoAppMemoryPrefix);
+        if (memory.size() != 4 || app.size() != 4)
             return;
+        memory.insert(memory.end(), app.begin(), app.end());
         for (size_t i = 0; i < memory.size(); ++i)
             m_memoryKb[i] += memory[i];
         ++m_launches;
@@ -119,7 +122,10 @@ public:
     {
         if (m_launches == 0)
             return;
-        const char *names[] = {"video_before_mb", "video_playing_mb", "video_after_mb", "videos_dozen_mb"};
+        // With the video player's process, then the app's own alone.
+        const char *names[] = {"video_before_mb",     "video_playing_mb",     "video_after_mb",
+                               "videos_dozen_mb",     "app_video_before_mb",  "app_video_playing_mb",
+                               "app_video_after_mb",  "app_videos_dozen_mb"};
         for (size_t i = 0; i < std::size(names); ++i)
             state.counters[names[i]] = m_memoryKb[i] / 1024.0 / m_launches;
         if (m_firstPictureMs.empty())
@@ -131,7 +137,7 @@ public:
 
 private:
     int m_launches = 0;
-    double m_memoryKb[4] = {};
+    double m_memoryKb[8] = {};
     std::vector<double> m_firstPictureMs;
 };
 

@@ -1,7 +1,6 @@
 #include "hosted_player.h"
 
 #include "answer_writer.h"
-#include "decoder_threads.h"
 #include "platform/media/media_wire.h"
 
 #include <QAudioOutput>
@@ -26,8 +25,6 @@ HostedPlayer::HostedPlayer(quint32 id, bool hasSoundOutput, AnswerWriter &out)
     , m_audio(new QAudioOutput(m_player))
     , m_sink(new QVideoSink(this))
 {
-    // Qt's player has started GStreamer by now.
-    platform::limitVideoDecoderThreads();
     // Without a sound output (no sound server, as under a virtual display) a player given an audio output
     // fails its whole pipeline once it reads from the network ("Internal data stream error") instead of
     // playing; the picture then plays alone. The audio output keeps the sound setting either way.

@@ -5,6 +5,7 @@
 
 #include "answer_writer.h"
 #include "hosted_player.h"
+#include "pipeline_limits.h"
 #include "platform/media/media_wire.h"
 
 #include <QAudioDevice>
@@ -105,6 +106,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Before Qt's player makes its first elements.
+    platform::limitPipelineMemory();
     // Never taken down: GStreamer's teardown is left to the system, which is quicker and cannot hang on a
     // stream that does not answer.
     auto *host = new PlayerHost;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,10 +24,10 @@ inline constexpr char ReportResidentMemoryVariable[] = "VELMORANT_REPORT_RESIDEN
 /// What comes before the kilobytes on that line.
 inline constexpr char ResidentMemoryPrefix[] = "resident-kb ";
 
-/// The process's resident memory in kilobytes (VmRSS), or -1 where /proc does not tell it.
-inline long residentKilobytes()
+/// A process's resident memory in kilobytes (VmRSS) from its status file, or -1 where /proc does not tell it.
+inline long residentKilobytesIn(const char *statusPath)
 {
-    std::FILE *status = std::fopen("/proc/self/status", "r");
+    std::FILE *status = std::fopen(statusPath, "r");
     if (!status)
         return -1;
     char line[256];
@@ -35,6 +38,35 @@ inline long residentKilobytes()
     }
     std::fclose(status);
     return kilobytes;
+}
+
+/// The process's resident memory in kilobytes (VmRSS), or -1 where /proc does not tell it.
+inline long residentKilobytes()
+{
+    return residentKilobytesIn("/proc/self/status");
+}
+
+/// The process's resident memory with that of the processes it started and that still run (the video
+/// player's): what the app holds. Pages the processes share (the C and Qt libraries) count in each.
+inline long residentKilobytesWithChildren()
+{
+    long total = residentKilobytes();
+    if (total < 0)
+        return total;
+    // Children are listed per thread of the process that started them.
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            const QByteArray path = "/proc/" + pid.trimmed() + "/status";
+            total += std::max(0L, residentKilobytesIn(path.constData()));
+        }
+    }
+    return total;
 }
 
 /// Writes `line` on stdout (followed by the resident memory when ReportResidentMemoryVariable is set) and

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 namespace velmorant::walk {
 
@@ -31,9 +32,13 @@ struct VideoWalk
     QElapsedTimer sinceTap;
     bool pictureSeen = false;
     QStringList firstPictureMs;
-    long before = -1;
-    long playing = -1;
-    long after = -1;
+    /// With the processes the app started, and of the app alone.
+    struct Memory
+    {
+        long before = -1;
+        long playing = -1;
+        long after = -1;
+    } total, app;
 };
 
 std::shared_ptr<ContentItemsViewController> topTweets()
@@ -123,11 +128,15 @@ void addVideoSteps(Steps &steps)
                              const auto top = topTweets();
                              if (!top || walk->rows.empty())
                                  return false;
-                             const long memory = platform::residentKilobytes();
-                             if (video == 0)
-                                 walk->before = memory;
-                             else if (video == 1)
-                                 walk->after = memory;
+                             const long total = platform::residentKilobytesWithChildren();
+                             const long app = platform::residentKilobytes();
+                             if (video == 0) {
+                                 walk->total.before = total;
+                                 walk->app.before = app;
+                             } else if (video == 1) {
+                                 walk->total.after = total;
+                                 walk->app.after = app;
+                             }
                              walk->pictureSeen = false;
                              walk->sinceTap.start();
                              chooseRow(*top->contentItemsTable(), *top,
@@ -137,8 +146,11 @@ void addVideoSteps(Steps &steps)
                          },
                          [walk, video] {
                              // The first video's memory at its highest while it plays.
-                             if (video == 0)
-                                 walk->playing = std::max(walk->playing, platform::residentKilobytes());
+                             if (video == 0) {
+                                 walk->total.playing = std::max(walk->total.playing,
+                                                                platform::residentKilobytesWithChildren());
+                                 walk->app.playing = std::max(walk->app.playing, platform::residentKilobytes());
+                             }
                              return videoShown(*walk);
                          },
                          video == 0 ? 1500 : 1000});
@@ -147,9 +159,12 @@ void addVideoSteps(Steps &steps)
     steps.push_back({[walk] {
                          if (walk->opened == 0)
                              return false;
-                         std::printf("%s%ld %ld %ld %ld\n%s%s\n", VideoMemoryPrefix, walk->before,
-                                     walk->playing, walk->after, platform::residentKilobytes(),
-                                     VideoFirstPicturePrefix, qPrintable(walk->firstPictureMs.join(u' ')));
+                         for (const auto &[prefix, memory, now] :
+                              {std::tuple(VideoMemoryPrefix, walk->total, platform::residentKilobytesWithChildren()),
+                               std::tuple(VideoAppMemoryPrefix, walk->app, platform::residentKilobytes())})
+                             std::printf("%s%ld %ld %ld %ld\n", prefix, memory.before, memory.playing,
+                                         memory.after, now);
+                         std::printf("%s%s\n", VideoFirstPicturePrefix, qPrintable(walk->firstPictureMs.join(u' ')));
                          std::fflush(stdout);
                          return true;
                      },

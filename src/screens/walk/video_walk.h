@@ -5,10 +5,13 @@
 namespace velmorant {
 
 /// The line the walk writes once it has watched its videos, for the memory benchmark: the resident memory in
-/// kilobytes on the top videos before the first one opens, at its highest while the first plays (a
-/// 720 x 1280 clip where there is one), back on the list after it, and back on the list after a dozen:
-/// "video-memory-kb <before> <playing> <after> <after a dozen>".
+/// kilobytes of the app with the processes it started (the video player's) on the top videos before the
+/// first one opens, at its highest while the first plays (a 720 x 1280 clip where there is one), back on the
+/// list after it, and back on the list after a dozen: "video-memory-kb <before> <playing> <after> <after a
+/// dozen>".
 inline constexpr char VideoMemoryPrefix[] = "video-memory-kb ";
+/// The same of the app's own process alone: "video-app-memory-kb <before> <playing> <after> <after a dozen>".
+inline constexpr char VideoAppMemoryPrefix[] = "video-app-memory-kb ";
 /// The line with the milliseconds from each tap on a video's row to its first picture on the screen, in the
 /// order they were opened: "video-first-picture-ms <ms> <ms> ...".
 inline constexpr char VideoFirstPicturePrefix[] = "video-first-picture-ms ";

@@ -1,4 +1,4 @@
-#include "decoder_threads.h"
+#include "pipeline_limits.h"
 
 #include <cstring>
 #include <gst/gst.h>
@@ -8,6 +8,10 @@ namespace velmorant::platform {
 namespace {
 
 constexpr int DecoderThreads = 1;
+/// How many decoded frames Qt's player keeps ahead of the picture. Its queue holds up to a second of
+/// them by default (10 MB, some seven 720 x 1280 frames); a decoder several times faster than the clip
+/// plays needs few.
+constexpr int DecodedFramesAhead = 3;
 
 /// Runs for every element added to any bin, on the thread that adds it, before the element starts.
 gboolean configureAddedElement(GSignalInvocationHint *, guint count, const GValue *values, gpointer)
@@ -21,17 +25,19 @@ gboolean configureAddedElement(GSignalInvocationHint *, guint count, const GValu
     if (name && std::strncmp(name, "avdec_", 6) == 0
         && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         g_object_set(element, "max-threads", DecoderThreads, nullptr);
+    if (name && std::strcmp(name, "queue") == 0 && std::strcmp(GST_OBJECT_NAME(element), "videoQueue") == 0)
+        g_object_set(element, "max-size-buffers", guint(DecodedFramesAhead), "max-size-bytes", guint(0),
+                     "max-size-time", guint64(0), nullptr);
     // Stay for the next emission.
     return TRUE;
 }
 
 } // namespace
 
-void limitVideoDecoderThreads()
+void limitPipelineMemory()
 {
-    if (!gst_is_initialized())
-        return;
     [[maybe_unused]] static const bool installed = [] {
+        gst_init(nullptr, nullptr);
         // The class must exist for its signal to be found; it stays for the process, as GStreamer's do.
         g_type_class_ref(GST_TYPE_BIN);
         const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
