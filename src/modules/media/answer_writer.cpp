@@ -58,11 +58,14 @@ void AnswerWriter::run()
             entry = std::move(m_entries.front());
             m_entries.pop_front();
         }
-        bool written = writeAll(entry.line.constData(), entry.line.size());
+        // One write for the line and its picture, whose rows may be padded.
         const QImage &picture = entry.picture;
-        const qint64 row = qint64(picture.width()) * 4;
-        for (int y = 0; written && y < picture.height(); ++y)
-            written = writeAll(reinterpret_cast<const char *>(picture.constScanLine(y)), row);
+        const qsizetype row = qsizetype(picture.width()) * 4;
+        QByteArray out = std::move(entry.line);
+        out.reserve(out.size() + row * picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            out.append(reinterpret_cast<const char *>(picture.constScanLine(y)), row);
+        const bool written = writeAll(out.constData(), out.size());
         // The app is gone: nobody is left to play for.
         if (!written)
             _exit(0);

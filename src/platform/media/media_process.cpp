@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstring>
+#include <vector>
 
 namespace velmorant::platform {
 
@@ -90,19 +91,27 @@ MediaProcess::~MediaProcess()
     }
     // The process ends when it reads the end of its commands; it is reaped without waiting for it here.
     process->closeWriteChannel();
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        process->setParent(app);
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        QTimer::singleShot(LeaveMilliseconds, process, [process] { process->kill(); });
-        // At the app's end one still leaving is ended at once: killed, it is gone within moments.
-        connect(app, &QObject::destroyed, process, [process] {
-            process->kill();
-            process->waitForFinished(1000);
-        });
-    } else {
-        process->kill();
-        delete process;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        abandon(process);
+        return;
     }
+    process->setParent(app);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QTimer::singleShot(LeaveMilliseconds, process, [process] { process->kill(); });
+    // Deleted with the app while it runs, it would be waited for.
+    connect(app, &QObject::destroyed, process, [process] { abandon(process); });
+}
+
+void MediaProcess::abandon(QProcess *process)
+{
+    // Never deleted, so never waited for: killed, it ends at once, and the system reaps it with the app.
+    // Kept where the leak check finds them: a container of its own would be destroyed before it looks.
+    static auto *abandoned = new std::vector<QProcess *>;
+    process->disconnect();
+    process->setParent(nullptr);
+    process->kill();
+    abandoned->push_back(process);
 }
 
 qint64 MediaProcess::processId() const
@@ -191,9 +200,9 @@ bool MediaProcess::takeAnswer()
         }
         if (m_read.size() - next < bytes)
             return false;
+        // Rows of 32-bit pixels are never padded.
         picture = QImage(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(picture.scanLine(y), m_read.constData() + next + qint64(y) * width * 4, size_t(width) * 4);
+        std::memcpy(picture.bits(), m_read.constData() + next, size_t(bytes));
         next += bytes;
     }
     m_readFrom = next;

@@ -68,6 +68,8 @@ private:
     /// Handles the line at the front of what was read; false when it is not whole yet.
     bool takeAnswer();
     void end(const QString &why);
+    /// Ends a process that is still leaving when there is no app left to reap it.
+    static void abandon(QProcess *process);
 
     QProcess *m_process;
     QByteArray m_read;
