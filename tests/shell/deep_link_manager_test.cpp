@@ -132,3 +132,31 @@ TEST_F(DeepLinkManagerTest, TheFanMatrixQuickActionLeavesItsSecondStepQueued)
     EXPECT_EQ(links.pathComponents(), (QStringList {"velmorant", "customfanmatrix"}));
     platform::UserDefaults::resetStandardForTesting();
 }
+
+// Links that come while arrivals are held wait out of the queue, the newest replacing the others, until the
+// last hold has gone; a payload that is no URL drops the waiting one as it drops a pending one.
+TEST_F(DeepLinkManagerTest, HeldArrivalsWaitForTheLastHoldAndTheNewestOpens)
+{
+    int arrivals = 0;
+    links.setLinkArrivedObserver([&arrivals] { ++arrivals; });
+    links.open(QUrl(QStringLiteral("doviridadi://followers/x")));
+    std::shared_ptr<void> first = links.holdArrivals();
+    std::shared_ptr<void> second = links.holdArrivals();
+    EXPECT_TRUE(links.open(QUrl(QStringLiteral("doviridadi://dashboard"))));
+    links.takeLinkFromPayload({{QStringLiteral("deepLink"), QStringLiteral("doviridadi://WordCloud/a")}});
+    EXPECT_FALSE(links.open(QUrl(QStringLiteral("doviridadi://unknown"))));
+    EXPECT_EQ(links.pathComponents(), (QStringList {"followers", "x"})) << "the pending link stays as it was";
+    first.reset();
+    EXPECT_EQ(arrivals, 1);
+    second.reset();
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_EQ(links.pathComponents(), (QStringList {"wordcloud", "a"}));
+
+    std::shared_ptr<void> hold = links.holdArrivals();
+    links.open(QUrl(QStringLiteral("doviridadi://dashboard")));
+    links.takeLinkFromPayload({{QStringLiteral("deepLink"), QStringLiteral("http://[x")}});
+    hold.reset();
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_TRUE(links.pathComponents().isEmpty());
+    links.setLinkArrivedObserver({});
+}

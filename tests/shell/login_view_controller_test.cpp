@@ -298,6 +298,71 @@ TEST_F(LoginViewControllerTest, TheSignInIsAskedForAgainWhateverPopUpClosedOverI
     AppUserAccess::install(previousAccess);
 }
 
+// The browser approves while the card is not on display: the settings from its bar, or an alert, stand
+// over it, or it is still on its way out for them. Once that pop-up closes the screen behind is signed in:
+// the card does not come back, and the completion has run once.
+TEST_F(LoginViewControllerTest, ApprovedUnderAnotherPopUpTheCardDoesNotComeBack)
+{
+    installSettingsBarHook(ShellHooks::shared());
+    enum class Over { settings, alert };
+    const struct
+    {
+        const char *name;
+        Over over;
+        bool whileLeaving;
+    } cases[] = {{"settings", Over::settings, false},
+                 {"settings, the card still leaving", Over::settings, true},
+                 {"an alert", Over::alert, false},
+                 {"an alert, the card still leaving", Over::alert, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clean();
+        kit->sessionStore().logOutUserID(QStringLiteral("111"));
+        AppUserManager::sharedInstance().resetForTesting();
+        completions = 0;
+        auto login = showLogin();
+        ASSERT_TRUE(login);
+        tapLoginAndConfirm(login);
+        ASSERT_TRUE(kit->isPending());
+        // As the sign-in kit tells the card: the page is open in the browser.
+        kit->pinPrompt()->browserOpened(QUrl(QStringLiteral("http://127.0.0.1:32789/oauth/authorize")));
+        clock->settle();
+        ASSERT_EQ(displayed(), login);
+        ASSERT_EQ(login->stage(), LoginViewController::Stage::browser);
+        waitForPopUpEntrance();
+
+        std::shared_ptr<AlertViewControllerSwift> alert;
+        if (c.over == Over::settings) {
+            ASSERT_FALSE(login->navigationBar()->itemViews().empty());
+            ASSERT_TRUE(uik::drive::tap(*login->navigationBar()->itemViews().front()->item()));
+        } else {
+            alert = AlertViewControllerSwift::show(QStringLiteral("Something else"));
+            ASSERT_TRUE(alert);
+        }
+        if (!c.whileLeaving)
+            clock->settle();
+        ASSERT_NE(displayed(), login);
+        ASSERT_EQ(PopupPresenter::shared().holds(login.get()), c.whileLeaving);
+
+        kit->approve(QStringLiteral("111"));
+        clock->settle();
+        EXPECT_NE(displayed(), nullptr) << "the pop-up over the card stays until the user closes it";
+        EXPECT_NE(displayed(), login);
+
+        waitForPopUpEntrance();
+        if (c.over == Over::settings)
+            ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+        else
+            ASSERT_TRUE(uik::drive::tap(*alert->button()));
+        clock->settle();
+        clock->advance(1h);
+        EXPECT_FALSE(displayed()) << "no card over the signed-in screen";
+        EXPECT_FALSE(PopupPresenter::shared().holds(login.get()));
+        EXPECT_FALSE(ModalViewControllerSwift::currentModal());
+        EXPECT_EQ(completions, 1);
+    }
+}
+
 // The card before an attempt has no close or Cancel: Escape leaves it up, Return presses its button. The
 // alert that explains the sign-in takes both keys for its only button; the settings over the card close on
 // Escape and give the card back; the PIN entry and the wait for the browser cancel on Escape, and Return in

@@ -1,9 +1,12 @@
+#include "platform/app/notification_permission_dialog.h"
+#include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/ui_alert_controller.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/app_details_view_controller.h"
 #include "shell/growth/growth_services.h"
+#include "shell/prompts/notification_permission_alert.h"
 #include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
@@ -378,6 +381,54 @@ TEST_F(TabBarTest, DeepLinksSelectATabOrPushTheFeaturesScreen)
     ASSERT_TRUE(pushed);
     EXPECT_EQ(pushed->feature(), AppFeature(AppFeature::bestTimeToPost));
     EXPECT_FALSE(DeepLinkManager::shared().url().has_value());
+}
+
+// The desktop's question whether the app may notify stands over everything: a link that comes while the
+// user thinks it over would open beneath it, unseen. It opens once the question is answered, the newest of
+// the links that came meanwhile, once.
+TEST_F(TabBarTest, ALinkThatComesWhileTheNotificationQuestionIsUpOpensOnceItIsAnswered)
+{
+    auto tabBar = makeTabBar();
+    ASSERT_EQ(tabBar->selectedIndex(), 0);
+    QList<bool> answers;
+    NotificationPermissionAlert().askForPermission([&answers](bool allowed) { answers.append(allowed); });
+    clock->settle();
+    uik::UIWindow *question = nullptr;
+    for (auto *layer :
+         window->findChildren<uik::UIWindow *>(platform::NotificationPermissionDialog::layerName()))
+        question = layer->isVisible() ? layer : question;
+    ASSERT_TRUE(question);
+
+    platform::Application application;
+    ASSERT_TRUE(DeepLinkManager::applicationOpenOptions(application,
+                                                        QUrl(QStringLiteral("doviridadi://following")), {}));
+    ASSERT_TRUE(DeepLinkManager::applicationOpenOptions(application,
+                                                        QUrl(QStringLiteral("doviridadi://dashboard")), {}));
+    clock->settle();
+    EXPECT_EQ(tabBar->selectedIndex(), 0) << "nothing opens beneath the question";
+    EXPECT_TRUE(DeepLinkManager::shared().pathComponents().isEmpty())
+        << "no screen can take the link meanwhile";
+
+    uik::UIButton *allow = nullptr;
+    for (auto *button : question->findChildren<uik::UIButton *>())
+        allow = button->titleForState(uik::UIControl::normal) == QStringLiteral("Allow") ? button : allow;
+    ASSERT_TRUE(allow);
+    ASSERT_TRUE(uik::drive::tap(*allow));
+    clock->settle();
+    uik::drive::flushDeferredDeletes();
+    EXPECT_EQ(answers, QList<bool> {true});
+    EXPECT_EQ(tabBar->selectedIndex(), 3) << "the newest link opens its tab";
+    EXPECT_FALSE(DeepLinkManager::shared().url().has_value());
+
+    // Once: the user goes on elsewhere, and nothing brings the link back.
+    tabBar->setSelectedIndex(1);
+    clock->settle();
+    EXPECT_EQ(tabBar->selectedIndex(), 1);
+
+    // With the question gone, a link opens at once again.
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://followers"))));
+    clock->settle();
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 
 TEST_F(TabBarTest, TheLinkTipIsShownOncePerTabBarAndNotAfterTheLinkWasUsed)

@@ -2,6 +2,8 @@
 
 #include "shell/catalogue/app_manager.h"
 
+#include <utility>
+
 namespace velmorant {
 
 namespace {
@@ -59,10 +61,32 @@ bool DeepLinkManager::open(const QUrl &url)
 {
     if (!isAcceptedUrl(url))
         return false;
+    if (m_holds > 0)
+        m_heldUrl = url;
+    else
+        arrive(url);
+    return true;
+}
+
+void DeepLinkManager::arrive(const QUrl &url)
+{
     setUrl(url);
     if (m_linkArrived)
         m_linkArrived();
-    return true;
+}
+
+std::shared_ptr<void> DeepLinkManager::holdArrivals()
+{
+    ++m_holds;
+    return std::shared_ptr<void>(nullptr, [this](void *) { releaseHold(); });
+}
+
+void DeepLinkManager::releaseHold()
+{
+    if (--m_holds > 0)
+        return;
+    if (std::optional<QUrl> held = std::exchange(m_heldUrl, std::nullopt))
+        arrive(*held);
 }
 
 void DeepLinkManager::takeLinkFromPayload(const QVariantMap &payload)
@@ -73,6 +97,7 @@ void DeepLinkManager::takeLinkFromPayload(const QVariantMap &payload)
         return;
     const QUrl url(value.toString(), QUrl::StrictMode);
     if (!url.isValid()) {
+        m_heldUrl.reset();
         clear();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmorant {
@@ -38,8 +39,14 @@ public:
     const std::optional<QUrl> &url() const { return m_url; }
     const QStringList &pathComponents() const { return m_pathComponents; }
 
-    /// Makes the URL the pending link when the app takes it; true when it did.
+    /// Makes the URL the pending link when the app takes it; true when it did. While arrivals are held, a
+    /// link it takes waits aside (the newest one) until they are not.
     bool open(const QUrl &url);
+    /// Holds the links that arrive for as long as the answer lives: something stands over the app where a
+    /// screen that a link opened would not be seen. Each such link waits out of the queue, so that no screen
+    /// takes its components meanwhile, and when the last hold has gone the newest of them becomes the
+    /// pending link and its followers are told.
+    [[nodiscard]] std::shared_ptr<void> holdArrivals();
     /// Told each time a link becomes the pending link (the tab bar follows it while it is on screen).
     void setLinkArrivedObserver(std::function<void()> observer) { m_linkArrived = std::move(observer); }
     void takeLinkFromPayload(const QVariantMap &payload);
@@ -65,10 +72,14 @@ public:
 
 private:
     void setUrl(std::optional<QUrl> url);
+    void arrive(const QUrl &url);
+    void releaseHold();
 
     std::optional<QUrl> m_url;
     QStringList m_pathComponents;
     std::function<void()> m_linkArrived;
+    int m_holds = 0;
+    std::optional<QUrl> m_heldUrl;
 };
 
 } // namespace velmorant

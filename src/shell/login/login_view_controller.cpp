@@ -334,15 +334,22 @@ void LoginViewController::attempt(bool first)
         });
 }
 
+bool LoginViewController::present(bool replace, std::optional<bool> isDark, std::optional<qreal> dimAlpha,
+                                  std::function<void()> dismissionHandler)
+{
+    if (m_closing)
+        return false;
+    return ModalViewControllerSwift::present(replace, isDark, dimAlpha, std::move(dismissionHandler));
+}
+
 void LoginViewController::close()
 {
     if (m_closing)
         return;
     m_closing = true;
-    std::weak_ptr<LoginViewController> weak
-        = std::static_pointer_cast<LoginViewController>(shared_from_this());
-    const bool onDisplay = PopupPresenter::shared().displayedContent().get() == this;
-    if (onDisplay) {
+    // On display, or still on its way out for another pop-up: the completion waits until it has gone.
+    const bool held = PopupPresenter::shared().holds(this);
+    if (held) {
         // The handler keeps the pop-up until it has gone, and lets go of it when it runs.
         auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
         setDismissionHandler([self] {
@@ -351,9 +358,9 @@ void LoginViewController::close()
                 completion();
         });
     }
+    // Another pop-up on display stays until the user closes it; this one does not come back after it.
     dismiss();
-    // Another pop-up on display stays, and this one has nothing left to wait for.
-    if (!onDisplay) {
+    if (!held) {
         if (Completion completion = std::exchange(m_completion, nullptr))
             completion();
     }

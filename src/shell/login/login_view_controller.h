@@ -78,6 +78,13 @@ public:
 
     std::optional<QString> getViewEventName() override { return QStringLiteral("loginRequest"); }
 
+    /// Refused once the pop-up closes for a session: whatever would bring it back (the settings from its
+    /// bar, an alert's close) finds the user signed in.
+    bool present(bool replace, std::optional<bool> isDark = std::nullopt,
+                 std::optional<qreal> dimAlpha = std::nullopt,
+                 std::function<void()> dismissionHandler = {}) override;
+    using ModalViewControllerSwift::present;
+
     std::optional<Platform> platform() const { return m_platform; }
     void setPlatform(std::optional<Platform> platform) { m_platform = platform; }
     const std::optional<QSet<QString>> &requiredPermissions() const { return m_requiredPermissions; }
@@ -110,7 +117,8 @@ private:
     }
     /// One sign-in attempt: the first after a confirmed tap, or the automatic retry.
     void attempt(bool first);
-    /// Closes the pop-up as `dismiss` does; the completion runs once it has left the screen.
+    /// Closes the pop-up as `dismiss` does, for good; the completion runs once it has left the screen (at
+    /// once when another pop-up took its place and it has gone already).
     void close();
     void setStage(Stage stage, const QUrl &address = {});
     /// Closes the pop-up when a session arrives while none of its own attempts runs.

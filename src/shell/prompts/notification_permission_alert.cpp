@@ -4,6 +4,7 @@
 #include "platform/app/stored_choice_notification_center.h"
 #include "platform/foundation/bundle_info.h"
 #include "platform/foundation/string_format.h"
+#include "shell/deeplinks/deep_link_manager.h"
 
 #include <memory>
 #include <utility>
@@ -21,7 +22,15 @@ void NotificationPermissionAlert::askForPermission(Answer answer)
     texts.message = getLocalizedString(QStringLiteral("NotificationPermission.Text"));
     texts.allow = getLocalizedString(QStringLiteral("NotificationPermission.AllowButton"));
     texts.dontAllow = getLocalizedString(QStringLiteral("NotificationPermission.DontAllowButton"));
-    platform::NotificationPermissionDialog(std::move(texts)).askForPermission(std::move(answer));
+    // A link that comes while the user thinks it over would open beneath the question, unseen: it opens once
+    // the question has gone (or ended with the app's window).
+    std::shared_ptr<void> links = DeepLinkManager::shared().holdArrivals();
+    platform::NotificationPermissionDialog(std::move(texts))
+        .askForPermission([answer = std::move(answer), links](bool allowed) mutable {
+            if (answer)
+                answer(allowed);
+            links.reset();
+        });
 }
 
 void NotificationPermissionAlert::install()
