@@ -6,6 +6,7 @@
 #include "platform/files/app_folders.h"
 #include "platform/foundation/network_error.h"
 #include "remote_config_text.h"
+#include "shipped_config.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,7 +133,12 @@ EmbeddedRemoteConfig::EmbeddedRemoteConfig(const QString &folder, std::optional<
     : m_state(std::make_shared<State>())
 {
     m_state->file = folder.isEmpty() ? QString() : folder + u'/' + fileName();
-    m_state->source = source ? *source : qEnvironmentVariable(SourceVariable);
+    if (source)
+        m_state->source = *source;
+    else if (qEnvironmentVariableIsSet(SourceVariable))
+        m_state->source = qEnvironmentVariable(SourceVariable);
+    else
+        m_state->source = ShippedConfig::path();
 }
 
 EmbeddedRemoteConfig::~EmbeddedRemoteConfig() = default;
@@ -208,25 +214,21 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     const std::shared_ptr<State> state = m_state;
     RemoteConfigSettings settings;
     QString source;
-    bool throttled = false;
+    bool fetchedRecently = false;
     {
         std::lock_guard lock(state->mutex);
         state->loadOnce();
         settings = state->settings;
         source = state->source;
         const qint64 now = Scheduler::shared().nowMsecsSinceEpoch();
-        throttled = state->lastSuccessMsecs
+        fetchedRecently = state->lastSuccessMsecs
             && now - *state->lastSuccessMsecs < seconds(settings.minimumFetchInterval).count();
     }
-    if (throttled) {
-        state->endFetch(RemoteConfigFetchStatus::throttled);
-        // Nothing was waited for: the answer comes at once, on the caller's thread, rather than after
-        // whatever the main thread is busy with.
-        answer->complete(Status::error,
-                         Error {RemoteConfigErrorDomain,
-                                RemoteConfigErrorThrottled,
-                                QStringLiteral("The fetch was throttled."),
-                                {}});
+    if (fetchedRecently) {
+        // As the hosted service does, a fetch within the minimum interval of the last success answers with
+        // the values that success activated, and changes nothing. Nothing was waited for: the answer comes
+        // at once, on the caller's thread, rather than after whatever the main thread is busy with.
+        answer->complete(Status::successUsingPreFetchedData, std::nullopt);
         return;
     }
     if (source.isEmpty()) {
