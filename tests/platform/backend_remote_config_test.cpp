@@ -32,9 +32,9 @@ protected:
         return test::testHome() + u'/' + name;
     }
 
-    QString writeSource(const QByteArray &json)
+    QString writeSource(const QByteArray &json, const QString &name = QStringLiteral("config.json"))
     {
-        const QString path = test::testHome() + QStringLiteral("/config.json");
+        const QString path = test::testHome() + u'/' + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(json);
@@ -181,22 +181,32 @@ TEST_F(RemoteConfigTest, AFetchWithinTheMinimumIntervalSucceedsWithTheValuesFetc
 TEST_F(RemoteConfigTest, ActivatedValuesAndTheLastFetchSurviveARestart)
 {
     std::optional<QDateTime> fetchedAt;
+    const QString source = writeSource(R"({"text": "fetched"})");
     {
-        auto config = make(writeSource(R"({"text": "fetched"})"));
+        auto config = make(source);
         EXPECT_FALSE(fetch(*config).error);
         fetchedAt = config->lastFetchTime();
         ASSERT_TRUE(fetchedAt);
     }
+    writeSource(R"({"text": "changed"})");
     {
-        auto config = make({});
+        auto config = make(source);
         EXPECT_EQ(config->configValue("text"), RemoteConfigValue("fetched", RemoteConfigSource::remote));
         EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::success);
         EXPECT_EQ(config->lastFetchTime(), fetchedAt);
         EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
     }
-    auto config = make({});
+    auto config = make(source);
     EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::success);
     EXPECT_EQ(config->configValue("text").stringValue(), "fetched");
+
+    // Another source's values are no stand-in: it is read, and without a source the defaults alone apply.
+    auto other = make(writeSource(R"({"text": "other"})", QStringLiteral("other.json")));
+    EXPECT_EQ(fetch(*other).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
+    EXPECT_EQ(other->configValue("text").stringValue(), "other");
+    auto none = make({});
+    EXPECT_EQ(fetch(*none).status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
+    EXPECT_EQ(none->configValue("text").source(), RemoteConfigSource::none);
 }
 
 // Every launch within the hour after a fetch answers without waiting for anything, and leaves the kept file
@@ -217,13 +227,14 @@ TEST_F(RemoteConfigTest, AFetchWithinTheIntervalAnswersAtOnceAndLeavesTheKeptFil
         EXPECT_EQ(answers.size(), 1);
         return answers.value(0, {RemoteConfigFetchAndActivateStatus::error, std::nullopt});
     };
+    const QString source = writeSource(R"({"text": "fetched"})");
     {
-        auto config = make(writeSource(R"({"text": "fetched"})"));
+        auto config = make(source);
         EXPECT_FALSE(fetch(*config).error);
     }
     const ino_t afterSuccess = inode();
     for (int launch = 0; launch < 2; ++launch) {
-        auto config = make({});
+        auto config = make(source);
         const FetchAnswer answer = fetchAtOnce(*config);
         EXPECT_FALSE(answer.error);
         EXPECT_EQ(answer.status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
@@ -231,11 +242,11 @@ TEST_F(RemoteConfigTest, AFetchWithinTheIntervalAnswersAtOnceAndLeavesTheKeptFil
     }
     EXPECT_EQ(inode(), afterSuccess);
 
-    auto config = make({});
+    auto config = make(source);
     clock->advance(3600s);
-    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
+    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
     EXPECT_NE(inode(), afterSuccess) << "a fetch after the interval is kept";
-    EXPECT_EQ(make({})->lastFetchStatus(), RemoteConfigFetchStatus::success);
+    EXPECT_EQ(make(source)->lastFetchStatus(), RemoteConfigFetchStatus::success);
 }
 
 // Unset, the variable leaves the source to the configuration the app ships, which the build tree holds

@@ -24,6 +24,7 @@ Q_LOGGING_CATEGORY(lcConfig, "velmorant.backend.remoteconfig")
 const QString ActivatedKey = QStringLiteral("activated");
 const QString StatusKey = QStringLiteral("lastFetchStatus");
 const QString LastSuccessKey = QStringLiteral("lastSuccessfulFetchTime");
+const QString FetchedSourceKey = QStringLiteral("fetchedSource");
 
 using ConfigValues = QHash<QString, QString>;
 
@@ -55,6 +56,8 @@ struct EmbeddedRemoteConfig::State
     ConfigValues activated;
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
     std::optional<qint64> lastSuccessMsecs;
+    // The source of the last success: its values stand for another source's only once it is fetched.
+    QString fetchedSource;
     RemoteConfigSettings settings;
     // Whether the file holds the state above, so that a fetch that changes nothing need not write it.
     bool fileCurrent = false;
@@ -87,6 +90,7 @@ struct EmbeddedRemoteConfig::State
             status = RemoteConfigFetchStatus(storedStatus);
         if (root.contains(LastSuccessKey))
             lastSuccessMsecs = root.value(LastSuccessKey).toInteger();
+        fetchedSource = root.value(FetchedSourceKey).toString();
     }
 
     // Called with the mutex held. A failed write keeps the state of this run; the next launch then starts
@@ -98,7 +102,8 @@ struct EmbeddedRemoteConfig::State
         QJsonObject values;
         for (auto it = activated.constBegin(); it != activated.constEnd(); ++it)
             values.insert(it.key(), it.value());
-        QJsonObject root {{ActivatedKey, values}, {StatusKey, int(status)}};
+        QJsonObject root {
+            {ActivatedKey, values}, {StatusKey, int(status)}, {FetchedSourceKey, fetchedSource}};
         if (lastSuccessMsecs)
             root.insert(LastSuccessKey, *lastSuccessMsecs);
         AppFolders::makePrivateFolder(QFileInfo(file).absolutePath());
@@ -122,6 +127,7 @@ struct EmbeddedRemoteConfig::State
         status = fetchStatus;
         if (fetchStatus == RemoteConfigFetchStatus::success) {
             lastSuccessMsecs = Scheduler::shared().nowMsecsSinceEpoch();
+            fetchedSource = source;
             if (fetched)
                 activated = *fetched;
         }
@@ -221,7 +227,7 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
         settings = state->settings;
         source = state->source;
         const qint64 now = Scheduler::shared().nowMsecsSinceEpoch();
-        fetchedRecently = state->lastSuccessMsecs
+        fetchedRecently = state->lastSuccessMsecs && state->fetchedSource == source
             && now - *state->lastSuccessMsecs < seconds(settings.minimumFetchInterval).count();
     }
     if (fetchedRecently) {
@@ -232,7 +238,9 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
         return;
     }
     if (source.isEmpty()) {
-        state->endFetch(RemoteConfigFetchStatus::success);
+        // Without a source the built-in values stand alone: what another source brought goes.
+        const ConfigValues none;
+        state->endFetch(RemoteConfigFetchStatus::success, &none);
         answer->completeOnMainQueue(Status::successUsingPreFetchedData, std::nullopt);
         return;
     }
