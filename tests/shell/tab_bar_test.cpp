@@ -291,11 +291,11 @@ TEST_F(TabBarTest, SignedInTheLinkTabShowsTheLinkedAppsDetailsAndItsButtonTheSto
         auto *row = dynamic_cast<AppFeatureTableViewCell *>(details->featureTableView()->cellForRow({0, 0}));
         ASSERT_TRUE(row);
         EXPECT_TRUE(row->iconImageView()->image());
-        EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Get the hashtags that make your posts seen"));
+        EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Hashtags that get you seen"));
         EXPECT_FALSE(details->downloadCountLabel()->isHidden());
-        EXPECT_EQ(details->downloadCountLabel()->text(), QStringLiteral("1.4 million downloads"));
+        EXPECT_EQ(details->downloadCountLabel()->text(), QStringLiteral("1.4M downloads"));
         EXPECT_FALSE(details->ratingView()->isHidden());
-        EXPECT_EQ(details->ratingLabel()->text(), QStringLiteral("4.5 stars"));
+        EXPECT_EQ(details->ratingLabel()->text(), QStringLiteral("4.5"));
         EXPECT_EQ(details->taglineLabel()->isHidden(), device.idiom != uik::UserInterfaceIdiom::pad);
         EXPECT_EQ(details->taglineLabel()->text(),
                   device.idiom == uik::UserInterfaceIdiom::pad
