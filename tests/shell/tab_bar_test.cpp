@@ -293,9 +293,20 @@ TEST_F(TabBarTest, SignedInTheLinkTabShowsTheLinkedAppsDetailsAndItsButtonTheSto
         EXPECT_TRUE(row->iconImageView()->image());
         EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Hashtags that get you seen"));
         EXPECT_FALSE(details->downloadCountLabel()->isHidden());
-        EXPECT_EQ(details->downloadCountLabel()->text(), QStringLiteral("1.4M downloads"));
+        EXPECT_EQ(details->downloadCountLabel()->text(), QStringLiteral("1.4 million downloads"));
         EXPECT_FALSE(details->ratingView()->isHidden());
-        EXPECT_EQ(details->ratingLabel()->text(), QStringLiteral("4.5"));
+        EXPECT_EQ(details->ratingLabel()->text(), QStringLiteral("4.5 stars"));
+        // Both figures whole within the panel: the stars and their label inside the rating, the rating and
+        // the count inside the figures' row, the row inside the panel.
+        const QRectF panel = details->view()->bounds();
+        const QRectF figures = details->kpiStackView()->frame();
+        EXPECT_TRUE(panel.contains(figures)) << figures.right() << " of " << panel.width();
+        const uik::UIView *figureParts[] = {details->downloadCountLabel(), details->ratingView()};
+        for (const uik::UIView *part : figureParts)
+            EXPECT_TRUE(QRectF(QPointF(), figures.size()).contains(part->frame()));
+        const uik::UIView *ratingParts[] = {details->ratingStarView(), details->ratingLabel()};
+        for (const uik::UIView *part : ratingParts)
+            EXPECT_TRUE(QRectF(QPointF(), details->ratingView()->frame().size()).contains(part->frame()));
         EXPECT_EQ(details->taglineLabel()->isHidden(), device.idiom != uik::UserInterfaceIdiom::pad);
         EXPECT_EQ(details->taglineLabel()->text(),
                   device.idiom == uik::UserInterfaceIdiom::pad

@@ -153,6 +153,7 @@ void AppDetailsViewController::loadView()
     m_kpiStackView = new uik::UIStackView();
     m_kpiStackView->setAxis(uik::UIStackView::Axis::horizontal);
     m_kpiStackView->setSpacing(12);
+    m_kpiStackView->setAlignment(uik::UIStackView::Alignment::center);
     m_kpiStackView->setHidden(true);
     m_downloadCountLabel = new uik::UILabel();
     m_downloadCountLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
@@ -300,8 +301,18 @@ void AppDetailsViewController::layoutContent(qreal width)
         y += kImageHeight + kDetailsGap;
     }
     if (!m_kpiStackView->isHidden()) {
-        m_kpiStackView->setFrame(QRectF(kDetailsSide, y, inner, kKpiHeight));
-        y += kKpiHeight + kDetailsGap;
+        // The count and the rating side by side where they fit, else the rating under the count; either way
+        // in the middle.
+        m_kpiStackView->setAxis(uik::UIStackView::Axis::horizontal);
+        QSizeF kpi = m_kpiStackView->intrinsicContentSize();
+        if (kpi.width() > inner) {
+            m_kpiStackView->setAxis(uik::UIStackView::Axis::vertical);
+            kpi = m_kpiStackView->intrinsicContentSize();
+        }
+        const qreal kpiWidth = std::min(inner, kpi.width());
+        const qreal kpiHeight = std::max(kKpiHeight, kpi.height());
+        m_kpiStackView->setFrame(QRectF(kDetailsSide + (inner - kpiWidth) / 2, y, kpiWidth, kpiHeight));
+        y += kpiHeight + kDetailsGap;
     }
     const qreal tableHeight = kRowHeight * m_features.size();
     m_featureTableView->setFrame(QRectF(kDetailsSide, y, inner, tableHeight));
