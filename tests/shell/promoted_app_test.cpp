@@ -397,8 +397,10 @@ TEST_F(PromotedAppTest, ALinkShowsEachOtherAppWithTheShippedTexts)
         const qint64 rows = shown->featureTableView()->numberOfRows(0);
         ASSERT_EQ(rows, app->mainFeatures().size());
         for (qint64 at = 0; at < rows; ++at) {
-            auto *cell = dynamic_cast<AppFeatureTableViewCell *>(
-                shown->cellForRow(*shown->featureTableView(), {0, at}));
+            // Each row as the list shows it, scrolled to where the screen is too short for them all.
+            shown->featureTableView()->scrollToRow({0, at}, uik::UITableView::ScrollPosition::none, false);
+            auto *cell
+                = dynamic_cast<AppFeatureTableViewCell *>(shown->featureTableView()->cellForRow({0, at}));
             ASSERT_TRUE(cell);
             EXPECT_TRUE(cell->iconImageView()->image()) << at;
             EXPECT_EQ(cell->nameLabel()->text(), app->mainFeatures().at(at).featureDescription()) << at;

@@ -4,6 +4,7 @@
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/app_details_view_controller.h"
 #include "shell/growth/growth_services.h"
+#include "shell/growth/promoted_app.h"
 #include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
@@ -445,6 +446,38 @@ TEST_F(TabBarTest, DeepLinksSelectATabOrPushTheFeaturesScreen)
     ASSERT_TRUE(pushed);
     EXPECT_EQ(pushed->feature(), AppFeature(AppFeature::bestTimeToPost));
     EXPECT_FALSE(DeepLinkManager::shared().url().has_value());
+}
+
+// A link to another app of the catalogue, handed to the app while its tab bar is on screen, shows that app's
+// details as the phone does when the link brings it back to the foreground.
+TEST_F(TabBarTest, ALinkToAPromotedAppOverTheTabBarShowsItsDetails)
+{
+    signIn(true);
+    auto tabBar = makeTabBar();
+    UserFlowManager::Dependencies flow;
+    flow.isPopupOnDisplay = [this] {
+        return displayed() != nullptr;
+    };
+    flow.showPromotedApp = [](const UserFlowManager::Node &node) {
+        PromotedApp::showPromotedApp(node);
+    };
+    UserFlowManager::shared().setDependencies(flow);
+
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://promotedapp/1562093861"))));
+    clock->settle();
+    auto details = displayedAs<AppDetailsViewController>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->app()->appId(), QStringLiteral("1562093861"));
+    EXPECT_EQ(details->source(), QStringLiteral("deepLink"));
+    EXPECT_EQ(details->nameLabel()->text(), QStringLiteral("Secuvant Pro: Security Check"));
+    EXPECT_EQ(details->featureTableView()->numberOfRows(0), 7);
+    waitForPopUpEntrance();
+    uik::drive::tap(*details->actionButton());
+    clock->settle();
+    EXPECT_FALSE(displayed());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("-deepLink")));
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 
 TEST_F(TabBarTest, TheLinkTipIsShownOncePerTabBarAndNotAfterTheLinkWasUsed)

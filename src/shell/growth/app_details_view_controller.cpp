@@ -116,6 +116,7 @@ std::optional<QVariantMap> AppDetailsViewController::getViewEventParameters()
 
 QSizeF AppDetailsViewController::preferredPanelSize(const QSizeF &room)
 {
+    m_roomHeight = room.height();
     layoutContent(std::min(kDetailsPanelWidth, room.width()));
     return preferredContentSize().boundedTo(room);
 }
@@ -314,13 +315,21 @@ void AppDetailsViewController::layoutContent(qreal width)
         m_kpiStackView->setFrame(QRectF(kDetailsSide + (inner - kpiWidth) / 2, y, kpiWidth, kpiHeight));
         y += kpiHeight + kDetailsGap;
     }
-    const qreal tableHeight = kRowHeight * m_features.size();
+    const qreal taglineHeight
+        = m_taglineLabel->isHidden() ? 0 : m_taglineLabel->sizeThatFits(QSizeF(inner, 1000)).height();
+    const qreal belowTable = kDetailsGap + (m_taglineLabel->isHidden() ? 0 : taglineHeight + kDetailsGap)
+        + kDetailsButtonHeight + kDetailsBottom;
+    const qreal rowsHeight = kRowHeight * m_features.size();
+    qreal tableHeight = rowsHeight;
+    // Where the screen is too short for every feature, the features scroll in the room left, so that the
+    // button stays on view.
+    if (m_roomHeight && y + rowsHeight + belowTable > *m_roomHeight)
+        tableHeight = std::max(std::min(rowsHeight, kRowHeight), *m_roomHeight - y - belowTable);
     m_featureTableView->setFrame(QRectF(kDetailsSide, y, inner, tableHeight));
     y += tableHeight + kDetailsGap;
     if (!m_taglineLabel->isHidden()) {
-        const qreal height = m_taglineLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_taglineLabel->setFrame(QRectF(kDetailsSide, y, inner, height));
-        y += height + kDetailsGap;
+        m_taglineLabel->setFrame(QRectF(kDetailsSide, y, inner, taglineHeight));
+        y += taglineHeight + kDetailsGap;
     }
     m_actionButton->setFrame(QRectF(kDetailsSide, y, inner, kDetailsButtonHeight));
     y += kDetailsButtonHeight + kDetailsBottom;
