@@ -1,3 +1,4 @@
+#include "app_fakes.h"
 #include "config_test_support.h"
 #include "core/config/app_config.h"
 #include "core/config/app_config_swift.h"
@@ -200,19 +201,36 @@ TEST_F(ConfigFacades, TheFirstFetchWaitsFifteenSecondsAndLaterOnesFiveWhileLateA
     }
 }
 
-TEST_F(ConfigFacades, AThrottledFetchSucceedsAndIsReported)
+// A launch within the minimum fetch interval asks the source nothing and applies what the last fetch
+// brought: its values, and with them the mode of both facades.
+TEST_F(ConfigFacades, ALaunchWithinTheMinimumIntervalAppliesTheValuesFetchedBefore)
 {
     serve({{"remoteConfigAppVersion", "2.0"}, {"TOSVersion", "9.9"}});
-    auto configuration = launch("2.0");
-    AppConfigSwift newer(configuration);
-    ASSERT_EQ(runToEnd([&](auto done) { newer.fetchWithTimeout(done); }), std::nullopt);
-    ASSERT_FALSE(newer.useDefaultConfig());
-
+    {
+        AppConfigSwift first(launch("2.0"));
+        ASSERT_EQ(runToEnd([&](auto done) { first.fetchWithTimeout(done); }), std::nullopt);
+    }
     serve({{"remoteConfigAppVersion", "1.0"}, {"TOSVersion", "1.1"}});
+    AppConfigSwift newer(launch("2.0"));
+    ASSERT_TRUE(newer.useDefaultConfig()) << "as every launch starts";
     EXPECT_EQ(runToEnd([&](auto done) { newer.fetchWithTimeout(done); }), std::nullopt);
     EXPECT_EQ(fetchRequests(), 1);
-    EXPECT_FALSE(newer.useDefaultConfig()) << "a throttled fetch changes no mode";
+    EXPECT_FALSE(newer.useDefaultConfig());
     EXPECT_EQ(newer.remoteParameterValue("TOSVersion").text(), "9.9");
+    EXPECT_TRUE(logger->errors().isEmpty());
+}
+
+TEST_F(ConfigFacades, AThrottledFetchSucceedsAndIsReported)
+{
+    auto throttling = std::make_shared<FakeRemoteConfigService>();
+    throttling->failFetches({platform::RemoteConfigErrorDomain,
+                             platform::RemoteConfigErrorThrottled,
+                             QStringLiteral("throttled"),
+                             {}});
+    AppConfigSwift newer(std::make_shared<RemoteConfiguration>(throttling, QStringLiteral("2.0")));
+    EXPECT_EQ(runToEnd([&](auto done) { newer.fetchWithTimeout(done); }), std::nullopt);
+    EXPECT_EQ(throttling->fetchCount(), 1);
+    EXPECT_TRUE(newer.useDefaultConfig()) << "a throttled fetch changes no mode";
     ASSERT_EQ(logger->errors().size(), 1);
     const RecordingConfigLogger::LoggedError logged = logger->errors().first();
     EXPECT_EQ(logged.error.code, platform::RemoteConfigErrorThrottled);

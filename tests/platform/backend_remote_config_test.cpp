@@ -1,4 +1,5 @@
 #include "platform/backend/embedded_remote_config.h"
+#include "platform/backend/shipped_config.h"
 #include "platform/foundation/network_error.h"
 #include "support/http_test_server.h"
 #include "support/temp_home.h"
@@ -6,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,9 +32,9 @@ protected:
         return test::testHome() + u'/' + name;
     }
 
-    QString writeSource(const QByteArray &json)
+    QString writeSource(const QByteArray &json, const QString &name = QStringLiteral("config.json"))
     {
-        const QString path = test::testHome() + QStringLiteral("/config.json");
+        const QString path = test::testHome() + u'/' + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(json);
@@ -149,56 +152,66 @@ TEST_F(RemoteConfigTest, WithoutASourceAFetchSucceedsWithNothingNew)
 
     qputenv(EmbeddedRemoteConfig::SourceVariable, "https://config.example/app.json");
     EXPECT_EQ(EmbeddedRemoteConfig(folder()).source(), "https://config.example/app.json");
-    qunsetenv(EmbeddedRemoteConfig::SourceVariable);
+    qputenv(EmbeddedRemoteConfig::SourceVariable, "");
 }
 
-TEST_F(RemoteConfigTest, AFetchWithinTheMinimumIntervalIsThrottled)
+// As the hosted service does, a fetch within the minimum interval of the last success reads nothing and
+// succeeds with the values activated then, so that every launch applies them.
+TEST_F(RemoteConfigTest, AFetchWithinTheMinimumIntervalSucceedsWithTheValuesFetchedBefore)
 {
     auto config = make(writeSource(R"({"text": "first"})"));
     EXPECT_FALSE(fetch(*config).error);
     writeSource(R"({"text": "second"})");
 
     clock->advance(3500s);
-    const FetchAnswer throttled = fetch(*config);
-    ASSERT_TRUE(throttled.error);
-    EXPECT_EQ(throttled.status, RemoteConfigFetchAndActivateStatus::error);
-    EXPECT_EQ(throttled.error->code, RemoteConfigErrorThrottled);
-    EXPECT_EQ(throttled.error->domain, RemoteConfigErrorDomain);
-    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
-    EXPECT_EQ(config->configValue("text").stringValue(), "first");
+    const FetchAnswer early = fetch(*config);
+    EXPECT_FALSE(early.error);
+    EXPECT_EQ(early.status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
+    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::success);
+    EXPECT_EQ(config->configValue("text"), RemoteConfigValue("first", RemoteConfigSource::remote));
 
     clock->advance(100s); // one hour after the last success
-    EXPECT_FALSE(fetch(*config).error);
+    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
     EXPECT_EQ(config->configValue("text").stringValue(), "second");
 
     config->setSettings({0.0, 30.0});
-    EXPECT_FALSE(fetch(*config).error);
+    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
 }
 
 TEST_F(RemoteConfigTest, ActivatedValuesAndTheLastFetchSurviveARestart)
 {
     std::optional<QDateTime> fetchedAt;
+    const QString source = writeSource(R"({"text": "fetched"})");
     {
-        auto config = make(writeSource(R"({"text": "fetched"})"));
+        auto config = make(source);
         EXPECT_FALSE(fetch(*config).error);
         fetchedAt = config->lastFetchTime();
         ASSERT_TRUE(fetchedAt);
     }
+    writeSource(R"({"text": "changed"})");
     {
-        auto config = make({});
+        auto config = make(source);
         EXPECT_EQ(config->configValue("text"), RemoteConfigValue("fetched", RemoteConfigSource::remote));
         EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::success);
         EXPECT_EQ(config->lastFetchTime(), fetchedAt);
-        EXPECT_EQ(fetch(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
+        EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
     }
-    auto config = make({});
-    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
+    auto config = make(source);
+    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::success);
     EXPECT_EQ(config->configValue("text").stringValue(), "fetched");
+
+    // Another source's values are no stand-in: it is read, and without a source the defaults alone apply.
+    auto other = make(writeSource(R"({"text": "other"})", QStringLiteral("other.json")));
+    EXPECT_EQ(fetch(*other).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
+    EXPECT_EQ(other->configValue("text").stringValue(), "other");
+    auto none = make({});
+    EXPECT_EQ(fetch(*none).status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
+    EXPECT_EQ(none->configValue("text").source(), RemoteConfigSource::none);
 }
 
-// Every launch within the hour after a fetch is throttled: it answers without waiting for anything, and
-// rewrites the kept file only when the status it holds changes.
-TEST_F(RemoteConfigTest, AThrottledFetchAnswersAtOnceAndRewritesTheFileOnlyWhenItsStatusChanges)
+// Every launch within the hour after a fetch answers without waiting for anything, and leaves the kept file
+// as it is.
+TEST_F(RemoteConfigTest, AFetchWithinTheIntervalAnswersAtOnceAndLeavesTheKeptFileAlone)
 {
     const QString kept = folder() + u'/' + EmbeddedRemoteConfig::fileName();
     const auto inode = [&kept] {
@@ -212,33 +225,50 @@ TEST_F(RemoteConfigTest, AThrottledFetchAnswersAtOnceAndRewritesTheFileOnlyWhenI
             answers.append({status, error});
         });
         EXPECT_EQ(answers.size(), 1);
-        return answers.value(0, {RemoteConfigFetchAndActivateStatus::successFetchedFromRemote, std::nullopt});
+        return answers.value(0, {RemoteConfigFetchAndActivateStatus::error, std::nullopt});
     };
+    const QString source = writeSource(R"({"text": "fetched"})");
     {
-        auto config = make(writeSource(R"({"text": "fetched"})"));
+        auto config = make(source);
         EXPECT_FALSE(fetch(*config).error);
     }
     const ino_t afterSuccess = inode();
-    {
-        auto config = make({});
-        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
+    for (int launch = 0; launch < 2; ++launch) {
+        auto config = make(source);
+        const FetchAnswer answer = fetchAtOnce(*config);
+        EXPECT_FALSE(answer.error);
+        EXPECT_EQ(answer.status, RemoteConfigFetchAndActivateStatus::successUsingPreFetchedData);
+        EXPECT_EQ(config->configValue("text"), RemoteConfigValue("fetched", RemoteConfigSource::remote));
     }
-    const ino_t afterFirstThrottle = inode();
-    EXPECT_NE(afterFirstThrottle, afterSuccess);
-    {
-        auto config = make({});
-        EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
-        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
-        EXPECT_EQ(fetchAtOnce(*config).error.value_or(Error {}).code, RemoteConfigErrorThrottled);
-    }
-    EXPECT_EQ(inode(), afterFirstThrottle);
+    EXPECT_EQ(inode(), afterSuccess);
 
-    auto config = make({});
-    EXPECT_EQ(config->lastFetchStatus(), RemoteConfigFetchStatus::throttled);
-    EXPECT_EQ(config->configValue("text"), RemoteConfigValue("fetched", RemoteConfigSource::remote));
+    auto config = make(source);
     clock->advance(3600s);
-    EXPECT_FALSE(fetch(*config).error);
-    EXPECT_EQ(make({})->lastFetchStatus(), RemoteConfigFetchStatus::success);
+    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
+    EXPECT_NE(inode(), afterSuccess) << "a fetch after the interval is kept";
+    EXPECT_EQ(make(source)->lastFetchStatus(), RemoteConfigFetchStatus::success);
+}
+
+// Unset, the variable leaves the source to the configuration the app ships, which the build tree holds
+// beside its programs as an installation does; set to nothing, it leaves the built-in values alone.
+TEST_F(RemoteConfigTest, WithoutTheVariableTheSourceIsTheShippedConfiguration)
+{
+    qunsetenv(EmbeddedRemoteConfig::SourceVariable);
+    const auto restore = qScopeGuard([] { qputenv(EmbeddedRemoteConfig::SourceVariable, ""); });
+    const QString shipped = ShippedConfig::path();
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_EQ(QFileInfo(shipped).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationDirPath()
+                        + QStringLiteral("/../share/velmorant/remote-config.json"))
+                  .canonicalFilePath());
+    auto config = std::make_unique<EmbeddedRemoteConfig>(folder());
+    EXPECT_EQ(config->source(), shipped);
+    config->setDefaults({{"menu", "[]"}});
+    EXPECT_EQ(fetch(*config).status, RemoteConfigFetchAndActivateStatus::successFetchedFromRemote);
+    EXPECT_EQ(config->configValue("menu").source(), RemoteConfigSource::remote);
+
+    qputenv(EmbeddedRemoteConfig::SourceVariable, "");
+    EXPECT_EQ(EmbeddedRemoteConfig(folder()).source(), QString());
 }
 
 TEST_F(RemoteConfigTest, SourcesThatGiveNoConfigurationFailAndKeepTheActiveValues)

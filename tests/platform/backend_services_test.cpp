@@ -122,7 +122,7 @@ TEST_F(BackendServicesTest, MessagingHasNoTokenHere)
 
 TEST_F(BackendServicesTest, ConfigureInstallsTheEmbeddedServicesInOneFolder)
 {
-    qunsetenv(EmbeddedRemoteConfig::SourceVariable);
+    qputenv(EmbeddedRemoteConfig::SourceVariable, "");
     Backend::configure(folder());
 
     signIn(BackendAuth::shared());
@@ -153,7 +153,7 @@ TEST_F(BackendServicesTest, TheFilesOfTheServicesAreForTheOwnerAlone)
     // Files the process makes are readable by everyone under this mask.
     const mode_t previousMask = ::umask(022);
     const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
-    qunsetenv(EmbeddedRemoteConfig::SourceVariable);
+    qputenv(EmbeddedRemoteConfig::SourceVariable, "");
     Backend::configure(folder());
     const auto uninstall = qScopeGuard([] {
         BackendAuth::install(nullptr);

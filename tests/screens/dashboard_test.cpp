@@ -19,6 +19,7 @@
 #include "screens/dashboard/dashboard_scenes.h"
 #include "screens/dashboard/dashboard_score_meter_cell.h"
 #include "screens/dashboard/dashboard_view_controller.h"
+#include "shell/growth/app_details_view_controller.h"
 #include "shell/launch/shell_setup.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "social/rankings/dashboard_manager.h"
@@ -34,6 +35,7 @@
 #include "ui_kit/dialogs/modal_view_controller_swift.h"
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/dialogs/revoked_login.h"
+#include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/hooks/shell_hooks.h"
 #include "ui_kit/tips/pop_tip.h"
 #include "ui_kit/tips/tip_manager.h"
@@ -467,6 +469,7 @@ TEST_F(DashboardTest, PromptsComeSixSecondsAfterAReturnOnThePhoneAndNeverOnThePa
 TEST_F(DashboardTest, ThePromotedAppButtonShowsInItsSessionsWithItsTipUntilItIsUsed)
 {
     test::ScopedRecordingUrlOpener opener;
+    registerShellScenes(storyboard); // the promoted app's details
     config->set(QStringLiteral("promotedAppButton"), PromotedApp);
     struct Case
     {
@@ -510,7 +513,15 @@ TEST_F(DashboardTest, ThePromotedAppButtonShowsInItsSessionsWithItsTipUntilItIsU
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("App")), PromotedApp);
     EXPECT_EQ(taps.first().parameters.value(QStringLiteral("Source")), QStringLiteral("dashboard"));
-    // Not installed here: the app's store page opens.
+    // Not installed here: the app's details come up, whose button opens its store page.
+    clock->settle();
+    auto details
+        = std::dynamic_pointer_cast<AppDetailsViewController>(PopupPresenter::shared().displayedContent());
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->app()->appId(), PromotedApp);
+    test::waitForPopUpEntrance(clock.clock());
+    EXPECT_TRUE(uik::drive::tap(*details->actionButton()));
+    clock->settle();
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_TRUE(opener->opened.first().path().endsWith(PromotedApp));
     dashboard.reset();

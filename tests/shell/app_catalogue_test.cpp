@@ -146,6 +146,7 @@ TEST(AppCatalogue, EachIdGivesOneAppAndUnknownIdsNone)
 
 TEST(AppCatalogue, RowValuesAndTheirDefaults)
 {
+    test::ScopedLocalization localization({QStringLiteral("en")}, {english({})});
     AppManager manager(kCurrentAppId);
     const auto pro = manager.getAppById(kProTwitterId);
     EXPECT_EQ(pro->name(), QStringLiteral("Velmorant Pro"));
@@ -208,6 +209,31 @@ TEST(AppCatalogue, AnEmptyVersionSkipsTheVersionedKeysAndNameTextsReplaceTheName
     EXPECT_EQ(app->shortName(), QStringLiteral("Velmorant"));
     EXPECT_EQ(manager.getAppById(QStringLiteral("5830416279"))->localizedName(),
               QStringLiteral("Tagorelle DE"));
+}
+
+// The details pop-up and the launch message read the tables the app ships: every app of the catalogue has
+// its texts there, and every feature it presents a description and a picture, in each language the app has
+// (German falls back to English where its table has no such texts).
+TEST(AppCatalogue, TheShippedTablesDescribeEveryAppAndItsMainFeatures)
+{
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        platform::Localization::setPreferredLanguagesForTesting(QStringList {language});
+        AppManager manager(kCurrentAppId);
+        for (const AppCatalogueRow &row : AppCatalogue::rows()) {
+            const std::shared_ptr<App> app = manager.getAppById(row.appId);
+            ASSERT_TRUE(app);
+            const std::string where = (language + u' ' + app->name() + u' ' + row.appId).toStdString();
+            EXPECT_TRUE(app->appTitle() || app->appDescription()) << where;
+            EXPECT_TRUE(app->appStoreName() && app->appTagline()) << where;
+            EXPECT_TRUE(app->icon() && app->color()) << where;
+            for (const AppFeature &feature : app->mainFeatures()) {
+                const std::string what = where + ' ' + feature.rawValue().toStdString();
+                EXPECT_FALSE(feature.featureDescription().value_or(QString()).isEmpty()) << what;
+                EXPECT_TRUE(feature.icon()) << what;
+            }
+        }
+    }
+    platform::Localization::setPreferredLanguagesForTesting(std::nullopt);
 }
 
 TEST(AppCatalogue, GroupQueriesSortByPlatform)

@@ -1,12 +1,13 @@
 #include "core/utils/utils.h"
 #include "growth_fixture.h"
+#include "shell/catalogue/app_catalogue.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/app_details_view_controller.h"
 #include "shell/growth/promoted_app.h"
 #include "shell/growth/promotion_schedule.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace velmorant {
@@ -207,7 +208,8 @@ std::optional<QList<std::pair<QString, QStringList>>> readAsTree(const std::stri
             return std::nullopt;
         QStringList entries;
         for (const auto &[key, value] : rules.items()) {
-            if (!value.is_number() || (value.is_number_float() && value.get<double>() != std::trunc(value.get<double>())))
+            if (!value.is_number()
+                || (value.is_number_float() && value.get<double>() != std::trunc(value.get<double>())))
                 return std::nullopt;
             entries.append(QString::fromStdString(key + "=" + value.dump()));
         }
@@ -367,6 +369,48 @@ TEST_F(PromotedAppTest, ALinkToAnAppNotInstalledShowsItsDetailsOrElseItsStorePag
     EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("ct=app-velmorant-menu")))
         << opener->opened.first().toString().toStdString();
     GrowthServices::install(previous);
+}
+
+// A link to any other app of the catalogue presents it with the texts the app ships: its name, its tagline
+// when the figures leave room, and each main feature with its picture and description.
+TEST_F(PromotedAppTest, ALinkShowsEachOtherAppWithTheShippedTexts)
+{
+    AppManager &catalogue = *GrowthServices::shared().catalogue;
+    for (const AppCatalogueRow &row : AppCatalogue::rows()) {
+        if (row.appId == catalogue.currentAppId())
+            continue;
+        SCOPED_TRACE(row.appId.toStdString());
+        const std::shared_ptr<App> app = catalogue.getAppById(row.appId);
+        ASSERT_TRUE(
+            DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://promotedapp/") + row.appId)));
+        ASSERT_TRUE(PromotedApp::showPromotedApp(Node::startupEnd));
+        auto shown = details();
+        ASSERT_TRUE(shown);
+        waitForPopUpEntrance();
+        EXPECT_EQ(shown->source(), QStringLiteral("deepLink"));
+        EXPECT_EQ(shown->nameLabel()->text(), app->appStoreName().value_or(QString()));
+        EXPECT_FALSE(shown->nameLabel()->text().isEmpty());
+        if (shown->kpiStackView()->isHidden()) {
+            EXPECT_FALSE(shown->taglineLabel()->isHidden());
+            EXPECT_EQ(shown->taglineLabel()->text(), app->appTagline().value_or(QString()));
+        }
+        const qint64 rows = shown->featureTableView()->numberOfRows(0);
+        ASSERT_EQ(rows, app->mainFeatures().size());
+        for (qint64 at = 0; at < rows; ++at) {
+            // Each row as the list shows it, scrolled to where the screen is too short for them all.
+            shown->featureTableView()->scrollToRow({0, at}, uik::UITableView::ScrollPosition::none, false);
+            auto *cell
+                = dynamic_cast<AppFeatureTableViewCell *>(shown->featureTableView()->cellForRow({0, at}));
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(cell->iconImageView()->image()) << at;
+            EXPECT_EQ(cell->nameLabel()->text(), app->mainFeatures().at(at).featureDescription()) << at;
+            EXPECT_FALSE(cell->nameLabel()->text().isEmpty()) << at;
+        }
+        EXPECT_FALSE(shown->actionButton()->isHidden());
+        shown->dismiss();
+        clock->settle();
+    }
+    EXPECT_TRUE(opener->opened.isEmpty()) << "no store page opened by itself";
 }
 
 TEST_F(PromotedAppTest, TheMilestonePassesWhileAPopUpIsOnDisplay)

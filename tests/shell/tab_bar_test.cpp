@@ -6,6 +6,7 @@
 #include "shell/flow/user_flow_manager.h"
 #include "shell/growth/app_details_view_controller.h"
 #include "shell/growth/growth_services.h"
+#include "shell/growth/promoted_app.h"
 #include "shell/prompts/notification_permission_alert.h"
 #include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
@@ -257,25 +258,80 @@ TEST_F(TabBarTest, SignedOutALinkTapSelectsNothingAndDoesNothing)
     EXPECT_TRUE(opener->opened.isEmpty());
 }
 
-TEST_F(TabBarTest, SignedInTheLinkTabOpensTheLinkedApp)
+// With the texts the app ships, the link tab presents the linked app: its name, its features each with its
+// picture and its description, its figures from the remote defaults, and the button to its store page. The
+// tagline shows where the screen has room for it beside the figures, on the tablet.
+TEST_F(TabBarTest, SignedInTheLinkTabShowsTheLinkedAppsDetailsAndItsButtonTheStorePage)
 {
     signIn(true);
-    auto tabBar = makeTabBar();
-    uik::drive::tapTab(*tabBar, 4);
-    clock->advance(199ms);
-    EXPECT_TRUE(opener->opened.isEmpty()) << "0.2 s later";
-    clock->advance(1ms);
-    EXPECT_EQ(tabBar->selectedIndex(), 0);
-    const auto events = analytics.usage().eventsNamed(QStringLiteral("a_menuLinkedApp"));
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events.first().parameters.value(QStringLiteral("Is installed")), QStringLiteral("No"));
-    ASSERT_EQ(opener->opened.size(), 1);
-    EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("-menu")));
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previousLocale); });
+    const std::pair<const char *, uik::DeviceProfile> devices[]
+        = {{"phone", uik::DeviceProfile::phone()}, {"tablet", uik::DeviceProfile::pad()}};
+    for (const auto &[name, device] : devices) {
+        SCOPED_TRACE(name);
+        uik::UIDevice::setProfile(device);
+        window = std::make_unique<uik::UIWindow>();
+        opener->opened.clear();
+        auto tabBar = makeTabBar();
+        uik::drive::tapTab(*tabBar, 4);
+        clock->advance(199ms);
+        EXPECT_FALSE(displayed()) << "0.2 s later";
+        clock->advance(1ms);
+        EXPECT_EQ(tabBar->selectedIndex(), 0);
+        const auto events = analytics.usage().eventsNamed(QStringLiteral("a_menuLinkedApp"));
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.last().parameters.value(QStringLiteral("Is installed")), QStringLiteral("No"));
+
+        auto details = displayedAs<AppDetailsViewController>();
+        ASSERT_TRUE(details);
+        waitForPopUpEntrance();
+        EXPECT_EQ(details->app()->appId(), QStringLiteral("5830416279"));
+        EXPECT_TRUE(opener->opened.isEmpty()) << "no store page behind the details";
+        EXPECT_EQ(details->nameLabel()->text(), QStringLiteral("Tagorelle: Hashtags for Instagram"));
+        EXPECT_TRUE(details->icon()->image());
+        ASSERT_EQ(details->featureTableView()->numberOfRows(0), 1);
+        auto *row = dynamic_cast<AppFeatureTableViewCell *>(details->featureTableView()->cellForRow({0, 0}));
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->iconImageView()->image());
+        EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Hashtags that get you seen"));
+        EXPECT_FALSE(details->downloadCountLabel()->isHidden());
+        EXPECT_EQ(details->downloadCountLabel()->text(), QStringLiteral("1.4 million downloads"));
+        EXPECT_FALSE(details->ratingView()->isHidden());
+        EXPECT_EQ(details->ratingLabel()->text(), QStringLiteral("4.5 stars"));
+        // Both figures whole within the panel: the stars and their label inside the rating, the rating and
+        // the count inside the figures' row, the row inside the panel.
+        const QRectF panel = details->view()->bounds();
+        const QRectF figures = details->kpiStackView()->frame();
+        EXPECT_TRUE(panel.contains(figures)) << figures.right() << " of " << panel.width();
+        const uik::UIView *figureParts[] = {details->downloadCountLabel(), details->ratingView()};
+        for (const uik::UIView *part : figureParts)
+            EXPECT_TRUE(QRectF(QPointF(), figures.size()).contains(part->frame()));
+        const uik::UIView *ratingParts[] = {details->ratingStarView(), details->ratingLabel()};
+        for (const uik::UIView *part : ratingParts)
+            EXPECT_TRUE(QRectF(QPointF(), details->ratingView()->frame().size()).contains(part->frame()));
+        EXPECT_EQ(details->taglineLabel()->isHidden(), device.idiom != uik::UserInterfaceIdiom::pad);
+        EXPECT_EQ(details->taglineLabel()->text(),
+                  device.idiom == uik::UserInterfaceIdiom::pad
+                      ? QStringLiteral("More likes, more followers: the right hashtags for every photo.")
+                      : QString());
+        EXPECT_EQ(details->actionButton()->titleForState(uik::UIControl::normal),
+                  QStringLiteral("Download for free"));
+
+        uik::drive::tap(*details->actionButton());
+        clock->settle();
+        EXPECT_FALSE(displayed());
+        ASSERT_EQ(opener->opened.size(), 1);
+        EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("-menu")));
+    }
 
     // Installed, the app itself opens through its scheme.
     opener->installedSchemes.insert(QStringLiteral("tagorelle"));
+    auto tabBar = makeTabBar();
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
+    EXPECT_FALSE(displayed());
     EXPECT_EQ(opener->opened.last(), QUrl(QStringLiteral("tagorelle://")));
 }
 
@@ -315,11 +371,16 @@ TEST_F(TabBarTest, WhenNothingOpensTheLinkedAppsPageTheWindowSaysSoAndGivesItsAd
     auto tabBar = makeTabBar();
     uik::drive::tapTab(*tabBar, 4);
     clock->advance(1s);
+    auto details = displayedAs<AppDetailsViewController>();
+    ASSERT_TRUE(details);
+    waitForPopUpEntrance();
+    uik::drive::tap(*details->actionButton());
+    clock->advance(1s);
     ASSERT_EQ(opener->opened.size(), 1);
     ASSERT_TRUE(QGuiApplication::overrideCursor());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     EXPECT_FALSE(displayed());
-    clock->advance(2s);
+    clock->advance(1s);
     EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the pointer is back once the opener has answered";
     auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
     ASSERT_TRUE(alert) << "the tap is not left without a sign";
@@ -348,7 +409,14 @@ TEST_F(TabBarTest, ThePlatformsChooserOffersTheOtherAppsOfTheLine)
         << "the running app is destructive";
     ASSERT_TRUE(sheet->tapAction(QStringLiteral("Instagram")));
     clock->settle();
-    ASSERT_EQ(opener->opened.size(), 1) << "not installed: its store page";
+    auto details = displayedAs<AppDetailsViewController>();
+    ASSERT_TRUE(details) << "not installed: its details";
+    EXPECT_EQ(details->app()->appId(), QStringLiteral("1449270513"));
+    EXPECT_EQ(details->source(), QStringLiteral("menu"));
+    waitForPopUpEntrance();
+    uik::drive::tap(*details->actionButton());
+    clock->settle();
+    ASSERT_EQ(opener->opened.size(), 1) << "then its store page";
     EXPECT_TRUE(opener->opened.first().toString().contains(QStringLiteral("1449270513")));
 
     // A line with fewer than two apps of the running app's edition offers no chooser.
@@ -428,6 +496,38 @@ TEST_F(TabBarTest, ALinkThatComesWhileTheNotificationQuestionIsUpOpensOnceItIsAn
     // With the question gone, a link opens at once again.
     ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://followers"))));
     clock->settle();
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+}
+
+// A link to another app of the catalogue, handed to the app while its tab bar is on screen, shows that app's
+// details as the phone does when the link brings it back to the foreground.
+TEST_F(TabBarTest, ALinkToAPromotedAppOverTheTabBarShowsItsDetails)
+{
+    signIn(true);
+    auto tabBar = makeTabBar();
+    UserFlowManager::Dependencies flow;
+    flow.isPopupOnDisplay = [this] {
+        return displayed() != nullptr;
+    };
+    flow.showPromotedApp = [](const UserFlowManager::Node &node) {
+        PromotedApp::showPromotedApp(node);
+    };
+    UserFlowManager::shared().setDependencies(flow);
+
+    ASSERT_TRUE(DeepLinkManager::shared().open(QUrl(QStringLiteral("doviridadi://promotedapp/1562093861"))));
+    clock->settle();
+    auto details = displayedAs<AppDetailsViewController>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->app()->appId(), QStringLiteral("1562093861"));
+    EXPECT_EQ(details->source(), QStringLiteral("deepLink"));
+    EXPECT_EQ(details->nameLabel()->text(), QStringLiteral("Secuvant Pro: Security Check"));
+    EXPECT_EQ(details->featureTableView()->numberOfRows(0), 7);
+    waitForPopUpEntrance();
+    uik::drive::tap(*details->actionButton());
+    clock->settle();
+    EXPECT_FALSE(displayed());
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_TRUE(opener->opened.first().toString().endsWith(QStringLiteral("-deepLink")));
     EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 

@@ -80,6 +80,9 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     }
     qputenv("LC_ALL", "C.UTF-8");
+    // The tests run on the built-in configuration, as the app does with the variable set to nothing; those
+    // of the shipped configuration unset it themselves.
+    qputenv("VELMORANT_REMOTE_CONFIG_URL", "");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new velmorant::test::TempHomeListener);
     // A tap that no user could make fails the test at the line that asked for it.

@@ -6,6 +6,7 @@
 #include "platform/files/app_folders.h"
 #include "platform/foundation/network_error.h"
 #include "remote_config_text.h"
+#include "shipped_config.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@ Q_LOGGING_CATEGORY(lcConfig, "velmorant.backend.remoteconfig")
 const QString ActivatedKey = QStringLiteral("activated");
 const QString StatusKey = QStringLiteral("lastFetchStatus");
 const QString LastSuccessKey = QStringLiteral("lastSuccessfulFetchTime");
+const QString FetchedSourceKey = QStringLiteral("fetchedSource");
 
 using ConfigValues = QHash<QString, QString>;
 
@@ -54,6 +56,8 @@ struct EmbeddedRemoteConfig::State
     ConfigValues activated;
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::noFetchYet;
     std::optional<qint64> lastSuccessMsecs;
+    // The source of the last success: its values stand for another source's only once it is fetched.
+    QString fetchedSource;
     RemoteConfigSettings settings;
     // Whether the file holds the state above, so that a fetch that changes nothing need not write it.
     bool fileCurrent = false;
@@ -86,6 +90,7 @@ struct EmbeddedRemoteConfig::State
             status = RemoteConfigFetchStatus(storedStatus);
         if (root.contains(LastSuccessKey))
             lastSuccessMsecs = root.value(LastSuccessKey).toInteger();
+        fetchedSource = root.value(FetchedSourceKey).toString();
     }
 
     // Called with the mutex held. A failed write keeps the state of this run; the next launch then starts
@@ -97,7 +102,8 @@ struct EmbeddedRemoteConfig::State
         QJsonObject values;
         for (auto it = activated.constBegin(); it != activated.constEnd(); ++it)
             values.insert(it.key(), it.value());
-        QJsonObject root {{ActivatedKey, values}, {StatusKey, int(status)}};
+        QJsonObject root {
+            {ActivatedKey, values}, {StatusKey, int(status)}, {FetchedSourceKey, fetchedSource}};
         if (lastSuccessMsecs)
             root.insert(LastSuccessKey, *lastSuccessMsecs);
         AppFolders::makePrivateFolder(QFileInfo(file).absolutePath());
@@ -121,6 +127,7 @@ struct EmbeddedRemoteConfig::State
         status = fetchStatus;
         if (fetchStatus == RemoteConfigFetchStatus::success) {
             lastSuccessMsecs = Scheduler::shared().nowMsecsSinceEpoch();
+            fetchedSource = source;
             if (fetched)
                 activated = *fetched;
         }
@@ -132,7 +139,12 @@ EmbeddedRemoteConfig::EmbeddedRemoteConfig(const QString &folder, std::optional<
     : m_state(std::make_shared<State>())
 {
     m_state->file = folder.isEmpty() ? QString() : folder + u'/' + fileName();
-    m_state->source = source ? *source : qEnvironmentVariable(SourceVariable);
+    if (source)
+        m_state->source = *source;
+    else if (qEnvironmentVariableIsSet(SourceVariable))
+        m_state->source = qEnvironmentVariable(SourceVariable);
+    else
+        m_state->source = ShippedConfig::path();
 }
 
 EmbeddedRemoteConfig::~EmbeddedRemoteConfig() = default;
@@ -208,29 +220,27 @@ void EmbeddedRemoteConfig::fetchAndActivate(FetchCompletion completion)
     const std::shared_ptr<State> state = m_state;
     RemoteConfigSettings settings;
     QString source;
-    bool throttled = false;
+    bool fetchedRecently = false;
     {
         std::lock_guard lock(state->mutex);
         state->loadOnce();
         settings = state->settings;
         source = state->source;
         const qint64 now = Scheduler::shared().nowMsecsSinceEpoch();
-        throttled = state->lastSuccessMsecs
+        fetchedRecently = state->lastSuccessMsecs && state->fetchedSource == source
             && now - *state->lastSuccessMsecs < seconds(settings.minimumFetchInterval).count();
     }
-    if (throttled) {
-        state->endFetch(RemoteConfigFetchStatus::throttled);
-        // Nothing was waited for: the answer comes at once, on the caller's thread, rather than after
-        // whatever the main thread is busy with.
-        answer->complete(Status::error,
-                         Error {RemoteConfigErrorDomain,
-                                RemoteConfigErrorThrottled,
-                                QStringLiteral("The fetch was throttled."),
-                                {}});
+    if (fetchedRecently) {
+        // As the hosted service does, a fetch within the minimum interval of the last success answers with
+        // the values that success activated, and changes nothing. Nothing was waited for: the answer comes
+        // at once, on the caller's thread, rather than after whatever the main thread is busy with.
+        answer->complete(Status::successUsingPreFetchedData, std::nullopt);
         return;
     }
     if (source.isEmpty()) {
-        state->endFetch(RemoteConfigFetchStatus::success);
+        // Without a source the built-in values stand alone: what another source brought goes.
+        const ConfigValues none;
+        state->endFetch(RemoteConfigFetchStatus::success, &none);
         answer->completeOnMainQueue(Status::successUsingPreFetchedData, std::nullopt);
         return;
     }

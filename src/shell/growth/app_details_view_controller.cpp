@@ -116,6 +116,7 @@ std::optional<QVariantMap> AppDetailsViewController::getViewEventParameters()
 
 QSizeF AppDetailsViewController::preferredPanelSize(const QSizeF &room)
 {
+    m_roomHeight = room.height();
     layoutContent(std::min(kDetailsPanelWidth, room.width()));
     return preferredContentSize().boundedTo(room);
 }
@@ -153,6 +154,7 @@ void AppDetailsViewController::loadView()
     m_kpiStackView = new uik::UIStackView();
     m_kpiStackView->setAxis(uik::UIStackView::Axis::horizontal);
     m_kpiStackView->setSpacing(12);
+    m_kpiStackView->setAlignment(uik::UIStackView::Alignment::center);
     m_kpiStackView->setHidden(true);
     m_downloadCountLabel = new uik::UILabel();
     m_downloadCountLabel->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
@@ -300,16 +302,34 @@ void AppDetailsViewController::layoutContent(qreal width)
         y += kImageHeight + kDetailsGap;
     }
     if (!m_kpiStackView->isHidden()) {
-        m_kpiStackView->setFrame(QRectF(kDetailsSide, y, inner, kKpiHeight));
-        y += kKpiHeight + kDetailsGap;
+        // The count and the rating side by side where they fit, else the rating under the count; either way
+        // in the middle.
+        m_kpiStackView->setAxis(uik::UIStackView::Axis::horizontal);
+        QSizeF kpi = m_kpiStackView->intrinsicContentSize();
+        if (kpi.width() > inner) {
+            m_kpiStackView->setAxis(uik::UIStackView::Axis::vertical);
+            kpi = m_kpiStackView->intrinsicContentSize();
+        }
+        const qreal kpiWidth = std::min(inner, kpi.width());
+        const qreal kpiHeight = std::max(kKpiHeight, kpi.height());
+        m_kpiStackView->setFrame(QRectF(kDetailsSide + (inner - kpiWidth) / 2, y, kpiWidth, kpiHeight));
+        y += kpiHeight + kDetailsGap;
     }
-    const qreal tableHeight = kRowHeight * m_features.size();
+    const qreal taglineHeight
+        = m_taglineLabel->isHidden() ? 0 : m_taglineLabel->sizeThatFits(QSizeF(inner, 1000)).height();
+    const qreal belowTable = kDetailsGap + (m_taglineLabel->isHidden() ? 0 : taglineHeight + kDetailsGap)
+        + kDetailsButtonHeight + kDetailsBottom;
+    const qreal rowsHeight = kRowHeight * m_features.size();
+    qreal tableHeight = rowsHeight;
+    // Where the screen is too short for every feature, the features scroll in the room left, so that the
+    // button stays on view.
+    if (m_roomHeight && y + rowsHeight + belowTable > *m_roomHeight)
+        tableHeight = std::max(std::min(rowsHeight, kRowHeight), *m_roomHeight - y - belowTable);
     m_featureTableView->setFrame(QRectF(kDetailsSide, y, inner, tableHeight));
     y += tableHeight + kDetailsGap;
     if (!m_taglineLabel->isHidden()) {
-        const qreal height = m_taglineLabel->sizeThatFits(QSizeF(inner, 1000)).height();
-        m_taglineLabel->setFrame(QRectF(kDetailsSide, y, inner, height));
-        y += height + kDetailsGap;
+        m_taglineLabel->setFrame(QRectF(kDetailsSide, y, inner, taglineHeight));
+        y += taglineHeight + kDetailsGap;
     }
     m_actionButton->setFrame(QRectF(kDetailsSide, y, inner, kDetailsButtonHeight));
     y += kDetailsButtonHeight + kDetailsBottom;

@@ -102,6 +102,7 @@ private:
     uik::UITableView *m_featureTableView = nullptr;
     uik::UILabel *m_taglineLabel = nullptr;
     uik::UIButton *m_actionButton = nullptr;
+    std::optional<qreal> m_roomHeight; // the height the presenter has room for, once it has asked
 };
 
 } // namespace velmorant

@@ -131,10 +131,14 @@ void TabBarController::viewDidLoad()
     ViewControllerManager::shared().setContainerController(self);
     g_current = self;
     // A link that arrives while the tab bar is on screen is followed at once, not at its next appearance.
+    // On the phone a link brings the app back to the foreground, where the start-up milestone is reached
+    // again and serves a link to a promoted app; the link's arrival stands for that here.
     DeepLinkManager::shared().setLinkArrivedObserver([] {
         platform::MainQueue::async([] {
-            if (auto tabBar = current(); tabBar && tabBar->isVisible())
+            if (auto tabBar = current(); tabBar && tabBar->isVisible()) {
                 tabBar->followPendingDeepLink();
+                tabBar->viewDidAppearExtendedWithStatus(1);
+            }
         });
     });
     buildTabs();
