@@ -122,13 +122,15 @@ TEST_F(Focus, AScreenThatLeavesTheDisplayGivesUpTheKeysAndItsKeyboardBar)
     expectTheMessageLeftAlone("a screen pushed over it");
 }
 
-// The desktop activating the window again gives the keys to no field of its own accord: neither after the
-// message's screen left (the search field of the screen pushed over it has the first place in the focus
-// chain) nor after the field's own editing was ended.
+// In a window the desktop has made active, Qt hands the keys of a widget that is hidden on to the next one
+// of its focus chain, and activating a window that no widget holds the keys of hands them to the first one:
+// neither gives them to a field of its own accord, not the search field of the screen pushed over the
+// message (the first of the chain) when the message's screen leaves, nor that field after its editing ended.
 TEST_F(Focus, AWindowActivatedAgainGivesTheKeysToNoField)
 {
     auto navigation = uik::UINavigationController::withRoot(screen);
     show(navigation);
+    QApplication::setActiveWindow(window.get());
     clickInMessage();
     auto topTweets = test::screen(QStringLiteral("TopTweets"));
     auto *search = new uik::UITextField(QRectF(10, 120, 300, 34));
@@ -139,6 +141,8 @@ TEST_F(Focus, AWindowActivatedAgainGivesTheKeysToNoField)
     clock->settle();
     for (const char *step : {"after the screen left", "after the search's editing ended"}) {
         SCOPED_TRACE(step);
+        EXPECT_FALSE(search->isEditing());
+        EXPECT_FALSE(searchBar->isVisible());
         QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(window.get());
         EXPECT_FALSE(search->isEditing());

@@ -58,8 +58,16 @@ void endEditing(QWidget &part)
         if (view->isFirstResponder())
             view->resignFirstResponder();
     }
-    resign(textControlOf(keysWithin(part)));
-    if (QWidget *keys = keysWithin(part))
+    giveUpKeys(part);
+}
+
+void giveUpKeys(QWidget &part)
+{
+    QWidget *keys = keysWithin(part);
+    if (!keys)
+        return;
+    resign(textControlOf(keys));
+    if ((keys = keysWithin(part)))
         resignKeys(*keys);
 }
 

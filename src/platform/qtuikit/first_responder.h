@@ -17,6 +17,11 @@ void resignKeys(QWidget &widget);
 /// The widget of the part's window that has the keys, when it is the part or lies in it; none otherwise.
 QWidget *keysWithin(const QWidget &part);
 
+/// Takes the keys from whatever in the part has them, ending its editing when it is a text control; a view
+/// about to be hidden does this, before Qt would hand the keys on to the next widget of its focus chain
+/// (a field on the screen that takes the place of the hidden one).
+void giveUpKeys(QWidget &part);
+
 /// Ends every editing in the part, also one paused while a layer above has the keys, and takes the keys
 /// from whatever in the part has them.
 void endEditing(QWidget &part);
