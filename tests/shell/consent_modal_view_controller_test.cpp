@@ -120,7 +120,7 @@ TEST_F(ConsentTest, TheDialogShowsTheTextThroughTheSafeImportAndOpensOnlyWebLink
     EXPECT_EQ(completions, 0);
 }
 
-TEST_F(ConsentTest, ALinkNoProgramOpensGivesItsAddressAndTheDialogStays)
+TEST_F(ConsentTest, ALinkNoProgramOpensGivesItsAddressAndTheDialogStaysWithReturnAccepting)
 {
     test::ScopedRecordingUrlOpener opener;
     opener->opens = false;
@@ -148,11 +148,15 @@ TEST_F(ConsentTest, ALinkNoProgramOpensGivesItsAddressAndTheDialogStays)
         clock->advance(1s);
         EXPECT_EQ(displayed(), nullptr);
         EXPECT_EQ(consentDialog(), dialog) << "the consent is still to be given";
+        EXPECT_NE(window->focusWidget(), browser) << "the link clicked keeps no keys";
     }
     EXPECT_EQ(opener->opened,
               (QList<QUrl> {QUrl(AppManager::appTermsOfServiceURLString()),
                             QUrl(AppManager::appPrivacyPolicyURLString())}));
-    accept();
+    // Return is the card's, and presses its button.
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    clock->advance(1s);
+    EXPECT_EQ(opener->opened.size(), 2) << "no link opened again";
     EXPECT_EQ(completions, 1);
 }
 

@@ -425,4 +425,18 @@ bool pressKey(UIWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers, st
     return true;
 }
 
+bool typeText(UIWindow &window, const QString &text, std::source_location where)
+{
+    QWidget *desktop = window.window();
+    if (!window.isVisible() || !desktop->windowHandle())
+        return refuse(QStringLiteral("%1 is not on screen").arg(describe(&window)), where);
+    for (const QChar c : text) {
+        if (c == u'\n')
+            sendKey(desktop->windowHandle(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else
+            sendKey(desktop->windowHandle(), keyFor(c.unicode()), Qt::NoModifier, QString(c));
+    }
+    return true;
+}
+
 } // namespace velmorant::platform::uik::drive

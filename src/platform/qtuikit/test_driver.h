@@ -85,5 +85,9 @@ bool pressKey(UITextView &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Q
 /// the window is on screen.
 bool pressKey(UIWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               std::source_location where = std::source_location::current());
+/// Text typed while the app's window is in front, whatever is editing or not, key by key ("\n" is Return):
+/// each key goes where `pressKey` sends it. Refused unless the window is on screen.
+bool typeText(UIWindow &window, const QString &text,
+              std::source_location where = std::source_location::current());
 
 } // namespace velmorant::platform::uik::drive

@@ -1,5 +1,6 @@
 #include "ui_scroll_view.h"
 
+#include "first_responder.h"
 #include "trace.h"
 #include "ui_refresh_control.h"
 
@@ -48,6 +49,8 @@ void UIScrollView::setContentOffset(const QPointF &offset, bool)
         return;
     m_offset = offset;
     contentOffsetChanged();
+    // A field scrolled out of sight is typed into no more.
+    endEditingOutOfSight(*this);
     showIndicatorsForAMoment();
     if (onScroll)
         onScroll(*this);

@@ -1,5 +1,6 @@
 #include "ui_text_field.h"
 
+#include "first_responder.h"
 #include "trace.h"
 #include "ui_scroll_view.h"
 
@@ -65,6 +66,10 @@ protected:
                 event->ignore();
                 return true;
             }
+            // In a window that is not active the click gave the line edit the window's focus, so that
+            // what is typed reaches it, without telling it: the editing starts now.
+            if (!m_field->isEditing() && m_field->window()->focusWidget() == m_field->lineEdit())
+                m_field->editingBegan();
             break;
         default:
             break;
@@ -221,7 +226,7 @@ bool UITextField::becomeFirstResponder()
 
 void UITextField::resignFirstResponder()
 {
-    m_edit->clearFocus();
+    resignKeys(*m_edit);
     editingEnded();
 }
 

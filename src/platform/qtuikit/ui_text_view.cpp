@@ -1,9 +1,11 @@
 #include "ui_text_view.h"
 
+#include "first_responder.h"
 #include "trace.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -52,6 +54,15 @@ protected:
         QTextEdit::focusOutEvent(event);
         if (m_view)
             m_view->focusChanged(false, event->reason());
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QTextEdit::mousePressEvent(event);
+        // In a window that is not active the click gives the editor the window's focus, so that what is
+        // typed reaches it, without telling it: the editing starts now.
+        if (m_view && !m_view->isFirstResponder() && window()->focusWidget() == this)
+            m_view->focusChanged(true, Qt::MouseFocusReason);
     }
 
     // The editor never scrolls: the wheel goes on to the view around it.
@@ -226,8 +237,7 @@ bool UITextView::becomeFirstResponder()
 void UITextView::resignFirstResponder()
 {
     assertMainThread();
-    if (m_editor->hasFocus() || (window() && window()->focusWidget() == m_editor))
-        m_editor->clearFocus();
+    resignKeys(*m_editor);
     if (m_editing)
         focusChanged(false, Qt::OtherFocusReason);
 }
@@ -298,7 +308,8 @@ void UITextView::contentsChanged()
 
 bool UITextView::offerEdit(qsizetype position, qsizetype removed, const QString &replacement)
 {
-    return !shouldChangeTextInRange || shouldChangeTextInRange(*this, TextRange {position, removed}, replacement);
+    return !shouldChangeTextInRange
+        || shouldChangeTextInRange(*this, TextRange {position, removed}, replacement);
 }
 
 void UITextView::revert(qsizetype position, qsizetype added, const QString &removedText)

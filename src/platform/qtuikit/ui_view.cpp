@@ -2,6 +2,7 @@
 
 #include "animator.h"
 #include "ca_layer.h"
+#include "first_responder.h"
 #include "layer_border.h"
 #include "platform/dispatch/scheduler.h"
 #include "presentation_effect.h"
@@ -429,6 +430,10 @@ bool UIView::event(QEvent *event)
     // the children after the view, the border among them.
     if (event->type() == QEvent::Paint)
         refreshLayerBorder();
+    // Qt hands the keys of a hidden widget on to the next one of its focus chain, once the view's hiding
+    // is told: a view leaving the display gives them up first. A window the desktop minimises keeps them.
+    if (event->type() == QEvent::Hide && !event->spontaneous())
+        giveUpKeys(*this);
     const bool handled = QWidget::event(event);
     // Qt paints a widget whole before its children: right after the view's own drawing is where sublayers
     // go, over its content and under its subviews.

@@ -1,6 +1,7 @@
 #include "ui_view_controller.h"
 
 #include "appearance.h"
+#include "first_responder.h"
 #include "platform/dispatch/scheduler.h"
 #include "trace.h"
 #include "ui_navigation_controller.h"
@@ -143,6 +144,10 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
             return;
         m_state = AppearanceState::disappearing;
         m_animated = animated;
+        // A screen on its way off the display takes no more keys: what is typed next must not land in it
+        // unseen, and the keyboard bar of its editing goes with it.
+        if (m_view)
+            endEditing(*m_view);
         callAppearanceHook("viewWillDisappear", animated);
     }
     for (const auto &child : childrenForAppearanceForwarding())
@@ -360,6 +365,14 @@ bool UIViewController::present(const std::shared_ptr<UIViewController> &controll
         if (host->m_view)
             host->m_view->setHidden(true);
     }
+    // The screen on display over the others takes the keys from those beneath, from the moment it is
+    // presented: what was edited there waits for it to go, as under a pop-up's layer.
+    UIView *presentedView = controller->view();
+    if (QWidget *keys = keysWithin(*window);
+        keys && keys != presentedView && !presentedView->isAncestorOf(keys)) {
+        controller->m_keysBefore = keys;
+        presentedView->setFocus(Qt::ActiveWindowFocusReason);
+    }
     controller->m_beingPresented = false;
     completeTransition(animated, std::move(completion));
     return true;
@@ -408,6 +421,13 @@ void UIViewController::dismiss(bool animated, std::function<void()> completion)
             (*it)->m_view->setParent(nullptr);
         }
         delete (*it)->m_popoverSurroundings.data();
+    }
+    // The keys go back to what had them before, when it is still on display and nothing took them since.
+    if (QPointer<QWidget> before = std::exchange(dismissed->m_keysBefore, nullptr);
+        before && before->isVisible()) {
+        QWidget *keys = before->window()->focusWidget();
+        if (!keys || keys == host->viewWindow())
+            before->setFocus(Qt::ActiveWindowFocusReason);
     }
     for (auto &c : chain) {
         c->m_presenting.reset();

@@ -228,6 +228,8 @@ private:
     QPointer<UIView> m_popoverSurroundings;
     QSizeF m_preferredContentSize {320, 400};
     bool m_beingPresented = false;
+    /// Presented: the widget beneath that had the keys when this screen took them.
+    QPointer<QWidget> m_keysBefore;
     QString m_title;
     UINavigationItem m_navigationItem;
     UITabBarItem m_tabBarItem;

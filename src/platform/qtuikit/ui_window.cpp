@@ -38,7 +38,9 @@ UIWindow::UIWindow(const QRectF &frame)
 
 UIWindow::~UIWindow()
 {
-    if (QWidget *keys = window()->focusWidget(); m_keysBefore && (keys == this || isAncestorOf(keys)))
+    // Only to what is still on display: a screen that left meanwhile gave its editing up.
+    if (QWidget *keys = window()->focusWidget();
+        m_keysBefore && m_keysBefore->isVisible() && (keys == this || isAncestorOf(keys)))
         m_keysBefore->setFocus(Qt::ActiveWindowFocusReason);
     UIApplication::shared().unregisterWindow(this);
     UIWindow *heir = m_keysBefore ? containing(m_keysBefore) : UIApplication::shared().mainWindow();
@@ -357,6 +359,10 @@ void UIWindow::makeKeyAndVisible()
             other->m_key = other == this;
         if (QWidget *keys = window()->focusWidget(); isLayer() && keys != this && !isAncestorOf(keys)) {
             m_keysBefore = keys;
+            setFocus(Qt::ActiveWindowFocusReason);
+        } else if (!keys) {
+            // Holding the keys itself, the window hands what is typed to its screens in front; with
+            // none, the desktop's activation would give them to the first field of its focus chain.
             setFocus(Qt::ActiveWindowFocusReason);
         }
     }

@@ -86,6 +86,10 @@ ConsentTextView::ConsentTextView(const QRectF &frame)
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
     m_browser->setReadOnly(true);
+    // A click opens a link and nothing more: the text never takes the keys, so Return stays the card's,
+    // pressing its button, rather than opening the link clicked last once more.
+    m_browser->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    m_browser->setFocusPolicy(Qt::NoFocus);
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_browser->viewport()->setAutoFillBackground(false);
