@@ -256,6 +256,12 @@ void UIWindow::keyPressEvent(QKeyEvent *event)
             button->sendTapActions();
             return;
         }
+        // A popover that no button of its own closes goes on Escape as on a tap beside it.
+        if (dialog == UIButton::escapeKey && controller->dismissPopoverByUser()) {
+            traceKey(controller->className() + QStringLiteral(" popover"));
+            event->accept();
+            return;
+        }
         if (dialog != UIButton::noKey && controller->isDialog()) {
             event->accept();
             return;

@@ -124,7 +124,8 @@ RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler
         return nullptr;
     auto item = initWithImageClosure(
         uik::UIImage::named(QStringLiteral("RateAppButton")).value_or(uik::UIImage()),
-        uik::UIBarButtonItem::Style::plain, [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
+        uik::UIBarButtonItem::Style::plain,
+        [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
             if (handler)
                 handler();
             logRateAction(QStringLiteral("a_") + eventName + QStringLiteral("RateAppButton"));
@@ -192,6 +193,9 @@ void RateAppViewController::viewDidLoad()
     dialog_parts::onTap(m_rateAppButton, self, &RateAppViewController::rateApp);
     dialog_parts::onTap(m_cancelButton, self, &RateAppViewController::cancel);
     addCloseButton();
+    // Escape declines as Cancel does, so that the answer is logged; the close button only closes.
+    closeButton()->setKeyEquivalents(uik::UIButton::noKey);
+    m_cancelButton->setKeyEquivalents(uik::UIButton::escapeKey);
 }
 
 } // namespace velmorant
