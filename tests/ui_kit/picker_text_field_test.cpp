@@ -2,6 +2,8 @@
 #include "platform/qtuikit/ui_text_field.h"
 #include "ui_kit/picker/picker_text_field.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -513,6 +515,32 @@ TEST_F(PickerTest, EscapeCancelsAndReturnPressesDoneWhileTheBarShowsThem)
     // With the panel gone, the keys reach the screen again.
     ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
     EXPECT_EQ(beneath, QStringList {"pressed"});
+}
+
+// Return in a date being typed commits it, and the keyboard leaves with the panel rather than passing on to
+// a field of the screen beneath.
+TEST_F(PickerTest, ADateTypedInTheCustomRangeKeepsTheKeysFromTheFieldBeneath)
+{
+    auto *beneath = new uik::UITextField(QRectF(20, 200, 300, 34));
+    root->view()->addSubview(beneath);
+    makePicker(PickerTextField::dateRange);
+    open();
+    choose(rowOf(QStringLiteral("Custom range")));
+    clock->settle();
+    auto *date = picker->startDatePicker()->findChild<QDateEdit *>();
+    ASSERT_TRUE(date);
+    // Active, as the user's window is: only then does Qt hand the keyboard on from a widget that goes.
+    QApplication::setActiveWindow(window.get());
+    date->setFocus();
+    ASSERT_TRUE(date->hasFocus());
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Down));
+    const QDate typed = picker->startDatePicker()->date();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    settle();
+    EXPECT_FALSE(picker->isShown());
+    EXPECT_EQ(picker->selectedDateRange()->startDate, typed.startOfDay());
+    EXPECT_FALSE(beneath->lineEdit()->hasFocus());
+    EXPECT_FALSE(beneath->isEditing());
 }
 
 TEST_F(PickerTest, ShowWithTitleHidesCancelAndStartsFromNothing)

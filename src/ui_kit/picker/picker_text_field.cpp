@@ -487,9 +487,13 @@ void PickerTextField::close()
         return;
     if (m_searchBar)
         m_searchBar->resignFirstResponder();
+    // A date being typed gives up the keyboard too: hidden with the panel, it would hand it on to the next
+    // field of the screen beneath, which would then take the keys meant for nothing.
+    if (QWidget *focused = m_panel->window()->focusWidget(); focused && m_panel->isAncestorOf(focused))
+        focused->clearFocus();
     QPointer<uik::UIView> panel = m_panel;
     // Forgotten at once, so that the picker can be shown again while this panel slides away; its screen
-    // leaves the root screen with it.
+    // leaves the screen beneath with it.
     std::shared_ptr<uik::UIViewController> controller = std::exchange(m_panelController, nullptr);
     m_panel = nullptr;
     m_navigationBar = nullptr;
