@@ -256,8 +256,7 @@ void UIWindow::keyPressEvent(QKeyEvent *event)
             button->sendTapActions();
             return;
         }
-        // A popover that no button of its own closes goes on Escape as on a tap beside it.
-        if (dialog == UIButton::escapeKey && controller->dismissPopoverByUser()) {
+        if (dismissPopoverForKey(*controller, dialog)) {
             traceKey(controller->className() + QStringLiteral(" popover"));
             event->accept();
             return;
