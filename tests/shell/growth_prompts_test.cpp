@@ -1,18 +1,19 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
 #include "core/utils/utils_swift.h"
-#include "growth_fixture.h"
 #include "platform/app/asset_catalog.h"
+#include "growth_fixture.h"
 #include "shell/catalogue/app_manager.h"
 #include "shell/growth/rate_app_view_controller.h"
 #include "shell/growth/share_app_view_controller.h"
 #include "shell/growth/twitter_fan_page_view_controller.h"
-#include "shell/prompts/fan_page_modal_view_controller.h"
 #include "shell/settings/settings_view_controller.h"
-#include "support/gallery.h"
+#include "shell/prompts/fan_page_modal_view_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/feature/feature_view_controller_swift.h"
 #include "ui_kit/style/app_ui.h"
+
+#include "support/gallery.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

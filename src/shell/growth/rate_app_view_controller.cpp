@@ -124,8 +124,7 @@ RateAppViewController::getBarButtonItemWithHandler(std::function<void()> handler
         return nullptr;
     auto item = initWithImageClosure(
         uik::UIImage::named(QStringLiteral("RateAppButton")).value_or(uik::UIImage()),
-        uik::UIBarButtonItem::Style::plain,
-        [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
+        uik::UIBarButtonItem::Style::plain, [handler = std::move(handler), eventName](uik::UIBarButtonItem &) {
             if (handler)
                 handler();
             logRateAction(QStringLiteral("a_") + eventName + QStringLiteral("RateAppButton"));
