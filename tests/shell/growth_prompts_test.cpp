@@ -189,14 +189,34 @@ TEST_F(RateAppTest, TheSettingsAndRatingButtonsShowTheirPicturesOrElseTheirTitle
     EXPECT_EQ(bareSettings->displayTitle(), QStringLiteral("Settings"));
 }
 
-TEST_F(RateAppTest, CancelLogsAndCloses)
+// Cancel, and Escape as the keyboard's Cancel, decline and log it; the close button only closes.
+TEST_F(RateAppTest, CancelAndEscapeLogTheDeclineTheCloseButtonOnlyCloses)
 {
-    ASSERT_TRUE(RateAppViewController::showRateAppIfNeeded());
-    waitForPopUpEntrance();
-    uik::drive::tap(*prompt()->cancelButton());
-    clock->settle();
-    EXPECT_FALSE(displayed());
-    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_rateAppCancelButton")).size(), 1);
+    struct Row
+    {
+        const char *name;
+        std::function<void(RateAppViewController &)> decline;
+        qsizetype logged;
+    };
+    const std::vector<Row> rows {
+        {"Cancel", [](RateAppViewController &shown) { uik::drive::tap(*shown.cancelButton()); }, 1},
+        {"Escape", [this](RateAppViewController &) { uik::drive::pressKey(*window, Qt::Key_Escape); }, 1},
+        {"close button", [](RateAppViewController &shown) { uik::drive::tap(*shown.closeButton()); }, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before
+            = analytics.usage().eventsNamed(QStringLiteral("a_rateAppCancelButton")).size();
+        auto shown = RateAppViewController::instantiate();
+        ASSERT_TRUE(shown && shown->present(false, std::nullopt, std::nullopt));
+        waitForPopUpEntrance();
+        ASSERT_EQ(prompt(), shown);
+        row.decline(*shown);
+        clock->settle();
+        EXPECT_FALSE(displayed());
+        EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("a_rateAppCancelButton")).size() - before,
+                  row.logged);
+    }
     EXPECT_EQ(reviews->count, 0);
 }
 

@@ -276,5 +276,68 @@ TEST_F(DialogKeysTest, ReturnInAFieldIsTheFieldsOnlyWhenItMeansSomethingThere)
     }
 }
 
+// On the pad a popover that has no button of its own for Escape (an older dialog opened from a bar button,
+// an action sheet without Cancel) goes on Escape as on a tap beside it: its creator's handler runs once it
+// has gone. Return presses nothing there, and leaves it up.
+TEST_F(DialogKeysTest, OnThePadEscapeClosesAPopoverAsATapBesideIt)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>();
+    root = showRoot();
+    const auto sheet = [&](bool withCancel) {
+        auto alert = std::make_shared<uik::UIAlertController>(std::nullopt, std::nullopt,
+                                                              uik::UIAlertController::Style::actionSheet);
+        const auto tapped = [this](uik::UIAlertAction &action) {
+            did.append(action.title());
+        };
+        alert->addAction(std::make_shared<uik::UIAlertAction>(
+            QStringLiteral("Copy"), uik::UIAlertAction::Style::defaultStyle, tapped));
+        alert->addAction(std::make_shared<uik::UIAlertAction>(
+            QStringLiteral("Mail"), uik::UIAlertAction::Style::defaultStyle, tapped));
+        if (withCancel)
+            alert->addAction(std::make_shared<uik::UIAlertAction>(QStringLiteral("Cancel"),
+                                                                  uik::UIAlertAction::Style::cancel, tapped));
+        alert->popoverAnchor().sourceView = root->view();
+        alert->popoverAnchor().sourceRect = QRectF(600, 40, 44, 44);
+        root->present(alert, false);
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> show;
+        QStringList escape;
+    };
+    const std::vector<Row> rows {
+        {"older dialog from a bar button",
+         [&] {
+             auto dialog = std::make_shared<ModalViewController>();
+             dialog->setDismissionCompletionHandler(record(QStringLiteral("closed")));
+             ASSERT_TRUE(dialog->presentViewControllerAnimated(
+                 false, nullptr, uik::UIBarButtonItem::withTitle(QStringLiteral("Share")), false));
+         },
+         {"closed"}},
+        {"action sheet without Cancel", [&] { sheet(false); }, {}},
+        {"action sheet with Cancel", [&] { sheet(true); }, {"Cancel"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        did.clear();
+        row.show();
+        clock->settle();
+        ASSERT_TRUE(root->presentedViewController());
+        ASSERT_EQ(root->presentedViewController()->modalPresentationStyle(),
+                  uik::ModalPresentationStyle::popover);
+        ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+        clock->settle();
+        EXPECT_TRUE(did.isEmpty());
+        EXPECT_TRUE(root->presentedViewController()) << "Return leaves the popover up";
+        ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+        clock->settle();
+        EXPECT_EQ(did, row.escape);
+        EXPECT_FALSE(anyDialogShows());
+        closeEverything();
+    }
+}
+
 } // namespace
 } // namespace velmorant

@@ -2,6 +2,8 @@
 #include "platform/qtuikit/ui_text_field.h"
 #include "ui_kit/picker/picker_text_field.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -326,6 +328,19 @@ TEST_F(PickerTest, CustomRangeShowsTheWheelsAndDoneCommitsTheirDates)
                             [&](uik::UIBarItemView *view) { return view->item() == picker->doneItem(); }),
               1);
     EXPECT_EQ(picker->tableView()->tableFooterView()->frame().height(), 2 * PickerTextField::dateWheelHeight);
+    // Each wheel is captioned with the end of the range it sets, within its band and clear of its date.
+    const auto captions
+        = picker->tableView()->tableFooterView()->findChildren<uik::UILabel *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(captions.size(), 2);
+    for (const auto &[caption, wheel, text] : {std::tuple {captions[0], picker->startDatePicker(), "From"},
+                                               std::tuple {captions[1], picker->endDatePicker(), "To"}}) {
+        EXPECT_EQ(caption->text(), QString::fromLatin1(text));
+        EXPECT_TRUE(caption->isVisible());
+        const QRectF date
+            = QRectF(wheel->findChild<QWidget *>()->geometry()).translated(wheel->frame().topLeft());
+        EXPECT_GE(caption->frame().top(), wheel->frame().top()) << text;
+        EXPECT_LE(caption->frame().bottom(), date.top()) << text;
+    }
     // The wheels keep within the picker's window.
     picker->startDatePicker()->chooseDate(today.addYears(-5));
     EXPECT_EQ(picker->startDatePicker()->date(), today.addYears(-2));
@@ -352,6 +367,180 @@ TEST_F(PickerTest, CustomRangeShowsTheWheelsAndDoneCommitsTheirDates)
     choose(rowOf(QStringLiteral("Last 7 days")));
     EXPECT_EQ(picker->selectedDateRange()->name, QStringLiteral("Last 7 days"));
     EXPECT_TRUE(field->text().endsWith(locale.toString(today, QLocale::ShortFormat)));
+}
+
+// The panel's bar runs up to the panel's top edge, its items below the top inset: no strip of the white
+// panel shows above it, on the phone or the pad.
+TEST_F(PickerTest, TheBarCoversThePanelsTop)
+{
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        if (pad) {
+            uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+            delete field;
+            root = showRoot();
+            field = new uik::UITextField(QRectF(20, 100, 300, 34));
+            root->view()->addSubview(field);
+        }
+        makePicker();
+        open();
+        const qreal inset = root->view()->safeAreaInsets().top;
+        ASSERT_GT(inset, 0);
+        uik::UINavigationBar *bar = picker->navigationBar();
+        EXPECT_EQ(bar->frame().top(), 0);
+        EXPECT_EQ(bar->frame().bottom(), picker->tableView()->frame().top());
+        for (const uik::UIBarItemView *item : bar->itemViews())
+            EXPECT_GE(item->frame().top(), inset);
+        const QImage shown = picker->panel()->grab().toImage();
+        for (const int y : {0, int(inset) / 2, int(inset) + 2})
+            EXPECT_NE(shown.pixelColor(shown.width() / 2, y), QColor(Qt::white)) << "y " << y;
+        uik::drive::tap(*picker->navigationItem().leftBarButtonItem());
+        settle();
+    }
+}
+
+// Escape does what the panel's Cancel does and Return what its Done does, each while the bar shows it, also
+// from the search field; no key reaches the screen beneath the panel.
+TEST_F(PickerTest, EscapeCancelsAndReturnPressesDoneWhileTheBarShowsThem)
+{
+    QStringList beneath;
+    auto *underneath = new uik::UIButton();
+    underneath->setTitle(QStringLiteral("Beneath"));
+    underneath->setKeyEquivalents(uik::UIButton::returnKey | uik::UIButton::escapeKey);
+    underneath->addAction(uik::UIControl::primaryActionTriggered,
+                          [&](uik::UIControl &) { beneath << QStringLiteral("pressed"); });
+    place(*underneath, QRectF(20, 300, 200, 44));
+    struct Row
+    {
+        const char *name;
+        qint32 type;
+        bool multiple;
+        std::function<void()> edit; // on the open panel, before the key
+        Qt::Key key;
+        bool closes;
+        QStringList chosen; // the committed choice after the key
+    };
+    const auto chooseCustom = [this] {
+        choose(rowOf(QStringLiteral("Custom range")));
+        picker->startDatePicker()->chooseDate(QDate::currentDate().addDays(-9));
+    };
+    const std::vector<Row> rows {
+        {"multiple choice, Escape",
+         PickerTextField::list,
+         true,
+         [this] { choose(0); },
+         Qt::Key_Escape,
+         true,
+         {}},
+        {"multiple choice, Return",
+         PickerTextField::list,
+         true,
+         [this] { choose(2); },
+         Qt::Key_Return,
+         true,
+         {"Carla"}},
+        {"multiple choice, Return from the search field",
+         PickerTextField::list,
+         true,
+         [this] {
+             choose(1);
+             ASSERT_TRUE(picker->searchBar()->textField()->becomeFirstResponder());
+             uik::drive::typeText(*picker->searchBar()->textField(), QStringLiteral("a"));
+         },
+         Qt::Key_Return,
+         true,
+         {"Brian"}},
+        {"multiple choice, keypad Enter",
+         PickerTextField::list,
+         true,
+         [this] { choose(3); },
+         Qt::Key_Enter,
+         true,
+         {"Dana"}},
+        {"single choice, no Done yet", PickerTextField::list, false, {}, Qt::Key_Return, false, {}},
+        {"single choice, Escape", PickerTextField::list, false, {}, Qt::Key_Escape, true, {}},
+        {"dates, no Done yet", PickerTextField::dateRange, false, {}, Qt::Key_Return, false, {}},
+        {"dates, custom range, Return",
+         PickerTextField::dateRange,
+         false,
+         chooseCustom,
+         Qt::Key_Return,
+         true,
+         {"Custom range"}},
+        {"dates, custom range, Escape",
+         PickerTextField::dateRange,
+         false,
+         chooseCustom,
+         Qt::Key_Escape,
+         true,
+         {}},
+        {"without Cancel",
+         PickerTextField::list,
+         false,
+         [this] {
+             picker->close();
+             settle();
+             picker->showWithTitle(QStringLiteral("Pick one"), delegate);
+         },
+         Qt::Key_Escape,
+         false,
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        delete field;
+        field = new uik::UITextField(QRectF(20, 100, 300, 34));
+        root->view()->addSubview(field);
+        valueChanges = 0;
+        makePicker(row.type);
+        picker->setAllowMultipleSelection(row.multiple);
+        open();
+        if (row.edit)
+            row.edit();
+        clock->settle();
+        ASSERT_TRUE(picker->isShown());
+        ASSERT_TRUE(uik::drive::pressKey(*window, row.key));
+        settle();
+        EXPECT_EQ(picker->isShown(), !row.closes);
+        EXPECT_EQ(namesOf(picker->selectedItems()), row.chosen);
+        EXPECT_EQ(valueChanges, row.key == Qt::Key_Escape || !row.closes ? 0 : 1);
+        if (row.chosen == QStringList {"Custom range"}) {
+            EXPECT_EQ(picker->selectedDateRange()->startDate, QDate::currentDate().addDays(-9).startOfDay());
+        }
+        EXPECT_TRUE(beneath.isEmpty());
+        if (picker->isShown())
+            picker->close();
+        settle();
+    }
+    // With the panel gone, the keys reach the screen again.
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    EXPECT_EQ(beneath, QStringList {"pressed"});
+}
+
+// Return in a date being typed commits it, and the keyboard leaves with the panel rather than passing on to
+// a field of the screen beneath.
+TEST_F(PickerTest, ADateTypedInTheCustomRangeKeepsTheKeysFromTheFieldBeneath)
+{
+    auto *beneath = new uik::UITextField(QRectF(20, 200, 300, 34));
+    root->view()->addSubview(beneath);
+    makePicker(PickerTextField::dateRange);
+    open();
+    choose(rowOf(QStringLiteral("Custom range")));
+    clock->settle();
+    auto *date = picker->startDatePicker()->findChild<QDateEdit *>();
+    ASSERT_TRUE(date);
+    // Active, as the user's window is: only then does Qt hand the keyboard on from a widget that goes.
+    QApplication::setActiveWindow(window.get());
+    date->setFocus();
+    ASSERT_TRUE(date->hasFocus());
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Down));
+    const QDate typed = picker->startDatePicker()->date();
+    ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+    settle();
+    EXPECT_FALSE(picker->isShown());
+    EXPECT_EQ(picker->selectedDateRange()->startDate, typed.startOfDay());
+    EXPECT_FALSE(beneath->lineEdit()->hasFocus());
+    EXPECT_FALSE(beneath->isEditing());
 }
 
 TEST_F(PickerTest, ShowWithTitleHidesCancelAndStartsFromNothing)

@@ -225,4 +225,30 @@ TEST_F(ShareSheetTest, IsAPopoverAtTheSourceOnThePadAndEndsAtOnceWithoutAPresent
     EXPECT_FALSE(outcomes.last().completed);
 }
 
+// Escape is the sheet's Cancel, on the phone's sheet and on the pad's popover; Return picks no way of
+// sharing for the user and leaves the sheet up.
+TEST_F(ShareSheetTest, EscapeCancelsAndReturnChoosesNothing)
+{
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        if (pad) {
+            uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+            show(test::screen(QStringLiteral("Publisher")));
+        }
+        outcomes.clear();
+        auto dialog = open({QStringLiteral("Text"), platform::Image(picture()), {}, {}});
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Return));
+        clock->settle();
+        EXPECT_TRUE(outcomes.isEmpty());
+        EXPECT_EQ(window->rootViewController()->presentedViewController(), dialog);
+        ASSERT_TRUE(uik::drive::pressKey(*window, Qt::Key_Escape));
+        clock->settle();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_FALSE(outcomes.first().type);
+        EXPECT_FALSE(outcomes.first().completed);
+        EXPECT_FALSE(window->rootViewController()->presentedViewController());
+    }
+}
+
 } // namespace

@@ -81,4 +81,9 @@ UIButton *buttonForKey(UIViewController &screen, unsigned key)
     return only;
 }
 
+bool dismissPopoverForKey(UIViewController &screen, unsigned key)
+{
+    return key == UIButton::escapeKey && screen.dismissPopoverByUser();
+}
+
 } // namespace velmorant::platform::uik

@@ -12,7 +12,8 @@ namespace velmorant::platform::uik {
 // default button, or its only button. A button says which of the two keys it answers
 // (UIButton::keyEquivalents); on a dialog (UIViewController::isDialog) Return also finds the only button
 // that Escape does not press, declared or not. Only a button a tap could reach now answers: on view,
-// enabled, taking touches, and the screen's own rather than a screen's inside it.
+// enabled, taking touches, and the screen's own rather than a screen's inside it. A popover that no button
+// closes on Escape goes as on a tap beside it.
 
 /// The dialog key the event is, as a UIButton::KeyEquivalent: Return (the keypad's Enter too) or Escape,
 /// without modifiers; noKey for any other.
@@ -22,5 +23,9 @@ unsigned dialogKey(const QKeyEvent &event);
 /// answer, one that answers that key alone (a close or Cancel button) comes before one that answers both
 /// (an only button), then the first in the view tree.
 UIButton *buttonForKey(UIViewController &screen, unsigned key);
+
+/// On Escape, closes the screen shown as a popover as a tap beside it does (its delegate hears of it once it
+/// has gone); false, doing nothing, for another key or a screen that is no popover on view.
+bool dismissPopoverForKey(UIViewController &screen, unsigned key);
 
 } // namespace velmorant::platform::uik

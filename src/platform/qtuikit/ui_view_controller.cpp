@@ -271,11 +271,7 @@ protected:
         if (!popover || !popover->presentingViewController())
             return;
         trace(QStringLiteral("action"), QStringLiteral("tap outside popover %1").arg(popover->className()));
-        auto delegate = popover->popoverAnchor().delegate;
-        popover->dismiss(true, [delegate] {
-            if (auto heard = delegate.lock())
-                heard->popoverPresentationControllerDidDismissPopover();
-        });
+        popover->dismissPopoverByUser();
     }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
 
@@ -283,6 +279,18 @@ private:
     std::weak_ptr<UIViewController> m_popover;
 };
 } // namespace
+
+bool UIViewController::dismissPopoverByUser()
+{
+    if (!m_popoverSurroundings || !presentingViewController())
+        return false;
+    auto delegate = m_popoverAnchor.delegate;
+    dismiss(true, [delegate] {
+        if (auto heard = delegate.lock())
+            heard->popoverPresentationControllerDidDismissPopover();
+    });
+    return true;
+}
 
 void UIViewController::placePresentedView(UIViewController &presented, ModalPresentationStyle style)
 {

@@ -132,6 +132,9 @@ public:
     void dismiss(bool animated, std::function<void()> completion = {});
     std::shared_ptr<UIViewController> presentedViewController() const;
     std::shared_ptr<UIViewController> presentingViewController() const;
+    /// Closes this controller, shown as a popover, as the user does by tapping beside it: its delegate hears
+    /// of it once it has gone. False when it is no popover on view.
+    bool dismissPopoverByUser();
     bool isBeingPresented() const { return m_beingPresented; }
 
     // Bars and titles.

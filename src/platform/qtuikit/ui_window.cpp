@@ -258,6 +258,11 @@ void UIWindow::keyPressEvent(QKeyEvent *event)
             button->sendTapActions();
             return;
         }
+        if (dismissPopoverForKey(*controller, dialog)) {
+            traceKey(controller->className() + QStringLiteral(" popover"));
+            event->accept();
+            return;
+        }
         if (dialog != UIButton::noKey && controller->isDialog()) {
             event->accept();
             return;

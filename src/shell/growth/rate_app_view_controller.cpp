@@ -192,6 +192,9 @@ void RateAppViewController::viewDidLoad()
     dialog_parts::onTap(m_rateAppButton, self, &RateAppViewController::rateApp);
     dialog_parts::onTap(m_cancelButton, self, &RateAppViewController::cancel);
     addCloseButton();
+    // Escape declines as Cancel does, so that the answer is logged; the close button only closes.
+    closeButton()->setKeyEquivalents(uik::UIButton::noKey);
+    m_cancelButton->setKeyEquivalents(uik::UIButton::escapeKey);
 }
 
 } // namespace velmorant

@@ -2,6 +2,7 @@
 
 #include "core/images/image_helper.h"
 #include "core/utils/utils.h"
+#include "picker_panel_controller.h"
 #include "picker_views.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/string_format.h"
@@ -31,6 +32,10 @@ constexpr QSizeF kTitleViewSize(160, 44);
 constexpr qreal kSubtitleHeight = 20;
 constexpr qreal kRowImageSide = 44;
 constexpr qreal kIndentationWidth = 56;
+/// The From and To captions of the custom range's wheels, within each wheel's band above its date.
+constexpr qreal kCaptionInset = 16;
+constexpr qreal kCaptionTop = 20;
+constexpr qreal kCaptionHeight = 30;
 
 QString localized(const char *key)
 {
@@ -42,6 +47,19 @@ QString shortDate(const std::optional<QDateTime> &date)
     if (!date)
         return {};
     return QLocale(platform::Localization::currentLanguage()).toString(date->date(), QLocale::ShortFormat);
+}
+
+/// The screen whose view holds the widget. The panel's screen becomes its child, in front of it for the keys;
+/// the window's root, a container, would take it for one of its own (the tab bar for a tab).
+std::optional<std::shared_ptr<uik::UIViewController>> screenShowing(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (const auto *view = qobject_cast<const uik::UIView *>(widget)) {
+            if (auto controller = view->viewController())
+                return controller;
+        }
+    }
+    return std::nullopt;
 }
 
 PickerTextField::ImageLoader defaultImageLoader()
@@ -140,6 +158,8 @@ PickerTextField::PickerTextField(uik::UITextField *textField, qint32 type,
 
 PickerTextField::~PickerTextField()
 {
+    if (m_panelController)
+        m_panelController->removeFromParent();
     delete m_panel.data();
 }
 
@@ -309,10 +329,14 @@ void PickerTextField::showPicker()
     panel->setBackgroundColor(Qt::white);
     rootView->addSubview(panel);
     m_panel = panel;
+    m_panelController = std::make_shared<PickerPanelController>(*this, panel);
+    screenShowing(m_textField).value_or(root)->addChild(m_panelController);
 
+    // The bar's items sit below the top inset, and its background runs on up to the panel's edge, as a
+    // navigation controller's bar does: no strip of the white panel above it.
     const qreal top = rootView->safeAreaInsets().top;
     m_navigationBar = new uik::UINavigationBar();
-    m_navigationBar->setFrame(QRectF(0, top, width, kBarHeight));
+    m_navigationBar->setFrame(QRectF(0, 0, width, top + kBarHeight));
     panel->addSubview(m_navigationBar);
 
     auto *titleView = new uik::UIView(QRectF(QPointF(), kTitleViewSize));
@@ -434,6 +458,18 @@ bool PickerTextField::showCustomDataRange()
     };
     m_startDatePicker = makeWheel(0, m_customDateRange->startDate);
     m_endDatePicker = makeWheel(dateWheelHeight, m_customDateRange->endDate);
+    // Each wheel says which end of the range it sets, above its date and clear of it.
+    const auto caption = [&](qreal y, const char *key) {
+        auto *label = new uik::UILabel(
+            QRectF(kCaptionInset, y + kCaptionTop, width - 2 * kCaptionInset, kCaptionHeight));
+        label->setFont(uik::UIFont::boldSystemFont(15));
+        label->setTextColor(QColor(109, 109, 114));
+        label->setText(localized(key));
+        label->setUserInteractionEnabled(false);
+        container->addSubview(label);
+    };
+    caption(0, "PICKER_DATE_RANGE_FROM");
+    caption(dateWheelHeight, "PICKER_DATE_RANGE_TO");
     m_tableView->setTableFooterView(container);
     const qreal overflow = m_tableView->contentSize().height() - m_tableView->bounds().height();
     if (overflow > 0)
@@ -451,8 +487,14 @@ void PickerTextField::close()
         return;
     if (m_searchBar)
         m_searchBar->resignFirstResponder();
+    // A date being typed gives up the keyboard too: hidden with the panel, it would hand it on to the next
+    // field of the screen beneath, which would then take the keys meant for nothing.
+    if (QWidget *focused = m_panel->window()->focusWidget(); focused && m_panel->isAncestorOf(focused))
+        focused->clearFocus();
     QPointer<uik::UIView> panel = m_panel;
-    // Forgotten at once, so that the picker can be shown again while this panel slides away.
+    // Forgotten at once, so that the picker can be shown again while this panel slides away; its screen
+    // leaves the screen beneath with it.
+    std::shared_ptr<uik::UIViewController> controller = std::exchange(m_panelController, nullptr);
     m_panel = nullptr;
     m_navigationBar = nullptr;
     m_titleLabel = nullptr;
@@ -465,9 +507,10 @@ void PickerTextField::close()
     uik::Animator::shared().animate(
         platform::seconds(slideSeconds), panel, QStringLiteral("frame"),
         [panel, frame] { panel->setFrame(frame.translated(0, frame.height())); },
-        [panel](bool) {
-            if (panel)
-                panel->removeFromSuperview();
+        [panel, controller](bool) {
+            if (controller)
+                controller->removeFromParent();
+            delete panel.data();
         });
 }
 

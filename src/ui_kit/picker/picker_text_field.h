@@ -240,6 +240,8 @@ private:
     QPointer<platform::uik::UIImageView> m_arrowView;
     QPointer<platform::uik::UIButton> m_clearButton;
     std::shared_ptr<TableSource> m_tableSource;
+    /// The panel's screen while the panel is up.
+    std::shared_ptr<platform::uik::UIViewController> m_panelController;
     QVariantList m_editedItems;
     QVariantList m_filteredItems;
     DateRange m_customDateRange;

@@ -116,6 +116,8 @@ void ShareDialogViewController::loadView()
     for (const QString &type : m_activityTypes)
         m_buttons[type] = add(type);
     m_cancel = add(std::nullopt);
+    // Escape cancels; with several ways of sharing and none the default, Return presses nothing.
+    m_cancel->setKeyEquivalents(uik::UIButton::escapeKey);
     setView(root);
 }
 

@@ -31,6 +31,8 @@ public:
     /// The view that shows the picture; null when the sheet shares none.
     uik::UIImageView *previewView();
 
+    bool isDialog() const override { return true; }
+
 protected:
     void loadView() override;
 
