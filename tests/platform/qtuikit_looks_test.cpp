@@ -380,6 +380,72 @@ TEST_F(Looks, ADisabledTabItemKeepsTheColourItIsGivenAndFadesTheBarsOwn)
     bar->removeFromSuperview();
 }
 
+TEST_F(Looks, ADisabledButtonIsDrawnFadedSaveWhatItGivesForTheDisabledState)
+{
+    // How far the pixels of the button and its shadow lie from the white behind them, summed.
+    const auto ink = [&](UIButton &button) {
+        const QImage image = canvas().grab(button.geometry().adjusted(-6, -6, 6, 8)).toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum += 765 - c.red() - c.green() - c.blue();
+            }
+        return sum;
+    };
+    const auto make = [&] {
+        auto *button = new UIButton(UIButton::ButtonType::custom);
+        button->setBackgroundColor(QColor(0x1e, 0x6f, 0xd9));
+        button->setTitle(QStringLiteral("Publish"));
+        button->setTitleColor(Qt::white);
+        button->setImage(picture(QSize(16, 16), Qt::black));
+        canvas().addSubview(button);
+        button->setFrame(QRectF(20, 100, 160, 44));
+        return button;
+    };
+    // A ground, a picture and a title with no look of their own for the disabled state: all of it fades,
+    // and a shadow goes, so that nothing darkens the faded ground again.
+    for (const bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow ? "with a shadow" : "flat");
+        UIButton *button = make();
+        if (shadow) {
+            button->layer().shadowColor = QColor(0, 46, 86);
+            button->layer().shadowOpacity = 0.67;
+            button->layer().shadowRadius = 1;
+            button->layer().shadowOffset = QPointF(0, 2);
+            button->setNeedsDisplay();
+        }
+        const qint64 enabled = ink(*button);
+        button->setEnabled(false);
+        const qint64 disabled = ink(*button);
+        EXPECT_LT(disabled, enabled * 0.6) << enabled << " then " << disabled;
+        EXPECT_GT(disabled, enabled * 0.3) << "faded, not gone";
+        // The middle of the ground, beside the picture: the blue at the faded opacity over white.
+        const QColor ground = pixel(QPoint(20 + 150, 100 + 5));
+        EXPECT_TRUE(near(ground,
+                         QColor::fromRgbF(1 - 0.45 * (1 - 0x1e / 255.0), 1 - 0.45 * (1 - 0x6f / 255.0),
+                                          1 - 0.45 * (1 - 0xd9 / 255.0)),
+                         6));
+        button->removeFromSuperview();
+    }
+    // A title colour given for the disabled state is the button's own look: drawn as given.
+    UIButton *tile = make();
+    tile->setBackgroundColor(QColor());
+    tile->setImage(std::nullopt);
+    tile->setTitleColor(Qt::black, UIControl::disabled);
+    const qint64 enabledTile = ink(*tile);
+    tile->setEnabled(false);
+    EXPECT_GT(ink(*tile), 0);
+    const QImage text = canvas().grab(tile->geometry()).toImage();
+    int darkest = 255;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            darkest = std::min(darkest, text.pixelColor(x, y).value());
+    EXPECT_LT(darkest, 40) << "black text, not faded";
+    EXPECT_GT(ink(*tile), enabledTile) << "the white title became the black one";
+    tile->removeFromSuperview();
+}
+
 TEST_F(Looks, AutoresizingMaskSharesTheSuperviewsChangeOfSize)
 {
     using M = UIView::AutoresizingMask;

@@ -80,9 +80,23 @@ public:
     void checkLoginWithCompletionHandler(LoginCompletion completion) override
     {
         ++loginChecks;
-        completion(needsLogin, std::nullopt);
+        if (!storesOwnProfile) {
+            completion(needsLogin, std::nullopt);
+            return;
+        }
+        // As the app's manager does: the signed-in user's profile is written before any data is asked for.
+        DatabaseHelper::saveWithBlock(
+            [](StoreContext &context) {
+                Profile own = Profile::findOrCreateEntityInContext(context, QStringLiteral("1"));
+                own.spamScore = -1;
+                own.save(context);
+            },
+            [completion = std::move(completion)](bool, platform::OptionalError error) {
+                completion(false, std::move(error));
+            });
     }
     bool needsLogin = false;
+    bool storesOwnProfile = false;
     int loginChecks = 0;
 };
 

@@ -219,6 +219,47 @@ TEST_F(LaterVisit, PullToRefreshDeselectsTheTileKeepsTheRowsAndShowsNoOverlay)
     EXPECT_FALSE(screen->refreshControl()->isRefreshing());
 }
 
+TEST_F(LaterVisit, AStoreWhoseProfileTableIsDamagedAlertsItsErrorAndStopsEverySpinner)
+{
+    // A store of another build, or damaged: the profile table lost a column that the reads name. The
+    // sign-in check that writes the user's profile fails first; a check that writes nothing leaves the
+    // failure to the profile's read.
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([](StoreContext &context) {
+        context.execute("ALTER TABLE profile RENAME COLUMN name TO former_name");
+    }));
+    const struct
+    {
+        bool storesOwnProfile;
+        const char *source;
+        const char *notes;
+    } cases[]
+        = {{true, "followers.checkLogin", "Platform login check"}, {false, "followers", "Profile retrieval"}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.source);
+        analytics.usage().clear();
+        manager->storesOwnProfile = each.storesOwnProfile;
+        open();
+        DatabaseHelper::store()->waitUntilIdle();
+        settle();
+        waitForPopUpEntrance();
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->viewEventParameters()->value(QStringLiteral("Source")),
+                  QString::fromUtf8(each.source));
+        EXPECT_EQ(alert->viewEventParameters()->value(QStringLiteral("Code")), 134060) << "the store's error";
+        EXPECT_FALSE(overlayUp());
+        EXPECT_FALSE(screen->isLoadingScreenVisible());
+        EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+        const auto reports = analytics.usage().eventsNamed(QStringLiteral("e_error"));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.front().parameters.value(QStringLiteral("Notes")), QString::fromUtf8(each.notes));
+        EXPECT_EQ(half->downloads, 0);
+        dismissAlert();
+        EXPECT_FALSE(shownAlert());
+        EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+    }
+}
+
 TEST_F(LaterVisit, ALoginOnTheRefreshPathShowsTheOverlayAgain)
 {
     open();

@@ -694,6 +694,13 @@ TEST_F(TopPostsScreenTest, TheCollageButtonLooksDisabledWhileNoPhotoIsListed)
     const QColor primary = AppUI::color(AppUI::PaletteColor::primary);
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(button->backgroundColor(), primary);
+    // What the window shows of the button's ground, left of its picture: how far it lies from white.
+    const auto groundInk = [&] {
+        const QPoint at = button->mapTo(window.get(), QPoint(10, button->height() / 2));
+        const QColor seen = window->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+        return 765 - seen.red() - seen.green() - seen.blue();
+    };
+    const int enabledInk = groundInk();
 
     // The text filter leaves no photo: the button is disabled and looks it, its ground faded.
     ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));
@@ -701,7 +708,13 @@ TEST_F(TopPostsScreenTest, TheCollageButtonLooksDisabledWhileNoPhotoIsListed)
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->backgroundColor().rgb(), primary.rgb());
     EXPECT_NEAR(button->backgroundColor().alphaF(), 0.6, 0.01);
+    EXPECT_LT(groundInk(), enabledInk / 2) << "drawn dimmed, not as bright as when it works";
     test::writeGalleryShot(*screen->navigationController()->view(), QStringLiteral("top_posts_collage_button_disabled"));
+    // A click on it opens nothing.
+    ASSERT_TRUE(uik::drive::tapAt(*window, button->mapTo(window.get(), button->rect().center())));
+    clock->settle();
+    EXPECT_TRUE(collages.empty());
+    EXPECT_TRUE(events(QStringLiteral("a_lunderwickCollageButton")).isEmpty());
 
     // Back to every type: enabled, in its full colour again.
     ASSERT_TRUE(uik::drive::tapSegment(*screen->filterSegmentedControls().front(), 0));

@@ -12,6 +12,7 @@
 #include "support/gallery.h"
 #include "support/http_test_server.h"
 #include "support/uikit_fixture.h"
+#include "ui_kit/closures/view_utilities.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/share/share_activity_sheet.h"
@@ -339,6 +340,48 @@ TEST_F(CollageScreenTest, TheScreenFollowsAChangeOfItsSize)
     fills(320);
     EXPECT_EQ(screen->publishButton()->frame().bottom() + screen->publishButton()->frame().left(),
               screen->view()->bounds().height());
+}
+
+TEST_F(CollageScreenTest, OnATabletMadeWiderThanTallTheCollageFitsTheWindowWithEveryTileWhole)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>(); // the device's size
+    auto screen = showScreen(4);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    clock->settle();
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 4);
+    const QStringList photos = shownPhotos(*screen);
+    // The collage and each of its tiles lie wholly inside the container, the collage as large as fits.
+    const auto fits = [&] {
+        const QRectF container = screen->collageContainerView()->bounds();
+        const QRectF collage = screen->collageView()->frame();
+        EXPECT_TRUE(container.adjusted(-0.5, -0.5, 0.5, 0.5).contains(collage));
+        EXPECT_NEAR(collage.width(), std::min(container.width(), container.height()), 0.5);
+        EXPECT_NEAR(collage.height(), collage.width(), 0.5);
+        EXPECT_NEAR(collage.center().x(), container.center().x(), 0.5);
+        EXPECT_NEAR(collage.center().y(), container.center().y(), 0.5);
+        for (CollageElementView *tile : tiles) {
+            const QRectF inContainer = tile->convertRect(tile->bounds(), screen->collageContainerView());
+            EXPECT_TRUE(container.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inContainer)) << tile->index();
+            EXPECT_NEAR(tile->frame().width(), relativeFrame(*tile).width() * collage.width(), 0.5);
+        }
+    };
+    fits();
+    const qreal tall = screen->collageView()->frame().width();
+
+    window->setFrame(QRectF(0, 0, 1024, 768));
+    clock->settle();
+    fits();
+    EXPECT_LT(screen->collageView()->frame().height(), tall) << "it shrinks with the shorter window";
+    // The same tiles, with their photos.
+    EXPECT_EQ(screen->elementViews(), tiles);
+    EXPECT_EQ(shownPhotos(*screen), photos);
+
+    window->setFrame(QRectF(0, 0, 768, 1024));
+    clock->settle();
+    fits();
+    EXPECT_NEAR(screen->collageView()->frame().width(), tall, 0.5);
 }
 
 TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)

@@ -279,9 +279,12 @@ TEST_F(PublishModalTest, TheBarMovesOverEachStepsTimeAndFillsOverTheRestOfItsWay
 {
     functions->setResult(PublishPhotoModalViewController::availabilityFunctionName(), true);
     present();
+    const QRect buttonTitle = test::titleInk(*modal->publishButton());
+    ASSERT_FALSE(buttonTitle.isEmpty());
     ASSERT_TRUE(drive::tap(*modal->publishButton()));
-    // The loading copy's title lies on the button's, which shows through it: one title is read.
-    EXPECT_EQ(test::titleInk(*modal->publishButtonLoading()), test::titleInk(*modal->publishButton()));
+    // The loading copy's title lies where the button's was, which shows through it, faded now that the
+    // button is disabled: one title is read.
+    EXPECT_EQ(test::titleInk(*modal->publishButtonLoading()), buttonTitle);
     uik::UIView &bar = *modal->publishButtonLoadingView();
     const qreal full = modal->publishButton()->frame().width();
     // One percent every 75 ms while the tweet's answer waits for the event loop.

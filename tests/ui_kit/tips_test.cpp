@@ -90,15 +90,16 @@ TEST_F(TipsTest, ATipHiddenBeforeItAppearsTakesItsActionAlong)
 
 TEST_F(TipsTest, ShorthandDurationZeroStaysUntilTapped)
 {
-    QPointer<PopTip> stays = TipManager::showTipWithText(QStringLiteral("Stay"), container, anchor, 0, 0);
     QPointer<PopTip> goes = TipManager::showTipWithText(QStringLiteral("Go"), container, anchor, 0, 3);
+    clock->advance(3s);
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+    QPointer<PopTip> stays = TipManager::showTipWithText(QStringLiteral("Stay"), container, anchor, 0, 0);
     EXPECT_FALSE(stays->duration());
     EXPECT_EQ(stays->font.fontName(), QStringLiteral("HelveticaNeue-Bold"));
     EXPECT_EQ(stays->bubbleColor, AppUI::color(AppUI::PaletteColor::tip));
-    clock->advance(3s);
-    EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {stays.data()});
     clock->advance(1h);
     EXPECT_TRUE(stays && !stays->isDismissed());
+    EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {stays.data()});
     // A tap on it dismisses it.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
@@ -108,6 +109,82 @@ TEST_F(TipsTest, ShorthandDurationZeroStaysUntilTapped)
     PopTip *usual = TipManager::showTipWithText(QStringLiteral("Usual"), container, anchor);
     EXPECT_EQ(usual->duration(), 12.0);
     EXPECT_EQ(usual->direction(), PopTip::Direction::automatic);
+}
+
+TEST_F(TipsTest, ATipWaitsUnseenWhileAnotherIsOnShowAndAppearsOnceThatOneIsClosed)
+{
+    // As on the top tweets screen: the collage button just above the tab bar's link tab, each with its
+    // tip, the link tab's coming two seconds later and lifting the button half a second before.
+    place(*container, QRectF(0, 0, 375, 667));
+    auto *button = new uik::UIView(QRectF(299, 542, 56, 56));
+    auto *linkTab = new uik::UIView(QRectF(300, 618, 75, 49));
+    container->addSubview(button);
+    container->addSubview(linkTab);
+    QPointer<PopTip> collage = TipManager::showTipWithText(
+        QStringLiteral("Make a collage of your best photos"), container, button);
+    int lifts = 0;
+    int drops = 0;
+    QPointer<PopTip> link = TipManager::showTip(
+        QStringLiteral("Discover our other app"), container, PopTip::Direction::up, linkTab, std::nullopt,
+        false, 2, uik::UIFont::boldSystemFont(14), Qt::darkBlue,
+        [&] {
+            ++lifts;
+            button->setFrame(button->frame().translated(0, -40));
+        },
+        [&] { ++drops; });
+    ASSERT_TRUE(collage->hasAppeared());
+    clock->advance(2s);
+    // The action still runs on time; the tip itself waits, unseen, in the list of tips.
+    EXPECT_EQ(lifts, 1);
+    EXPECT_TRUE(link->isWaiting());
+    EXPECT_FALSE(link->hasAppeared());
+    EXPECT_TRUE(link->isHidden());
+    EXPECT_EQ(TipManager::visibleTips(), (QList<PopTip *> {collage.data(), link.data()}));
+    EXPECT_FALSE(collage->isHidden());
+
+    // A click on the collage tip closes it; the link tip comes up in its place.
+    ASSERT_TRUE(uik::drive::tapAt(*window, collage->mapTo(window.get(), collage->rect().center())));
+    EXPECT_TRUE(!collage || collage->isDismissed());
+    ASSERT_TRUE(link->hasAppeared());
+    EXPECT_FALSE(link->isHidden());
+    EXPECT_LE(link->frame().bottom(), linkTab->frame().top() - 6 + 0.01);
+    EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {link.data()});
+    // It stays until tapped, however long the other had waited.
+    clock->advance(1h);
+    EXPECT_FALSE(link->isDismissed());
+    EXPECT_EQ(drops, 0);
+
+    // With the link tip on show a new collage tip waits in turn, and goes by its own duration only once
+    // it has been seen.
+    QPointer<PopTip> again = TipManager::showTipWithText(QStringLiteral("Again"), container, button, 0, 3);
+    clock->advance(10s);
+    EXPECT_TRUE(again->isWaiting());
+    ASSERT_TRUE(uik::drive::tapAt(*window, link->mapTo(window.get(), link->rect().center())));
+    EXPECT_EQ(drops, 1);
+    ASSERT_TRUE(again->hasAppeared());
+    clock->advance(2999ms);
+    EXPECT_FALSE(again->isDismissed());
+    clock->advance(1ms);
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+}
+
+TEST_F(TipsTest, ATipLeftWaitingForOneWhoseContainerWentAppearsAllTheSame)
+{
+    auto *other = new uik::UIView(QRectF(0, 0, 375, 667));
+    auto *otherAnchor = new uik::UIView(QRectF(10, 10, 40, 40));
+    other->addSubview(otherAnchor);
+    TipManager::showTipWithText(QStringLiteral("First"), other, otherAnchor, 0, 0);
+    QPointer<PopTip> second = tip(QStringLiteral("Second"), std::nullopt, 0);
+    EXPECT_TRUE(second->isWaiting());
+    delete other;
+    clock->runPending();
+    EXPECT_TRUE(second->hasAppeared());
+    // Hiding them all lets none of the waiting ones up on the way.
+    PopTip *third = tip(QStringLiteral("Third"), std::nullopt, 0);
+    ASSERT_TRUE(third->isWaiting());
+    TipManager::hideAllTips();
+    EXPECT_FALSE(third->hasAppeared());
+    EXPECT_TRUE(third->isDismissed());
 }
 
 TEST_F(TipsTest, DismissingOneOfTwoLeavesTheOtherAndHideAllTakesEveryTip)
@@ -151,6 +228,7 @@ TEST_F(TipsTest, TapOutsideDismissesOnlyWhenAsked)
     PopTip *kept = tip(QStringLiteral("Kept"), std::nullopt, 0);
     kept->simulateTapOutside();
     EXPECT_FALSE(kept->isDismissed());
+    kept->hide();
     PopTip *goes = TipManager::showTip(QStringLiteral("Goes"), container, PopTip::Direction::up, anchor,
                                        std::nullopt, true, 0, uik::UIFont::systemFont(14), Qt::black);
     goes->simulateTapOutside();

@@ -268,8 +268,8 @@ QSizeF UILabel::attributedSizeThatFits(const QSizeF &size) const
     if (m_text.isEmpty())
         return {0, 0};
     const bool wraps = m_lines != 1;
-    const auto document = m_attributed->document(m_font, m_color, m_alignment,
-                                                 wraps ? std::optional<qreal>(size.width()) : std::nullopt, wraps);
+    const auto document = m_attributed->document(
+        m_font, m_color, m_alignment, wraps ? std::optional<qreal>(size.width()) : std::nullopt, wraps);
     return {std::ceil(document->idealWidth()), std::ceil(heightOfLines(*document, m_lines))};
 }
 
@@ -559,26 +559,49 @@ QSizeF UIButton::intrinsicContentSize() const
     return size;
 }
 
+template<typename T> bool UIButton::hasDisabledValue(const std::map<unsigned, T> &values, unsigned state)
+{
+    for (unsigned s : {state, state & ~unsigned(highlighted), state & unsigned(disabled)}) {
+        if ((s & disabled) && values.contains(s))
+            return true;
+    }
+    return false;
+}
+
+void UIButton::changeEvent(QEvent *event)
+{
+    UIControl::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        setNeedsDisplay();
+}
+
 void UIButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A disabled button looks it, as the phone dims it: whatever has no look of its own for the disabled
+    // state (its ground, a picture or a title colour given for that state) is drawn faded, and it casts
+    // no shadow.
+    const unsigned s = state();
+    const bool dims = !isEnabled();
+    const auto faded = [dims](bool ownLook) {
+        return dims && !ownLook ? disabledOpacity : 1.0;
+    };
+    painter.setOpacity(faded(false));
     paintBackground(painter);
-    if (auto background = currentBackgroundImage())
+    if (auto background = currentBackgroundImage()) {
+        painter.setOpacity(faded(hasDisabledValue(m_backgrounds, s)));
         background->draw(painter, QRectF(rect()));
-    if (isHighlighted() && m_type == ButtonType::custom)
-        painter.setOpacity(0.7);
+    }
+    const qreal pressed = isHighlighted() && m_type == ButtonType::custom ? 0.7 : 1.0;
     if (auto image = currentImage()) {
-        // As the phone's buttons adjust their image when disabled: it fades, so that a button showing only an
-        // image looks as unavailable as it is.
-        const qreal opacity = painter.opacity();
-        if (!isEnabled())
-            painter.setOpacity(opacity * 0.45);
+        painter.setOpacity(pressed * faded(hasDisabledValue(m_images, s)));
         image->draw(painter, imageRect(), tintColor());
-        painter.setOpacity(opacity);
     }
     const QString title = currentTitle();
     if (!title.isEmpty()) {
+        // Without any title colour the button's own default already fades when disabled.
+        painter.setOpacity(pressed * faded(m_titleColors.empty() || hasDisabledValue(m_titleColors, s)));
         painter.setFont(displayedTitleFont().qfont());
         painter.setPen(currentTitleColor());
         painter.drawText(titleRect().adjusted(-1, 0, 1, 0), Qt::AlignCenter | Qt::TextSingleLine, title);

@@ -223,12 +223,20 @@ public:
 
     QSizeF intrinsicContentSize() const override;
 
+    /// The opacity a disabled button draws what has no look of its own for the disabled state at.
+    static constexpr qreal disabledOpacity = 0.45;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    /// A disabled button lies flat: its shadow would show through its faded ground and darken it again.
+    bool castsShadow() const override { return isEnabled(); }
 
 private:
     template<typename T>
     static std::optional<T> forState(const std::map<unsigned, T> &values, unsigned state);
+    /// Whether the value for the state comes from one given for a disabled state.
+    template<typename T> static bool hasDisabledValue(const std::map<unsigned, T> &values, unsigned state);
     bool imageTrailsTitle() const;
     QSizeF titleSize(const UIFont &font) const;
 

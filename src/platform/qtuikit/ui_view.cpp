@@ -114,7 +114,7 @@ void UIView::applyAlpha()
         effect->setOpacity(alpha);
         effect->setTransform(transform);
         effect->setFadingContents(fading ? fading->first : QPixmap(), fading ? fading->second : 0.0);
-    } else if (m_layer.shadowOpacity > 0 && m_layer.shadowColor.isValid()) {
+    } else if (m_layer.shadowOpacity > 0 && m_layer.shadowColor.isValid() && castsShadow()) {
         auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
         if (!effect) {
             effect = new QGraphicsDropShadowEffect(this);

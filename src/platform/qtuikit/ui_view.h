@@ -215,6 +215,8 @@ protected:
     void paintBackground(QPainter &painter);
     /// Draws the sublayers after whatever the view's own paintEvent drew.
     bool event(QEvent *event) override;
+    /// Whether the layer's shadow is drawn now; a subclass that stops casting it calls setNeedsDisplay.
+    virtual bool castsShadow() const { return true; }
 
 private:
     void applyAlpha();

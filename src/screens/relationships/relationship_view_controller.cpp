@@ -256,6 +256,11 @@ void RelationshipViewController::loadingScreenShown()
     selectFilter(Filter::none);
 }
 
+void RelationshipViewController::loadFailed()
+{
+    m_refreshControl->endRefreshing();
+}
+
 void RelationshipViewController::showError(const platform::Error &error, const QString &notes)
 {
     m_refreshControl->endRefreshing();

@@ -154,6 +154,7 @@ private:
     void reloadProfile();
     QDateTime selectedStart() const;
     void showError(const platform::Error &error, const QString &notes);
+    void loadFailed() override;
     void installWordCloudButton();
     void openWordCloud();
     void showWordCloudPromotion();

@@ -252,8 +252,26 @@ void CollageViewController::viewDidLayoutSubviews()
     m_collageContainerView->setFrame(
         QRectF(kCollageSide, kCollageSide, width, std::max<qreal>(bottom - kCollageSide, 0)));
 
-    if (!m_currentCollage && !m_collages.isEmpty())
+    if (!m_currentCollage && !m_collages.isEmpty()) {
         showCollage(0);
+    } else if (m_currentCollage && *m_currentCollage >= 0 && *m_currentCollage < m_collages.size()
+               && m_collageContainerView->bounds().size() != m_fittedContainerSize) {
+        // The window changed its size (a tablet turned, a desktop window resized): the collage follows
+        // it, its tiles keeping their photos as they are.
+        fitCollageView(m_collages[*m_currentCollage]);
+    }
+}
+
+void CollageViewController::fitCollageView(const Collage &collage)
+{
+    const QSizeF container = m_collageContainerView->bounds().size();
+    m_fittedContainerSize = container;
+    const QRectF fitted = collage_geometry::fitInContainer(container, collage.ratio);
+    m_collageView->setFrame(QRectF(QPointF(0, 0), fitted.size()));
+    m_collageView->setCenter(QPointF(container.width() / 2, container.height() / 2));
+    m_collageView->layer().cornerRadius = collage.cornerRadius;
+    for (uik::UIView *tile : m_collageView->subviews())
+        refreshFrame(*tile);
 }
 
 void CollageViewController::resetCollagePhotos()
@@ -277,11 +295,7 @@ void CollageViewController::showCollage(std::optional<qsizetype> templateIndex)
     for (uik::UIView *tile : m_collageView->subviews())
         tile->removeFromSuperview();
 
-    const QSizeF container = m_collageContainerView->bounds().size();
-    const QRectF fitted = collage_geometry::fitInContainer(container, collage.ratio);
-    m_collageView->setFrame(QRectF(QPointF(0, 0), fitted.size()));
-    m_collageView->setCenter(QPointF(container.width() / 2, container.height() / 2));
-    m_collageView->layer().cornerRadius = collage.cornerRadius;
+    fitCollageView(collage);
 
     const CollageElementView::PhotoLoader loader = tileLoader();
     for (qsizetype i = 0; i < collage.elements.size(); ++i) {

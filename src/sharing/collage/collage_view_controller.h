@@ -113,6 +113,8 @@ private:
     void share();
     void presentPublication();
     CollageElementView::PhotoLoader tileLoader() const;
+    /// Makes the collage as large as fits the container at its ratio, centred; its tiles follow.
+    void fitCollageView(const Collage &collage);
 
     std::shared_ptr<platform::uik::UIBarButtonItem> m_resetButton;
     std::shared_ptr<platform::uik::UIBarButtonItem> m_actionButton;
@@ -122,6 +124,8 @@ private:
     platform::uik::UICollectionView *m_collagesCollectionViews = nullptr;
     platform::uik::UIButton *m_publishButton = nullptr;
     platform::uik::UIView *m_collageView = nullptr;
+    /// The container's size the collage was last fitted to.
+    QSizeF m_fittedContainerSize;
 
     QList<Collage> m_collages;
     QList<PhotoBrowserPhoto> m_browserPhotos;

@@ -107,14 +107,16 @@ int supportedInterfaceOrientations()
     return VC::portrait;
 }
 
-std::optional<Profile> findOwnProfile(const TopElementManager &manager)
+std::optional<Profile> findOwnProfile(const TopElementManager &manager, platform::OptionalError &readError)
 {
+    readError.reset();
     const std::optional<QString> userID = manager.loggedInUserID();
     if (!userID)
         return std::nullopt;
     std::optional<Profile> found;
-    DatabaseHelper::readWithBlock([&](StoreContext &context) { found = Profile::find(context, *userID); });
-    return found;
+    readError = DatabaseHelper::readWithBlock(
+        [&](StoreContext &context) { found = Profile::find(context, *userID); });
+    return readError ? std::nullopt : found;
 }
 
 platform::ImagePrefetcher &imagePrefetcher()

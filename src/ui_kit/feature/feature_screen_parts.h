@@ -50,8 +50,9 @@ void prepareBarsForAppearance(platform::uik::UIViewController &screen, bool anim
 /// Every orientation on a pad, portrait elsewhere.
 int supportedInterfaceOrientations();
 
-/// The stored profile of the manager's signed-in user; none without one.
-std::optional<Profile> findOwnProfile(const TopElementManager &manager);
+/// The stored profile of the manager's signed-in user; none without one. A store that cannot be read gives
+/// its error in `readError`, and none.
+std::optional<Profile> findOwnProfile(const TopElementManager &manager, platform::OptionalError &readError);
 
 /// The prefetcher of pictures the feature screens share (made on first use).
 platform::ImagePrefetcher &imagePrefetcher();

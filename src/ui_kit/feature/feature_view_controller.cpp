@@ -104,8 +104,19 @@ void FeatureViewController::showLogin()
 
 void FeatureViewController::checkProfileAndGetData()
 {
-    if (!m_profile && m_topElementManager)
-        m_profile = feature_screen::findOwnProfile(*m_topElementManager);
+    if (!m_profile && m_topElementManager) {
+        platform::OptionalError readError;
+        m_profile = feature_screen::findOwnProfile(*m_topElementManager, readError);
+        if (readError) {
+            // A damaged store: the screen says so rather than waiting for data that cannot come.
+            StatisticsHelperSwift::logError(readError, name(), QStringLiteral("Profile retrieval"), false);
+            hideLoadingScreenWithCompletionHandler([weak = weakSelf(), error = *readError] {
+                if (auto self = weak.lock())
+                    AlertViewController::showError(error, self->name(), false);
+            });
+            return;
+        }
+    }
     getData();
 }
 

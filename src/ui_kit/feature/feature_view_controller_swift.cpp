@@ -123,13 +123,28 @@ void FeatureViewControllerSwift::checkLogin()
 
 void FeatureViewControllerSwift::showLoginCheckError(const platform::Error &error)
 {
+    loadFailed();
     AlertViewControllerSwift::showError(error, name() + QStringLiteral(".checkLogin"));
 }
 
 void FeatureViewControllerSwift::loadProfile()
 {
-    if (!m_profile && m_topElementManager)
-        m_profile = feature_screen::findOwnProfile(*m_topElementManager);
+    if (!m_profile && m_topElementManager) {
+        platform::OptionalError readError;
+        m_profile = feature_screen::findOwnProfile(*m_topElementManager, readError);
+        if (readError) {
+            // A damaged store: "no profile" would be a guess, and the screen would wait for data that
+            // cannot come.
+            StatisticsHelperSwift::logError(readError, name(), QStringLiteral("Profile retrieval"), false);
+            hideLoadingScreenThen([weak = weakSelf(), error = *readError] {
+                if (auto self = weak.lock()) {
+                    self->loadFailed();
+                    AlertViewControllerSwift::showError(error, self->name());
+                }
+            });
+            return;
+        }
+    }
     auto keep = shared_from_this();
     profileLoaded();
     if (feature_screen::isInAppTabBar(*this))

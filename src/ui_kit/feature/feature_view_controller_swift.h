@@ -96,8 +96,12 @@ public:
     /// Opens the login pop-up; once signed in, the flow starts again from loadData.
     void checkLogin();
     void showLoginCheckError(const platform::Error &error);
-    /// Finds the user's own stored profile (once), then loadContent, then lets the tab bar preload.
+    /// Finds the user's own stored profile (once), then loadContent, then lets the tab bar preload. A store
+    /// that cannot be read ends the flow with its error, alerted once the overlay has gone.
     virtual void loadProfile();
+    /// Runs when the flow ends with an error, before it is alerted: a subclass stops what it started for
+    /// the load (a refresh control's spinner).
+    virtual void loadFailed() { }
 
     /// Hooks for the subclasses; empty here. The tab bar calls preloadContent on the screen on top of
     /// every tab once, after the first profile load; loadContent runs once the profile is known.

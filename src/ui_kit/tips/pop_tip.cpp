@@ -26,6 +26,8 @@ PopTip::PopTip(QWidget *parent)
 
 PopTip::~PopTip()
 {
+    if (m_appeared && !m_dismissed && destroyedOnShow)
+        destroyedOnShow();
     if (shouldDismissOnTapOutside && qApp)
         qApp->removeEventFilter(this);
 }
@@ -83,8 +85,15 @@ void PopTip::runActionAfter(double delay, std::function<void()> action)
 
 void PopTip::appear()
 {
-    if (m_dismissed)
+    if (m_dismissed || m_appeared)
         return;
+    if (mayAppear && !mayAppear()) {
+        if (!m_waiting)
+            uik::trace(QStringLiteral("tip"), QStringLiteral("wait \"%1\"").arg(m_text));
+        m_waiting = true;
+        return;
+    }
+    m_waiting = false;
     m_appeared = true;
     place();
     setHidden(false);
@@ -184,6 +193,7 @@ void PopTip::hide(bool forced)
     if (m_dismissed)
         return;
     m_dismissed = true;
+    m_waiting = false;
     m_appearTimer.invalidate();
     m_durationTimer.invalidate();
     m_actionTimer.invalidate();
@@ -198,6 +208,12 @@ void PopTip::hide(bool forced)
         handler();
     if (alive)
         deleteLater();
+}
+
+void PopTip::appearIfWaiting()
+{
+    if (m_waiting)
+        appear();
 }
 
 void PopTip::simulateTapOutside()

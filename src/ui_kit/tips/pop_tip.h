@@ -40,6 +40,10 @@ public:
     bool floatsWhileShown = true;
     /// Runs once when the tip goes, however it goes.
     std::function<void()> dismissHandler;
+    /// Asked when the delay has run out: while it answers no, the tip waits, unseen, for `appearIfWaiting`.
+    std::function<bool()> mayAppear;
+    /// Runs when the tip is destroyed (with its container) while on show, without having been hidden.
+    std::function<void()> destroyedOnShow;
 
     /// Shows the text in the container pointing at the rectangle (container coordinates), after the
     /// delay; with a duration it goes that long after appearing, without one it stays until tapped.
@@ -52,12 +56,16 @@ public:
     void runActionAfter(double delaySeconds, std::function<void()> action);
     /// Takes the tip away (a tap on it does the same).
     void hide(bool forced = false);
+    /// Shows a tip whose delay ran out while it could not appear, when it can now; its duration starts then.
+    void appearIfWaiting();
 
     QString text() const { return m_text; }
     Direction direction() const { return m_direction; }
     /// The side the bubble took (automatic resolved).
     Direction resolvedDirection() const { return m_resolved; }
     bool hasAppeared() const { return m_appeared; }
+    /// Whether its delay has run out and it waits to be let on screen.
+    bool isWaiting() const { return m_waiting; }
     bool isDismissed() const { return m_dismissed; }
     QRectF bubbleRect() const { return m_bubble; }
     std::optional<double> duration() const { return m_duration; }
@@ -88,6 +96,7 @@ private:
     QRectF m_from;
     std::optional<double> m_duration;
     bool m_appeared = false;
+    bool m_waiting = false;
     bool m_dismissed = false;
     QRectF m_bubble; // in the tip's coordinates
     QPointF m_arrowTip; // in the tip's coordinates
