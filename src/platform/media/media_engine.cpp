@@ -130,7 +130,8 @@ void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, co
     if (verb == Wire::State && words.size() >= 3) {
         if (aboutThisItem)
             setDuration(words[2].toLongLong());
-        if (!current)
+        // An item that failed stays paused until it is loaded again, whatever Qt's player still says.
+        if (!current || !m_error.isEmpty())
             return;
         m_position = words[1].toLongLong();
         setStatus(words[0] == Wire::Playing   ? TimeControlStatus::playing
@@ -145,7 +146,7 @@ void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, co
     } else if (verb == Wire::Clear && aboutThisItem && m_view) {
         m_view->clear();
     } else if (verb == Wire::Error && aboutThisItem) {
-        m_error = QString::fromUtf8(words.join(' '));
+        fail(QString::fromUtf8(words.join(' ')));
     }
 }
 
@@ -157,8 +158,18 @@ void MediaEngine::soundOutputFound(bool found)
 void MediaEngine::processEnded()
 {
     m_process.reset();
-    if (m_hasItem && m_error.isEmpty())
-        m_error = QStringLiteral("The video player stopped.");
+    setStatus(TimeControlStatus::paused);
+    // A player with no item has nothing that could not go on.
+    if (!m_hasItem)
+        return;
+    fail(QStringLiteral("The video player stopped."));
+    m_listener->processEndedUnderItem();
+}
+
+void MediaEngine::fail(const QString &why)
+{
+    if (m_error.isEmpty())
+        m_error = why;
     setStatus(TimeControlStatus::paused);
 }
 
