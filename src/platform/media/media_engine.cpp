@@ -141,12 +141,15 @@ void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, co
         m_position = words.value(0).toLongLong();
         setStatus(TimeControlStatus::paused);
         m_listener->playedToEnd();
-    } else if (verb == Wire::Frame && aboutThisItem && m_view) {
+    } else if (verb == Wire::Frame && aboutThisItem && m_error.isEmpty() && m_view) {
         m_view->setPicture(picture, QSize(words.value(2).toInt(), words.value(3).toInt()));
     } else if (verb == Wire::Clear && aboutThisItem && m_view) {
         m_view->clear();
     } else if (verb == Wire::Error && aboutThisItem) {
         fail(QString::fromUtf8(words.join(' ')));
+        // A stream that breaks off leaves the square empty, not on the last picture it gave.
+        if (m_view)
+            m_view->clear();
     }
 }
 

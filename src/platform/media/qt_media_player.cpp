@@ -1,6 +1,7 @@
 #include "qt_media_player.h"
 
 #include "platform/foundation/localization.h"
+#include "platform/qtuikit/ui_font.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -77,12 +78,15 @@ protected:
         painter.fillRect(rect(), Qt::black);
         if (m_message.isEmpty())
             return;
+        const QFont font = uik::UIFont::systemFont(15).qfont();
+        const QFontMetrics metrics(font);
         const int margin = std::max(4, width() / 16);
         const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
-        QRect below = rect().adjusted(margin, height() / 2 + fontMetrics().height() * 2, -margin, -margin);
-        const QRect needed = fontMetrics().boundingRect(below, flags | Qt::AlignTop, m_message);
+        const QRect below = rect().adjusted(margin, height() / 2 + metrics.height() * 2, -margin, -margin);
+        const QRect needed = metrics.boundingRect(below, flags | Qt::AlignTop, m_message);
         // A small view has no room beside a play button: the message takes its middle.
         const bool fits = needed.height() <= below.height();
+        painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(fits ? below : rect().adjusted(margin, margin, -margin, -margin),
                          flags | (fits ? Qt::AlignTop : Qt::AlignVCenter), m_message);
@@ -220,7 +224,9 @@ MediaPlayer::TimeControlStatus QtMediaPlayer::timeControlStatus() const
 }
 
 // Qt's player stops at the end of its one item either way.
-void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd) { }
+void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd)
+{
+}
 
 void QtMediaPlayer::setVideoGravity(VideoGravity gravity)
 {
