@@ -1,3 +1,4 @@
+#include "platform/media/media_engine.h"
 #include "platform/media/media_process.h"
 #include "platform/media/qt_media_player.h"
 #include "support/fake_media_player.h"
@@ -247,6 +248,56 @@ TEST(MediaProcess, TheMissingSoundServerIsNoticedOnceARun)
     ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); },
                                          std::chrono::seconds(30)));
     EXPECT_EQ(notices(platform::MediaProcess::nextArguments()), 0);
+}
+
+/// Hears nothing: the test below looks at the engine itself.
+class QuietListener final : public platform::MediaEngine::Listener
+{
+    void timeControlStatusChanged(platform::MediaPlayer::TimeControlStatus) override { }
+    void playedToEnd() override { }
+    void durationChanged() override { }
+    void soundOutputFound(bool) override { }
+    void processEndedUnderItem() override { }
+};
+
+// A stream that breaks off after its first picture leaves the square empty, not on that picture, and a
+// picture the process sent after the error does not bring it back. A stand-in for the player program answers
+// the play in that order at once, which the real one does only as the network and the decoder happen to time
+// it.
+TEST(MediaEngineTest, AStreamThatBreaksOffLeavesTheViewEmpty)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("player"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "echo 'sound 0'\n"
+                 "while read player seq verb rest; do\n"
+                 "  [ \"$verb\" = source ] && item=$seq\n"
+                 "  if [ \"$verb\" = play ]; then\n"
+                 "    head=\"$player $seq $item\"\n"
+                 "    printf '%s frame 1 1 1 1 4\\n\\377\\377\\377\\377' \"$head\"\n"
+                 "    printf '%s error Internal data stream error.\\n' \"$head\"\n"
+                 "    printf '%s frame 1 1 1 1 4\\n\\377\\377\\377\\377' \"$head\"\n"
+                 "    printf '%s state paused 0 1234\\n' \"$head\"\n"
+                 "  fi\n"
+                 "done\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+    QuietListener listener;
+    platform::MediaEngine engine(std::make_shared<platform::MediaProcess>(program), &listener);
+    QWidget holder;
+    holder.resize(64, 48);
+    QWidget *view = engine.makeVideoView(&holder);
+    view->resize(64, 48);
+    engine.setSource(QUrl(QStringLiteral("http://127.0.0.1:9/clip.mp4")));
+    engine.play();
+    // The stand-in's last line tells the item's length: everything before it has been read.
+    ASSERT_TRUE(test::processEventsUntil([&] { return engine.duration() == 1234; }));
+    EXPECT_EQ(engine.errorString(), QStringLiteral("Internal data stream error."));
+    EXPECT_EQ(engine.timeControlStatus(), Status::paused);
+    EXPECT_LT(qGray(view->grab().toImage().pixel(32, 24)), 40);
 }
 
 /// A player's view on a screen, as the tweet's detail places it.
