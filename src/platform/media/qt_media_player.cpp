@@ -224,9 +224,7 @@ MediaPlayer::TimeControlStatus QtMediaPlayer::timeControlStatus() const
 }
 
 // Qt's player stops at the end of its one item either way.
-void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd)
-{
-}
+void QtMediaPlayer::setActionAtItemEnd(ActionAtItemEnd) { }
 
 void QtMediaPlayer::setVideoGravity(VideoGravity gravity)
 {
