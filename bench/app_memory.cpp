@@ -15,9 +15,12 @@
 // tells of its videos (video_walk.h), as means over the timed launches: the resident memory of the app with
 // its video player process on the top videos before the first opens ("video_before_mb"), at its highest
 // while the first (a 720 x 1280 clip) plays ("video_playing_mb"), back on the list after it
-// ("video_after_mb") and after all twelve ("videos_dozen_mb"); the same of the app's own process alone
-// ("app_video_..._mb"); and the time from a tap on a video's row to its first picture, as the median and the
-// slowest of all the videos opened ("first_picture_median_ms", "first_picture_max_ms"). The app is started
+// ("video_after_mb") and after all twelve ("videos_dozen_mb"), both while the player process waits for a
+// next video, and a while after the last video went, the player process gone ("videos_gone_mb"); the same of
+// the app's own process alone ("app_video..._mb"); and the time from a tap on a video's row to its first
+// picture, as the median and the slowest of the first video of each launch, which starts the player process
+// ("first_picture_first_median_ms", "..._max_ms"), and of the later ones, which find it running
+// ("first_picture_later_median_ms", "..._max_ms"). The app is started
 // once, untimed, before the loop (a first launch, which sets up the store, accepts the consent and
 // downloads the account), so the figures are of later launches of a set-up app. Signing in goes through
 // tools/stand-in-browser, as in local runs (the keychain holds no session between launches), so the
@@ -107,14 +110,17 @@ public:
     {
         std::vector<double> memory = numbersAfter(output, velmorant::VideoMemoryPrefix);
         const std::vector<double> app = numbersAfter(output, velmorant::VideoAppMemoryPrefix);
-        if (memory.size() != 4 || app.size() != 4)
+        if (memory.size() != 5 || app.size() != 5)
             return;
         memory.insert(memory.end(), app.begin(), app.end());
         for (size_t i = 0; i < memory.size(); ++i)
             m_memoryKb[i] += memory[i];
         ++m_launches;
         const std::vector<double> times = numbersAfter(output, velmorant::VideoFirstPicturePrefix);
-        m_firstPictureMs.insert(m_firstPictureMs.end(), times.begin(), times.end());
+        if (times.empty())
+            return;
+        m_firstVideoMs.push_back(times.front());
+        m_laterVideosMs.insert(m_laterVideosMs.end(), times.begin() + 1, times.end());
     }
 
     /// Nothing from an app whose walk has no videos (an earlier build).
@@ -123,22 +129,28 @@ public:
         if (m_launches == 0)
             return;
         // With the video player's process, then the app's own alone.
-        const char *names[] = {"video_before_mb",     "video_playing_mb",     "video_after_mb",
-                               "videos_dozen_mb",     "app_video_before_mb",  "app_video_playing_mb",
-                               "app_video_after_mb",  "app_videos_dozen_mb"};
+        const char *names[]
+            = {"video_before_mb",     "video_playing_mb",    "video_after_mb",       "videos_dozen_mb",
+               "videos_gone_mb",      "app_video_before_mb", "app_video_playing_mb", "app_video_after_mb",
+               "app_videos_dozen_mb", "app_videos_gone_mb"};
         for (size_t i = 0; i < std::size(names); ++i)
             state.counters[names[i]] = m_memoryKb[i] / 1024.0 / m_launches;
-        if (m_firstPictureMs.empty())
-            return;
-        std::sort(m_firstPictureMs.begin(), m_firstPictureMs.end());
-        state.counters["first_picture_median_ms"] = m_firstPictureMs[m_firstPictureMs.size() / 2];
-        state.counters["first_picture_max_ms"] = m_firstPictureMs.back();
+        // The first video of a launch starts the player process; the next ones find it running.
+        for (const auto &[prefix, times] : {std::pair("first_picture_first_", &m_firstVideoMs),
+                                            std::pair("first_picture_later_", &m_laterVideosMs)}) {
+            if (times->empty())
+                continue;
+            std::sort(times->begin(), times->end());
+            state.counters[std::string(prefix) + "median_ms"] = (*times)[times->size() / 2];
+            state.counters[std::string(prefix) + "max_ms"] = times->back();
+        }
     }
 
 private:
     int m_launches = 0;
-    double m_memoryKb[8] = {};
-    std::vector<double> m_firstPictureMs;
+    double m_memoryKb[10] = {};
+    std::vector<double> m_firstVideoMs;
+    std::vector<double> m_laterVideosMs;
 };
 
 /// The app walking as `walk` asks, to the line it writes at the end (within the time-out), against the empty

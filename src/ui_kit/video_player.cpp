@@ -42,10 +42,9 @@ void VideoPlayer::setUp()
     };
 
     m_playerLayer = m_player->videoView(this);
-    if (m_playerLayer) {
-        m_playerLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its clicks reach this view, but for the one that tries a video again that could not go on.
+    if (m_playerLayer)
         m_playerLayer->lower();
-    }
 
     m_playButton = new uik::UIButton(uik::UIButton::ButtonType::custom);
     m_playButton->setImage(uik::UIImage::named(QStringLiteral("PlayVideoButton")), uik::UIControl::normal);

@@ -1,8 +1,10 @@
+#include "platform/media/media_engine.h"
 #include "platform/media/media_process.h"
 #include "platform/media/qt_media_player.h"
 #include "support/fake_media_player.h"
 #include "support/http_test_server.h"
 #include "support/test_video.h"
+#include "support/uikit_fixture.h"
 #include "support/virtual_scheduler.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 using namespace velmorant;
 using namespace std::chrono_literals;
 using Status = platform::MediaPlayer::TimeControlStatus;
+namespace uik = platform::uik;
 
 namespace {
 
@@ -163,11 +166,12 @@ TEST(MediaProcess, TheProgramIsFoundInTheBuildAndAMissingOneSaysWhere)
     EXPECT_TRUE(error.contains(missing)) << error.toStdString();
 }
 
-// The players alive at one time share one process, which ends when the last of them goes: what the
-// decoders took goes with it. One that crashes takes no player with it for good: the next item starts a
-// new process and plays.
-TEST(MediaProcess, PlayersShareAProcessThatEndsWithTheLastAndOneThatCrashedIsReplaced)
+// The players alive at one time share one process, which outlives the last of them for a while, so that
+// the next video's screen finds it running, and then ends: what the decoders took goes with it. One that
+// crashes takes no player with it for good: the next item starts a new process and plays.
+TEST(MediaProcess, PlayersShareAProcessThatOutlivesTheLastForAWhileAndOneThatCrashedIsReplaced)
 {
+    test::ScopedVirtualClock clock;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("clip.ogv"));
     ASSERT_TRUE(test::writeTestVideo(path));
@@ -187,8 +191,8 @@ TEST(MediaProcess, PlayersShareAProcessThatEndsWithTheLastAndOneThatCrashedIsRep
     // The process is killed as a decoder's crash would end it: the player stops, says so, and the next
     // item plays in a new process.
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(test::processEventsUntil([&] { return !first->errorString().isEmpty(); },
-                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return !first->errorString().isEmpty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(first->timeControlStatus(), Status::paused);
     int ends = 0;
     first->onPlayedToEnd = [&] {
@@ -205,10 +209,201 @@ TEST(MediaProcess, PlayersShareAProcessThatEndsWithTheLastAndOneThatCrashedIsRep
     EXPECT_TRUE(first->errorString().isEmpty()) << first->errorString().toStdString();
 
     first.reset();
-    EXPECT_TRUE(processRuns(replacement)) << "the process ended while a player was left";
     second.reset();
+    EXPECT_TRUE(processRuns(replacement)) << "the process ended with its last player";
+    // The next video within the while finds it running.
+    auto next = std::make_unique<platform::QtMediaPlayer>();
+    next->replaceCurrentItem(clip);
+    EXPECT_EQ(next->mediaProcessId(), replacement);
+    next.reset();
+    clock->advance(platform::MediaProcess::LingerTime - 1ms);
+    EXPECT_TRUE(processRuns(replacement)) << "the process ended before its while was over";
+    clock->advance(1ms);
     EXPECT_TRUE(test::processEventsUntil([&] { return !processRuns(replacement); }, std::chrono::seconds(10)))
-        << "the process outlived its last player";
+        << "the process outlived its last player by more than its while";
+}
+
+// Qt Multimedia prints its notice of a missing sound server in every player process; the app's run says it
+// once: the processes after the first that found no sound output are told to keep it to themselves.
+TEST(MediaProcess, TheMissingSoundServerIsNoticedOnceARun)
+{
+    const QString program = platform::MediaProcess::findProgram(platform::MediaProcess::searchPaths());
+    ASSERT_FALSE(program.isEmpty());
+    const auto notices = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return QString::fromLocal8Bit(process.readAllStandardError())
+            .count(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
+    };
+    if (notices({}) == 0)
+        GTEST_SKIP() << "this machine has a sound server";
+
+    QTemporaryDir folder;
+    platform::QtMediaPlayer player;
+    player.replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv"))));
+    const std::shared_ptr<platform::MediaProcess> process = platform::MediaProcess::shared();
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(notices(platform::MediaProcess::nextArguments()), 0);
+}
+
+/// Hears nothing: the test below looks at the engine itself.
+class QuietListener final : public platform::MediaEngine::Listener
+{
+    void timeControlStatusChanged(platform::MediaPlayer::TimeControlStatus) override { }
+    void playedToEnd() override { }
+    void durationChanged() override { }
+    void soundOutputFound(bool) override { }
+    void processEndedUnderItem() override { }
+};
+
+// A stream that breaks off after its first picture leaves the square empty, not on that picture, and a
+// picture the process sent after the error does not bring it back. A stand-in for the player program answers
+// the play in that order at once, which the real one does only as the network and the decoder happen to time
+// it.
+TEST(MediaEngineTest, AStreamThatBreaksOffLeavesTheViewEmpty)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("player"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "echo 'sound 0'\n"
+                 "while read player seq verb rest; do\n"
+                 "  [ \"$verb\" = source ] && item=$seq\n"
+                 "  if [ \"$verb\" = play ]; then\n"
+                 "    head=\"$player $seq $item\"\n"
+                 "    printf '%s frame 1 1 1 1 4\\n\\377\\377\\377\\377' \"$head\"\n"
+                 "    printf '%s error Internal data stream error.\\n' \"$head\"\n"
+                 "    printf '%s frame 1 1 1 1 4\\n\\377\\377\\377\\377' \"$head\"\n"
+                 "    printf '%s state paused 0 1234\\n' \"$head\"\n"
+                 "  fi\n"
+                 "done\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+    QuietListener listener;
+    platform::MediaEngine engine(std::make_shared<platform::MediaProcess>(program), &listener);
+    QWidget holder;
+    holder.resize(64, 48);
+    QWidget *view = engine.makeVideoView(&holder);
+    view->resize(64, 48);
+    engine.setSource(QUrl(QStringLiteral("http://127.0.0.1:9/clip.mp4")));
+    engine.play();
+    // The stand-in's last line tells the item's length: everything before it has been read.
+    ASSERT_TRUE(test::processEventsUntil([&] { return engine.duration() == 1234; }));
+    EXPECT_EQ(engine.errorString(), QStringLiteral("Internal data stream error."));
+    EXPECT_EQ(engine.timeControlStatus(), Status::paused);
+    EXPECT_LT(qGray(view->grab().toImage().pixel(32, 24)), 40);
+}
+
+/// A player's view on a screen, as the tweet's detail places it.
+class VideoThatCannotGoOn : public test::UIKitTest
+{
+protected:
+    VideoThatCannotGoOn()
+    {
+        ok = test::writeTestVideo(folder.filePath(QStringLiteral("clip.ogv")));
+        place(host, QRectF(20, 100, 240, 240));
+        view = player.videoView(&host);
+        view->setGeometry(uik::UIView::toPixels(host.bounds()));
+        view->show();
+        player.onPlayedToEnd = [this] {
+            ++ends;
+        };
+    }
+
+    /// A click in the square, below its middle where the message is.
+    bool clickTheSquare() { return uik::drive::tapAt(*window, host.frame().topLeft() + QPointF(120, 180)); }
+
+    /// Plays to its end, with nothing said over the picture.
+    void expectItPlaysToItsEnd()
+    {
+        ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
+            << player.errorString().toStdString();
+        EXPECT_TRUE(player.errorString().isEmpty()) << player.errorString().toStdString();
+        EXPECT_EQ(player.viewMessage(), QString());
+        EXPECT_TRUE(player.isReadyForDisplay());
+    }
+
+    const QString cannotPlay = QStringLiteral("This video cannot be played.\nClick to try again.");
+    QTemporaryDir folder;
+    bool ok = false;
+    uik::UIView host;
+    platform::QtMediaPlayer player;
+    QWidget *view = nullptr;
+    int ends = 0;
+};
+
+TEST_F(VideoThatCannotGoOn, AProcessEndedUnderAPlayingVideoIsSaidAndAClickPlaysItInANewProcess)
+{
+    ASSERT_TRUE(ok);
+    player.setMuted(true);
+    player.replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv"))));
+    player.play();
+    ASSERT_TRUE(test::processEventsUntil([&] { return player.timeControlStatus() == Status::playing; },
+                                         std::chrono::seconds(30)));
+    const qint64 pid = player.mediaProcessId();
+    EXPECT_EQ(player.viewMessage(), QString());
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return !player.viewMessage().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(player.viewMessage(), cannotPlay);
+    EXPECT_EQ(player.timeControlStatus(), Status::paused);
+    EXPECT_EQ(ends, 0);
+
+    ASSERT_TRUE(clickTheSquare());
+    expectItPlaysToItsEnd();
+    EXPECT_NE(player.mediaProcessId(), pid);
+}
+
+// A video whose stream fails leaves its square black and says nothing, as the tweet's detail has it; the next
+// play loads it again, though Qt's player keeps to an address it already has.
+TEST_F(VideoThatCannotGoOn, AStreamThatFailsLeavesTheSquareBlackAndTheNextPlayLoadsItAgain)
+{
+    ASSERT_TRUE(ok);
+    QFile clip(folder.filePath(QStringLiteral("clip.ogv")));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray video = clip.readAll();
+    bool broken = true;
+    test::HttpTestServer server;
+    // Whole, or from where the player asks: it reads the end of an Ogg stream for its length.
+    server.setFallback([&](const test::HttpTestRequest &request) {
+        const QByteArray stream = broken ? QByteArray(video.size(), 'x') : video;
+        test::HttpTestResponse response;
+        response.headers = {{"Content-Type", "video/ogg"}, {"Accept-Ranges", "bytes"}};
+        const QByteArray range = request.header("Range");
+        if (!range.startsWith("bytes=")) {
+            response.body = stream;
+            return response;
+        }
+        const qsizetype from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        response.status = 206;
+        response.headers.append({"Content-Range",
+                                 QStringLiteral("bytes %1-%2/%3")
+                                     .arg(from)
+                                     .arg(stream.size() - 1)
+                                     .arg(stream.size())
+                                     .toLatin1()});
+        response.body = stream.mid(from);
+        return response;
+    });
+    player.setMuted(true);
+    player.replaceCurrentItem(server.url(QStringLiteral("/clip.ogv")));
+    player.play();
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return !player.errorString().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(player.viewMessage(), QString());
+    EXPECT_EQ(player.timeControlStatus(), Status::paused);
+    const qint64 pid = player.mediaProcessId();
+
+    broken = false;
+    player.play();
+    expectItPlaysToItsEnd();
+    EXPECT_EQ(player.mediaProcessId(), pid);
 }
 
 /// The player's time on the virtual clock, through the fake player that shares the real one's observers.

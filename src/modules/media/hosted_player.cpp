@@ -67,7 +67,12 @@ void HostedPlayer::command(quint64 seq, const QByteArray &verb, const QByteArray
         m_item = seq;
         m_wantsToPlay = false;
         m_waiting.reset();
-        m_player->setSource(first == "-" ? QUrl() : QUrl::fromEncoded(first, QUrl::StrictMode));
+        const QUrl source = first == "-" ? QUrl() : QUrl::fromEncoded(first, QUrl::StrictMode);
+        // Qt's player keeps to the address it has; the same item again (tried again after its stream
+        // failed) loads from the start.
+        if (source == m_player->source())
+            m_player->setSource(QUrl());
+        m_player->setSource(source);
     } else if (verb == Wire::Play) {
         m_wantsToPlay = true;
         m_player->play();

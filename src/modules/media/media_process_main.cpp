@@ -26,6 +26,17 @@ namespace Wire = platform::MediaWire;
 
 Q_LOGGING_CATEGORY(lcProcess, "velmorant.media")
 
+QtMessageHandler g_logged = nullptr;
+
+/// Passes on every message but Qt Multimedia's notice of a missing sound server, which an earlier process
+/// of the app's run has printed already.
+void keepSoundServerNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text == QLatin1String("PulseAudioService: pa_context_connect() failed"))
+        return;
+    g_logged(type, context, text);
+}
+
 /// Reads the app's commands and keeps its players.
 class PlayerHost
 {
@@ -106,6 +117,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QLatin1String(Wire::NoSoundOutputToldArgument)))
+        g_logged = qInstallMessageHandler(keepSoundServerNotice);
     // Before Qt's player makes its first elements.
     platform::limitPipelineMemory();
     // Never taken down: GStreamer's teardown is left to the system, which is quicker and cannot hang on a

@@ -130,7 +130,8 @@ void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, co
     if (verb == Wire::State && words.size() >= 3) {
         if (aboutThisItem)
             setDuration(words[2].toLongLong());
-        if (!current)
+        // An item that failed stays paused until it is loaded again, whatever Qt's player still says.
+        if (!current || !m_error.isEmpty())
             return;
         m_position = words[1].toLongLong();
         setStatus(words[0] == Wire::Playing   ? TimeControlStatus::playing
@@ -140,12 +141,15 @@ void MediaEngine::answered(quint64 seq, quint64 item, const QByteArray &verb, co
         m_position = words.value(0).toLongLong();
         setStatus(TimeControlStatus::paused);
         m_listener->playedToEnd();
-    } else if (verb == Wire::Frame && aboutThisItem && m_view) {
+    } else if (verb == Wire::Frame && aboutThisItem && m_error.isEmpty() && m_view) {
         m_view->setPicture(picture, QSize(words.value(2).toInt(), words.value(3).toInt()));
     } else if (verb == Wire::Clear && aboutThisItem && m_view) {
         m_view->clear();
     } else if (verb == Wire::Error && aboutThisItem) {
-        m_error = QString::fromUtf8(words.join(' '));
+        fail(QString::fromUtf8(words.join(' ')));
+        // A stream that breaks off leaves the square empty, not on the last picture it gave.
+        if (m_view)
+            m_view->clear();
     }
 }
 
@@ -157,8 +161,18 @@ void MediaEngine::soundOutputFound(bool found)
 void MediaEngine::processEnded()
 {
     m_process.reset();
-    if (m_hasItem && m_error.isEmpty())
-        m_error = QStringLiteral("The video player stopped.");
+    setStatus(TimeControlStatus::paused);
+    // A player with no item has nothing that could not go on.
+    if (!m_hasItem)
+        return;
+    fail(QStringLiteral("The video player stopped."));
+    m_listener->processEndedUnderItem();
+}
+
+void MediaEngine::fail(const QString &why)
+{
+    if (m_error.isEmpty())
+        m_error = why;
     setStatus(TimeControlStatus::paused);
 }
 

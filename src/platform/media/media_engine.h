@@ -32,6 +32,9 @@ public:
         virtual void durationChanged() = 0;
         /// Whether the system has a sound output (without one, players play the picture alone).
         virtual void soundOutputFound(bool found) = 0;
+        /// The player process ended under the current item (a decoder's crash, say): the item cannot go on
+        /// until it is loaded again.
+        virtual void processEndedUnderItem() = 0;
 
     protected:
         ~Listener() = default;
@@ -80,6 +83,8 @@ private:
     void sendPlace();
     void setStatus(TimeControlStatus status);
     void setDuration(qint64 milliseconds);
+    /// Keeps the first reason the current item cannot go on; the item stays paused until it is loaded again.
+    void fail(const QString &why);
 
     std::shared_ptr<MediaProcess> m_process;
     Listener *m_listener;

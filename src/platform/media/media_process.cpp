@@ -22,6 +22,8 @@ namespace Wire = MediaWire;
 constexpr int LeaveMilliseconds = 5000;
 /// A line longer than this is no answer of the process's.
 constexpr qsizetype MaxLine = 4096;
+/// Whether a process of this run has said that there is no sound output.
+bool g_toldNoSoundOutput = false;
 } // namespace
 
 QStringList MediaProcess::searchPaths()
@@ -38,6 +40,14 @@ QString MediaProcess::findProgram(const QStringList &paths, QString *error)
     }
     if (error)
         *error = QStringLiteral("the video player program is not at %1").arg(paths.join(QStringLiteral(", ")));
+    return {};
+}
+
+QStringList MediaProcess::nextArguments()
+{
+    // Without a sound server each process would print Qt Multimedia's notice of it once more.
+    if (g_toldNoSoundOutput)
+        return {QString::fromLatin1(Wire::NoSoundOutputToldArgument)};
     return {};
 }
 
@@ -77,7 +87,10 @@ MediaProcess::MediaProcess(const QString &program)
         end(status == QProcess::CrashExit ? QStringLiteral("it crashed")
                                           : QStringLiteral("it ended with code %1").arg(code));
     });
-    m_process->start(program, {});
+    m_process->start(program, nextArguments());
+    // The app's end takes a process that is waiting for its next player with it.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QObject::destroyed, this, [this] { stopLingering(); });
 }
 
 MediaProcess::~MediaProcess()
@@ -121,6 +134,7 @@ qint64 MediaProcess::processId() const
 
 quint32 MediaProcess::open(Client *client)
 {
+    stopLingering();
     const quint32 player = m_nextPlayer++;
     m_clients[player] = client;
     send(player, 0, Wire::Open);
@@ -131,8 +145,20 @@ quint32 MediaProcess::open(Client *client)
 
 void MediaProcess::close(quint32 player)
 {
-    if (m_clients.erase(player) > 0)
-        send(player, 0, Wire::Close);
+    if (m_clients.erase(player) == 0)
+        return;
+    send(player, 0, Wire::Close);
+    if (!m_clients.empty() || m_ended)
+        return;
+    m_lingering = shared_from_this();
+    m_lingerTimer.start(LingerTime, [this] { stopLingering(); });
+}
+
+void MediaProcess::stopLingering()
+{
+    m_lingerTimer.invalidate();
+    // Kept to the end of the call: it may hold the last reference.
+    const auto self = std::move(m_lingering);
 }
 
 void MediaProcess::send(quint32 player, quint64 seq, const char *verb, const QByteArray &words)
@@ -170,6 +196,7 @@ bool MediaProcess::takeAnswer()
     if (words.size() == 2 && words[0] == Wire::Sound) {
         m_readFrom = newline + 1;
         m_soundOutput = words[1] == "1";
+        g_toldNoSoundOutput = g_toldNoSoundOutput || !*m_soundOutput;
         // A client may close another as it hears.
         const auto clients = m_clients;
         for (const auto &[player, client] : clients) {
@@ -216,6 +243,7 @@ void MediaProcess::end(const QString &why)
     if (m_ended)
         return;
     m_ended = true;
+    stopLingering();
     qCWarning(lcProcess).noquote() << "The video player process stopped:" << why;
     if (m_process->state() != QProcess::NotRunning)
         m_process->kill();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dispatch/scheduler.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QImage>
@@ -14,8 +16,9 @@ class QProcess;
 namespace velmorant::platform {
 
 /// The app's video player process (velmorant-media), shared by the players alive at one time and ended
-/// when the last of them goes: Qt Multimedia, GStreamer and FFmpeg's decoders load there, never in the
-/// app, and the memory they take goes with the process. A decoder that crashes on a bad stream ends the
+/// a little while after the last of them goes (LingerTime), so that the next video's screen finds it
+/// running: Qt Multimedia, GStreamer and FFmpeg's decoders load there, never in the app, and the memory
+/// they take goes with the process. A decoder that crashes on a bad stream ends the
 /// process, not the app. The app never waits for it: commands are written and answers read as they come.
 /// Main thread only.
 class MediaProcess final : public QObject, public std::enable_shared_from_this<MediaProcess>
@@ -43,8 +46,14 @@ public:
     static std::shared_ptr<MediaProcess> shared();
     /// Where the app looks for the program: beside the installed app first, then in the build tree.
     static QStringList searchPaths();
+    /// The program's arguments for the next process of the run: told that the missing sound output has been
+    /// noticed once a process found none.
+    static QStringList nextArguments();
     /// The first program on `paths` that exists; empty, with the reason in `error`, when none does.
     static QString findProgram(const QStringList &paths, QString *error = nullptr);
+
+    /// How long the process outlives its last player: going from one video to the next reuses it.
+    static constexpr Duration LingerTime = std::chrono::seconds(5);
 
     /// Made by `shared` only: a client that lets its player go as it hears may drop the last owner, and the
     /// process stays until it has handled what it read.
@@ -54,6 +63,8 @@ public:
 
     /// Makes a player in the process for `client`, which hears of it until `close`; its number.
     quint32 open(Client *client);
+    /// The player goes; after the last one the process stays for LingerTime on the Scheduler, then ends
+    /// unless another player opened.
     void close(quint32 player);
     /// Writes `<player> <seq> <verb> [words]`.
     void send(quint32 player, quint64 seq, const char *verb, const QByteArray &words = {});
@@ -70,6 +81,8 @@ private:
     void end(const QString &why);
     /// Ends a process that is still leaving when there is no app left to reap it.
     static void abandon(QProcess *process);
+    /// Lets the process go once it has had no player for LingerTime (or the app ends).
+    void stopLingering();
 
     QProcess *m_process;
     QByteArray m_read;
@@ -78,6 +91,9 @@ private:
     quint32 m_nextPlayer = 1;
     std::optional<bool> m_soundOutput;
     bool m_ended = false;
+    /// The process keeps itself while it has no player, until the timer lets it go.
+    std::shared_ptr<MediaProcess> m_lingering;
+    Timer m_lingerTimer;
 };
 
 } // namespace velmorant::platform

@@ -23,6 +23,10 @@
 
 namespace velmorant::platform::MediaWire {
 
+/// The program's argument once a process of the run has found no sound output: the notice Qt Multimedia
+/// prints in every process that finds no sound server has been said, and the process keeps it to itself.
+inline constexpr char NoSoundOutputToldArgument[] = "--no-sound-output-told";
+
 // Commands.
 inline constexpr char Open[] = "open";
 inline constexpr char Close[] = "close";

@@ -13,6 +13,9 @@ class VideoViewSlot;
 /// The player on Qt Multimedia, which plays in the video player process (MediaEngine, MediaProcess) from
 /// the player's first item on: a player made for a screen that never shows a video starts nothing. Without
 /// the player program the player stays paused and its view black; without a sound output it plays muted.
+/// An item whose process ended under it (a decoder's crash) leaves its view saying that the video cannot be
+/// played, and a click on the view loads it again in a new process and plays it. An item whose stream
+/// failed leaves the view black and says nothing. Either is loaded again by the next play.
 class QtMediaPlayer final : public MediaPlayer, private MediaEngine::Listener
 {
 public:
@@ -38,6 +41,8 @@ public:
 
     /// Why the current item cannot be played; empty while nothing says so.
     QString errorString() const;
+    /// What the view says in place of the picture: that the item cannot be played, or nothing.
+    QString viewMessage() const;
     /// The id of the video player process that plays the item while it runs, else 0; for the tests and the
     /// benchmarks that count its memory.
     qint64 mediaProcessId() const { return m_engine ? m_engine->processId() : 0; }
@@ -48,11 +53,13 @@ private:
     /// The engine, made on the first call; null without the module.
     MediaEngine *engine();
     void showPictureIn(VideoViewSlot *view);
+    void showCannotPlay(bool cannotPlay);
 
     void timeControlStatusChanged(TimeControlStatus status) override;
     void playedToEnd() override;
     void durationChanged() override;
     void soundOutputFound(bool found) override;
+    void processEndedUnderItem() override;
 
     std::unique_ptr<MediaEngine> m_engine;
     bool m_engineTried = false;

@@ -1,6 +1,7 @@
 #include "video_walk.h"
 
 #include "platform/app/first_frame_report.h"
+#include "platform/media/media_process.h"
 #include "screens/detail/element_detail_view_controller.h"
 #include "screens/top_posts/content_items_view_controller.h"
 #include "social/model/attachment.h"
@@ -38,6 +39,7 @@ struct VideoWalk
         long before = -1;
         long playing = -1;
         long after = -1;
+        long dozen = -1;
     } total, app;
 };
 
@@ -156,14 +158,24 @@ void addVideoSteps(Steps &steps)
                          video == 0 ? 1500 : 1000});
         steps.push_back({goBack, [] { return bool(topTweets()); }, 1000});
     }
+    // The player process waits a while for a next video before it goes.
+    steps.push_back({[walk] {
+                         if (walk->opened == 0)
+                             return false;
+                         walk->total.dozen = platform::residentKilobytesWithChildren();
+                         walk->app.dozen = platform::residentKilobytes();
+                         return true;
+                     },
+                     {},
+                     int(platform::MediaProcess::LingerTime.count()) + 2000});
     steps.push_back({[walk] {
                          if (walk->opened == 0)
                              return false;
                          for (const auto &[prefix, memory, now] :
                               {std::tuple(VideoMemoryPrefix, walk->total, platform::residentKilobytesWithChildren()),
                                std::tuple(VideoAppMemoryPrefix, walk->app, platform::residentKilobytes())})
-                             std::printf("%s%ld %ld %ld %ld\n", prefix, memory.before, memory.playing,
-                                         memory.after, now);
+                             std::printf("%s%ld %ld %ld %ld %ld\n", prefix, memory.before, memory.playing,
+                                         memory.after, memory.dozen, now);
                          std::printf("%s%s\n", VideoFirstPicturePrefix, qPrintable(walk->firstPictureMs.join(u' ')));
                          std::fflush(stdout);
                          return true;
