@@ -5,9 +5,11 @@
 #include "screens/dashboard/dashboard_widget_texts.h"
 #include "support/uikit_fixture.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -275,6 +277,150 @@ TEST_F(ScoreMeterTest, NeedleSwingsToTheScoreWhileTheTextStepsUpEveryHalfSecond)
     }
     EXPECT_NEAR(needle(), swing.to, 1e-9) << "the needle stays at its end";
     EXPECT_FALSE(cell->isStepping()) << "the timer stops itself after the last sector";
+}
+
+namespace {
+
+// What lies along a ray from the needle's pivot at an angle the needle takes: clockwise from pointing left.
+QPointF along(QPointF pivot, double angle, qreal radius)
+{
+    return pivot + radius * QPointF(-std::cos(angle), -std::sin(angle));
+}
+
+QColor pixelAt(const QImage &image, QPointF point)
+{
+    const QPointF scaled = point * image.devicePixelRatio();
+    const QPoint pixel(int(std::floor(scaled.x())), int(std::floor(scaled.y())));
+    return image.rect().contains(pixel) ? image.pixelColor(pixel) : QColor(Qt::transparent);
+}
+
+bool coloured(const QColor &colour)
+{
+    return colour.alpha() > 200 && colour.hsvSaturationF() > 0.4 && colour.valueF() > 0.5;
+}
+
+// The first run of the meter's coloured band along the ray, in points from the pivot, with its colour.
+struct Band
+{
+    qreal inner = -1;
+    qreal outer = -1;
+    QColor colour;
+};
+
+Band bandAlong(const QImage &meter, QPointF pivot, double angle)
+{
+    Band band;
+    const qreal step = 0.25;
+    for (qreal r = 0; r < meter.width() / meter.devicePixelRatio(); r += step) {
+        if (coloured(pixelAt(meter, along(pivot, angle, r)))) {
+            if (band.inner < 0)
+                band.inner = r;
+            band.outer = r;
+        } else if (band.inner >= 0) {
+            break;
+        }
+    }
+    if (band.inner >= 0)
+        band.colour = pixelAt(meter, along(pivot, angle, (band.inner + band.outer) / 2));
+    return band;
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+} // namespace
+
+TEST_F(ScoreMeterTest, TheNeedleStopsOnTheArcInTheSectorWhoseTextItShowsOnEveryCardSize)
+{
+    struct Card
+    {
+        QSizeF size;
+        const char *device;
+    };
+    // The card is the list's width less 20, its height 156 when the list is at most 320 wide.
+    const Card cards[] = {{{300, 156}, "320-wide phone"}, {{355, 196}, "phone"}, {{748, 196}, "tablet"}};
+    // Both sides of the boundary between sectors 2 and 3 (s = 3/7), the lowest, middle and highest scores.
+    const double scores[] = {0.01, 0.41, 0.44, 0.5, 0.99};
+    for (const Card &card : cards) {
+        SCOPED_TRACE(card.device);
+        cell->setFrame(QRectF(QPointF(10, 80), card.size));
+        cell->layoutIfNeeded();
+        const QRectF bounds = cell->contentView()->bounds();
+        uik::UIImageView *meterView = cell->scoreMeterImageView();
+        uik::UILabel *low = cell->scoreMeterMinLabel();
+        uik::UILabel *high = cell->scoreMeterMaxLabel();
+        for (uik::UIView *view :
+             std::initializer_list<uik::UIView *> {meterView, low, high, cell->scoreMeterLabel()})
+            EXPECT_TRUE(bounds.contains(view->frame()))
+                << view->frame().x() << "," << view->frame().y() << " " << view->frame().width() << "x"
+                << view->frame().height();
+
+        const QImage meter = meterView->grab().toImage();
+        const QPointF pivot
+            = cell->scoreMeterNeedleImageView()->frame().center() - meterView->frame().topLeft();
+        QList<QColor> sectors;
+        const Band first = bandAlong(meter, pivot, 0);
+        for (int k = 0; k < 7; ++k) {
+            const Band middle = bandAlong(meter, pivot, k * pi / 6);
+            ASSERT_GE(middle.inner, 0) << "no arc in the middle of sector " << k;
+            for (const QColor &other : std::as_const(sectors))
+                EXPECT_GT(colourDistance(other, middle.colour), 40)
+                    << "sector " << k << " has a colour of its own";
+            sectors << middle.colour;
+            // The band is as far from the pivot all round: the needle turns about the arc's centre.
+            EXPECT_NEAR(middle.inner, first.inner, 2) << k;
+            EXPECT_NEAR(middle.outer, first.outer, 2) << k;
+        }
+        EXPECT_GT(sectors.front().red(), 2 * sectors.front().green()) << "red at the low end";
+        EXPECT_GT(sectors.back().green(), 2 * sectors.back().red()) << "green at the high end";
+
+        // The lowest and highest texts sit beside the arc's ends, which lie 15 degrees below the pivot's
+        // horizontal (looked at a little inside them).
+        const QPointF lowEnd
+            = meterView->frame().topLeft() + along(pivot, -pi / 14, bandAlong(meter, pivot, -pi / 14).outer);
+        const QPointF highEnd = meterView->frame().topLeft()
+            + along(pivot, pi + pi / 14, bandAlong(meter, pivot, pi + pi / 14).outer);
+        EXPECT_TRUE(low->frame().top() <= lowEnd.y() && lowEnd.y() <= low->frame().bottom() + 2)
+            << lowEnd.y();
+        EXPECT_LE(low->frame().right(), lowEnd.x());
+        EXPECT_TRUE(high->frame().top() <= highEnd.y() && highEnd.y() <= high->frame().bottom() + 2)
+            << highEnd.y();
+        EXPECT_GE(high->frame().left(), highEnd.x());
+
+        for (const double score : scores) {
+            cell->animateScore(score, texts);
+            clock->advance(std::chrono::seconds(4));
+            const int shown = texts.indexOf(label());
+            EXPECT_EQ(shown, score_meter::sector(score)) << score;
+            const Band band = bandAlong(meter, pivot, needle());
+            ASSERT_GE(band.inner, 0) << score << ": the needle points off the arc";
+            int nearest = 0;
+            for (int k = 1; k < 7; ++k) {
+                if (colourDistance(sectors[k], band.colour) < colourDistance(sectors[nearest], band.colour))
+                    nearest = k;
+            }
+            EXPECT_EQ(nearest, shown) << score << ": the needle's sector on the meter";
+
+            // The needle's tip, where the card stops differing from the card without it, reaches into the
+            // band and no further.
+            uik::UIView *needleView = cell->scoreMeterNeedleImageView();
+            needleView->setHidden(true);
+            const QImage bare = cell->contentView()->grab().toImage();
+            needleView->setHidden(false);
+            const QImage drawn = cell->contentView()->grab().toImage();
+            qreal tip = -1;
+            for (qreal r = 0; r < band.outer + 4; r += 0.25) {
+                const QPointF point = along(needleView->frame().center(), needle(), r);
+                if (colourDistance(pixelAt(drawn, point), pixelAt(bare, point)) > 60)
+                    tip = r;
+            }
+            EXPECT_TRUE(band.inner <= tip && tip < band.outer)
+                << score << ": tip " << tip << " band " << band.inner << "-" << band.outer;
+        }
+        uik::Animator::shared().finishAll();
+    }
 }
 
 TEST_F(ScoreMeterTest, ALowScoreStartsNoTimerAndASecondFillingStartsAfresh)

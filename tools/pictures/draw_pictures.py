@@ -227,26 +227,32 @@ def draw_marks():
 
 
 def draw_score_meter():
-    # The meter's arc runs over the top of its centre from the left (lowest) to the right (highest); the
-    # needle points left from the centre of its own square, the point it turns about.
+    # The needle turns clockwise from pointing left; the scale it sweeps runs from 15 degrees below the left
+    # horizontal over the top to 15 degrees below the right one: seven sectors of 30 degrees, one per text
+    # of the meter, red (lowest) to green (highest). The arc's centre is the picture's (100, 100), where the
+    # needle, pointing left from the centre of its own square, turns; its tip reaches the middle of the band.
     segments = []
-    colours = [RED, "#E8742A", GOLD, "#8CC63F", GREEN]
+    colours = [RED, "#E5632C", "#F0921C", GOLD, "#B5BE2E", "#6DB543", GREEN]
     cx, cy, r = 100, 100, 84
+    sector = math.pi / 6
+    first = math.pi - math.pi / 12
     for i, colour in enumerate(colours):
-        a0 = math.pi + i * math.pi / 5 + 0.02
-        a1 = math.pi + (i + 1) * math.pi / 5 - 0.02
+        # Small gaps between the sectors; the scale's two ends are where the lowest and highest scores are.
+        a0 = first + i * sector + (0.02 if i > 0 else 0)
+        a1 = first + (i + 1) * sector - (0.02 if i < len(colours) - 1 else 0)
         x0, y0 = cx + r * math.cos(a0), cy + r * math.sin(a0)
         x1, y1 = cx + r * math.cos(a1), cy + r * math.sin(a1)
         segments.append(f'<path d="M{x0:.2f},{y0:.2f} A{r},{r} 0 0 1 {x1:.2f},{y1:.2f}" stroke="{colour}" '
                         'stroke-width="22" fill="none"/>')
     ticks = []
-    for i in range(11):
-        a = math.pi + i * math.pi / 10
+    for i in range(15):
+        a = first + i * sector / 2
         ticks.append(f'<path d="M{cx + 64 * math.cos(a):.2f},{cy + 64 * math.sin(a):.2f} '
                      f'L{cx + 58 * math.cos(a):.2f},{cy + 58 * math.sin(a):.2f}" stroke="{GREY}" '
                      'stroke-width="2" stroke-linecap="round"/>')
-    write("ScoreMeter.svg", svg(200, 110, "".join(segments) + "".join(ticks)))
-    write("ScoreMeterNeedle.svg", svg(200, 200, f'<path d="M22,100 L100,94 L100,106 Z" fill="{INK}"/>'
+    # Tall enough for the ends' outer corners (about y 125) below the centre.
+    write("ScoreMeter.svg", svg(200, 126, "".join(segments) + "".join(ticks)))
+    write("ScoreMeterNeedle.svg", svg(200, 200, f'<path d="M16,100 L100,94 L100,106 Z" fill="{INK}"/>'
                                                 f'<circle cx="100" cy="100" r="10" fill="{INK}"/>'
                                                 '<circle cx="100" cy="100" r="4" fill="#FFFFFF"/>'))
 

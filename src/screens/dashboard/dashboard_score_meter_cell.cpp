@@ -33,10 +33,16 @@ namespace {
 
 const QString NeedleKey = QStringLiteral("rotate");
 const QString TextTransitionKey = QStringLiteral("changeTextTransition");
-// The meter picture's size and the point of its arc's centre, where the needle turns.
+// The meter picture's size and the point of its arc's centre, where the needle turns; the arc's ends lie
+// 15 degrees below the centre's horizontal, their middle endY below the top.
 constexpr qreal meterWidth = 200;
-constexpr qreal meterHeight = 110;
+constexpr qreal meterHeight = 126;
 constexpr qreal pivotY = 100;
+constexpr qreal endY = 118;
+// The arc's outermost edge, from the picture's sides.
+constexpr qreal endInset = 4;
+constexpr qreal endLabelWidth = 56;
+constexpr qreal endGap = 2;
 constexpr qreal endLabelHeight = 14;
 constexpr qreal textHeight = 18;
 constexpr qreal pictureSide = 36;
@@ -47,8 +53,8 @@ DashboardCollectionViewCellScoreMeter::DashboardCollectionViewCellScoreMeter()
     : DashboardCollectionViewCell(ReusePrefix + QStringLiteral("ScoreMeter"))
     , m_scoreMeterImageView(new uik::UIImageView())
     , m_scoreMeterNeedleImageView(new uik::UIImageView())
-    , m_scoreMeterMinLabel(label(10, false, Qt::AlignHCenter))
-    , m_scoreMeterMaxLabel(label(10, false, Qt::AlignHCenter))
+    , m_scoreMeterMinLabel(label(10, false, Qt::AlignRight | Qt::AlignVCenter))
+    , m_scoreMeterMaxLabel(label(10, false, Qt::AlignLeft | Qt::AlignVCenter))
     , m_profilePictureImageView(new uik::UIImageView(QRectF(0, 0, pictureSide, pictureSide)))
     , m_scoreMeterLabel(label(15, true, Qt::AlignHCenter))
 {
@@ -101,9 +107,11 @@ void DashboardCollectionViewCellScoreMeter::animateScore(double score, const QSt
 
 void DashboardCollectionViewCellScoreMeter::layoutContent(const QRectF &area)
 {
-    // The meter as large as the card's height allows, centred, with the sector's text below it.
+    // The meter as large as the card allows with the lowest and highest texts beside its arc's two ends,
+    // centred, with the sector's text below it.
     const qreal available = std::max<qreal>(0, area.height() - textHeight - 2);
-    const qreal scale = std::min(available / meterHeight, area.width() / meterWidth);
+    const qreal besideEnds = std::max<qreal>(0, area.width() - 2 * (endLabelWidth + endGap));
+    const qreal scale = std::min(available / meterHeight, besideEnds / meterWidth);
     const QRectF meter(area.center().x() - meterWidth * scale / 2, area.top(), meterWidth * scale,
                        meterHeight * scale);
     m_scoreMeterImageView->setFrame(meter);
@@ -111,13 +119,13 @@ void DashboardCollectionViewCellScoreMeter::layoutContent(const QRectF &area)
     m_scoreMeterNeedleImageView->setFrame(QRectF(pivot.x() - meterWidth * scale / 2,
                                                  pivot.y() - meterWidth * scale / 2, meterWidth * scale,
                                                  meterWidth * scale));
-    const qreal endWidth = 60;
-    m_scoreMeterMinLabel->setFrame(QRectF(meter.left() - endWidth / 2 + 16 * scale,
-                                          meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
-                                       .translated(-endWidth / 2, 0));
-    m_scoreMeterMaxLabel->setFrame(QRectF(meter.right() - endWidth / 2 - 16 * scale,
-                                          meter.bottom() - endLabelHeight / 2, endWidth, endLabelHeight)
-                                       .translated(endWidth / 2, 0));
+    const qreal endsTop
+        = std::min(meter.top() + endY * scale - endLabelHeight / 2, meter.bottom() - endLabelHeight);
+    const qreal lowEnd = meter.left() + endInset * scale;
+    const qreal highEnd = meter.right() - endInset * scale;
+    m_scoreMeterMinLabel->setFrame(
+        QRectF(lowEnd - endGap - endLabelWidth, endsTop, endLabelWidth, endLabelHeight));
+    m_scoreMeterMaxLabel->setFrame(QRectF(highEnd + endGap, endsTop, endLabelWidth, endLabelHeight));
     m_profilePictureImageView->setFrame(QRectF(area.topLeft(), QSizeF(pictureSide, pictureSide)));
     m_scoreMeterLabel->setFrame(QRectF(area.left(), meter.bottom() + 2, area.width(), textHeight));
 }
