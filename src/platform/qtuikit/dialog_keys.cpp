@@ -6,18 +6,6 @@ namespace velmorant::platform::uik {
 
 namespace {
 
-/// The screen whose view holds the widget nearest: the one a tap on it belongs to.
-const UIViewController *owningScreen(const QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        if (const auto *view = qobject_cast<const UIView *>(widget)) {
-            if (const auto controller = view->viewController())
-                return controller.get();
-        }
-    }
-    return nullptr;
-}
-
 /// Whether a tap could press the button now, wherever it lies: shown with its screen, of some size, enabled,
 /// and taking touches, as everything around it up to the screen's view does.
 bool isPressable(const UIButton &button, const UIView &screenView)
@@ -58,7 +46,7 @@ UIButton *buttonForKey(UIViewController &screen, unsigned key)
     UIView *view = screen.view();
     std::vector<UIButton *> pressable;
     for (UIButton *button : view->findChildren<UIButton *>()) {
-        if (owningScreen(button) == &screen && isPressable(*button, *view))
+        if (UIView::owningController(button).get() == &screen && isPressable(*button, *view))
             pressable.push_back(button);
     }
     UIButton *shared = nullptr;

@@ -50,13 +50,8 @@ QString describe(const QWidget *widget)
         text = item->item()->displayTitle();
     if (!text.isEmpty())
         name += QStringLiteral(" '%1'").arg(text);
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const auto *view = qobject_cast<const UIView *>(w);
-        if (const auto controller = view ? view->viewController() : nullptr) {
-            name += QStringLiteral(" in %1").arg(controller->className());
-            break;
-        }
-    }
+    if (const auto controller = UIView::owningController(widget))
+        name += QStringLiteral(" in %1").arg(controller->className());
     return name;
 }
 

@@ -53,6 +53,17 @@ UIView::~UIView()
     delete m_sublayerOverflow;
 }
 
+std::shared_ptr<UIViewController> UIView::owningController(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (const auto *view = qobject_cast<const UIView *>(widget)) {
+            if (auto controller = view->viewController())
+                return controller;
+        }
+    }
+    return nullptr;
+}
+
 QRect UIView::toPixels(const QRectF &frame)
 {
     auto finite = [](qreal v) {

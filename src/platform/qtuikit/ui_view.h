@@ -159,6 +159,9 @@ public:
 
     /// The controller whose root view this is, if any.
     std::shared_ptr<UIViewController> viewController() const { return m_controller.lock(); }
+    /// The controller of the nearest view, from the widget outwards, that is a controller's root view: the
+    /// screen the widget is shown on, whose a tap on it is; none outside every screen.
+    static std::shared_ptr<UIViewController> owningController(const QWidget *widget);
     void setViewController(std::weak_ptr<UIViewController> controller)
     {
         m_controller = std::move(controller);

@@ -151,7 +151,8 @@ void addVideoSteps(Steps &steps)
                              if (video == 0) {
                                  walk->total.playing = std::max(walk->total.playing,
                                                                 platform::residentKilobytesWithChildren());
-                                 walk->app.playing = std::max(walk->app.playing, platform::residentKilobytes());
+                                 walk->app.playing
+                                     = std::max(walk->app.playing, platform::residentKilobytes());
                              }
                              return videoShown(*walk);
                          },
@@ -168,20 +169,21 @@ void addVideoSteps(Steps &steps)
                      },
                      {},
                      int(platform::MediaProcess::LingerTime.count()) + 2000});
-    steps.push_back({[walk] {
-                         if (walk->opened == 0)
-                             return false;
-                         for (const auto &[prefix, memory, now] :
-                              {std::tuple(VideoMemoryPrefix, walk->total, platform::residentKilobytesWithChildren()),
-                               std::tuple(VideoAppMemoryPrefix, walk->app, platform::residentKilobytes())})
-                             std::printf("%s%ld %ld %ld %ld %ld\n", prefix, memory.before, memory.playing,
-                                         memory.after, memory.dozen, now);
-                         std::printf("%s%s\n", VideoFirstPicturePrefix, qPrintable(walk->firstPictureMs.join(u' ')));
-                         std::fflush(stdout);
-                         return true;
-                     },
-                     {},
-                     0});
+    steps.push_back(
+        {[walk] {
+             if (walk->opened == 0)
+                 return false;
+             for (const auto &[prefix, memory, now] :
+                  {std::tuple(VideoMemoryPrefix, walk->total, platform::residentKilobytesWithChildren()),
+                   std::tuple(VideoAppMemoryPrefix, walk->app, platform::residentKilobytes())})
+                 std::printf("%s%ld %ld %ld %ld %ld\n", prefix, memory.before, memory.playing, memory.after,
+                             memory.dozen, now);
+             std::printf("%s%s\n", VideoFirstPicturePrefix, qPrintable(walk->firstPictureMs.join(u' ')));
+             std::fflush(stdout);
+             return true;
+         },
+         {},
+         0});
 }
 
 } // namespace velmorant::walk

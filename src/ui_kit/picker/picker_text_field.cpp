@@ -7,6 +7,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/string_format.h"
 #include "platform/qtuikit/animator.h"
+#include "platform/qtuikit/first_responder.h"
 #include "platform/qtuikit/ui_image.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
@@ -47,19 +48,6 @@ QString shortDate(const std::optional<QDateTime> &date)
     if (!date)
         return {};
     return QLocale(platform::Localization::currentLanguage()).toString(date->date(), QLocale::ShortFormat);
-}
-
-/// The screen whose view holds the widget. The panel's screen becomes its child, in front of it for the keys;
-/// the window's root, a container, would take it for one of its own (the tab bar for a tab).
-std::optional<std::shared_ptr<uik::UIViewController>> screenShowing(const QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        if (const auto *view = qobject_cast<const uik::UIView *>(widget)) {
-            if (auto controller = view->viewController())
-                return controller;
-        }
-    }
-    return std::nullopt;
 }
 
 PickerTextField::ImageLoader defaultImageLoader()
@@ -330,7 +318,10 @@ void PickerTextField::showPicker()
     rootView->addSubview(panel);
     m_panel = panel;
     m_panelController = std::make_shared<PickerPanelController>(*this, panel);
-    screenShowing(m_textField).value_or(root)->addChild(m_panelController);
+    // The child of the screen the field is on, in front of it for the keys; the window's root, a container,
+    // would take it for one of its own (the tab bar for a tab).
+    const auto fieldScreen = uik::UIView::owningController(m_textField);
+    (fieldScreen ? fieldScreen : root)->addChild(m_panelController);
 
     // The bar's items sit below the top inset, and its background runs on up to the panel's edge, as a
     // navigation controller's bar does: no strip of the white panel above it.
@@ -489,8 +480,7 @@ void PickerTextField::close()
         m_searchBar->resignFirstResponder();
     // A date being typed gives up the keyboard too: hidden with the panel, it would hand it on to the next
     // field of the screen beneath, which would then take the keys meant for nothing.
-    if (QWidget *focused = m_panel->window()->focusWidget(); focused && m_panel->isAncestorOf(focused))
-        focused->clearFocus();
+    uik::giveUpKeys(*m_panel);
     QPointer<uik::UIView> panel = m_panel;
     // Forgotten at once, so that the picker can be shown again while this panel slides away; its screen
     // leaves the screen beneath with it.
