@@ -26,6 +26,7 @@ TEST(ThemeJsonDecoder, RefusesTheWholeGroupForAnyWrongValue)
         {R"({"items":[{"photo":{"textPosition":{"x":1,"y":2}}}]})", "items[0].photo.textPosition"},
         {R"({"items":[{"photo":{"textPosition":[1]}}]})", "textPosition"},
         {R"({"items":[{"photo":{"textPosition":[1,"2"]}}]})", "textPosition"},
+        {R"({"items":[{"photo":{"textPosition":[10,20,"x"]}}]})", "textPosition"},
         {R"({"items":[{"video":{"textFontSize":"100"}}]})", "items[0].video.textFontSize"},
         {R"({"items":[{"photo":{"textMaxWidth":[300]}}]})", "textMaxWidth"},
         {R"({"items":[{"photo":{"background":{"isScrimNeeded":1}}}]})", "background.isScrimNeeded"},

@@ -302,6 +302,43 @@ TEST_F(PromotedAppTest, PromotesTheScheduledAppAndRecordsItsSession)
     EXPECT_FALSE(PromotedApp::showPromotedApp(Node::startupEnd)) << "once per session";
 }
 
+// Only text that is not JSON stands for a missing value and takes the registered default, which promotes at
+// "startupEnd" in session 2; JSON of the wrong shape takes the fallback: nothing at "startupEnd", the first
+// never-promoted app elsewhere.
+TEST_F(PromotedAppTest, AScheduleOfTheWrongShapeTakesTheFallbackAndTextThatIsNoJsonTheDefault)
+{
+    struct Case
+    {
+        const char *positions;
+        std::optional<QString> atStartupEnd;
+        std::optional<QString> atFirstFeatureEnd;
+    };
+    const Case cases[] = {
+        {"not json {", kTagorelleIg, std::nullopt},
+        {R"({"firstFeatureEnd":{"3":"0"}})", std::nullopt, kTagorelleIg},
+        {R"("a text")", std::nullopt, kTagorelleIg},
+        {R"({"startupEnd":{"2":1.5}})", std::nullopt, kTagorelleIg},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.positions);
+        set(QStringLiteral("promotedAppPositions"), QString::fromUtf8(row.positions));
+        using Expectation = std::pair<Node, std::optional<QString>>;
+        for (const auto &[node, expected] : {Expectation {Node::startupEnd, row.atStartupEnd},
+                                             Expectation {Node::firstFeatureEnd, row.atFirstFeatureEnd}}) {
+            Utils::setPersistentVariable(PromotedApp::promotedAppsKey, QVariantMap());
+            EXPECT_EQ(PromotedApp::showPromotedApp(node), expected.has_value()) << node.rawValue().toStdString();
+            clock->settle();
+            const auto shown = details();
+            EXPECT_EQ(shown ? std::optional(shown->app()->appId()) : std::nullopt, expected)
+                << node.rawValue().toStdString();
+            if (shown) {
+                shown->dismiss();
+                clock->settle();
+            }
+        }
+    }
+}
+
 TEST_F(PromotedAppTest, RecordsNothingWhenThePopUpIsRefused)
 {
     ASSERT_TRUE(test::popup(QStringLiteral("AlertViewControllerSwift"))->present(false));

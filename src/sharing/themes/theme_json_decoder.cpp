@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace velmorant {
 
@@ -80,15 +81,18 @@ public:
         return result;
     }
 
-    /// [x, y]; further elements are not read.
+    /// [x, y]; further elements must be numbers too, and are not read.
     std::optional<QPointF> point(const char *key) const
     {
         const std::optional<QJsonValue> value = present(key);
         if (!value)
             return std::nullopt;
         const QJsonArray array = value->toArray();
-        if (!value->isArray() || array.size() < 2 || !array.at(0).isDouble() || !array.at(1).isDouble())
-            refuse(key, QStringLiteral("expected an array of two numbers [x, y]"));
+        const bool numbers = std::all_of(array.begin(), array.end(), [](const QJsonValue &element) {
+            return element.isDouble();
+        });
+        if (!value->isArray() || array.size() < 2 || !numbers)
+            refuse(key, QStringLiteral("expected an array of numbers [x, y]"));
         return QPointF(array.at(0).toDouble(), array.at(1).toDouble());
     }
 

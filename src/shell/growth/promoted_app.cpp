@@ -19,17 +19,21 @@ const QString kDeepLinkSource = QStringLiteral("deepLink");
 
 // The schedule as the newer facade gives it, read in document order: the value's text, else, outside
 // default mode, the registered default's.
+/// The schedule in force. Only text that is not JSON falls back to the registered default; JSON of the
+/// wrong shape, here or in the default, leaves no schedule, so the promotion takes its fallback.
 std::optional<PromotionSchedule> readSchedule(const RemoteConfiguration &configuration)
 {
     const QString key = AppConfigSwift::Parameter(AppConfigSwift::Parameter::promotedAppPositions).rawValue();
-    const auto parse = [](const std::optional<platform::RemoteConfigValue> &value) {
-        return value && value->text() ? PromotionSchedule::parse(value->text()->toUtf8()) : std::nullopt;
+    const auto read = [](const std::optional<platform::RemoteConfigValue> &value) {
+        return value && value->text() ? PromotionSchedule::read(value->text()->toUtf8())
+                                      : PromotionScheduleReading();
     };
-    if (auto schedule = parse(configuration.value(RemoteConfiguration::Facade::newer, key)))
-        return schedule;
+    PromotionScheduleReading remote = read(configuration.value(RemoteConfiguration::Facade::newer, key));
+    if (remote.isJson)
+        return std::move(remote.schedule);
     if (configuration.useDefaultConfig(RemoteConfiguration::Facade::newer))
         return std::nullopt;
-    return parse(configuration.service()->defaultValue(key));
+    return read(configuration.service()->defaultValue(key)).schedule;
 }
 
 bool showDetails(const std::shared_ptr<App> &app, const QString &source)

@@ -178,14 +178,14 @@ bool within(qint64 position, qsizetype size)
 }
 } // namespace
 
-std::optional<PromotionSchedule> PromotionSchedule::parse(const QByteArray &json)
+PromotionScheduleReading PromotionSchedule::read(const QByteArray &json)
 {
     ScheduleReader reader;
     if (!nlohmann::json::sax_parse(json.constData(), json.constData() + json.size(), &reader))
-        return std::nullopt;
+        return {};
     const std::optional<QList<ScheduleReader::Node>> nodes = reader.result();
     if (!nodes)
-        return std::nullopt;
+        return {true, std::nullopt};
     PromotionSchedule schedule;
     for (const ScheduleReader::Node &node : *nodes) {
         QList<Entry> entries;
@@ -194,7 +194,12 @@ std::optional<PromotionSchedule> PromotionSchedule::parse(const QByteArray &json
             entries.append({key, *at});
         schedule.m_nodes.append({node.name, entries});
     }
-    return schedule;
+    return {true, std::move(schedule)};
+}
+
+std::optional<PromotionSchedule> PromotionSchedule::parse(const QByteArray &json)
+{
+    return read(json).schedule;
 }
 
 std::optional<QList<PromotionSchedule::Entry>> PromotionSchedule::node(const QString &nodeName) const

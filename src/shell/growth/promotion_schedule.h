@@ -14,14 +14,18 @@ namespace velmorant {
 /// The remote schedule of promotions ("promotedAppPositions"): for each milestone, positions in the list of
 /// promoted apps under session numbers or under rule keys (">N", ">N:M"). Which rule applies depends on the
 /// order its key has in the document, so the keys are kept in that order.
+struct PromotionScheduleReading;
+
 class PromotionSchedule
 {
 public:
     /// One key of a milestone and the position stored under it; a position that fits no list is negative.
     using Entry = std::pair<QString, qint64>;
 
-    /// The schedule of a JSON text: an object of objects whose values are all whole numbers (1.0 counts,
-    /// 1.5 does not). Anything else gives none.
+    /// What a text holds (see PromotionScheduleReading).
+    static PromotionScheduleReading read(const QByteArray &json);
+
+    /// The schedule of a JSON text; none for text that is not JSON or JSON of another shape.
     static std::optional<PromotionSchedule> parse(const QByteArray &json);
 
     /// The keys of the milestone in document order; none when the schedule has no such milestone.
@@ -29,6 +33,15 @@ public:
 
 private:
     QList<std::pair<QString, QList<Entry>>> m_nodes;
+};
+
+/// What a text holds: whether it is JSON at all, and the schedule when that JSON is an object of objects whose
+/// values are all whole numbers (1.0 counts, 1.5 does not). Text that is not JSON stands for no value, where
+/// the registered default takes over; JSON of another shape is a value nobody can use.
+struct PromotionScheduleReading
+{
+    bool isJson = false;
+    std::optional<PromotionSchedule> schedule;
 };
 
 /// What the choice of a promoted app looks at.
