@@ -326,7 +326,8 @@ TEST_F(PromotedAppTest, AScheduleOfTheWrongShapeTakesTheFallbackAndTextThatIsNoJ
         for (const auto &[node, expected] : {Expectation {Node::startupEnd, row.atStartupEnd},
                                              Expectation {Node::firstFeatureEnd, row.atFirstFeatureEnd}}) {
             Utils::setPersistentVariable(PromotedApp::promotedAppsKey, QVariantMap());
-            EXPECT_EQ(PromotedApp::showPromotedApp(node), expected.has_value()) << node.rawValue().toStdString();
+            EXPECT_EQ(PromotedApp::showPromotedApp(node), expected.has_value())
+                << node.rawValue().toStdString();
             clock->settle();
             const auto shown = details();
             EXPECT_EQ(shown ? std::optional(shown->app()->appId()) : std::nullopt, expected)

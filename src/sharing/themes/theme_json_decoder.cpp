@@ -88,9 +88,8 @@ public:
         if (!value)
             return std::nullopt;
         const QJsonArray array = value->toArray();
-        const bool numbers = std::all_of(array.begin(), array.end(), [](const QJsonValue &element) {
-            return element.isDouble();
-        });
+        const bool numbers = std::all_of(array.begin(), array.end(),
+                                         [](const QJsonValue &element) { return element.isDouble(); });
         if (!value->isArray() || array.size() < 2 || !numbers)
             refuse(key, QStringLiteral("expected an array of numbers [x, y]"));
         return QPointF(array.at(0).toDouble(), array.at(1).toDouble());
