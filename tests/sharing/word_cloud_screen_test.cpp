@@ -17,6 +17,8 @@
 #include "word_cloud_screen_fixture.h"
 
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTextEdit>
 
 using namespace velmorant;
 namespace uik = platform::uik;
@@ -539,6 +541,68 @@ TEST_F(WordCloudScreen, TheTabShowsTheWordCloudPreloadedByTheTabBar)
     clock->settle();
     EXPECT_EQ(manager->loads.size(), 1);
     EXPECT_EQ(events(QStringLiteral("v_wordCloudContent")).size(), 1);
+}
+
+// With the shipped menu the word cloud has no tab: the followers' button pushes it on the selected tab, so no
+// preload ever reaches it. What the user wrote in its message stays through a tab switch and a screen pushed
+// over it and popped.
+TEST_F(WordCloudScreen, PushedOnATabItKeepsTheTypedMessageWhenItComesBack)
+{
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    registerWordCloudScenes(storyboard);
+    std::shared_ptr<WordCloudViewController> screen;
+    storyboard->registerScene(QStringLiteral("WordCloudViewController"), [this, &screen] {
+        screen = makeScreen();
+        return screen;
+    });
+    const auto restoreScenes = qScopeGuard([&storyboard] { registerWordCloudScenes(storyboard); });
+    setRemote(
+        {{QStringLiteral("menu"), QStringLiteral(R"(["Followers","Following","Lunderwick","Dashboard"])")}});
+    auto tabBar = std::dynamic_pointer_cast<TabBarController>(
+        storyboard->instantiate(QStringLiteral("TabBarController")));
+    ASSERT_TRUE(tabBar);
+    show(tabBar);
+    clock->settle();
+    manager->autoAnswer = test::FakeFanManager::Answer {rankedFans(3), 3};
+    TabBarController::preloadFeaturesIfNeeded();
+    clock->settle();
+    EXPECT_TRUE(manager->loads.isEmpty()) << "no tab holds the word cloud";
+
+    TabBarController::showFeature(AppFeature::wordCloud);
+    clock->settle();
+    ASSERT_TRUE(screen);
+    auto followers = std::dynamic_pointer_cast<uik::UINavigationController>(tabBar->viewControllers().at(0));
+    ASSERT_TRUE(followers);
+    ASSERT_EQ(followers->topViewController(), screen);
+    EXPECT_EQ(screen->variants().size(), 5);
+    EXPECT_FALSE(overlayOnScreen());
+
+    // A click in the message, then "A" at its end.
+    uik::UITextView &message = *screen->messageTextView();
+    const QString generated = message.text();
+    ASSERT_FALSE(generated.isEmpty());
+    QWidget *editor = message.editor();
+    ASSERT_TRUE(drive::tapAt(*window, editor->mapTo(window.get(), editor->rect().center())));
+    ASSERT_TRUE(drive::pressKey(message, Qt::Key_End, Qt::ControlModifier));
+    ASSERT_TRUE(drive::typeText(message, QStringLiteral("A")));
+    const QString typed = generated + QStringLiteral("A");
+    ASSERT_EQ(message.text(), typed);
+
+    ASSERT_TRUE(drive::tapTab(*tabBar, 1));
+    clock->settle();
+    ASSERT_TRUE(drive::tapTab(*tabBar, 0));
+    clock->settle();
+    ASSERT_TRUE(screen->isVisible());
+    EXPECT_EQ(message.text().toStdString(), typed.toStdString()) << "after a tab switch";
+
+    followers->pushViewController(std::make_shared<uik::UIViewController>(), false);
+    clock->settle();
+    ASSERT_TRUE(drive::tapBack(*followers));
+    clock->settle();
+    ASSERT_EQ(followers->topViewController(), screen);
+    EXPECT_EQ(message.text().toStdString(), typed.toStdString()) << "after a screen pushed over it";
+    EXPECT_EQ(manager->loads.size(), 1);
+    EXPECT_EQ(events(QStringLiteral("v_wordCloudContent")).size(), 1) << "rendered once";
 }
 
 } // namespace

@@ -237,6 +237,9 @@ void WordCloudViewController::makeWords()
 
 void WordCloudViewController::showContent()
 {
+    // Shown once is enough: a later appearance would write the generated message over what the user typed.
+    // Only a load that ended before the view existed leaves the showing to the next appearance.
+    m_dataShouldBeShown = false;
     const QString message = getMessageText(false);
     publishMediaProperties.message = message;
     if (publicationViews.messageView)

@@ -26,8 +26,10 @@ class UITextView;
 /// The tab that turns the user's top fans into a word-cloud picture: one word per fan, weighted by rank,
 /// laid out in the item chosen in a strip of every word-cloud item, with the message and the fans' tags
 /// that go with its publication. The fans are loaded once; the first call of loadIfNeeded loads them (the
-/// tab bar's preload or the first appearance), the second shows them, later ones keep what is shown. The
-/// publication views of the publication flow are drawn onto the screen's widgets after every change.
+/// tab bar's preload or the first appearance). Content the load shows on a loaded view stays; a load that
+/// ended before the view existed is shown by the next call. Later calls keep what is shown, the message the
+/// user edited included. The publication views of the publication flow are drawn onto the screen's widgets
+/// after every change.
 /// Main thread only.
 class WordCloudViewController : public FeatureViewControllerSwift,
                                 public PublishFanMediaViewControllerProtocol,
