@@ -657,6 +657,37 @@ TEST_F(TopPostsScreenTest, LoadErrorKeepsTheListWithOneAlert)
     EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Notes")), QStringLiteral("User content data retrieval"));
 }
 
+TEST_F(TopPostsScreenTest, AStoreThatCannotReadTheProfileAlertsOnceAndStopsTheSpinner)
+{
+    // Signed in without a write: the failure is left to the profile's read.
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([](StoreContext &context) {
+        context.execute("ALTER TABLE profile RENAME COLUMN follower_count TO follower_total");
+    }));
+    open();
+    clock->advance(seconds(30));
+
+    EXPECT_TRUE(downloads.empty()) << "nothing to download for";
+    EXPECT_FALSE(screen->isLoadingScreenVisible());
+    EXPECT_FALSE(screen->refreshControl()->isRefreshing());
+    EXPECT_FALSE(screen->refreshControl()->activityIndicator()->isAnimating());
+    const auto &alerts = ModalViewControllerManager::sharedInstance().controllers();
+    ASSERT_EQ(alerts.size(), 1);
+    const auto alert = std::dynamic_pointer_cast<AlertViewController>(alerts.front());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->viewEventParamters()->value(QStringLiteral("Source")), QStringLiteral("lunderwick"));
+    const auto reports = events(QStringLiteral("e_error"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Notes")), QStringLiteral("Profile retrieval"));
+
+    ASSERT_TRUE(uik::drive::tap(*alert->alertButton()));
+    clock->advance(seconds(30));
+    EXPECT_TRUE(ModalViewControllerManager::sharedInstance().controllers().empty());
+    auto *empty
+        = dynamic_cast<ContentItemsNoResultsTableViewCell *>(screen->contentItemsTable()->cellForRow({0, 0}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->noResultsLabel()->text(), QStringLiteral("No tweets match")) << "not downloading";
+}
+
 TEST_F(TopPostsScreenTest, CollageTipShowsOncePerInstallation)
 {
     seed({{.text = QStringLiteral("Words only"), .activity = 2}});
@@ -1102,7 +1133,14 @@ TEST_F(TopPostsScreenTest, TheAuthorsPictureOfARowOpensTheAuthorsProfile)
 
 TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
 {
+    const QString downloading = QStringLiteral("Your tweets are on their way…");
+    const auto emptyRowText = [this] {
+        auto *row = dynamic_cast<ContentItemsNoResultsTableViewCell *>(
+            screen->contentItemsTable()->cellForRow({0, 0}));
+        return row ? row->noResultsLabel()->text() : QString();
+    };
     open();
+    EXPECT_EQ(emptyRowText(), downloading) << "while the first download runs";
     answer();
     EXPECT_EQ(screen->contentItemsTable()->numberOfRows(0), 1);
     EXPECT_EQ(screen->contentItemsTable()->rectForRow({0, 0}).height(), 160);
@@ -1110,6 +1148,14 @@ TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->noResultsLabel()->text(), QStringLiteral("No tweets match"));
     EXPECT_TRUE(empty->noResultsButton()->isHidden());
+
+    // A pull down the list downloads again, and the row says so until the download ends.
+    ASSERT_TRUE(uik::drive::drag(*screen->contentItemsTable(), QPointF(0, 150)));
+    clock->advance(seconds(0.5));
+    ASSERT_TRUE(screen->refreshControl()->isRefreshing());
+    EXPECT_EQ(emptyRowText(), downloading);
+    answer();
+    EXPECT_EQ(emptyRowText(), QStringLiteral("No tweets match"));
 
     // Asking for the permissions signs in again, then loads as the first appearance does.
     ShellHooks hooks = ShellHooks::shared();
@@ -1123,6 +1169,7 @@ TEST_F(TopPostsScreenTest, EmptyListHasOneRowThatSaysWhy)
     clock->settle();
     EXPECT_EQ(signIns, 1);
     EXPECT_TRUE(screen->refreshControl()->isRefreshing());
+    EXPECT_EQ(emptyRowText(), downloading);
     EXPECT_EQ(downloads.size(), 1u);
     ShellHooks::install(before);
 }

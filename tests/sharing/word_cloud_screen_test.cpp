@@ -247,6 +247,32 @@ TEST_F(WordCloudScreen, AFailedLoadShowsTheErrorAndNothingElseForGood)
     EXPECT_TRUE(events(QStringLiteral("v_wordCloudContent")).isEmpty());
 }
 
+TEST_F(WordCloudScreen, AFailedLoadStopsThePublishButtonsBusyMarkWhetherTheViewCameBeforeOrAfter)
+{
+    for (const bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "failed in the tab bar's preload" : "failed on view");
+        manager->loads.clear();
+        auto screen = makeScreen();
+        if (preloaded)
+            screen->preloadContent();
+        else
+            showScreen(screen);
+        manager->answer(
+            {}, 0,
+            platform::Error {QStringLiteral("NSURLErrorDomain"), -1009, QStringLiteral("offline"), {}});
+        clock->settle();
+        if (preloaded)
+            showScreen(screen);
+        clock->advance(platform::seconds(30));
+        EXPECT_FALSE(screen->publishButtonActivityIndicatorView()->isAnimating());
+        EXPECT_FALSE(screen->publishButton()->isControlEnabled()) << "nothing to publish";
+        auto alert = std::dynamic_pointer_cast<AlertViewControllerSwift>(displayed());
+        ASSERT_TRUE(alert) << "the error alert";
+        ASSERT_TRUE(drive::tap(*alert->button()));
+        clock->settle();
+    }
+}
+
 TEST_F(WordCloudScreen, NoFansGiveABlackPictureAndFansWithoutNamesNoContent)
 {
     auto screen = makeScreen();

@@ -206,6 +206,12 @@ void DashboardViewController::getData()
     });
 }
 
+void DashboardViewController::loadFailed()
+{
+    // No figures will come to show: the list stays hidden, and the spinner that waited for it stops.
+    m_activityIndicator->stopAnimating();
+}
+
 void DashboardViewController::downloadCompleted(const OptionalError &error)
 {
     hideLoadingScreenWithCompletionHandler([weak = weakSelf(), error] {

@@ -58,6 +58,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void getData() override;
+    void loadFailed() override;
 
     /// Rebuilds the widget list from the figures at hand and shows it; with an error, after a failed
     /// download, no successful use is counted.

@@ -471,7 +471,7 @@ void ContentItemsViewController::viewWillAppear(bool animated)
     FeatureViewController::viewWillAppear(animated);
     if (m_feedShouldBeLoaded) {
         m_feedShouldBeLoaded = false;
-        m_refreshControl->beginRefreshing();
+        setRefreshing(true);
         showLoadingScreen();
         checkLoginAndGetData();
     } else if (modalViewShouldBeOpened() && !AppUI::isPad()) {
@@ -495,9 +495,31 @@ void ContentItemsViewController::getData()
     });
 }
 
+void ContentItemsViewController::loadFailed()
+{
+    // No download was asked for: its end would have stopped the spinner.
+    setRefreshing(false);
+}
+
+void ContentItemsViewController::setRefreshing(bool refreshing)
+{
+    if (refreshing)
+        m_refreshControl->beginRefreshing();
+    else
+        m_refreshControl->endRefreshing();
+    emptyRowFollowsRefreshing();
+}
+
+void ContentItemsViewController::emptyRowFollowsRefreshing()
+{
+    // The one row of an empty list says whether tweets are on their way.
+    if (m_result.isEmpty())
+        m_table->reloadData();
+}
+
 void ContentItemsViewController::downloadCompleted(OptionalError error)
 {
-    m_refreshControl->endRefreshing();
+    setRefreshing(false);
     if (error) {
         QVariantMap parameters;
         if (error->userInfo.contains(kQueryKey))
@@ -783,6 +805,7 @@ void ContentItemsViewController::applyFacets(const TopPostsFacets &facets)
 void ContentItemsViewController::dropViewDidBeginRefreshing()
 {
     stopScheduledActions();
+    emptyRowFollowsRefreshing();
     const auto self = weakSelf();
     m_refreshTimer.start(platform::seconds(0.5), [self] {
         if (auto screen = self.lock()) {
@@ -807,7 +830,7 @@ void ContentItemsViewController::askForPermissions()
     const auto self = weakSelf();
     askForPermissionsWithCompletionHandler([self] {
         if (auto screen = self.lock()) {
-            screen->m_refreshControl->beginRefreshing();
+            screen->setRefreshing(true);
             screen->showLoadingScreen();
             screen->checkLoginAndGetData();
         }

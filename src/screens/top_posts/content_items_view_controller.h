@@ -61,6 +61,7 @@ public:
     // What the base asks.
     void getData() override;
     void resetFilters() override;
+    void loadFailed() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -163,6 +164,9 @@ private:
     void layOutSearchPanel();
     void layOutSectionHeader();
     void downloadCompleted(OptionalError error);
+    /// Starts or ends the pull-to-refresh state without a pull.
+    void setRefreshing(bool refreshing);
+    void emptyRowFollowsRefreshing();
     TopPostsSearch currentSearch() const;
     void applyFacets(const TopPostsFacets &facets);
     void fillCell(class ContentItemsTableViewCell &cell, qint64 row);

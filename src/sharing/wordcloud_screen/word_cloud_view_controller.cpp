@@ -117,6 +117,9 @@ WordCloudViewController::WordCloudViewController()
     };
     addClosure(ViewRelatedEvent::viewDidLoad, [this] {
         setUpPublishViews();
+        // A preload may have failed before the view was made.
+        if (m_loadFailed)
+            stopPublishBusyMark();
         bindPublicationViews();
     });
     addClosure(ViewRelatedEvent::viewWillAppear, [this] {
@@ -189,6 +192,21 @@ void WordCloudViewController::loadContent()
                 });
 }
 
+void WordCloudViewController::loadFailed()
+{
+    m_loadFailed = true;
+    stopPublishBusyMark();
+    bindPublicationViews();
+}
+
+void WordCloudViewController::stopPublishBusyMark()
+{
+    // No picture will be made to publish: the button stays disabled, and its busy mark no longer says one
+    // is on its way.
+    if (publicationViews.publishButtonActivityIndicatorView)
+        publicationViews.publishButtonActivityIndicatorView->isAnimating = false;
+}
+
 void WordCloudViewController::hideLoadingScreenThen(std::function<void()> then)
 {
     if (!isLoadingScreenVisible() || !loadingViewController()) {
@@ -209,6 +227,7 @@ void WordCloudViewController::fansLoaded(std::optional<QList<RankedFan>> fans, q
         // A failed load is final for this screen: it keeps what it had and tries no more.
         if (error) {
             Swift::logError(error, ScreenName, QStringLiteral("User content data retrieval"), false);
+            self->loadFailed();
             AlertViewControllerSwift::showError(*error, ScreenName);
             return;
         }

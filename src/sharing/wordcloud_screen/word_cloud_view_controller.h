@@ -116,6 +116,7 @@ public:
 
     void preloadContent() override;
     void loadContent() override;
+    void loadFailed() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
@@ -151,6 +152,7 @@ private:
     void schedulePublicationViewsBinding();
     /// The bar inside the loading copy of the publish button, as wide as given.
     void placeProgressBar(double width);
+    void stopPublishBusyMark();
 
     FanLoader m_fanLoader;
     ThemeContext m_themeContext = ThemeContext::system();
@@ -162,6 +164,8 @@ private:
     QList<WordCloud::Group> m_variantGroups;
     std::optional<QStringList> m_additionalHashtags;
     bool m_bindingScheduled = false;
+    /// The load ended with an error: no picture will come.
+    bool m_loadFailed = false;
 
     platform::uik::UIScrollView *m_scrollView = nullptr;
     platform::uik::UIView *m_contentView = nullptr;

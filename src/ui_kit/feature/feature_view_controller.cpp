@@ -65,8 +65,10 @@ void FeatureViewController::loginCheckCompleted(bool needsLogin, platform::Optio
     if (error) {
         StatisticsHelperSwift::logError(error, name(), QStringLiteral("Platform login check"), false);
         hideLoadingScreenWithCompletionHandler([weak = weakSelf(), error = *error] {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
+                self->loadFailed();
                 AlertViewController::showError(error, self->name() + QStringLiteral(".checkLogin"), false);
+            }
         });
         return;
     }
@@ -111,8 +113,10 @@ void FeatureViewController::checkProfileAndGetData()
             // A damaged store: the screen says so rather than waiting for data that cannot come.
             StatisticsHelperSwift::logError(readError, name(), QStringLiteral("Profile retrieval"), false);
             hideLoadingScreenWithCompletionHandler([weak = weakSelf(), error = *readError] {
-                if (auto self = weak.lock())
+                if (auto self = weak.lock()) {
+                    self->loadFailed();
                     AlertViewController::showError(error, self->name(), false);
+                }
             });
             return;
         }

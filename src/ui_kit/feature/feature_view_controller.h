@@ -25,10 +25,11 @@ class LoadingViewController;
 /// floating overlay buttons, the automatic prompts after the data has been shown, and the refresh flow:
 ///
 ///   showLoadingScreen, then checkLoginAndGetData (the manager's sign-in check)
-///     error:        overlay down, then the older error alert; the flow ends
+///     error:        overlay down, loadFailed, then the older error alert; the flow ends
 ///     login needed: overlay down, then the login pop-up; once signed in showLoadingScreen, resetFilters
 ///                   and checkLoginAndGetData again
-///     signed in:    checkProfileAndGetData (the user's own profile, once), then getData
+///     signed in:    checkProfileAndGetData (the user's own profile, once), then getData; a store that
+///                   cannot be read ends the flow as an error does
 ///
 /// getData belongs to the subclass, which hides the overlay with hideLoadingScreenWithCompletionHandler
 /// and shows its data or error in the completion. Upward calls go through ShellHooks. Main thread only.
@@ -81,6 +82,10 @@ public:
     virtual void getData() { }
     /// Called before the flow starts again after the login pop-up.
     virtual void resetFilters() { }
+    /// Runs when the flow ends with an error before getData (a failed sign-in check, a store that cannot
+    /// be read), once the overlay has gone and before the error is alerted: the subclass stops what it
+    /// started for the load (its spinners).
+    virtual void loadFailed() { }
 
     // The refresh flow.
 
