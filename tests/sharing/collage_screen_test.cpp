@@ -384,6 +384,62 @@ TEST_F(CollageScreenTest, OnATabletMadeWiderThanTallTheCollageFitsTheWindowWithE
     EXPECT_NEAR(screen->collageView()->frame().width(), tall, 0.5);
 }
 
+// A tablet turned back and forth: every tile shows the same part of its photo in either shape, the parts
+// the user panned to included, however many times it turns.
+TEST_F(CollageScreenTest, ATabletTurnedBackAndForthLeavesEachTileShowingTheSamePartOfItsPhoto)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>(); // the device's size
+    // Wide and tall photos, so that the tiles pan across and down.
+    photoSizes = {{1, QSize(200, 100)}, {2, QSize(100, 300)}, {3, QSize(120, 360)}, {4, QSize(300, 200)}};
+    auto screen = showScreen(4);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    clock->settle();
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 4);
+    // The part of its photo a tile shows, in the photo's pixels.
+    const auto visiblePart = [](const CollageElementView &tile) {
+        const CollageTilePicture shown = tile.tilePicture();
+        const qreal pixelsPerPoint = shown.photo ? shown.photo->width() / shown.photoRect.width() : 0;
+        return QRectF(-shown.photoRect.topLeft() * pixelsPerPoint, shown.frame.size() * pixelsPerPoint);
+    };
+    // Lower tiles panned down and up, an upper one across; the last stays in its middle.
+    ASSERT_TRUE(drive::drag(*tiles[2]->scrollView(), QPointF(0, 40)));
+    ASSERT_TRUE(drive::drag(*tiles[3]->scrollView(), QPointF(-30, 0)));
+    ASSERT_TRUE(drive::drag(*tiles[1]->scrollView(), QPointF(0, -50)));
+    clock->settle();
+    QList<QRectF> before;
+    for (const CollageElementView *tile : tiles)
+        before.append(visiblePart(*tile));
+    for (int i : {1, 2, 3}) {
+        const QPointF photoMiddle(photoSizes[i + 1].width() / 2.0, photoSizes[i + 1].height() / 2.0);
+        ASSERT_GT((before[i].center() - photoMiddle).manhattanLength(), 10) << "tile " << i << " was panned";
+    }
+    const QSizeF tall = tiles[2]->frame().size();
+
+    const auto showsAsBefore = [&](const char *shape) {
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QRectF now = visiblePart(*tiles[i]);
+            EXPECT_NEAR(now.left(), before[i].left(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.top(), before[i].top(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.width(), before[i].width(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.height(), before[i].height(), 0.5) << shape << ", tile " << i;
+        }
+    };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        window->setFrame(QRectF(0, 0, 1024, 768));
+        clock->settle();
+        ASSERT_LT(tiles[2]->frame().height(), tall.height() - 20);
+        showsAsBefore("wide");
+        window->setFrame(QRectF(0, 0, 768, 1024));
+        clock->settle();
+        ASSERT_EQ(tiles[2]->frame().size(), tall);
+        showsAsBefore("tall");
+    }
+    EXPECT_EQ(screen->elementViews(), tiles);
+}
+
 TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
 {
     failingPhotos = {2};
