@@ -15,8 +15,10 @@
 #include "ui_kit/closures/view_utilities.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/share/desktop_share_sheet.h"
 #include "ui_kit/share/share_activity_sheet.h"
 #include "ui_kit/share/share_activity_type.h"
+#include "ui_kit/share/share_dialog_view_controller.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -581,6 +583,54 @@ TEST_F(CollageScreenTest, TheShareButtonSharesTheCollageWithItsMessage)
     auto facebook = showScreen(2, Platform::facebook);
     ASSERT_TRUE(drive::tap(*facebook->actionButton()));
     EXPECT_EQ(sheet->requests.last().excludedActivityTypes, QStringList {ShareActivityType::postToFacebook});
+}
+
+// On the tablet the share sheet is a popover hanging from the share button at the top right, clear of the
+// publish button at the bottom; on the phone it is the sheet at the bottom of the screen.
+TEST_F(CollageScreenTest, TheShareSheetPointsAtTheShareButtonOnTheTabletAndSitsAtTheBottomOnThePhone)
+{
+    ShareActivitySheet::install(std::make_shared<DesktopShareSheet>());
+    for (const bool pad : {true, false}) {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        uik::UIDevice::setProfile(pad ? uik::DeviceProfile::pad() : uik::DeviceProfile::phone());
+        window = std::make_unique<uik::UIWindow>(); // the device's size
+        auto screen = showScreen(2);
+        ASSERT_TRUE(drive::tap(*screen->actionButton()));
+        clock->settle();
+        auto dialog = std::dynamic_pointer_cast<ShareDialogViewController>(
+            window->rootViewController()->presentedViewController());
+        ASSERT_TRUE(dialog);
+        const QRectF panel(dialog->view()->mapTo(window.get(), QPoint()), dialog->view()->size());
+        if (pad) {
+            const uik::UIView *shown = uik::UIBarItemView::showing(*screen->actionButton());
+            ASSERT_TRUE(shown && shown->isVisible());
+            const QRectF button = shown->convertRect(shown->bounds(), nullptr);
+            ASSERT_GT(button.center().x(), window->width() * 3 / 4) << "the button is at the top right";
+            ASSERT_LT(button.center().y(), window->height() / 8);
+            EXPECT_EQ(dialog->modalPresentationStyle(), uik::ModalPresentationStyle::popover);
+            const uik::PopoverAnchor &anchor = dialog->popoverAnchor();
+            ASSERT_TRUE(anchor.sourceView);
+            const QRectF pointedAt = anchor.sourceView->convertRect(anchor.sourceRect, nullptr);
+            EXPECT_TRUE(button.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pointedAt))
+                << "points at " << pointedAt.x() << ", " << pointedAt.y();
+            // Just below the button, across its middle.
+            EXPECT_NEAR(panel.top(), button.bottom() + 8, 1);
+            EXPECT_LT(panel.left(), button.center().x());
+            EXPECT_GT(panel.right(), button.center().x());
+            const QRectF publish
+                = screen->publishButton()->convertRect(screen->publishButton()->bounds(), nullptr);
+            EXPECT_FALSE(panel.intersects(publish));
+        } else {
+            EXPECT_EQ(dialog->modalPresentationStyle(), uik::ModalPresentationStyle::overFullScreen);
+            uik::UIButton *cancel = dialog->button(std::nullopt);
+            ASSERT_TRUE(cancel);
+            EXPECT_GT(cancel->convertRect(cancel->bounds(), nullptr).bottom(), window->height() - 60);
+        }
+        ASSERT_TRUE(drive::pressKey(*window, Qt::Key_Escape));
+        clock->settle();
+        EXPECT_FALSE(window->rootViewController()->presentedViewController());
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(CollageScreenTest, PublishingOnTwitterPresentsTheModalWithTheCollage)
