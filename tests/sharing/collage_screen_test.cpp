@@ -392,7 +392,8 @@ TEST_F(CollageScreenTest, ATabletTurnedBackAndForthLeavesEachTileShowingTheSameP
 {
     uik::UIDevice::setProfile(uik::DeviceProfile::pad());
     window = std::make_unique<uik::UIWindow>(); // the device's size
-    // Wide and tall photos, so that the tiles pan across and down.
+    // Wide and tall photos, so that the tiles pan across and down; their quarters show where they are.
+    quarteredPhotos = true;
     photoSizes = {{1, QSize(200, 100)}, {2, QSize(100, 300)}, {3, QSize(120, 360)}, {4, QSize(300, 200)}};
     auto screen = showScreen(4);
     ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
@@ -440,6 +441,7 @@ TEST_F(CollageScreenTest, ATabletTurnedBackAndForthLeavesEachTileShowingTheSameP
         showsAsBefore("tall");
     }
     EXPECT_EQ(screen->elementViews(), tiles);
+    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("collage_tablet_after_turns")).isEmpty());
 }
 
 TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
@@ -620,6 +622,8 @@ TEST_F(CollageScreenTest, TheShareSheetPointsAtTheShareButtonOnTheTabletAndSitsA
             const QRectF publish
                 = screen->publishButton()->convertRect(screen->publishButton()->bounds(), nullptr);
             EXPECT_FALSE(panel.intersects(publish));
+            EXPECT_FALSE(
+                test::writeGalleryShot(*window, QStringLiteral("collage_share_popover_tablet")).isEmpty());
         } else {
             EXPECT_EQ(dialog->modalPresentationStyle(), uik::ModalPresentationStyle::overFullScreen);
             uik::UIButton *cancel = dialog->button(std::nullopt);
