@@ -15,8 +15,10 @@
 #include "ui_kit/closures/view_utilities.h"
 #include "ui_kit/dialogs/modal_view_controller.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/share/desktop_share_sheet.h"
 #include "ui_kit/share/share_activity_sheet.h"
 #include "ui_kit/share/share_activity_type.h"
+#include "ui_kit/share/share_dialog_view_controller.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -384,6 +386,64 @@ TEST_F(CollageScreenTest, OnATabletMadeWiderThanTallTheCollageFitsTheWindowWithE
     EXPECT_NEAR(screen->collageView()->frame().width(), tall, 0.5);
 }
 
+// A tablet turned back and forth: every tile shows the same part of its photo in either shape, the parts
+// the user panned to included, however many times it turns.
+TEST_F(CollageScreenTest, ATabletTurnedBackAndForthLeavesEachTileShowingTheSamePartOfItsPhoto)
+{
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    window = std::make_unique<uik::UIWindow>(); // the device's size
+    // Wide and tall photos, so that the tiles pan across and down; their quarters show where they are.
+    quarteredPhotos = true;
+    photoSizes = {{1, QSize(200, 100)}, {2, QSize(100, 300)}, {3, QSize(120, 360)}, {4, QSize(300, 200)}};
+    auto screen = showScreen(4);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 5}));
+    clock->settle();
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 4);
+    // The part of its photo a tile shows, in the photo's pixels.
+    const auto visiblePart = [](const CollageElementView &tile) {
+        const CollageTilePicture shown = tile.tilePicture();
+        const qreal pixelsPerPoint = shown.photo ? shown.photo->width() / shown.photoRect.width() : 0;
+        return QRectF(-shown.photoRect.topLeft() * pixelsPerPoint, shown.frame.size() * pixelsPerPoint);
+    };
+    // Lower tiles panned down and up, an upper one across; the last stays in its middle.
+    ASSERT_TRUE(drive::drag(*tiles[2]->scrollView(), QPointF(0, 40)));
+    ASSERT_TRUE(drive::drag(*tiles[3]->scrollView(), QPointF(-30, 0)));
+    ASSERT_TRUE(drive::drag(*tiles[1]->scrollView(), QPointF(0, -50)));
+    clock->settle();
+    QList<QRectF> before;
+    for (const CollageElementView *tile : tiles)
+        before.append(visiblePart(*tile));
+    for (int i : {1, 2, 3}) {
+        const QPointF photoMiddle(photoSizes[i + 1].width() / 2.0, photoSizes[i + 1].height() / 2.0);
+        ASSERT_GT((before[i].center() - photoMiddle).manhattanLength(), 10) << "tile " << i << " was panned";
+    }
+    const QSizeF tall = tiles[2]->frame().size();
+
+    const auto showsAsBefore = [&](const char *shape) {
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QRectF now = visiblePart(*tiles[i]);
+            EXPECT_NEAR(now.left(), before[i].left(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.top(), before[i].top(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.width(), before[i].width(), 0.5) << shape << ", tile " << i;
+            EXPECT_NEAR(now.height(), before[i].height(), 0.5) << shape << ", tile " << i;
+        }
+    };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        window->setFrame(QRectF(0, 0, 1024, 768));
+        clock->settle();
+        ASSERT_LT(tiles[2]->frame().height(), tall.height() - 20);
+        showsAsBefore("wide");
+        window->setFrame(QRectF(0, 0, 768, 1024));
+        clock->settle();
+        ASSERT_EQ(tiles[2]->frame().size(), tall);
+        showsAsBefore("tall");
+    }
+    EXPECT_EQ(screen->elementViews(), tiles);
+    EXPECT_FALSE(test::writeGalleryShot(*window, QStringLiteral("collage_tablet_after_turns")).isEmpty());
+}
+
 TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
 {
     failingPhotos = {2};
@@ -525,6 +585,56 @@ TEST_F(CollageScreenTest, TheShareButtonSharesTheCollageWithItsMessage)
     auto facebook = showScreen(2, Platform::facebook);
     ASSERT_TRUE(drive::tap(*facebook->actionButton()));
     EXPECT_EQ(sheet->requests.last().excludedActivityTypes, QStringList {ShareActivityType::postToFacebook});
+}
+
+// On the tablet the share sheet is a popover hanging from the share button at the top right, clear of the
+// publish button at the bottom; on the phone it is the sheet at the bottom of the screen.
+TEST_F(CollageScreenTest, TheShareSheetPointsAtTheShareButtonOnTheTabletAndSitsAtTheBottomOnThePhone)
+{
+    ShareActivitySheet::install(std::make_shared<DesktopShareSheet>());
+    for (const bool pad : {true, false}) {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        uik::UIDevice::setProfile(pad ? uik::DeviceProfile::pad() : uik::DeviceProfile::phone());
+        window = std::make_unique<uik::UIWindow>(); // the device's size
+        auto screen = showScreen(2);
+        ASSERT_TRUE(drive::tap(*screen->actionButton()));
+        clock->settle();
+        auto dialog = std::dynamic_pointer_cast<ShareDialogViewController>(
+            window->rootViewController()->presentedViewController());
+        ASSERT_TRUE(dialog);
+        const QRectF panel(dialog->view()->mapTo(window.get(), QPoint()), dialog->view()->size());
+        if (pad) {
+            const uik::UIView *shown = uik::UIBarItemView::showing(*screen->actionButton());
+            ASSERT_TRUE(shown && shown->isVisible());
+            const QRectF button = shown->convertRect(shown->bounds(), nullptr);
+            ASSERT_GT(button.center().x(), window->width() * 3 / 4) << "the button is at the top right";
+            ASSERT_LT(button.center().y(), window->height() / 8);
+            EXPECT_EQ(dialog->modalPresentationStyle(), uik::ModalPresentationStyle::popover);
+            const uik::PopoverAnchor &anchor = dialog->popoverAnchor();
+            ASSERT_TRUE(anchor.sourceView);
+            const QRectF pointedAt = anchor.sourceView->convertRect(anchor.sourceRect, nullptr);
+            EXPECT_TRUE(button.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pointedAt))
+                << "points at " << pointedAt.x() << ", " << pointedAt.y();
+            // Just below the button, across its middle.
+            EXPECT_NEAR(panel.top(), button.bottom() + 8, 1);
+            EXPECT_LT(panel.left(), button.center().x());
+            EXPECT_GT(panel.right(), button.center().x());
+            const QRectF publish
+                = screen->publishButton()->convertRect(screen->publishButton()->bounds(), nullptr);
+            EXPECT_FALSE(panel.intersects(publish));
+            EXPECT_FALSE(
+                test::writeGalleryShot(*window, QStringLiteral("collage_share_popover_tablet")).isEmpty());
+        } else {
+            EXPECT_EQ(dialog->modalPresentationStyle(), uik::ModalPresentationStyle::overFullScreen);
+            uik::UIButton *cancel = dialog->button(std::nullopt);
+            ASSERT_TRUE(cancel);
+            EXPECT_GT(cancel->convertRect(cancel->bounds(), nullptr).bottom(), window->height() - 60);
+        }
+        ASSERT_TRUE(drive::pressKey(*window, Qt::Key_Escape));
+        clock->settle();
+        EXPECT_FALSE(window->rootViewController()->presentedViewController());
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(CollageScreenTest, PublishingOnTwitterPresentsTheModalWithTheCollage)

@@ -124,23 +124,6 @@ bool touchMiddle(QWidget &target, const std::source_location &where)
     return touch(target, QRectF(target.rect()).center(), describe(&target), where);
 }
 
-/// The view that shows the item on a bar: one on view when there is one.
-UIBarItemView *barItemView(const UIBarButtonItem &item)
-{
-    UIBarItemView *found = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (UIBarItemView *view : top->findChildren<UIBarItemView *>()) {
-            if (view->item().get() != &item)
-                continue;
-            if (view->isVisible())
-                return view;
-            if (!found)
-                found = view;
-        }
-    }
-    return found;
-}
-
 /// A tap on a row or item of a list, which lies in the list's content.
 bool touchItem(UIScrollView &list, const QRectF &inContent, const QString &kind, const IndexPath &indexPath,
                const std::source_location &where)
@@ -177,9 +160,7 @@ bool tapAt(UIView &window, const QPointF &point, std::source_location where)
 
 bool tap(UIBarButtonItem &item, std::source_location where)
 {
-    if (UIView *custom = item.customView())
-        return touchMiddle(*custom, where);
-    if (UIBarItemView *view = barItemView(item))
+    if (UIView *view = UIBarItemView::showing(item))
         return touchMiddle(*view, where);
     return refuse(QStringLiteral("bar button item '%1' is on no bar").arg(item.displayTitle()), where);
 }

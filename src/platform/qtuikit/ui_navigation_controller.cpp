@@ -3,6 +3,7 @@
 #include "trace.h"
 #include "ui_screen.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +66,24 @@ UIBarItemView::UIBarItemView(std::shared_ptr<UIBarButtonItem> item, QColor tint,
     , m_font(std::move(font))
 {
     setCursor(Qt::PointingHandCursor);
+}
+
+UIView *UIBarItemView::showing(const UIBarButtonItem &item)
+{
+    if (UIView *custom = item.customView())
+        return custom;
+    UIBarItemView *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (UIBarItemView *view : top->findChildren<UIBarItemView *>()) {
+            if (view->item().get() != &item)
+                continue;
+            if (view->isVisible())
+                return view;
+            if (!found)
+                found = view;
+        }
+    }
+    return found;
 }
 
 QSizeF UIBarItemView::intrinsicContentSize() const

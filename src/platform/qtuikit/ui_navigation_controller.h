@@ -28,6 +28,9 @@ class UIBarItemView : public UIView
 public:
     UIBarItemView(std::shared_ptr<UIBarButtonItem> item, QColor tint, UIFont font, QWidget *parent = nullptr);
     std::shared_ptr<UIBarButtonItem> item() const { return m_item; }
+    /// The view that shows the item on a bar: its custom view, or else the bar's button for it, one on view
+    /// when there is one; null while no bar shows it.
+    static UIView *showing(const UIBarButtonItem &item);
     /// A back button: a chevron before the title.
     void setBack(bool back)
     {

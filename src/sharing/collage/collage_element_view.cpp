@@ -103,6 +103,8 @@ void CollageElementView::showPicture(const std::optional<platform::Image> &pictu
     const QSizeF size = picture->size();
     m_imageView->setFrame(QRectF(m_imageView->frame().topLeft(), size));
     m_scrollView->setContentSize(size);
+    // A new photo starts in its middle, whatever the one before showed.
+    m_fittedSize = QSizeF();
     setMaxMinZoomScalesForCurrentBounds();
     centerImage();
 }
@@ -120,6 +122,9 @@ void CollageElementView::setMaxMinZoomScalesForCurrentBounds()
 {
     if (!m_picture)
         return;
+    // The photo's point in the middle of the tile stays in its middle: the content offset belongs to the
+    // old size and zoom, and carried over as it is it moved the photo on every change of size.
+    const std::optional<QPointF> middle = photoPointInMiddle();
     m_scrollView->setMaximumZoomScale(1);
     m_scrollView->setMinimumZoomScale(1);
     m_scrollView->setZoomScale(1);
@@ -132,6 +137,40 @@ void CollageElementView::setMaxMinZoomScalesForCurrentBounds()
     m_scrollView->setMaximumZoomScale(std::max<qreal>(zoomRange * fill, 1));
     m_scrollView->setMinimumZoomScale(fill);
     m_scrollView->setZoomScale(fill);
+    m_fittedSize = tile;
+    if (middle)
+        showInMiddle(*middle);
+}
+
+std::optional<QPointF> CollageElementView::photoPointInMiddle() const
+{
+    const QRectF shown = m_imageView->frame();
+    if (!m_picture || m_fittedSize.isEmpty() || shown.isEmpty())
+        return std::nullopt;
+    const QPointF inContent
+        = m_scrollView->contentOffset() + QPointF(m_fittedSize.width(), m_fittedSize.height()) / 2;
+    const QSizeF picture = m_picture->size();
+    return QPointF((inContent.x() - shown.left()) * picture.width() / shown.width(),
+                   (inContent.y() - shown.top()) * picture.height() / shown.height());
+}
+
+void CollageElementView::showInMiddle(const QPointF &photoPoint)
+{
+    const QRectF shown = m_imageView->frame();
+    const QSizeF picture = m_picture->size();
+    const QSizeF tile = m_scrollView->bounds().size();
+    const QPointF inContent(shown.left() + photoPoint.x() * shown.width() / picture.width(),
+                            shown.top() + photoPoint.y() * shown.height() / picture.height());
+    // Within the photo's edges, as a drag leaves it.
+    const QSizeF content = m_scrollView->contentSize();
+    const uik::EdgeInsets inset = m_scrollView->contentInset();
+    const auto within = [](qreal wanted, qreal least, qreal most) {
+        return std::clamp(wanted, least, std::max(least, most));
+    };
+    m_scrollView->setContentOffset(QPointF(
+        within(inContent.x() - tile.width() / 2, -inset.left, content.width() + inset.right - tile.width()),
+        within(inContent.y() - tile.height() / 2, -inset.top,
+               content.height() + inset.bottom - tile.height())));
 }
 
 void CollageElementView::centerContent()

@@ -60,6 +60,11 @@ public:
 private:
     void photoLoaded(const std::optional<platform::Image> &picture, const platform::OptionalError &error);
     void showPicture(const std::optional<platform::Image> &picture, const platform::OptionalError &error);
+    /// The point of the photo, in its own points, in the middle of the tile as last fitted; none before the
+    /// photo has been fitted.
+    std::optional<QPointF> photoPointInMiddle() const;
+    /// Pans the photo so that the point is in the tile's middle, or as near as its edges let it.
+    void showInMiddle(const QPointF &photoPoint);
 
     platform::uik::UIScrollView *m_scrollView = nullptr;
     platform::uik::UILabel *m_textLabel = nullptr;
@@ -68,6 +73,8 @@ private:
     qint32 m_index = 0;
     std::optional<ContentItem> m_photo;
     std::optional<platform::Image> m_picture;
+    /// The tile's size the photo was last fitted to.
+    QSizeF m_fittedSize;
     PhotoLoader m_loader;
     std::function<void()> m_photoSettled;
     bool m_loading = false;

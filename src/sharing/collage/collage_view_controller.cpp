@@ -439,8 +439,13 @@ void CollageViewController::share()
     request.image = getCollage();
     if (m_platform == Platform::facebook)
         request.excludedActivityTypes = {ShareActivityType::postToFacebook};
+    // On the tablet the sheet is a popover pointing at the share button that was tapped, on the bar above
+    // the screen.
+    QRectF anchor = view()->bounds();
+    if (uik::UIView *button = uik::UIBarItemView::showing(*m_actionButton))
+        anchor = button->convertRect(button->bounds(), view());
     ShareActivitySheet::shared()->share(
-        shared_from_this(), view()->bounds(), request,
+        shared_from_this(), anchor, request,
         [](std::optional<QString> activityType, bool completed, platform::OptionalError error) {
             if (error) {
                 StatisticsHelperSwift::logError(error, kEventName,
