@@ -100,12 +100,31 @@ protected:
         settleDetailOf(*followers);
     }
 
+    /// Runs the network, the store and the clock's due work until the condition holds. The download and
+    /// the look-ups run in real time; the guard only ends a test whose condition never comes true.
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (!condition()) {
+            if (guard.elapsed() > 120000) {
+                ADD_FAILURE() << "the condition did not come true";
+                return false;
+            }
+            DatabaseHelper::store()->waitUntilIdle();
+            clock->runPending();
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    }
+
     /// Runs the network and the store until the screen's list has come and its detail has refreshed the
     /// account, then lets what waits on the clock (the overlay going) end.
     void settleDetailOf(RelationshipViewController &screen)
     {
-        ASSERT_TRUE(spin([&] {
-            DatabaseHelper::store()->waitUntilIdle();
+        ASSERT_TRUE(waitFor([&] {
             const auto &detail = screen.profileDetailViewController();
             return screen.relationships() && !screen.relationships()->isEmpty() && detail
                 && !detail->activityIndicator()->isAnimating()
@@ -137,8 +156,7 @@ protected:
     {
         const qint64 account = detail.profile.profileID.toLongLong();
         ASSERT_TRUE(uik::drive::tap(*detail.relationshipButton()));
-        ASSERT_TRUE(spin([&] {
-            DatabaseHelper::store()->waitUntilIdle();
+        ASSERT_TRUE(waitFor([&] {
             return sandbox->world().follows(sandbox->demoUserId(), account) == follows
                 && detail.outgoingRelationshipExists() == follows
                 && !detail.activityIndicator()->isAnimating() && !detail.relationshipButtonView()->isHidden();
@@ -207,8 +225,7 @@ TEST_F(DetailBesideTheListInTheTabBar, AFollowChangedOnTheOtherTabShowsInTheDeta
     // Back on the followers' tab, the same detail asks Twitter again, and only what its refresh asks.
     sandbox->log().clear();
     ASSERT_TRUE(uik::drive::tapTab(*tabBar, 0));
-    ASSERT_TRUE(spin([&] {
-        DatabaseHelper::store()->waitUntilIdle();
+    ASSERT_TRUE(waitFor([&] {
         return requests().contains(QStringLiteral("/1.1/friendships/show.json"))
             && !besideFollowers->activityIndicator()->isAnimating();
     }));
