@@ -262,5 +262,45 @@ TEST_F(ChangedList, OnAPadTheFirstRowIsEmbeddedAndAnotherRowReplacesIt)
     writeScreenShot(navigation, uik::DeviceProfile::pad(), QStringLiteral("relationships_pad_detail"), false);
 }
 
+TEST_F(ChangedList, OnAPadTheDetailAppearsAndDisappearsWithTheScreenEvenWhenItOpensOutOfView)
+{
+    makeAccountsPrivate();
+    uik::UIDevice::setProfile(uik::DeviceProfile::pad());
+    half->deferLookups = true;
+    open();
+    dismissAnyAlert();
+    ASSERT_EQ(half->pending.size(), 1u);
+    const auto detailAppearances = [this] {
+        return appearance().filter(QStringLiteral("UserDetailViewController.viewDidAppear")).size();
+    };
+    const auto cover = [this] {
+        navigation->pushViewController(std::make_shared<NamedScreen>(QStringLiteral("Other")), false);
+        settle();
+    };
+    const auto uncover = [this] {
+        navigation->popViewController(false);
+        settle();
+    };
+
+    // The list comes while another screen covers this one: the detail waits for the screen to appear.
+    cover();
+    half->answer(0);
+    ASSERT_TRUE(screen->profileDetailViewController());
+    const auto detail = screen->profileDetailViewController();
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_EQ(detailAppearances(), 0);
+    uncover();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detailAppearances(), 1);
+
+    // Each time the screen goes and comes back, so does the detail beside it.
+    cover();
+    EXPECT_FALSE(detail->isVisible());
+    uncover();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detailAppearances(), 2);
+    EXPECT_EQ(screen->profileDetailViewController(), detail);
+}
+
 } // namespace
 } // namespace velmorant::test

@@ -276,14 +276,31 @@ void RelationshipViewController::openProfileDetail(qint64 row)
     detail->profile = *account;
     m_profileDetailViewController = detail;
     addChild(detail);
-    detail->beginAppearanceTransition(true, false);
+    // A detail opened while the screen is off view (its tab left before the list came) appears with the
+    // screen, not now: it refreshes the account when the user can see it.
+    const bool onView
+        = appearanceState() == AppearanceState::appearing || appearanceState() == AppearanceState::appeared;
+    if (onView)
+        detail->beginAppearanceTransition(true, false);
     uik::UIView *content = detail->view();
     m_detailView->addSubview(content);
     content->setFrame(m_detailView->bounds());
     content->setAutoresizingMask(uik::UIView::flexibleWidth | uik::UIView::flexibleHeight);
     content->show();
-    detail->endAppearanceTransition();
+    if (onView)
+        detail->endAppearanceTransition();
     detail->didMoveToParentViewController(this);
+}
+
+std::vector<std::shared_ptr<uik::UIViewController>>
+RelationshipViewController::childrenForAppearanceForwarding() const
+{
+    // The detail is part of the screen: the screen coming back (its tab selected again, a screen pushed over
+    // it popped) is the detail's appearance too, which refreshes the account and the follow button from
+    // Twitter, as the other screens may have changed them meanwhile.
+    if (m_profileDetailViewController)
+        return {m_profileDetailViewController};
+    return {};
 }
 
 void RelationshipViewController::prepareForSegue(uik::UIStoryboardSegue &segue, const std::shared_ptr<void> &)

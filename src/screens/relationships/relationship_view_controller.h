@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace velmorant {
 
@@ -138,6 +139,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    /// On a pad, the profile detail beside the list: it appears and disappears with the screen.
+    std::vector<std::shared_ptr<platform::uik::UIViewController>>
+    childrenForAppearanceForwarding() const override;
 
 protected:
     void loadView() override;
