@@ -305,9 +305,7 @@ QRectF PopTip::reachOf(const PopTip &other) const
 
 void PopTip::startFloating()
 {
-    const bool horizontal = m_resolved == Direction::left || m_resolved == Direction::right;
-    const bool vertical = m_resolved == Direction::up || m_resolved == Direction::down;
-    if (m_direction == Direction::automatic || (!horizontal && !vertical))
+    if (m_direction == Direction::automatic)
         return;
     // A look only, on screen time: 1.5 s out and 1.5 s back, until the tip goes.
     m_float = new QVariantAnimation(this);
@@ -317,9 +315,11 @@ void PopTip::startFloating()
     m_float->setDuration(3000);
     m_float->setEasingCurve(QEasingCurve::InOutSine);
     m_float->setLoopCount(-1);
-    connect(m_float, &QVariantAnimation::valueChanged, this, [this, horizontal](const QVariant &value) {
+    // Along the side taken now: a tip moved aside for another may have changed sides.
+    connect(m_float, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal d = value.toReal();
-        setFrame(QRectF(m_restingOrigin + (horizontal ? QPointF(d, 0) : QPointF(0, d)), frame().size()));
+        setFrame(QRectF(m_restingOrigin + (isVertical(m_resolved) ? QPointF(0, d) : QPointF(d, 0)),
+                        frame().size()));
     });
     m_float->start();
 }
