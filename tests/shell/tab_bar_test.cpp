@@ -663,6 +663,62 @@ TEST_F(TabBarTest, TheLinkTipLiftsTheFloatingButtonsOfNewerAndOlderScreensAlike)
     }
 }
 
+TEST_F(TabBarTest, TheLinkTipLowersTheScreenItRaisedAfterATabSwitch)
+{
+    struct Raisable final : FeatureViewControllerSwift
+    {
+        explicit Raisable(const QString &feature)
+        {
+            setTopElementManager(std::make_shared<TopElementManager>(feature));
+        }
+        uik::UIButton *button = nullptr;
+
+    protected:
+        void viewDidLoad() override
+        {
+            FeatureViewControllerSwift::viewDidLoad();
+            button = AppUI::getOverlayButton();
+            addOverlayButton(button);
+        }
+    };
+    auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
+    std::shared_ptr<Raisable> followers;
+    std::shared_ptr<Raisable> dashboard;
+    storyboard->registerScene(*TabBarController::tabIdentifier(AppFeature::followers), [&] {
+        followers = std::make_shared<Raisable>(QStringLiteral("Followers"));
+        return uik::UINavigationController::withRoot(followers);
+    });
+    storyboard->registerScene(*TabBarController::tabIdentifier(AppFeature::dashboard), [&] {
+        dashboard = std::make_shared<Raisable>(QStringLiteral("Dashboard"));
+        return uik::UINavigationController::withRoot(dashboard);
+    });
+    auto tabBar = makeTabBar({{QStringLiteral("menu"), QStringLiteral(R"(["Followers","Dashboard"])")}});
+    ASSERT_TRUE(followers && dashboard);
+    ASSERT_TRUE(followers->button);
+    const qreal rest = followers->button->frame().bottom();
+
+    tabBar->showMenuTip();
+    clock->advance(2s);
+    QPointer<PopTip> tip = tabBar->linkedAppTip();
+    ASSERT_TRUE(tip && tip->hasAppeared());
+    EXPECT_DOUBLE_EQ(followers->overlayButtonBottomAnchorConstraint()->constant, -60);
+    EXPECT_DOUBLE_EQ(followers->button->frame().bottom(), rest - 40);
+
+    ASSERT_TRUE(uik::drive::tapTab(*tabBar, 1));
+    clock->settle();
+    ASSERT_TRUE(dashboard->isViewLoaded() && dashboard->button);
+    const qreal otherRest = dashboard->button->frame().bottom();
+    // A tap on the tip takes it away: the followers screen, raised by it, comes down; the dashboard, on
+    // show now, was never raised and stays where it is.
+    ASSERT_TRUE(tip && !tip->isDismissed());
+    ASSERT_TRUE(uik::drive::tapAt(*window, tip->mapTo(window.get(), tip->rect().center())));
+    clock->advance(200ms);
+    EXPECT_DOUBLE_EQ(followers->overlayButtonBottomAnchorConstraint()->constant, -20);
+    EXPECT_DOUBLE_EQ(followers->button->frame().bottom(), rest);
+    EXPECT_DOUBLE_EQ(dashboard->overlayButtonBottomAnchorConstraint()->constant, -20);
+    EXPECT_DOUBLE_EQ(dashboard->button->frame().bottom(), otherRest);
+}
+
 TEST_F(TabBarTest, OneTabHidesTheBarAndDisablingLeavesTheLinkTab)
 {
     AppUI::applicationDidFinishLaunching(); // the bars' look of the app, for the picture

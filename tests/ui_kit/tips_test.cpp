@@ -11,6 +11,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::string rectText(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2) %3 x %4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
 class TipsTest : public test::UIKitTest
 {
 protected:
@@ -111,80 +121,147 @@ TEST_F(TipsTest, ShorthandDurationZeroStaysUntilTapped)
     EXPECT_EQ(usual->direction(), PopTip::Direction::automatic);
 }
 
-TEST_F(TipsTest, ATipWaitsUnseenWhileAnotherIsOnShowAndAppearsOnceThatOneIsClosed)
+TEST_F(TipsTest, TwoTipsAreOnShowAtOnceEachOnItsOwnTimeWithoutCoveringTheOther)
 {
-    // As on the top tweets screen: the collage button just above the tab bar's link tab, each with its
-    // tip, the link tab's coming two seconds later and lifting the button half a second before.
+    // A collage button just above a tab bar's link tab, in one view that spans both: lifted by the link
+    // tab's tip, the button leaves room for its own tip below it, where the link tab's tip must go. In
+    // either order the link tip keeps its side and the collage tip goes above its button.
     place(*container, QRectF(0, 0, 375, 667));
-    auto *button = new uik::UIView(QRectF(299, 542, 56, 56));
-    auto *linkTab = new uik::UIView(QRectF(300, 618, 75, 49));
-    container->addSubview(button);
-    container->addSubview(linkTab);
-    QPointer<PopTip> collage = TipManager::showTipWithText(
-        QStringLiteral("Make a collage of your best photos"), container, button);
-    int lifts = 0;
-    int drops = 0;
-    QPointer<PopTip> link = TipManager::showTip(
-        QStringLiteral("Discover our other app"), container, PopTip::Direction::up, linkTab, std::nullopt,
-        false, 2, uik::UIFont::boldSystemFont(14), Qt::darkBlue,
-        [&] {
-            ++lifts;
-            button->setFrame(button->frame().translated(0, -40));
-        },
-        [&] { ++drops; });
-    ASSERT_TRUE(collage->hasAppeared());
-    clock->advance(2s);
-    // The action still runs on time; the tip itself waits, unseen, in the list of tips.
-    EXPECT_EQ(lifts, 1);
-    EXPECT_TRUE(link->isWaiting());
-    EXPECT_FALSE(link->hasAppeared());
-    EXPECT_TRUE(link->isHidden());
-    EXPECT_EQ(TipManager::visibleTips(), (QList<PopTip *> {collage.data(), link.data()}));
-    EXPECT_FALSE(collage->isHidden());
+    for (const bool collageFirst : {true, false}) {
+        SCOPED_TRACE(collageFirst ? "collage tip first" : "link tip first");
+        auto *button = new uik::UIView(QRectF(299, 542, 56, 56));
+        auto *linkTab = new uik::UIView(QRectF(300, 618, 75, 49));
+        container->addSubview(button);
+        container->addSubview(linkTab);
+        QPointer<PopTip> collage;
+        const auto showCollageTip = [&] {
+            collage = TipManager::showTipWithText(QStringLiteral("Make a collage of your best photos"),
+                                                  container, button);
+            EXPECT_TRUE(collage->hasAppeared());
+        };
+        if (collageFirst)
+            showCollageTip();
+        int lifts = 0;
+        int drops = 0;
+        QPointer<PopTip> link = TipManager::showTip(
+            QStringLiteral("Discover our other app"), container, PopTip::Direction::up, linkTab, std::nullopt,
+            false, 2, uik::UIFont::boldSystemFont(14), Qt::darkBlue,
+            [&] {
+                ++lifts;
+                button->setFrame(button->frame().translated(0, -40));
+            },
+            [&] { ++drops; });
+        clock->advance(1500ms);
+        EXPECT_EQ(lifts, 1);
+        clock->advance(499ms);
+        EXPECT_FALSE(link->hasAppeared());
+        clock->advance(1ms);
+        ASSERT_TRUE(link->hasAppeared());
+        if (!collageFirst)
+            showCollageTip();
+        ASSERT_TRUE(collage);
+        EXPECT_FALSE(link->isHidden());
+        EXPECT_FALSE(collage->isHidden());
+        EXPECT_EQ(TipManager::visibleTips().size(), 2);
+        EXPECT_FALSE(collage->frame().intersects(link->frame().adjusted(0, 0, 0, 3)))
+            << rectText(collage->frame()) << " " << rectText(link->frame());
+        EXPECT_EQ(link->resolvedDirection(), PopTip::Direction::up);
+        EXPECT_DOUBLE_EQ(link->frame().bottom(), linkTab->frame().top() - 6);
+        EXPECT_EQ(collage->resolvedDirection(), PopTip::Direction::up);
+        EXPECT_DOUBLE_EQ(collage->frame().bottom(), button->frame().top() - 6);
 
-    // A click on the collage tip closes it; the link tip comes up in its place.
-    ASSERT_TRUE(uik::drive::tapAt(*window, collage->mapTo(window.get(), collage->rect().center())));
-    EXPECT_TRUE(!collage || collage->isDismissed());
-    ASSERT_TRUE(link->hasAppeared());
-    EXPECT_FALSE(link->isHidden());
-    EXPECT_LE(link->frame().bottom(), linkTab->frame().top() - 6 + 0.01);
-    EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {link.data()});
-    // It stays until tapped, however long the other had waited.
-    clock->advance(1h);
-    EXPECT_FALSE(link->isDismissed());
-    EXPECT_EQ(drops, 0);
-
-    // With the link tip on show a new collage tip waits in turn, and goes by its own duration only once
-    // it has been seen.
-    QPointer<PopTip> again = TipManager::showTipWithText(QStringLiteral("Again"), container, button, 0, 3);
-    clock->advance(10s);
-    EXPECT_TRUE(again->isWaiting());
-    ASSERT_TRUE(uik::drive::tapAt(*window, link->mapTo(window.get(), link->rect().center())));
-    EXPECT_EQ(drops, 1);
-    ASSERT_TRUE(again->hasAppeared());
-    clock->advance(2999ms);
-    EXPECT_FALSE(again->isDismissed());
-    clock->advance(1ms);
-    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+        // The collage tip goes 12 s after it appeared; the link tip stays until tapped.
+        clock->advance(collageFirst ? 9999ms : 11999ms);
+        EXPECT_FALSE(collage->isDismissed());
+        clock->advance(1ms);
+        EXPECT_TRUE(!collage || collage->isDismissed());
+        EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {link.data()});
+        clock->advance(1h);
+        ASSERT_TRUE(uik::drive::tapAt(*window, link->mapTo(window.get(), link->rect().center())));
+        EXPECT_EQ(drops, 1);
+        EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+        delete button;
+        delete linkTab;
+        uik::drive::flushDeferredDeletes();
+    }
 }
 
-TEST_F(TipsTest, ATipLeftWaitingForOneWhoseContainerWentAppearsAllTheSame)
+TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsControl)
 {
-    auto *other = new uik::UIView(QRectF(0, 0, 375, 667));
-    auto *otherAnchor = new uik::UIView(QRectF(10, 10, 40, 40));
-    other->addSubview(otherAnchor);
-    TipManager::showTipWithText(QStringLiteral("First"), other, otherAnchor, 0, 0);
-    QPointer<PopTip> second = tip(QStringLiteral("Second"), std::nullopt, 0);
-    EXPECT_TRUE(second->isWaiting());
-    delete other;
-    clock->runPending();
-    EXPECT_TRUE(second->hasAppeared());
-    // Hiding them all lets none of the waiting ones up on the way.
-    PopTip *third = tip(QStringLiteral("Third"), std::nullopt, 0);
-    ASSERT_TRUE(third->isWaiting());
-    TipManager::hideAllTips();
-    EXPECT_FALSE(third->hasAppeared());
-    EXPECT_TRUE(third->isDismissed());
+    // Each case puts a first tip on show, then a second one, pointing at controls side by side; the
+    // second keeps the first's place free. Without the first, the second would sit on it.
+    using D = PopTip::Direction;
+    const struct
+    {
+        const char *name;
+        QRectF firstAnchor;
+        D first;
+        QRectF secondAnchor;
+        D second;
+        D side; // the side the second one takes
+    } rows[] = {
+        {"slid along its side", QRectF(40, 300, 60, 40), D::up, QRectF(170, 300, 60, 40), D::up, D::up},
+        {"on the other side when sliding cannot clear it", QRectF(150, 300, 60, 40), D::up,
+         QRectF(160, 300, 40, 40), D::up, D::down},
+        {"automatic, beside when above is taken and below is too small", QRectF(20, 500, 335, 40), D::down,
+         QRectF(150, 600, 50, 40), D::automatic, D::right},
+        {"clear of the other's whole floating swing", QRectF(150, 200, 60, 40), D::down,
+         QRectF(150, 343, 60, 40), D::up, D::down},
+    };
+    place(*container, QRectF(0, 0, 375, 667));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *firstAnchor = new uik::UIView(row.firstAnchor);
+        auto *secondAnchor = new uik::UIView(row.secondAnchor);
+        // The tips may live in different views of the window.
+        auto *inner = new uik::UIView(QRectF(0, 20, 375, 647));
+        container->addSubview(firstAnchor);
+        container->addSubview(inner);
+        inner->addSubview(secondAnchor);
+        secondAnchor->setFrame(row.secondAnchor.translated(0, -20));
+        PopTip *first
+            = TipManager::showTip(QStringLiteral("The first of two tips"), container, row.first, firstAnchor,
+                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+        PopTip *second
+            = TipManager::showTip(QStringLiteral("And the second"), inner, row.second, secondAnchor,
+                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+        const auto inWindow = [](const PopTip *tip) {
+            return tip->superview()->convertRect(tip->frame(), nullptr);
+        };
+        const QRectF one = inWindow(first);
+        const QRectF two = inWindow(second);
+        EXPECT_FALSE(one.adjusted(0, -3, 0, 3).intersects(two)) << rectText(one) << " " << rectText(two);
+        EXPECT_FALSE(one.intersects(two.adjusted(0, -3, 0, 3))) << rectText(one) << " " << rectText(two);
+        EXPECT_EQ(second->resolvedDirection(), row.side);
+        // The arrow's point: at the middle of the control's facing edge, 6 pt away, and on the bubble.
+        const QPointF point = inner->convertPoint(second->frame().topLeft() + second->arrowTip(), nullptr);
+        const QRectF control = secondAnchor->convertRect(secondAnchor->bounds(), nullptr);
+        const bool vertical = row.side == D::up || row.side == D::down;
+        EXPECT_DOUBLE_EQ(vertical ? point.x() : point.y(),
+                         vertical ? control.center().x() : control.center().y());
+        const qreal gap = row.side == D::up ? control.top() - point.y()
+            : row.side == D::down           ? point.y() - control.bottom()
+            : row.side == D::left           ? control.left() - point.x()
+                                            : point.x() - control.right();
+        EXPECT_DOUBLE_EQ(gap, 6);
+        const QRectF bubble = second->bubbleRect();
+        if (vertical)
+            EXPECT_TRUE(second->arrowTip().x() >= bubble.left() + 16
+                        && second->arrowTip().x() <= bubble.right() - 16);
+        else
+            EXPECT_TRUE(second->arrowTip().y() >= bubble.top() + 16
+                        && second->arrowTip().y() <= bubble.bottom() - 16);
+        // Gone, the first leaves the second's own place free for the next.
+        first->hide();
+        second->hide();
+        PopTip *alone = TipManager::showTip(QStringLiteral("And the second"), inner, row.second, secondAnchor,
+                                            std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+        EXPECT_TRUE(one.adjusted(0, -3, 0, 3).intersects(inWindow(alone))) << "the case shows nothing";
+        alone->hide();
+        delete inner;
+        delete firstAnchor;
+        uik::drive::flushDeferredDeletes();
+    }
 }
 
 TEST_F(TipsTest, DismissingOneOfTwoLeavesTheOtherAndHideAllTakesEveryTip)

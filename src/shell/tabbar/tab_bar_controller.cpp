@@ -512,25 +512,36 @@ void TabBarController::showMenuTip()
 void TabBarController::showTipWithKey(const QString &key)
 {
     const QString text = getLocalizedString(key);
-    const qreal lift = text.contains(u'\n') ? kTipLift + (kTipLiftTwoLines - kTipLift) : kTipLift;
+    const qreal lift = text.contains(u'\n') ? kTipLiftTwoLines : kTipLift;
     std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(shared_from_this());
-    auto liftBy = [weak](qreal offset) {
+    // The screen raised is the one lowered, even when another tab is selected by the time the tip goes;
+    // held weakly, as the screen may be gone by then.
+    auto raised = std::make_shared<std::weak_ptr<uik::UIViewController>>();
+    auto move = [](uik::UIViewController &screen, qreal offset) {
+        uik::AnimationOptions options;
+        options.curve = uik::AnimationCurve::easeIn();
+        uik::Animator::shared().animate(platform::seconds(kTipLiftSeconds), options, [&screen, offset] {
+            feature_screens::setOverlayButtonBottomOffset(screen, offset);
+        });
+    };
+    auto raise = [weak, raised, move, lift] {
         auto self = weak.lock();
         if (!self)
             return;
         auto top = topScreenOf(self->selectedViewController());
         if (!top)
             return;
-        uik::AnimationOptions options;
-        options.curve = uik::AnimationCurve::easeIn();
-        uik::Animator::shared().animate(platform::seconds(kTipLiftSeconds), options, [&top, offset] {
-            feature_screens::setOverlayButtonBottomOffset(*top, offset);
-        });
+        *raised = top;
+        move(*top, -lift);
     };
-    m_linkedAppTip = TipManager::showTip(
-        text, view(), PopTip::Direction::up, linkTabAnchor(), std::nullopt, false, kTipDelaySeconds,
-        AppUI::font(AppUI::fontNameBold(), 14), AppUI::color(AppUI::PaletteColor::tip),
-        [liftBy, lift] { liftBy(-lift); }, [liftBy] { liftBy(0); });
+    auto lower = [raised, move] {
+        if (auto screen = raised->lock())
+            move(*screen, 0);
+        raised->reset();
+    };
+    m_linkedAppTip = TipManager::showTip(text, view(), PopTip::Direction::up, linkTabAnchor(), std::nullopt,
+                                         false, kTipDelaySeconds, AppUI::font(AppUI::fontNameBold(), 14),
+                                         AppUI::color(AppUI::PaletteColor::tip), raise, lower);
 }
 
 void TabBarController::hideTip()

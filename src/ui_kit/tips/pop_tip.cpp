@@ -8,10 +8,39 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace velmorant {
 
 namespace {
+constexpr qreal kCornerRadius = 8;
+// How far a tip with a direction floats towards and away from what it points at.
+constexpr qreal kFloatDistance = 3;
+
+bool isVertical(PopTip::Direction side)
+{
+    return side == PopTip::Direction::up || side == PopTip::Direction::down;
+}
+
+PopTip::Direction opposite(PopTip::Direction side)
+{
+    switch (side) {
+    case PopTip::Direction::up:
+        return PopTip::Direction::down;
+    case PopTip::Direction::down:
+        return PopTip::Direction::up;
+    case PopTip::Direction::left:
+        return PopTip::Direction::right;
+    case PopTip::Direction::right:
+        return PopTip::Direction::left;
+    case PopTip::Direction::automatic:
+        break;
+    }
+    return side;
+}
+
 QString durationText(std::optional<double> duration)
 {
     return duration ? QString::number(*duration) : QStringLiteral("none");
@@ -26,8 +55,6 @@ PopTip::PopTip(QWidget *parent)
 
 PopTip::~PopTip()
 {
-    if (m_appeared && !m_dismissed && destroyedOnShow)
-        destroyedOnShow();
     if (shouldDismissOnTapOutside && qApp)
         qApp->removeEventFilter(this);
 }
@@ -87,16 +114,10 @@ void PopTip::appear()
 {
     if (m_dismissed || m_appeared)
         return;
-    if (mayAppear && !mayAppear()) {
-        if (!m_waiting)
-            uik::trace(QStringLiteral("tip"), QStringLiteral("wait \"%1\"").arg(m_text));
-        m_waiting = true;
-        return;
-    }
-    m_waiting = false;
     m_appeared = true;
-    place();
+    // Shown first, so that a tip it makes room for keeps clear of it.
     setHidden(false);
+    place();
     raise();
     uik::trace(QStringLiteral("tip"), QStringLiteral("appear \"%1\"").arg(m_text));
     if (shouldDismissOnTapOutside && qApp)
@@ -107,7 +128,7 @@ void PopTip::appear()
         startFloating();
 }
 
-void PopTip::place()
+void PopTip::place(bool mayMoveOthers)
 {
     const QFont qfont = font.qfont();
     const QFontMetricsF metrics(qfont);
@@ -118,71 +139,187 @@ void PopTip::place()
                         std::ceil(textBounds.height()) + 2 * padding);
     const QRectF area = m_container ? m_container->bounds() : QRectF(QPointF(0, 0), bubble * 3);
 
-    Direction side = m_direction;
-    if (side == Direction::automatic) {
+    const qreal below = area.bottom() - m_from.bottom();
+    const qreal above = m_from.top() - area.top();
+    const qreal right = area.right() - m_from.right();
+    const qreal left = m_from.left() - area.left();
+    const auto room = [&](Direction side) {
+        return side == Direction::down ? below
+            : side == Direction::up    ? above
+            : side == Direction::right ? right
+                                       : left;
+    };
+    const auto needed = [&](Direction side) {
+        return (isVertical(side) ? bubble.height() : bubble.width()) + arrowSize + offset + edgeMargin;
+    };
+
+    Direction preferred = m_direction;
+    if (preferred == Direction::automatic) {
         // The side with the most room, below and above first, as a phone tip prefers.
-        const qreal below = area.bottom() - m_from.bottom();
-        const qreal above = m_from.top() - area.top();
-        const qreal needed = bubble.height() + arrowSize + offset + edgeMargin;
-        if (below >= needed || below >= above)
-            side = Direction::down;
-        else
-            side = Direction::up;
-        if (std::max(below, above) < needed) {
-            const qreal right = area.right() - m_from.right();
-            const qreal left = m_from.left() - area.left();
-            side = right >= left ? Direction::right : Direction::left;
+        preferred = below >= needed(Direction::down) || below >= above ? Direction::down : Direction::up;
+        if (std::max(below, above) < needed(Direction::down))
+            preferred = right >= left ? Direction::right : Direction::left;
+    }
+
+    // Another tip on show is never covered: the preferred side first, slid along if need be, then the
+    // opposite one, then the two others, roomiest first; each of those only where the bubble fits.
+    const QList<PopTip *> others = otherTipsOnShow();
+    QList<QRectF> covered;
+    for (const PopTip *other : others)
+        covered.append(reachOf(*other));
+    std::optional<Placement> chosen;
+    if (!covered.isEmpty()) {
+        const std::array<Direction, 2> across = isVertical(preferred)
+            ? (right >= left ? std::array {Direction::right, Direction::left}
+                             : std::array {Direction::left, Direction::right})
+            : (below >= above ? std::array {Direction::down, Direction::up}
+                              : std::array {Direction::up, Direction::down});
+        for (const Direction side : {preferred, opposite(preferred), across[0], across[1]}) {
+            if (side != preferred && room(side) < needed(side))
+                continue;
+            if ((chosen = clearPlacementOn(side, bubble, area, covered)))
+                break;
         }
     }
-    m_resolved = side;
+    const Placement placement = chosen.value_or(placementOn(preferred, bubble, area));
 
-    const bool vertical = side == Direction::up || side == Direction::down;
-    QSizeF total = vertical ? QSizeF(bubble.width(), bubble.height() + arrowSize)
-                            : QSizeF(bubble.width() + arrowSize, bubble.height());
+    m_resolved = placement.side;
+    m_bubble = placement.bubble;
+    m_arrowTip = placement.arrowTip;
+    m_restingOrigin = placement.frame.topLeft();
+    m_reach = reach(placement);
+    setFrame(placement.frame);
+    update();
+
+    // With no clear place this one takes its own, and those it covers move aside, each clear of every tip
+    // on show where it can be, so that the order in which tips come does not matter.
+    if (!chosen && mayMoveOthers) {
+        for (PopTip *other : others) {
+            if (reachOf(*other).intersects(m_reach))
+                other->place(false);
+        }
+    }
+}
+
+PopTip::Placement PopTip::placementOn(Direction side, const QSizeF &bubble, const QRectF &area,
+                                      std::optional<qreal> along) const
+{
+    Placement placement;
+    placement.side = side;
+    const bool vertical = isVertical(side);
+    const QSizeF total = vertical ? QSizeF(bubble.width(), bubble.height() + arrowSize)
+                                  : QSizeF(bubble.width() + arrowSize, bubble.height());
     QPointF origin;
-    QPointF arrowTip;
     if (vertical) {
-        qreal x = m_from.center().x() - total.width() / 2;
-        x = std::clamp(x, area.left() + edgeMargin,
-                       std::max(area.left() + edgeMargin, area.right() - edgeMargin - total.width()));
+        const qreal x = along.value_or(
+            std::clamp(m_from.center().x() - total.width() / 2, area.left() + edgeMargin,
+                       std::max(area.left() + edgeMargin, area.right() - edgeMargin - total.width())));
         const qreal y
             = side == Direction::down ? m_from.bottom() + offset : m_from.top() - offset - total.height();
         origin = QPointF(x, y);
-        arrowTip = QPointF(m_from.center().x() - x, side == Direction::down ? 0 : total.height());
-        m_bubble = QRectF(QPointF(0, side == Direction::down ? arrowSize : 0), bubble);
+        placement.arrowTip = QPointF(m_from.center().x() - x, side == Direction::down ? 0 : total.height());
+        placement.bubble = QRectF(QPointF(0, side == Direction::down ? arrowSize : 0), bubble);
     } else {
-        qreal y = m_from.center().y() - total.height() / 2;
-        y = std::clamp(y, area.top() + edgeMargin,
-                       std::max(area.top() + edgeMargin, area.bottom() - edgeMargin - total.height()));
+        const qreal y = along.value_or(
+            std::clamp(m_from.center().y() - total.height() / 2, area.top() + edgeMargin,
+                       std::max(area.top() + edgeMargin, area.bottom() - edgeMargin - total.height())));
         const qreal x
             = side == Direction::right ? m_from.right() + offset : m_from.left() - offset - total.width();
         origin = QPointF(x, y);
-        arrowTip = QPointF(side == Direction::right ? 0 : total.width(), m_from.center().y() - y);
-        m_bubble = QRectF(QPointF(side == Direction::right ? arrowSize : 0, 0), bubble);
+        placement.arrowTip = QPointF(side == Direction::right ? 0 : total.width(), m_from.center().y() - y);
+        placement.bubble = QRectF(QPointF(side == Direction::right ? arrowSize : 0, 0), bubble);
     }
-    m_arrowTip = arrowTip;
-    m_restingOrigin = origin;
-    setFrame(QRectF(origin, total));
-    update();
+    placement.frame = QRectF(origin, total);
+    return placement;
+}
+
+std::optional<PopTip::Placement> PopTip::clearPlacementOn(Direction side, const QSizeF &bubble,
+                                                          const QRectF &area,
+                                                          const QList<QRectF> &others) const
+{
+    const auto clear = [&](const Placement &placement) {
+        const QRectF covered = reach(placement);
+        return std::none_of(others.cbegin(), others.cend(),
+                            [&](const QRectF &other) { return other.intersects(covered); });
+    };
+    const Placement centred = placementOn(side, bubble, area);
+    if (clear(centred))
+        return centred;
+
+    // Slid along its side, the bubble stays within the edge margins and keeps the arrow clear of its
+    // rounded corners. The nearest clear spot lies at an end of that range or against another tip.
+    const bool vertical = isVertical(side);
+    const qreal length = vertical ? centred.frame.width() : centred.frame.height();
+    const qreal at = vertical ? centred.frame.left() : centred.frame.top();
+    const qreal pointedAt = vertical ? m_from.center().x() : m_from.center().y();
+    const qreal inset = kCornerRadius + arrowSize;
+    const qreal lowest
+        = std::max((vertical ? area.left() : area.top()) + edgeMargin, pointedAt - length + inset);
+    const qreal highest
+        = std::min((vertical ? area.right() : area.bottom()) - edgeMargin - length, pointedAt - inset);
+    if (lowest > highest)
+        return std::nullopt;
+    QList<qreal> spots {lowest, highest};
+    for (const QRectF &other : others) {
+        spots.append((vertical ? other.left() : other.top()) - length);
+        spots.append(vertical ? other.right() : other.bottom());
+    }
+    for (qreal &spot : spots)
+        spot = std::clamp(spot, lowest, highest);
+    std::stable_sort(spots.begin(), spots.end(),
+                     [at](qreal a, qreal b) { return std::abs(a - at) < std::abs(b - at); });
+    for (const qreal spot : spots) {
+        if (const Placement slid = placementOn(side, bubble, area, spot); clear(slid))
+            return slid;
+    }
+    return std::nullopt;
+}
+
+QRectF PopTip::reach(const Placement &placement) const
+{
+    if (!floatsWhileShown || m_direction == Direction::automatic)
+        return placement.frame;
+    const QPointF drift
+        = isVertical(placement.side) ? QPointF(0, kFloatDistance) : QPointF(kFloatDistance, 0);
+    return placement.frame.united(placement.frame.translated(drift));
+}
+
+QList<PopTip *> PopTip::otherTipsOnShow() const
+{
+    QList<PopTip *> shown;
+    if (!m_container)
+        return shown;
+    QWidget *top = window();
+    for (PopTip *other : top->findChildren<PopTip *>()) {
+        if (other != this && other->m_appeared && !other->m_dismissed && other->m_container
+            && other->isVisibleTo(top))
+            shown.append(other);
+    }
+    return shown;
+}
+
+QRectF PopTip::reachOf(const PopTip &other) const
+{
+    return other.m_container->convertRect(other.m_reach, m_container);
 }
 
 void PopTip::startFloating()
 {
-    const bool horizontal = m_resolved == Direction::left || m_resolved == Direction::right;
-    const bool vertical = m_resolved == Direction::up || m_resolved == Direction::down;
-    if (m_direction == Direction::automatic || (!horizontal && !vertical))
+    if (m_direction == Direction::automatic)
         return;
     // A look only, on screen time: 1.5 s out and 1.5 s back, until the tip goes.
     m_float = new QVariantAnimation(this);
     m_float->setStartValue(0.0);
-    m_float->setKeyValueAt(0.5, 3.0);
+    m_float->setKeyValueAt(0.5, kFloatDistance);
     m_float->setEndValue(0.0);
     m_float->setDuration(3000);
     m_float->setEasingCurve(QEasingCurve::InOutSine);
     m_float->setLoopCount(-1);
-    connect(m_float, &QVariantAnimation::valueChanged, this, [this, horizontal](const QVariant &value) {
+    // Along the side taken now: a tip moved aside for another may have changed sides.
+    connect(m_float, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal d = value.toReal();
-        setFrame(QRectF(m_restingOrigin + (horizontal ? QPointF(d, 0) : QPointF(0, d)), frame().size()));
+        setFrame(QRectF(m_restingOrigin + (isVertical(m_resolved) ? QPointF(0, d) : QPointF(d, 0)),
+                        frame().size()));
     });
     m_float->start();
 }
@@ -193,7 +330,6 @@ void PopTip::hide(bool forced)
     if (m_dismissed)
         return;
     m_dismissed = true;
-    m_waiting = false;
     m_appearTimer.invalidate();
     m_durationTimer.invalidate();
     m_actionTimer.invalidate();
@@ -208,12 +344,6 @@ void PopTip::hide(bool forced)
         handler();
     if (alive)
         deleteLater();
-}
-
-void PopTip::appearIfWaiting()
-{
-    if (m_waiting)
-        appear();
 }
 
 void PopTip::simulateTapOutside()
@@ -255,7 +385,7 @@ void PopTip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(m_bubble, 8, 8);
+    path.addRoundedRect(m_bubble, kCornerRadius, kCornerRadius);
     QPolygonF arrow;
     const qreal half = arrowSize;
     switch (m_resolved) {

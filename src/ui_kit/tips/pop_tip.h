@@ -16,7 +16,10 @@ namespace uik = platform::uik;
 
 /// A speech bubble with an arrow that points at a rectangle of its container and explains what is there.
 /// It appears after its delay, goes after its duration (or stays until tapped), and can go on a tap
-/// outside it. Lives as a subview of its container; deletes itself once hidden. Main thread only.
+/// outside it. It never covers another tip on show in its window: it takes its side (the given one, or the
+/// roomiest when automatic), slid along that side as far as its arrow still reaches what it points at, else
+/// another side; where no place is clear, it takes its own and the tips it would cover move aside. Lives
+/// as a subview of its container; deletes itself once hidden. Main thread only.
 class PopTip : public uik::UIView
 {
     Q_OBJECT
@@ -40,10 +43,6 @@ public:
     bool floatsWhileShown = true;
     /// Runs once when the tip goes, however it goes.
     std::function<void()> dismissHandler;
-    /// Asked when the delay has run out: while it answers no, the tip waits, unseen, for `appearIfWaiting`.
-    std::function<bool()> mayAppear;
-    /// Runs when the tip is destroyed (with its container) while on show, without having been hidden.
-    std::function<void()> destroyedOnShow;
 
     /// Shows the text in the container pointing at the rectangle (container coordinates), after the
     /// delay; with a duration it goes that long after appearing, without one it stays until tapped.
@@ -56,18 +55,16 @@ public:
     void runActionAfter(double delaySeconds, std::function<void()> action);
     /// Takes the tip away (a tap on it does the same).
     void hide(bool forced = false);
-    /// Shows a tip whose delay ran out while it could not appear, when it can now; its duration starts then.
-    void appearIfWaiting();
 
     QString text() const { return m_text; }
     Direction direction() const { return m_direction; }
     /// The side the bubble took (automatic resolved).
     Direction resolvedDirection() const { return m_resolved; }
     bool hasAppeared() const { return m_appeared; }
-    /// Whether its delay has run out and it waits to be let on screen.
-    bool isWaiting() const { return m_waiting; }
     bool isDismissed() const { return m_dismissed; }
     QRectF bubbleRect() const { return m_bubble; }
+    /// Where the arrow points, in the tip's coordinates.
+    QPointF arrowTip() const { return m_arrowTip; }
     std::optional<double> duration() const { return m_duration; }
 
     /// What a tap outside the tip does.
@@ -79,8 +76,30 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Placement
+    {
+        Direction side = Direction::down;
+        QRectF frame; // in the container's coordinates
+        QRectF bubble; // in the tip's coordinates
+        QPointF arrowTip; // in the tip's coordinates
+    };
+
     void appear();
-    void place();
+    /// Places the bubble clear of the other tips on show; where none is clear, it may move those it covers.
+    void place(bool mayMoveOthers = true);
+    /// The bubble on the side, at `along` on the side's axis (the left edge above or below, the top edge
+    /// beside), or centred on what it points at within the edge margins when none is given.
+    Placement placementOn(Direction side, const QSizeF &bubble, const QRectF &area,
+                          std::optional<qreal> along = std::nullopt) const;
+    /// The placement on the side nearest its centred one that covers none of the rectangles, if any.
+    std::optional<Placement> clearPlacementOn(Direction side, const QSizeF &bubble, const QRectF &area,
+                                              const QList<QRectF> &others) const;
+    /// What the placement's tip covers while it floats, in the container's coordinates.
+    QRectF reach(const Placement &placement) const;
+    /// The other tips on show in the window.
+    QList<PopTip *> otherTipsOnShow() const;
+    /// What the other tip covers while it floats, in this one's container's coordinates.
+    QRectF reachOf(const PopTip &other) const;
     void startFloating();
 
     QString m_text;
@@ -96,11 +115,11 @@ private:
     QRectF m_from;
     std::optional<double> m_duration;
     bool m_appeared = false;
-    bool m_waiting = false;
     bool m_dismissed = false;
     QRectF m_bubble; // in the tip's coordinates
     QPointF m_arrowTip; // in the tip's coordinates
     QPointF m_restingOrigin;
+    QRectF m_reach; // in the container's coordinates
     platform::Timer m_appearTimer;
     platform::Timer m_durationTimer;
     platform::Timer m_actionTimer;

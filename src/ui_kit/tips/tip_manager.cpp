@@ -1,10 +1,7 @@
 #include "tip_manager.h"
 
 #include "core/utils/localized_string.h"
-#include "platform/dispatch/scheduler.h"
 #include "ui_kit/style/app_ui.h"
-
-#include <algorithm>
 
 namespace velmorant {
 
@@ -13,37 +10,6 @@ QList<QPointer<PopTip>> &tips()
 {
     static QList<QPointer<PopTip>> list;
     return list;
-}
-
-bool &hidingAll()
-{
-    static bool hiding = false;
-    return hiding;
-}
-
-bool isOnShow(const QPointer<PopTip> &tip)
-{
-    return tip && tip->hasAppeared() && !tip->isDismissed();
-}
-
-// Tips point at controls near one another (the collage button sits just above the link tab): one bubble
-// at a time, so that none covers another. The others wait, oldest first, for the one on show to go.
-bool noneOnShow()
-{
-    return std::none_of(tips().cbegin(), tips().cend(), isOnShow);
-}
-
-void letAWaitingTipAppear()
-{
-    if (hidingAll())
-        return;
-    const auto copy = tips();
-    for (const auto &tip : copy) {
-        if (!noneOnShow())
-            return;
-        if (tip && tip->isWaiting())
-            tip->appearIfWaiting();
-    }
 }
 } // namespace
 
@@ -68,14 +34,6 @@ PopTip *TipManager::showTip(const std::optional<QString> &text, uik::UIView *con
         tips().removeAll(QPointer<PopTip>());
         if (handler)
             handler();
-        letAWaitingTipAppear();
-    };
-    tip->mayAppear = noneOnShow;
-    // A tip can also go with its container, without being hidden: the next one must not wait for it. Its
-    // container is being torn down then, so the next one is placed on the next turn.
-    tip->destroyedOnShow = [] {
-        if (std::any_of(tips().cbegin(), tips().cend(), [](const auto &t) { return t && t->isWaiting(); }))
-            platform::MainQueue::async(letAWaitingTipAppear);
     };
     if (action)
         tip->runActionAfter(delay - 0.5, std::move(action));
@@ -113,15 +71,12 @@ QList<PopTip *> TipManager::visibleTips()
 
 void TipManager::hideAllTips()
 {
-    // Hiding a tip runs its handler, which edits the list: walk a copy. None of the waiting tips is let on
-    // screen on the way.
+    // Hiding a tip runs its handler, which edits the list: walk a copy.
     const auto copy = tips();
-    hidingAll() = true;
     for (const auto &tip : copy) {
         if (tip)
             tip->hide(false);
     }
-    hidingAll() = false;
     tips().clear();
 }
 
