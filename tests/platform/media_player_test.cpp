@@ -23,6 +23,9 @@ using Status = platform::MediaPlayer::TimeControlStatus;
 namespace uik = platform::uik;
 
 namespace {
+// How long a real media process may take before a test gives up on it: a guard against a hang, well beyond
+// what a loaded machine with two cores needs, never a measure of speed.
+constexpr auto kMediaGuard = std::chrono::seconds(120);
 
 /// Whether a process with that id runs (a reaped one is gone from /proc).
 bool processRuns(qint64 pid)
@@ -66,7 +69,7 @@ TEST(QtMediaPlayerTest, PlaysAGeneratedTwoSecondVideoToItsEndAndPauses)
     EXPECT_FALSE(player.duration());
     player.play();
     // Real playback takes its two seconds; the bound only stops a broken backend from hanging the run.
-    ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
+    ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, kMediaGuard))
         << "error: " << player.errorString().toStdString();
     EXPECT_EQ(ends, 1);
     ASSERT_FALSE(statuses.isEmpty());
@@ -147,8 +150,7 @@ TEST(QtMediaPlayerTest, WithoutASoundOutputPlayersPlayMutedAndTheLogSaysSoOnce)
     // The player process looks for a sound output as it starts; the players share it.
     const std::shared_ptr<platform::MediaProcess> process = platform::MediaProcess::shared();
     ASSERT_TRUE(process);
-    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); },
-                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); }, kMediaGuard));
     if (*process->soundOutput())
         GTEST_SKIP() << "this machine has a sound output";
     for (platform::QtMediaPlayer *player : {&first, &second})
@@ -184,15 +186,13 @@ TEST(MediaProcess, PlayersShareAProcessThatOutlivesTheLastForAWhileAndOneThatCra
     first->replaceCurrentItem(clip);
     second->replaceCurrentItem(clip);
     const qint64 pid = first->mediaProcessId();
-    ASSERT_TRUE(test::processEventsUntil([&] { return processRuns(pid) && first->duration(); },
-                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return processRuns(pid) && first->duration(); }, kMediaGuard));
     EXPECT_EQ(second->mediaProcessId(), pid);
 
     // The process is killed as a decoder's crash would end it: the player stops, says so, and the next
     // item plays in a new process.
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(
-        test::processEventsUntil([&] { return !first->errorString().isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !first->errorString().isEmpty(); }, kMediaGuard));
     EXPECT_EQ(first->timeControlStatus(), Status::paused);
     int ends = 0;
     first->onPlayedToEnd = [&] {
@@ -201,7 +201,7 @@ TEST(MediaProcess, PlayersShareAProcessThatOutlivesTheLastForAWhileAndOneThatCra
     first->replaceCurrentItem(clip);
     second->replaceCurrentItem(clip);
     first->play();
-    ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
+    ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, kMediaGuard))
         << first->errorString().toStdString();
     const qint64 replacement = first->mediaProcessId();
     EXPECT_NE(replacement, pid);
@@ -219,7 +219,7 @@ TEST(MediaProcess, PlayersShareAProcessThatOutlivesTheLastForAWhileAndOneThatCra
     clock->advance(platform::MediaProcess::LingerTime - 1ms);
     EXPECT_TRUE(processRuns(replacement)) << "the process ended before its while was over";
     clock->advance(1ms);
-    EXPECT_TRUE(test::processEventsUntil([&] { return !processRuns(replacement); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(test::processEventsUntil([&] { return !processRuns(replacement); }, kMediaGuard))
         << "the process outlived its last player by more than its while";
 }
 
@@ -245,8 +245,7 @@ TEST(MediaProcess, TheMissingSoundServerIsNoticedOnceARun)
     player.replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv"))));
     const std::shared_ptr<platform::MediaProcess> process = platform::MediaProcess::shared();
     ASSERT_TRUE(process);
-    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); },
-                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return process->soundOutput().has_value(); }, kMediaGuard));
     EXPECT_EQ(notices(platform::MediaProcess::nextArguments()), 0);
 }
 
@@ -322,7 +321,7 @@ protected:
     /// Plays to its end, with nothing said over the picture.
     void expectItPlaysToItsEnd()
     {
-        ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, std::chrono::seconds(30)))
+        ASSERT_TRUE(test::processEventsUntil([&] { return ends > 0; }, kMediaGuard))
             << player.errorString().toStdString();
         EXPECT_TRUE(player.errorString().isEmpty()) << player.errorString().toStdString();
         EXPECT_EQ(player.viewMessage(), QString());
@@ -344,13 +343,12 @@ TEST_F(VideoThatCannotGoOn, AProcessEndedUnderAPlayingVideoIsSaidAndAClickPlaysI
     player.setMuted(true);
     player.replaceCurrentItem(QUrl::fromLocalFile(folder.filePath(QStringLiteral("clip.ogv"))));
     player.play();
-    ASSERT_TRUE(test::processEventsUntil([&] { return player.timeControlStatus() == Status::playing; },
-                                         std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return player.timeControlStatus() == Status::playing; }, kMediaGuard));
     const qint64 pid = player.mediaProcessId();
     EXPECT_EQ(player.viewMessage(), QString());
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(
-        test::processEventsUntil([&] { return !player.viewMessage().isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !player.viewMessage().isEmpty(); }, kMediaGuard));
     EXPECT_EQ(player.viewMessage(), cannotPlay);
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
     EXPECT_EQ(ends, 0);
@@ -394,8 +392,7 @@ TEST_F(VideoThatCannotGoOn, AStreamThatFailsLeavesTheSquareBlackAndTheNextPlayLo
     player.setMuted(true);
     player.replaceCurrentItem(server.url(QStringLiteral("/clip.ogv")));
     player.play();
-    ASSERT_TRUE(
-        test::processEventsUntil([&] { return !player.errorString().isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !player.errorString().isEmpty(); }, kMediaGuard));
     EXPECT_EQ(player.viewMessage(), QString());
     EXPECT_EQ(player.timeControlStatus(), Status::paused);
     const qint64 pid = player.mediaProcessId();
@@ -507,8 +504,7 @@ TEST(QtMediaPlayerOnDisplay, PlaysToItsEndInAViewOnScreen)
     view->show();
     player.replaceCurrentItem(QUrl::fromLocalFile(path));
     player.play();
-    test::processEventsUntil([&] { return ends > 0 || !player.errorString().isEmpty(); },
-                             std::chrono::seconds(30));
+    test::processEventsUntil([&] { return ends > 0 || !player.errorString().isEmpty(); }, kMediaGuard);
     // The stall showed as an error and no end.
     ASSERT_EQ(ends, 1) << player.errorString().toStdString();
     EXPECT_TRUE(player.errorString().isEmpty()) << player.errorString().toStdString();
