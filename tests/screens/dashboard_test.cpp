@@ -1,4 +1,5 @@
 #include "core/config/remote_config_defaults.h"
+#include "core/images/image_helper.h"
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/file_helper.h"
@@ -8,6 +9,7 @@
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/trace.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
+#include "platform/qtuikit/ui_tab_bar_controller.h"
 #include "platform/qtuikit/ui_window.h"
 #include "platform/settings/user_defaults.h"
 #include "platform/twitterkit/twitter_kit_errors.h"
@@ -22,6 +24,7 @@
 #include "shell/growth/app_details_view_controller.h"
 #include "shell/launch/shell_setup.h"
 #include "shell/tabbar/tab_bar_controller.h"
+#include "social/model/content_item.h"
 #include "social/rankings/dashboard_manager.h"
 #include "social/twitter_client_fixture.h"
 #include "support/gallery.h"
@@ -37,6 +40,9 @@
 #include "ui_kit/dialogs/revoked_login.h"
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/hooks/shell_hooks.h"
+#include "ui_kit/photo_browser/photo_browser_view_controller.h"
+#include "ui_kit/photo_browser/photo_grid_cell.h"
+#include "ui_kit/photo_browser/photo_page_view.h"
 #include "ui_kit/tips/pop_tip.h"
 #include "ui_kit/tips/tip_manager.h"
 #include "ui_kit/tracking/view_controller_manager.h"
@@ -165,6 +171,32 @@ protected:
         clock->advance(away);
         navigation->popViewController(false);
         clock->runPending();
+    }
+
+    /// The top media squares that show their picture.
+    qsizetype mediaPicturesShown() const
+    {
+        auto *widget = qobject_cast<DashboardCollectionViewCellTopContentItems *>(
+            card(QStringLiteral("TopContentItems")));
+        if (!widget)
+            return 0;
+        widget->layoutIfNeeded();
+        qsizetype shown = 0;
+        for (qsizetype row = 0; row < dashboard->lunderwickElements().size(); ++row) {
+            auto *cell = qobject_cast<MediaCollectionViewCell *>(
+                widget->mediaCollectionView()->cellForItem({0, row}));
+            shown += cell && cell->imageView()->image().has_value();
+        }
+        return shown;
+    }
+
+    /// The picture requests for tweet pictures the server has seen.
+    qsizetype tweetPictureRequests() const
+    {
+        qsizetype count = 0;
+        for (const sandbox::LogEntry &entry : sandbox->log().entries())
+            count += entry.host == sandbox::Host::Images && entry.path.startsWith(QStringLiteral("/media/"));
+        return count;
     }
 
     DashboardCollectionViewCell *card(const QString &widget) const
@@ -556,6 +588,121 @@ TEST_F(DashboardTest, PicturesArrivingAfterTheWidgetsWereBuiltAnewAreDropped)
     window->setRootViewController(nullptr);
     waitFor([] { return true; });
     clock->settle(5s);
+}
+
+/// A browser's photos: pictures of the user's photo tweets on the simulated server.
+class TweetPhotos final : public PhotoBrowserDelegate
+{
+public:
+    qint64 numberOfPhotosInPhotoBrowser(PhotoBrowserViewController &) override { return photos.size(); }
+    PhotoBrowserPhoto photoAtIndex(PhotoBrowserViewController &, qint64 index) override
+    {
+        return photos.value(index);
+    }
+    QList<PhotoBrowserPhoto> photos;
+};
+
+TEST_F(DashboardTest, PicturesWhoseDownloadsWereCancelledComeWhenTheirViewsAreDrawn)
+{
+    // The server holds every tweet picture back while the views ask for theirs.
+    FaultRule held = FaultRule::always(QStringLiteral("^/media/"), Fault::hang());
+    held.host = sandbox::Host::Images;
+    const int holding = sandbox->faults().add(held);
+    setElements(QStringLiteral(R"(["TopContentItems"])"));
+    open();
+    ASSERT_FALSE(alert());
+    const qsizetype media = dashboard->lunderwickElements().size();
+    ASSERT_GT(media, 0);
+
+    // Beside the dashboard, on tabs of their own, two browsers of one of the user's photos (the server holds
+    // no more requests than a host gets connections): one on the photo, one on its grid.
+    auto photos = std::make_shared<TweetPhotos>();
+    read([&](StoreContext &context) {
+        platform::Statement s
+            = context.statement("SELECT id FROM content_item WHERE content_type = 1 ORDER BY id LIMIT 1");
+        while (s.step()) {
+            ContentItem item;
+            item.rowId = s.column<RowId>(0);
+            if (const std::optional<Attachment> picture = item.picture(context))
+                photos->photos.append(PhotoBrowserPhoto::withURL(QUrl(picture->url.value_or(QString()))));
+        }
+    });
+    ASSERT_FALSE(photos->photos.isEmpty());
+    auto page = std::make_shared<PhotoBrowserViewController>(photos);
+    auto grid = std::make_shared<PhotoBrowserViewController>(photos);
+    grid->startOnGrid = true;
+    auto tabs = std::make_shared<uik::UITabBarController>();
+    tabs->setViewControllers({navigation, uik::UINavigationController::withRoot(page),
+                              uik::UINavigationController::withRoot(grid)});
+    window->setRootViewController(tabs);
+    clock->runPending();
+    for (const int tab : {1, 2, 0}) {
+        const qsizetype asked = tweetPictureRequests();
+        ASSERT_TRUE(uik::drive::tapTab(*tabs, tab));
+        clock->runPending();
+        if (tab != 0) {
+            ASSERT_TRUE(waitFor([&] { return tweetPictureRequests() > asked; })) << "tab " << tab;
+        }
+    }
+    const auto tile = [&] {
+        auto *cell = qobject_cast<PhotoGridCell *>(grid->gridView()->cellForItem({0, 0}));
+        return cell && cell->imageView()->image().has_value();
+    };
+    const auto pageShown = [&] {
+        return page->pageView()->imageView()->image().has_value();
+    };
+    ASSERT_EQ(mediaPicturesShown(), 0);
+    ASSERT_FALSE(tile());
+    ASSERT_FALSE(pageShown());
+    EXPECT_TRUE(page->pageView()->activityIndicator()->isAnimating());
+
+    // A reload of the top tweets cancels every download; then the server lets the pictures go.
+    ImageHelper::sharedInstance().cancelAllDownloads();
+    sandbox->faults().remove(holding);
+    clock->runPending();
+    EXPECT_TRUE(page->pageView()->activityIndicator()->isAnimating()) << "still to come, not failed";
+
+    // The dashboard on view asks again as it is drawn; each browser as it comes on view and is drawn.
+    (void)tabs->view()->grab();
+    EXPECT_TRUE(waitFor([&] { return mediaPicturesShown() == media; }));
+    ASSERT_TRUE(uik::drive::tapTab(*tabs, 2));
+    (void)tabs->view()->grab();
+    EXPECT_TRUE(waitFor(tile));
+    ASSERT_TRUE(uik::drive::tapTab(*tabs, 1));
+    (void)tabs->view()->grab();
+    EXPECT_TRUE(waitFor(pageShown));
+    EXPECT_FALSE(page->pageView()->activityIndicator()->isAnimating());
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(DashboardTest, TopMediaPicturesStillComeAfterAnotherDownloadConvertedTheirTweetsAgain)
+{
+    setElements(QStringLiteral(R"(["TopContentItems"])"));
+    open();
+    ASSERT_FALSE(alert());
+    const qsizetype media = dashboard->lunderwickElements().size();
+    ASSERT_GT(media, 0);
+    ASSERT_TRUE(waitFor([&] { return mediaPicturesShown() == media; }));
+
+    // Another download of the same tweets (the top tweets' own, say) converts them again: each gets new
+    // attachments, while the dashboard keeps the tweets it read.
+    const auto attachments = [&] {
+        QList<std::optional<RowId>> ids;
+        read([&](StoreContext &context) {
+            for (const RankedContentItem &item : dashboard->lunderwickElements())
+                ids << ContentItem::fetch(context, item.contentItem.rowId)->media;
+        });
+        return ids;
+    };
+    const QList<std::optional<RowId>> before = attachments();
+    bool downloaded = false;
+    DashboardManager::sharedInstance().startDownloadWithProfile(*dashboard->profile(),
+                                                                [&](OptionalError) { downloaded = true; });
+    ASSERT_TRUE(waitFor([&] { return downloaded; }));
+    ASSERT_NE(attachments(), before);
+
+    leaveAndReturn();
+    EXPECT_TRUE(waitFor([&] { return mediaPicturesShown() == media; }));
 }
 
 TEST_F(DashboardTest, TheTabBarShowsTheDashboardInPlaceOfItsPlaceholder)

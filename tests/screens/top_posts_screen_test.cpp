@@ -1,6 +1,7 @@
 #include "core/utils/calendar.h"
 #include "core/utils/localized_string.h"
 #include "core/utils/utils.h"
+#include "platform/foundation/network_error.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_text_view.h"
@@ -13,6 +14,7 @@
 #include "sharing/collage/collage_inputs.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "social/model/attachment.h"
+#include "social/model/content_item.h"
 #include "social/model/database_helper.h"
 #include "social/model/tag.h"
 #include "support/gallery.h"
@@ -901,6 +903,82 @@ TEST_F(TopPostsScreenTest, PictureThatFailsIsLoggedAndStopsTheSpinner)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Notes")), QStringLiteral("Photo download"));
     EXPECT_EQ(reports[0].parameters.value(QStringLiteral("Is managed")), QStringLiteral("Yes"));
+}
+
+TEST_F(TopPostsScreenTest, ARowWhosePictureWasCancelledKeepsItsSpinnerAndAsksAgainWhenDrawn)
+{
+    seed({{.type = 1,
+           .text = QStringLiteral("Lake"),
+           .activity = 3,
+           .picture = QStringLiteral("https://p.test/lake.jpg")},
+          {.text = QStringLiteral("Words"), .activity = 1}});
+    load();
+    ASSERT_EQ(loads.size(), 1u);
+    // Cancelled, as every download is at a reload: the picture is still to come, and no failure.
+    loads[0].completion(
+        std::nullopt,
+        platform::Error {
+            platform::UrlErrorDomain, platform::UrlError::Cancelled, QStringLiteral("cancelled"), {}});
+    EXPECT_TRUE(cell(0)->photoActivityIndicator()->isAnimating());
+    EXPECT_TRUE(events(QStringLiteral("e_error")).isEmpty());
+    (void)screen->view()->grab();
+    ASSERT_EQ(loads.size(), 2u) << "the row asks again as it is drawn";
+    EXPECT_EQ(loads[1].url, QStringLiteral("https://p.test/lake.jpg"));
+    loads[1].completion(pictureOfSize(300, 100), std::nullopt);
+    EXPECT_FALSE(cell(0)->photoImage()->isHidden());
+    EXPECT_FALSE(cell(0)->photoActivityIndicator()->isAnimating());
+    (void)screen->view()->grab();
+    EXPECT_EQ(loads.size(), 2u) << "once there, nothing more is asked";
+}
+
+TEST_F(TopPostsScreenTest, RowsAndTheBrowserShowThePicturesOfTweetsConvertedAgainWhileListed)
+{
+    seed({{.type = 1,
+           .text = QStringLiteral("Lake"),
+           .activity = 2,
+           .picture = QStringLiteral("https://p.test/lake.jpg")},
+          {.type = 2,
+           .text = QStringLiteral("Dive"),
+           .activity = 1,
+           .picture = QStringLiteral("https://p.test/dive.jpg")}});
+    load();
+    ASSERT_EQ(loads.size(), 2u);
+    // Another download converts the tweets again: each gets new attachments (here at new addresses), while
+    // the list keeps the tweets it read.
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+        for (const RankedContentItem &row : screen->result()) {
+            ContentItem item = *ContentItem::fetch(context, row.contentItem.rowId);
+            const Attachment old = *Attachment::fetch(context, *item.media);
+            const RowId oldPicture = old.image.value_or(old.rowId);
+            Attachment picture;
+            picture.type = 1;
+            picture.url = Attachment::fetch(context, oldPicture)->url.value() + QStringLiteral("?again");
+            picture.save(context);
+            Attachment media = picture;
+            if (old.type == 2) {
+                media = Attachment {};
+                media.type = 2;
+                media.url = old.url;
+                media.image = picture.rowId;
+                media.save(context);
+            }
+            context.execute("DELETE FROM attachment WHERE id IN (?, ?)", old.rowId, oldPicture);
+            item.media = media.rowId;
+            item.save(context);
+        }
+    }));
+    screen->contentItemsTable()->reloadData();
+    clock->settle();
+    ASSERT_EQ(loads.size(), 4u);
+    EXPECT_EQ(loads[2].url, QStringLiteral("https://p.test/lake.jpg?again"));
+    EXPECT_EQ(loads[3].url, QStringLiteral("https://p.test/dive.jpg?again"));
+    ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
+    clock->settle();
+    auto browser = std::dynamic_pointer_cast<PhotoBrowserViewController>(
+        screen->navigationController()->topViewController());
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(browser->numberOfPhotos(), 1);
+    EXPECT_EQ(screen->photoAtIndex(*browser, 0).url, QUrl(QStringLiteral("https://p.test/lake.jpg?again")));
 }
 
 TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)

@@ -86,6 +86,20 @@ void ImageHelper::cancelAllDownloads()
     platform::ImageManager::shared().cancelAll();
 }
 
+PictureRequest::Start ImageHelper::sizedDownload(const QString &url, const QSizeF &scaleAndCropToSize,
+                                                 bool adaptToScreenScale, bool useFaceDetection)
+{
+    return [=](PictureRequest::Completion completion) {
+        const std::shared_ptr<platform::ImageLoadOperation> operation = sharedInstance().downloadWithURL(
+            url, scaleAndCropToSize, adaptToScreenScale, useFaceDetection,
+            [completion = std::move(completion)](std::optional<Image> image, OptionalError error,
+                                                 QByteArray) {
+                completion(std::move(image), std::move(error));
+            });
+        return std::function<void()>([operation] { operation->cancel(); });
+    };
+}
+
 QString ImageHelper::sizedAddress(const QString &url, const QSizeF &pixels, bool useFaceDetection)
 {
     return QString::asprintf("%s#%.0f_%.0f_%s", url.toUtf8().constData(), pixels.width(), pixels.height(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture_request.h"
 #include "platform/foundation/error.h"
 #include "platform/images/image.h"
 #include "platform/images/image_manager.h"
@@ -49,6 +50,9 @@ public:
     downloadWithURL(const QString &url, const QSizeF &scaleAndCropToSize, bool adaptToScreenScale,
                     bool useFaceDetection, DataCompletion completionHandler);
     void cancelAllDownloads();
+    /// The sized download as a picture request starts it, cancelled through its load operation.
+    static PictureRequest::Start sizedDownload(const QString &url, const QSizeF &scaleAndCropToSize,
+                                               bool adaptToScreenScale, bool useFaceDetection);
 
     /// The transform of every downloaded picture: the size and face flag of the address's fragment, or the
     /// picture unchanged when the fragment is missing or has not three parts.

@@ -239,6 +239,7 @@ MediaCollectionViewCell::MediaCollectionViewCell()
     : uik::UICollectionViewCell(ReuseIdentifier)
     , m_imageView(new uik::UIImageView())
     , m_border(std::make_shared<uik::CALayer>())
+    , m_pictureRequest(new PictureRequest(this))
 {
     m_imageView->setContentMode(uik::ContentMode::scaleAspectFill);
     m_imageView->setClipsToBounds(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/images/picture_request.h"
 #include "dashboard_collection_view_cell.h"
 #include "platform/charts/chart_view.h"
 #include "platform/qtuikit/grid_view.h"
@@ -197,6 +198,9 @@ public:
     void setIndex(quint64 index) { m_index = index; }
     /// Puts the picture in place with its 1-pt frame just outside it; none empties it.
     void showPicture(std::optional<platform::uik::UIImage> picture);
+    /// The load of the picture, asked for again when the cell is drawn after its download was cancelled;
+    /// the next picture asked for replaces it.
+    PictureRequest *pictureRequest() const { return m_pictureRequest; }
 
     void prepareForReuse() override;
     void layoutSubviews() override;
@@ -204,6 +208,7 @@ public:
 private:
     platform::uik::UIImageView *m_imageView;
     std::shared_ptr<platform::uik::CALayer> m_border;
+    PictureRequest *m_pictureRequest;
     quint64 m_index = 0;
 };
 

@@ -69,19 +69,10 @@ void showMeasure(const DashboardMeasureBox &box, const QString &title, const QSt
 /// The address of the picture a top media item shows: a photo's own, a video's still picture.
 std::optional<QString> pictureAddressOf(const ContentItem &item)
 {
-    if (!item.media)
-        return std::nullopt;
     std::optional<QString> address;
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
-        const std::optional<Attachment> media = Attachment::fetch(context, *item.media);
-        if (!media)
-            return;
-        if (item.type == 1) {
-            address = media->url;
-        } else if (media->image) {
-            if (const std::optional<Attachment> still = Attachment::fetch(context, *media->image))
-                address = still->url;
-        }
+        if (const std::optional<Attachment> picture = item.picture(context))
+            address = picture->url;
     });
     return address;
 }
@@ -293,16 +284,18 @@ uik::UICollectionViewCell *DashboardViewController::mediaCell(uik::UICollectionV
     if (!cell)
         return nullptr;
     cell->setIndex(quint64(row));
-    if (row >= m_lunderwickElements.size())
+    const std::optional<QString> address = row < m_lunderwickElements.size()
+        ? pictureAddressOf(m_lunderwickElements.at(row).contentItem)
+        : std::nullopt;
+    if (!address) {
+        cell->pictureRequest()->reset();
         return cell;
-    const std::optional<QString> address = pictureAddressOf(m_lunderwickElements.at(row).contentItem);
-    if (!address)
-        return cell;
+    }
     const qreal side = dashboard_layout::mediaSide(view.bounds().width()) - 2;
-    ImageHelper::sharedInstance().downloadWithURL(
-        *address, QSizeF(side, side), true, true,
+    cell->pictureRequest()->load(
+        ImageHelper::sizedDownload(*address, QSizeF(side, side), true, true),
         [cell = QPointer<MediaCollectionViewCell>(cell), row, source = name(), weak = weakSelf(),
-         rebuild = m_rebuild](std::optional<platform::Image> image, OptionalError error, QByteArray) {
+         rebuild = m_rebuild](std::optional<platform::Image> image, OptionalError error) {
             if (error)
                 StatisticsHelperSwift::logError(error, source, QStringLiteral("Media images download"), true);
             // The cell may show another row, or the widgets have been built anew, by now.

@@ -78,6 +78,7 @@ ContentItemsTableViewCell::ContentItemsTableViewCell(QWidget *parent)
     , m_fanBarImageWidth(std::make_shared<uik::LayoutConstraint>())
     , m_messageLabelLeading(std::make_shared<uik::LayoutConstraint>())
     , m_photoImageLeading(std::make_shared<uik::LayoutConstraint>())
+    , m_photoRequest(new PictureRequest(this))
 {
     setSelectionStyle(SelectionStyle::none);
     setSeparatorVisible(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/images/picture_request.h"
 #include "core/utils/platform_kind.h"
 #include "platform/images/image.h"
 #include "platform/qtuikit/ui_control.h"
@@ -59,6 +60,9 @@ public:
     platform::uik::UIImageView *photoImage() const { return m_photoImage; }
     platform::uik::UIImageView *playVideoButtonImage() const { return m_playVideoButtonImage; }
     platform::uik::UIActivityIndicatorView *photoActivityIndicator() const { return m_photoActivityIndicator; }
+    /// The load of the picture, asked for again when the row is drawn after its download was cancelled; the
+    /// next picture asked for replaces it.
+    PictureRequest *photoRequest() const { return m_photoRequest; }
     platform::uik::UIImageView *likeCountIcon() const { return m_likeCountIcon; }
     platform::uik::UILabel *likeCountLabel() const { return m_likeCountLabel; }
     platform::uik::UIImageView *commentCountIcon() const { return m_commentCountIcon; }
@@ -92,6 +96,7 @@ private:
     std::shared_ptr<platform::uik::LayoutConstraint> m_fanBarImageWidth;
     std::shared_ptr<platform::uik::LayoutConstraint> m_messageLabelLeading;
     std::shared_ptr<platform::uik::LayoutConstraint> m_photoImageLeading;
+    PictureRequest *m_photoRequest;
     Platform m_platform = Platform::none;
     bool m_isActorVisible = false;
     qint16 m_contentType = 0;

@@ -961,15 +961,11 @@ void ContentItemsViewController::fillCell(ContentItemsTableViewCell &cell, qint6
     cell.setContentType(content.type);
 
     std::optional<Profile> target;
-    std::optional<Attachment> media;
-    std::optional<Attachment> still;
+    std::optional<Attachment> picture;
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
         if (content.target && content.target != content.actor)
             target = Profile::fetch(context, *content.target);
-        if (content.media)
-            media = Attachment::fetch(context, *content.media);
-        if (media && media->image)
-            still = Attachment::fetch(context, *media->image);
+        picture = content.picture(context);
     });
     cell.sourceLabel()->setHidden(!target);
     if (target)
@@ -988,32 +984,34 @@ void ContentItemsViewController::fillCell(ContentItemsTableViewCell &cell, qint6
 
     cell.photoImage()->setHidden(true);
     cell.playVideoButtonImage()->setHidden(true);
-    QString address;
-    if (content.type == 1 && media)
-        address = media->url.value_or(QString());
-    else if (content.type == 2) {
-        address = still ? still->url.value_or(QString()) : QString();
+    const QString address = picture ? picture->url.value_or(QString()) : QString();
+    if (content.type == 2)
         cell.playVideoButtonImage()->setHidden(false);
-    }
     cell.layoutIfNeeded();
     if (!address.isEmpty()) {
         cell.photoActivityIndicator()->startAnimating();
         QPointer<ContentItemsTableViewCell> target_cell = &cell;
         const QString source = name();
-        m_pictureLoader(address, cell.photoImage()->frame().size(),
-                        [target_cell, row, source](std::optional<platform::Image> image, OptionalError error) {
-                            if (error)
-                                StatisticsHelperSwift::logError(error, source, QStringLiteral("Photo download"), true);
-                            if (!target_cell || target_cell->index() != row)
-                                return;
-                            // A failed picture stops the spinner too: nothing more is coming.
-                            target_cell->photoActivityIndicator()->stopAnimating();
-                            if (!image)
-                                return;
-                            target_cell->photoImage()->setImage(uik::UIImage(addGradientOverlayToImage(*image)));
-                            target_cell->photoImage()->setHidden(false);
-                        });
+        cell.photoRequest()->load(
+            [loader = m_pictureLoader, address,
+             size = cell.photoImage()->frame().size()](PictureRequest::Completion completion) {
+                loader(address, size, std::move(completion));
+                return std::function<void()>();
+            },
+            [target_cell, row, source](std::optional<platform::Image> image, OptionalError error) {
+                if (error)
+                    StatisticsHelperSwift::logError(error, source, QStringLiteral("Photo download"), true);
+                if (!target_cell || target_cell->index() != row)
+                    return;
+                // A failed picture stops the spinner too: nothing more is coming.
+                target_cell->photoActivityIndicator()->stopAnimating();
+                if (!image)
+                    return;
+                target_cell->photoImage()->setImage(uik::UIImage(addGradientOverlayToImage(*image)));
+                target_cell->photoImage()->setHidden(false);
+            });
     } else {
+        cell.photoRequest()->reset();
         cell.photoActivityIndicator()->stopAnimating();
     }
 
@@ -1104,10 +1102,10 @@ void ContentItemsViewController::didSelectRow(uik::UITableView &table, const uik
                     continue;
                 if (i == indexPath.row)
                     start = m_browserPhotos.size();
-                const std::optional<Attachment> media
-                    = item.media ? Attachment::fetch(context, *item.media) : std::nullopt;
-                m_browserPhotos.append(PhotoBrowserPhoto::withURL(QUrl(media ? media->url.value_or(QString()) : QString()),
-                                                                  item.text.value_or(QString())));
+                const std::optional<Attachment> picture = item.picture(context);
+                m_browserPhotos.append(
+                    PhotoBrowserPhoto::withURL(QUrl(picture ? picture->url.value_or(QString()) : QString()),
+                                               item.text.value_or(QString())));
             }
         });
         auto browser = std::make_shared<PhotoBrowserViewController>(

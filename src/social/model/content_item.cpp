@@ -64,6 +64,20 @@ std::optional<ContentItem> ContentItem::fetch(StoreContext &context, RowId rowId
     return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
 }
 
+std::optional<Attachment> ContentItem::picture(StoreContext &context) const
+{
+    const std::optional<ContentItem> current = fetch(context, rowId);
+    const std::optional<Attachment> media
+        = current && current->media ? Attachment::fetch(context, *current->media) : std::nullopt;
+    if (!media)
+        return std::nullopt;
+    if (current->type == 1)
+        return media;
+    if (current->type == 2 && media->image)
+        return Attachment::fetch(context, *media->image);
+    return std::nullopt;
+}
+
 std::optional<ContentItem> ContentItem::find(StoreContext &context, const QString &contentItemID)
 {
     const QList<ContentItem> rows = context.fetch("SELECT " CONTENT_ITEM_SELECT_COLUMNS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "attachment.h"
 #include "entity.h"
 
 /// The columns ContentItem::fromRow reads, in its order, for a content_item table named "c".
@@ -52,6 +53,11 @@ struct ContentItem
     /// Writes every attribute, and the folded text beside the text; a value never stored is first found
     /// or created by its key.
     void save(StoreContext &context);
+
+    /// The picture the tweet shows as the store holds it now: a photo's own, a video's still. A tweet that is
+    /// converted again gets new attachments while its row stays, so the picture is found through the row,
+    /// not through the attachment an earlier copy names.
+    std::optional<Attachment> picture(StoreContext &context) const;
 
     /// The text as searches compare it: compatibility-decomposed, without its combining marks, case-folded.
     /// "Café" and "CAFE" both give "cafe".

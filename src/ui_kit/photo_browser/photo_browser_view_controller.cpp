@@ -37,7 +37,11 @@ public:
         : m_browser(browser)
     {
     }
-    qint64 numberOfItems(uik::UICollectionView &, qint64) override { return m_browser.m_count; }
+    // No tiles while the grid is hidden: they would load thumbnails nobody sees.
+    qint64 numberOfItems(uik::UICollectionView &, qint64) override
+    {
+        return m_browser.m_showingGrid ? m_browser.m_count : 0;
+    }
     uik::UICollectionViewCell *cellForItem(uik::UICollectionView &view,
                                            const uik::IndexPath &indexPath) override
     {
@@ -94,8 +98,9 @@ PhotoBrowserViewController::PhotoBrowserViewController(std::weak_ptr<PhotoBrowse
 
 PhotoBrowserViewController::~PhotoBrowserViewController()
 {
-    if (m_pageLoad)
-        m_pageLoad->cancel();
+    // The page may outlive the screen until Qt deletes it.
+    if (m_pagePicture)
+        m_pagePicture->reset();
 }
 
 PhotoPageView *PhotoBrowserViewController::pageView()
@@ -124,6 +129,7 @@ void PhotoBrowserViewController::loadView()
     root->setBackgroundColor(Qt::black);
 
     m_pageView = new PhotoPageView();
+    m_pagePicture = new PictureRequest(m_pageView);
     m_pageView->setSwipeHandler([weak](int step) {
         if (auto browser = weak.lock())
             browser->setCurrentPhotoIndex(browser->m_current + step);
@@ -240,8 +246,7 @@ void PhotoBrowserViewController::showGrid()
     m_showingGrid = true;
     m_gridView->setHidden(false);
     m_pageView->setHidden(true);
-    if (m_pageLoad)
-        m_pageLoad->cancel();
+    m_pagePicture->reset();
     m_pageLoadedFor.reset();
     m_gridView->reloadData();
     updateBar();
@@ -294,17 +299,15 @@ void PhotoBrowserViewController::loadPagePhoto()
     const QSizeF size = m_pageView->photoAreaSize();
     if (m_count == 0 || size.isEmpty() || m_pageLoadedFor == std::make_pair(m_current, size))
         return;
-    if (m_pageLoad)
-        m_pageLoad->cancel();
     m_pageLoadedFor = std::make_pair(m_current, size);
     m_pageView->imageView()->setImage(std::nullopt);
     m_pageView->activityIndicator()->startAnimating();
-    m_pageLoad = PhotoLoader::load(photo(m_current), size, PhotoLoader::Scaling::fit,
-                                   [this](std::optional<platform::Image> image, platform::OptionalError) {
-                                       m_pageView->activityIndicator()->stopAnimating();
-                                       if (image)
-                                           m_pageView->imageView()->setImage(uik::UIImage(*image));
-                                   });
+    m_pagePicture->load(PhotoLoader::start(photo(m_current), size, PhotoLoader::Scaling::fit),
+                        [this](std::optional<platform::Image> image, platform::OptionalError) {
+                            m_pageView->activityIndicator()->stopAnimating();
+                            if (image)
+                                m_pageView->imageView()->setImage(uik::UIImage(*image));
+                        });
 }
 
 void PhotoBrowserViewController::updateBar()
@@ -329,6 +332,9 @@ void PhotoBrowserViewController::updateBar()
 void PhotoBrowserViewController::laidOut()
 {
     const QRectF area = view()->bounds();
+    // Not yet sized: a grid laid out now would load its thumbnails at no size, then again.
+    if (area.isEmpty())
+        return;
     m_pageView->setFrame(area);
     m_gridView->setFrame(area);
     m_selectionButton->setFrame(QRectF(area.right() - kSelectionSize - kSelectionMargin, kSelectionMargin,

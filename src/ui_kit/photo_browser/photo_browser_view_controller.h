@@ -7,6 +7,7 @@
 #include "platform/qtuikit/ui_control.h"
 #include "platform/qtuikit/ui_view_controller.h"
 
+#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -96,7 +97,8 @@ private:
     platform::uik::UIButton *m_selectionButton = nullptr;
     std::shared_ptr<platform::uik::UIBarButtonItem> m_actionButton;
     std::shared_ptr<platform::uik::UIBarButtonItem> m_gridButton;
-    std::shared_ptr<PhotoLoader::Load> m_pageLoad;
+    /// The page's picture, asked for again when its page is drawn after its download was cancelled.
+    QPointer<PictureRequest> m_pagePicture;
     /// The page and the size its picture was loaded for; a new size loads it again.
     std::optional<std::pair<qint64, QSizeF>> m_pageLoadedFor;
 };

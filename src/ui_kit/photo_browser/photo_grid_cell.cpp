@@ -26,6 +26,7 @@ PhotoGridCell::PhotoGridCell(QWidget *parent)
     : UICollectionViewCell(reuseIdentifier, parent)
     , m_imageView(new platform::uik::UIImageView())
     , m_selectionButton(new platform::uik::UIButton(platform::uik::UIButton::ButtonType::custom))
+    , m_picture(new PictureRequest(this))
 {
     setBackgroundColor(QColor(40, 40, 40));
     m_imageView->setContentMode(platform::uik::ContentMode::scaleAspectFill);
@@ -44,12 +45,6 @@ PhotoGridCell::PhotoGridCell(QWidget *parent)
         this);
 }
 
-PhotoGridCell::~PhotoGridCell()
-{
-    if (m_load)
-        m_load->cancel();
-}
-
 void PhotoGridCell::show(qint64 index, const PhotoBrowserPhoto &thumbnail, QSizeF size,
                          std::optional<bool> selected, std::function<void(qint64 index)> selectionTapped)
 {
@@ -57,21 +52,18 @@ void PhotoGridCell::show(qint64 index, const PhotoBrowserPhoto &thumbnail, QSize
     m_selectionTapped = std::move(selectionTapped);
     m_selectionButton->setHidden(!selected.has_value());
     styleSelectionButton(*m_selectionButton, selected.value_or(false));
-    if (m_load)
-        m_load->cancel();
     m_imageView->setImage(std::nullopt);
-    m_load = PhotoLoader::load(thumbnail, size, PhotoLoader::Scaling::fill,
-                               [this](std::optional<platform::Image> image, platform::OptionalError) {
-                                   if (image)
-                                       m_imageView->setImage(platform::uik::UIImage(*image));
-                               });
+    m_picture->load(PhotoLoader::start(thumbnail, size, PhotoLoader::Scaling::fill),
+                    [this](std::optional<platform::Image> image, platform::OptionalError) {
+                        if (image)
+                            m_imageView->setImage(platform::uik::UIImage(*image));
+                    });
 }
 
 void PhotoGridCell::prepareForReuse()
 {
     UICollectionViewCell::prepareForReuse();
-    if (auto load = std::exchange(m_load, nullptr))
-        load->cancel();
+    m_picture->reset();
     m_imageView->setImage(std::nullopt);
     m_selectionTapped = {};
     m_index = -1;

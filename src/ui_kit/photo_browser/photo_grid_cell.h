@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/images/picture_request.h"
 #include "photo_loader.h"
 #include "platform/qtuikit/ui_collection_view.h"
 #include "platform/qtuikit/ui_control.h"
 
 #include <functional>
-#include <memory>
 
 namespace velmorant {
 
@@ -18,7 +18,6 @@ public:
     static inline const QString reuseIdentifier = QStringLiteral("PhotoGridCell");
 
     explicit PhotoGridCell(QWidget *parent = nullptr);
-    ~PhotoGridCell() override;
 
     platform::uik::UIImageView *imageView() const { return m_imageView; }
     platform::uik::UIButton *selectionButton() const { return m_selectionButton; }
@@ -35,7 +34,7 @@ private:
     platform::uik::UIButton *m_selectionButton;
     qint64 m_index = -1;
     std::function<void(qint64)> m_selectionTapped;
-    std::shared_ptr<PhotoLoader::Load> m_load;
+    PictureRequest *m_picture;
 };
 
 /// The look of a selection button, shared by the page and the grid: a ring, filled and ticked when

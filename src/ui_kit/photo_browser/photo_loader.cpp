@@ -84,4 +84,12 @@ std::shared_ptr<PhotoLoader::Load> PhotoLoader::load(const PhotoBrowserPhoto &ph
     return load;
 }
 
+PictureRequest::Start PhotoLoader::start(PhotoBrowserPhoto photo, QSizeF points, Scaling scaling)
+{
+    return [photo = std::move(photo), points, scaling](PictureRequest::Completion completion) {
+        const std::shared_ptr<Load> load = PhotoLoader::load(photo, points, scaling, std::move(completion));
+        return std::function<void()>([load] { load->cancel(); });
+    };
+}
+
 } // namespace velmorant

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/images/picture_request.h"
 #include "photo_browser_photo.h"
 #include "platform/foundation/error.h"
 #include "platform/images/image_manager.h"
@@ -37,6 +38,8 @@ public:
     /// The completion runs once on the main queue, never before the call returns, unless cancelled.
     static std::shared_ptr<Load> load(const PhotoBrowserPhoto &photo, QSizeF points, Scaling scaling,
                                       Completion completion);
+    /// The same load, as a picture request starts it.
+    static PictureRequest::Start start(PhotoBrowserPhoto photo, QSizeF points, Scaling scaling);
     /// The picture scaled to the size in pixels, keeping its proportions.
     static QImage scaled(const QImage &picture, QSize pixels, Scaling scaling);
 };
