@@ -2,6 +2,7 @@
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
 #include "platform/dispatch/scheduler.h"
+#include "platform/foundation/network_error.h"
 #include "platform/qtuikit/ca_layer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_switch.h"
@@ -257,6 +258,58 @@ TEST_F(ElementDetailTest, PhotoThatFailsIsLoggedAndLeavesNoPictureArea)
     const QVariantMap logged = errors().first().parameters;
     EXPECT_EQ(logged.value(QStringLiteral("Source")), QStringLiteral("elementDetail"));
     EXPECT_EQ(logged.value(QStringLiteral("Notes")), QStringLiteral("Photo download"));
+}
+
+TEST_F(ElementDetailTest, PicturesWhoseDownloadsWereCancelledAreAskedAgainWhenDrawn)
+{
+    const QString photo = QStringLiteral("https://pictures.test/sunrise.jpg");
+    const QString author = QStringLiteral("https://pictures.test/ada.jpg");
+    auto screen = open(save({.media = mediaOfType(1, photo)}));
+    ASSERT_EQ(loads.size(), 2u);
+
+    // A reload of the top tweets beneath cancels every running download.
+    const Error cancelled {
+        platform::UrlErrorDomain, platform::UrlError::Cancelled, QStringLiteral("cancelled"), {}};
+    for (Load &load : std::vector<Load>(std::move(loads)))
+        load.completion(std::nullopt, cancelled);
+    loads.clear();
+    clock->settle();
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating()) << "still to come, not failed";
+    EXPECT_TRUE(errors().isEmpty());
+
+    (void)window->grab();
+    clock->settle();
+    ASSERT_EQ(loads.size(), 2u);
+    deliver(photo, gradientPictureOfSize(300, 150));
+    deliver(author, gradientPictureOfSize(80, 80));
+    EXPECT_TRUE(screen->imageView()->image());
+    EXPECT_TRUE(screen->profilePictureImage()->image());
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(ElementDetailTest, ATweetDownloadedAgainSinceItWasReadShowsItsNewPictureAndLink)
+{
+    const ContentItem read = save({.link = linkTo(QStringLiteral("https://books.example.com/old")),
+                                   .media = mediaOfType(1, QStringLiteral("https://pictures.test/old.jpg"))});
+    // Another download converts the tweet again: new attachments under the same row, the old ones gone.
+    ASSERT_FALSE(DatabaseHelper::saveWithBlockAndWait([&](StoreContext &context) {
+        ContentItem item = *ContentItem::fetch(context, read.rowId);
+        Attachment link = linkTo(QStringLiteral("https://books.example.com/new"));
+        link.title = QStringLiteral("Twelve more books");
+        link.save(context);
+        Attachment media = mediaOfType(1, QStringLiteral("https://pictures.test/new.jpg"));
+        media.save(context);
+        context.execute("DELETE FROM attachment WHERE id IN (?, ?)", *item.link, *item.media);
+        item.link = link.rowId;
+        item.media = media.rowId;
+        item.save(context);
+    }));
+
+    auto screen = open(read);
+    deliver(QStringLiteral("https://pictures.test/new.jpg"), gradientPictureOfSize(300, 150));
+    EXPECT_TRUE(screen->imageView()->image());
+    EXPECT_EQ(screen->attachmentTitleLabel()->text(), QStringLiteral("Twelve more books"));
 }
 
 TEST_F(ElementDetailTest, MessageJoinsTheTextAndTheMentionedAccounts)

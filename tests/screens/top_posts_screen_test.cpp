@@ -12,6 +12,7 @@
 #include "screens/top_posts/content_items_view_controller.h"
 #include "screens/top_posts/top_posts_scenes.h"
 #include "sharing/collage/collage_inputs.h"
+#include "sharing/collage/collage_view_controller.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "social/model/attachment.h"
 #include "social/model/content_item.h"
@@ -931,7 +932,7 @@ TEST_F(TopPostsScreenTest, ARowWhosePictureWasCancelledKeepsItsSpinnerAndAsksAga
     EXPECT_EQ(loads.size(), 2u) << "once there, nothing more is asked";
 }
 
-TEST_F(TopPostsScreenTest, RowsAndTheBrowserShowThePicturesOfTweetsConvertedAgainWhileListed)
+TEST_F(TopPostsScreenTest, RowsTheBrowserAndTheCollageShowThePicturesOfTweetsConvertedAgainWhileListed)
 {
     seed({{.type = 1,
            .text = QStringLiteral("Lake"),
@@ -979,6 +980,8 @@ TEST_F(TopPostsScreenTest, RowsAndTheBrowserShowThePicturesOfTweetsConvertedAgai
     ASSERT_TRUE(browser);
     ASSERT_EQ(browser->numberOfPhotos(), 1);
     EXPECT_EQ(screen->photoAtIndex(*browser, 0).url, QUrl(QStringLiteral("https://p.test/lake.jpg?again")));
+    EXPECT_EQ(CollageViewController::storedPhotoAddress(screen->result().at(0).contentItem),
+              QStringLiteral("https://p.test/lake.jpg?again"));
 }
 
 TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)

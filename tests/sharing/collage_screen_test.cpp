@@ -1,4 +1,5 @@
 #include "core/utils/utils.h"
+#include "platform/foundation/network_error.h"
 #include "platform/images/image_manager.h"
 #include "platform/qtuikit/ui_collection_view.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -93,6 +94,16 @@ protected:
             image.fill(photoColors.at((number - 1) % photoColors.size()));
             if (quarteredPhotos)
                 quarter(image);
+            if (cancelledOnce.remove(number)) {
+                platform::Scheduler::shared().post([completion] {
+                    completion(std::nullopt,
+                               platform::Error {platform::UrlErrorDomain,
+                                                platform::UrlError::Cancelled,
+                                                QStringLiteral("cancelled"),
+                                                {}});
+                });
+                return;
+            }
             if (failingPhotos.contains(number)) {
                 platform::Scheduler::shared().post([completion] {
                     completion(std::nullopt, platform::Error {QStringLiteral("test"), 404, QStringLiteral("gone"), {}});
@@ -139,6 +150,9 @@ protected:
     std::shared_ptr<KeptCollageShareSheet> sheet = std::make_shared<KeptCollageShareSheet>();
     QHash<int, QSize> photoSizes;
     QSet<int> failingPhotos;
+    /// The first download of each of these photos is cancelled, as a reload of the top tweets cancels every
+    /// download.
+    QSet<int> cancelledOnce;
     int downloads = 0;
     /// The four quarters of a photo in their own colours, clockwise from the top left.
     static inline const QList<QColor> quarterColors {Qt::red, Qt::green, Qt::yellow, Qt::blue};
@@ -460,6 +474,26 @@ TEST_F(CollageScreenTest, ATileWhosePhotoFailsToDownloadKeepsItsPlus)
     EXPECT_EQ(tiles[1]->backgroundColor(), QColor(0, 0, 0, 128));
     EXPECT_TRUE(tiles[0]->textLabel()->isHidden());
     EXPECT_FALSE(tiles[1]->tilePicture().photo);
+}
+
+TEST_F(CollageScreenTest, ATileWhoseDownloadWasCancelledKeepsItsSpinnerAndAsksAgainWhenDrawn)
+{
+    cancelledOnce = {2};
+    auto screen = showScreen(2);
+    ASSERT_TRUE(drive::select(*screen->collagesCollectionViews(), uik::IndexPath {0, 1}));
+    const QList<CollageElementView *> tiles = screen->elementViews();
+    ASSERT_EQ(tiles.size(), 2);
+    const int asked = downloads;
+    clock->runPending();
+    ASSERT_TRUE(cancelledOnce.isEmpty());
+    (void)window->grab();
+    clock->settle();
+    EXPECT_EQ(downloads, asked + 1);
+    EXPECT_TRUE(tiles[1]->imageView()->image());
+    EXPECT_FALSE(tiles[1]->activityIndicatorView()->isAnimating());
+    EXPECT_TRUE(tiles[1]->textLabel()->isHidden());
+    EXPECT_FALSE(screen->elementViews()[1]->isLoadingPhoto());
+    EXPECT_TRUE(events(QStringLiteral("e_error")).isEmpty()) << "a cancellation is no failure";
 }
 
 TEST_F(CollageScreenTest, TheCollagePictureShowsEachPhotoInItsTile)

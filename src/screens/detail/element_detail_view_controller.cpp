@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/images/image_helper.h"
+#include "core/images/picture_request.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/localized_string.h"
 #include "core/utils/utils.h"
@@ -187,6 +188,12 @@ void ElementDetailViewController::viewDidLoad()
     std::optional<Attachment> still;
     QStringList tagNames;
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
+        // A tweet downloaded again since the caller read it has new attachments under the same row.
+        if (m_element.rowId != 0)
+            if (const std::optional<ContentItem> current = ContentItem::fetch(context, m_element.rowId)) {
+                m_element.link = current->link;
+                m_element.media = current->media;
+            }
         if (m_element.actor)
             actor = Profile::fetch(context, *m_element.actor);
         if (m_element.target)
@@ -238,15 +245,22 @@ void ElementDetailViewController::fillActor(const std::optional<Profile> &actor)
         m_profilePictureImage->addSublayer(border);
         std::weak_ptr<bool> alive = m_alive;
         QPointer<uik::UIImageView> picture = m_profilePictureImage;
-        m_pictureLoader(*actor->pictureUrl, m_profilePictureImage->frame().size(),
-                        [alive, picture](std::optional<platform::Image> image, OptionalError error) {
-                            if (error)
-                                StatisticsHelperSwift::logError(
-                                    error, kSource, QStringLiteral("Actor profile picture download"), true);
-                            if (alive.expired() || !picture)
-                                return;
-                            picture->setImage(image ? std::optional(uik::UIImage(*image)) : std::nullopt);
-                        });
+        // Asked again when drawn after a download cancelled from elsewhere; goes with the picture view.
+        auto *request = new PictureRequest(m_profilePictureImage);
+        request->load(
+            [loader = m_pictureLoader, url = *actor->pictureUrl,
+             size = m_profilePictureImage->frame().size()](PictureRequest::Completion completion) {
+                loader(url, size, std::move(completion));
+                return std::function<void()>();
+            },
+            [alive, picture](std::optional<platform::Image> image, OptionalError error) {
+                if (error)
+                    StatisticsHelperSwift::logError(error, kSource,
+                                                    QStringLiteral("Actor profile picture download"), true);
+                if (alive.expired() || !picture)
+                    return;
+                picture->setImage(image ? std::optional(uik::UIImage(*image)) : std::nullopt);
+            });
     } else {
         m_profilePictureImage->setHidden(true);
     }
@@ -296,14 +310,19 @@ void ElementDetailViewController::loadMedia(const std::optional<Attachment> &med
     }
     std::weak_ptr<ElementDetailViewController> weak
         = std::static_pointer_cast<ElementDetailViewController>(shared_from_this());
-    m_pictureLoader(*pictureURL, std::nullopt,
-                    [weak, videoURL](std::optional<platform::Image> image, OptionalError error) {
-                        if (error)
-                            StatisticsHelperSwift::logError(error, kSource, QStringLiteral("Photo download"),
-                                                            true);
-                        if (auto self = weak.lock())
-                            self->showDetailsWithPhoto(image, videoURL);
-                    });
+    if (!m_pictureRequest)
+        m_pictureRequest = new PictureRequest(view());
+    m_pictureRequest->load(
+        [loader = m_pictureLoader, url = *pictureURL](PictureRequest::Completion completion) {
+            loader(url, std::nullopt, std::move(completion));
+            return std::function<void()>();
+        },
+        [weak, videoURL](std::optional<platform::Image> image, OptionalError error) {
+            if (error)
+                StatisticsHelperSwift::logError(error, kSource, QStringLiteral("Photo download"), true);
+            if (auto self = weak.lock())
+                self->showDetailsWithPhoto(image, videoURL);
+        });
 }
 
 void ElementDetailViewController::showDetailsWithPhoto(const std::optional<platform::Image> &photo,

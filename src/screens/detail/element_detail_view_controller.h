@@ -19,6 +19,8 @@ class QWidget;
 
 namespace velmorant {
 
+class PictureRequest;
+
 namespace platform::uik {
 class UIActivityIndicatorView;
 class UIBarButtonItem;
@@ -118,6 +120,8 @@ private:
     ContentItem m_element;
     std::optional<QString> m_url;
     PictureLoader m_pictureLoader;
+    /// The tweet's picture: a download cancelled from elsewhere is asked again when the screen is drawn.
+    QPointer<PictureRequest> m_pictureRequest;
 
     QPointer<platform::uik::UIActivityIndicatorView> m_activityIndicator;
     QPointer<platform::uik::UIScrollView> m_scrollView;

@@ -1,12 +1,12 @@
 #include "collage_element_view.h"
 
+#include "core/images/picture_request.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "platform/qtuikit/ui_font.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_scroll_view.h"
 #include "platform/qtuikit/ui_switch.h"
 
-#include <QPointer>
 #include <algorithm>
 
 namespace velmorant {
@@ -22,6 +22,7 @@ constexpr qreal zoomRange = 3;
 CollageElementView::CollageElementView(qint32 index, PhotoLoader loader)
     : m_index(index)
     , m_loader(std::move(loader))
+    , m_request(new PictureRequest(this))
 {
     setBackgroundColor(QColor(0, 0, 0, 128));
 
@@ -69,12 +70,14 @@ void CollageElementView::setPhoto(const ContentItem &item)
     if (!m_loader)
         return;
     m_loading = true;
-    const quint64 generation = ++m_generation;
-    QPointer<CollageElementView> self(this);
-    m_loader(item, [self, generation](std::optional<platform::Image> picture, platform::OptionalError error) {
-        if (self && self->m_generation == generation)
-            self->photoLoaded(picture, error);
-    });
+    m_request->load(
+        [loader = m_loader, item](PictureRequest::Completion completion) {
+            loader(item, std::move(completion));
+            return std::function<void()>();
+        },
+        [this](std::optional<platform::Image> picture, platform::OptionalError error) {
+            photoLoaded(picture, error);
+        });
 }
 
 void CollageElementView::photoLoaded(const std::optional<platform::Image> &picture,

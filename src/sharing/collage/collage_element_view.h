@@ -12,6 +12,8 @@
 
 namespace velmorant {
 
+class PictureRequest;
+
 namespace platform::uik {
 class UIActivityIndicatorView;
 class UIScrollView;
@@ -78,8 +80,8 @@ private:
     PhotoLoader m_loader;
     std::function<void()> m_photoSettled;
     bool m_loading = false;
-    /// Each new photo outdates the downloads before it.
-    quint64 m_generation = 0;
+    /// Each new photo outdates the download before it; a cancelled one is asked again when the tile is drawn.
+    PictureRequest *m_request = nullptr;
 };
 
 } // namespace velmorant

@@ -37,18 +37,17 @@ constexpr qreal kRowHeight = 36;
 constexpr qreal kCollageButtonHeight = 44;
 
 /// The address of the item's photo in the store.
-std::optional<QString> storedPhotoAddress(const ContentItem &item)
+} // namespace
+
+std::optional<QString> CollageViewController::storedPhotoAddress(const ContentItem &item)
 {
     std::optional<QString> url;
-    if (!item.media)
-        return url;
     DatabaseHelper::readWithBlock([&](StoreContext &context) {
-        if (const std::optional<Attachment> media = Attachment::fetch(context, *item.media))
-            url = media->url;
+        if (const std::optional<Attachment> photo = item.picture(context))
+            url = photo->url;
     });
     return url;
 }
-} // namespace
 
 /// The template strip's data source and delegate.
 class CollageViewController::Strip final : public uik::UICollectionViewDataSource,

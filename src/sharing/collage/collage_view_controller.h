@@ -46,6 +46,10 @@ public:
     Platform platform() const { return m_platform; }
     const QList<ContentItem> &photos() const { return m_photos; }
 
+    /// Where an item's photo is downloaded from unless told otherwise: the address the store holds now, as
+    /// a tweet downloaded again while the screen is open gets new attachments.
+    static std::optional<QString> storedPhotoAddress(const ContentItem &item);
+
     /// Replaces, before the view loads, where the templates, the photos' addresses and the tiles' photos
     /// come from (the bundle's file, the store and the image helper).
     void setTemplatesPath(QString path) { m_templatesPath = std::move(path); }
