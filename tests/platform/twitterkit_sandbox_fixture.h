@@ -18,22 +18,28 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace velmorant::test {
 
-/// Runs the event loop and the virtual clock's due work until the condition holds; fails the test when it
-/// does not within a generous real-time guard (it never waits for a time-out of the code under test).
-inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &condition)
+/// Runs the event loop and the virtual clock's due work, after `eachTurn` when given, until the condition
+/// holds; fails the test when it does not within a generous real-time guard (it never waits for a time-out
+/// of the code under test).
+inline bool spinUntil(VirtualScheduler &clock, const std::function<bool()> &condition,
+                      std::chrono::milliseconds guardTime = std::chrono::seconds(20),
+                      const std::function<void()> &eachTurn = {})
 {
     QElapsedTimer guard;
     guard.start();
     while (!condition()) {
-        if (guard.elapsed() > 20000) {
+        if (guard.elapsed() > guardTime.count()) {
             ADD_FAILURE() << "the condition did not come true";
             return false;
         }
+        if (eachTurn)
+            eachTurn();
         clock.runPending();
         if (condition())
             break;

@@ -16,6 +16,7 @@
 #include "shell/flow/user_flow_manager.h"
 #include "shell/launch/shell_config.h"
 #include "shell/launch/shell_setup.h"
+#include "shell/quiet_user_flow.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
 #include "ui_kit/hooks/shell_hooks.h"
@@ -81,13 +82,7 @@ protected:
         };
         hooks.tabBar = std::make_shared<CurrentTabBarHost>();
         previousHooks = ShellHooks::install(std::move(hooks));
-        UserFlowManager::Dependencies flow;
-        flow.isPopupOnDisplay = [] {
-            return false;
-        };
-        flow.showPromotedApp = [](const UserFlowManager::Node &) {
-        };
-        UserFlowManager::shared().setDependencies(flow);
+        test::quietUserFlow();
         DeepLinkManager::shared().clear();
     }
 

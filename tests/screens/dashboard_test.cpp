@@ -135,25 +135,6 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return !dashboard->mainCollectionView()->isHidden() || alert(); }));
     }
 
-    /// Runs the network, the store and the clock's due work until the condition holds.
-    bool waitFor(const std::function<bool()> &condition)
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!condition()) {
-            if (guard.elapsed() > 120000) {
-                ADD_FAILURE() << "the condition did not come true";
-                return false;
-            }
-            DatabaseHelper::store()->waitUntilIdle();
-            clock->runPending();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
-    }
-
     /// Moves the virtual clock on 20 ms at a time until the condition holds, within 10 s.
     bool settleUntil(const std::function<bool()> &condition)
     {

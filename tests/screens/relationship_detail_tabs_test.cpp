@@ -100,26 +100,6 @@ protected:
         settleDetailOf(*followers);
     }
 
-    /// Runs the network, the store and the clock's due work until the condition holds. The download and
-    /// the look-ups run in real time; the guard only ends a test whose condition never comes true.
-    bool waitFor(const std::function<bool()> &condition)
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!condition()) {
-            if (guard.elapsed() > 120000) {
-                ADD_FAILURE() << "the condition did not come true";
-                return false;
-            }
-            DatabaseHelper::store()->waitUntilIdle();
-            clock->runPending();
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
-    }
-
     /// Runs the network and the store until the screen's list has come and its detail has refreshed the
     /// account, then lets what waits on the clock (the overlay going) end.
     void settleDetailOf(RelationshipViewController &screen)

@@ -4,6 +4,7 @@
 #include "shell/flow/user_flow_manager.h"
 #include "shell/launch/shell_config.h"
 #include "shell/launch/shell_setup.h"
+#include "shell/quiet_user_flow.h"
 #include "shell/tabbar/tab_bar_controller.h"
 
 #include <QScopeGuard>
@@ -67,13 +68,7 @@ protected:
         ShellHooks hooks = ShellHooks::shared();
         hooks.tabBar = std::make_shared<TabBarOnScreen>();
         ShellHooks::install(std::move(hooks));
-        UserFlowManager::Dependencies flow;
-        flow.isPopupOnDisplay = [] {
-            return false;
-        };
-        flow.showPromotedApp = [](const UserFlowManager::Node &) {
-        };
-        UserFlowManager::shared().setDependencies(flow);
+        test::quietUserFlow();
         DeepLinkManager::shared().clear();
 
         storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));

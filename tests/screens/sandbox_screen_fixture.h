@@ -69,6 +69,14 @@ protected:
         FileHelper::resetSharedForTesting();
     }
 
+    /// Runs the network, the store and the clock's due work until the condition holds. Downloads and
+    /// look-ups run in real time; the guard only ends a test whose condition never comes true.
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        return spinUntil(clock.clock(), condition, std::chrono::minutes(2),
+                         [] { DatabaseHelper::store()->waitUntilIdle(); });
+    }
+
     static void cleanDialogs()
     {
         PopupPresenter::shared().reset();

@@ -26,16 +26,6 @@ public:
     std::optional<QString> loggedInUserID() const override { return kTipsOwnId; }
 };
 
-std::string frameText(const QRectF &rect)
-{
-    return QStringLiteral("(%1, %2) %3 x %4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height())
-        .toStdString();
-}
-
 /// The app's tab bar, the top tweets on its second tab, on a store holding a photo tweet of the user, so
 /// that the collage tip comes with the first list; and the link tab's tip of the first session.
 class TipsOverTopTweets : public test::ShellTest
@@ -239,7 +229,7 @@ TEST_F(TipsOverTopTweets, TheCollageTipAndTheLinkTipAreOnShowTogetherOnTimeNeith
         const QRectF collageFrame = inWindow(*collage);
         const QRectF linkFrame = inWindow(*link);
         EXPECT_FALSE(collageFrame.intersects(linkFrame.adjusted(0, 0, 0, 3)))
-            << frameText(collageFrame) << " " << frameText(linkFrame);
+            << test::rectText(collageFrame) << " " << test::rectText(linkFrame);
         EXPECT_TRUE(pointsAt(*collage, inWindow(*screen->collageButton())));
         const uik::UITabBar &bar = *tabBar->tabBar();
         EXPECT_TRUE(pointsAt(*link, bar.convertRect(bar.itemRect(bar.itemCount() - 1), nullptr)));

@@ -7,6 +7,7 @@
 #include "sharing/wordcloud_screen/word_cloud_view_controller.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
+#include "shell/quiet_user_flow.h"
 #include "shell/shell_fixture.h"
 #include "social/rankings/fan_manager.h"
 #include "theme_test_support.h"
@@ -98,14 +99,8 @@ protected:
         configuration->fetchAndActivate([](platform::OptionalError) {});
         WordCloud::clearLayoutCache();
         DeepLinkManager::shared().clear();
-        UserFlowManager::Dependencies flow;
-        flow.isPopupOnDisplay = [] {
-            return false;
-        };
-        flow.showPromotedApp = [this](const UserFlowManager::Node &node) {
-            milestones.append(node.rawValue());
-        };
-        UserFlowManager::shared().setDependencies(flow);
+        test::quietUserFlow(
+            [this](const UserFlowManager::Node &node) { milestones.append(node.rawValue()); });
     }
     ~WordCloudScreenTest() override
     {

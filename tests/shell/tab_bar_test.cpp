@@ -8,6 +8,7 @@
 #include "shell/growth/growth_services.h"
 #include "shell/growth/promoted_app.h"
 #include "shell/prompts/notification_permission_alert.h"
+#include "shell/quiet_user_flow.h"
 #include "shell/settings/app_settings_address.h"
 #include "shell/tabbar/feature_placeholder_view_controller.h"
 #include "shell/tabbar/tab_bar_controller.h"
@@ -37,14 +38,8 @@ protected:
     {
         DeepLinkManager::shared().clear();
         setSession(1);
-        UserFlowManager::Dependencies flow;
-        flow.isPopupOnDisplay = [] {
-            return false;
-        };
-        flow.showPromotedApp = [this](const UserFlowManager::Node &node) {
-            milestones.append(node.rawValue());
-        };
-        UserFlowManager::shared().setDependencies(flow);
+        test::quietUserFlow(
+            [this](const UserFlowManager::Node &node) { milestones.append(node.rawValue()); });
     }
     ~TabBarTest() override
     {

@@ -14,8 +14,20 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace velmorant::test {
+
+/// A rectangle as a failure message shows it: "(x, y) width x height".
+inline std::string rectText(const QRectF &rect)
+{
+    return QStringLiteral("(%1, %2) %3 x %4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
 
 /// A screen that goes by the name it is given, so that traces tell instances apart.
 class NamedScreen : public platform::uik::UIViewController

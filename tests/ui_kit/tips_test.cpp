@@ -11,16 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string rectText(const QRectF &rect)
-{
-    return QStringLiteral("(%1, %2) %3 x %4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height())
-        .toStdString();
-}
-
 class TipsTest : public test::UIKitTest
 {
 protected:
@@ -164,7 +154,7 @@ TEST_F(TipsTest, TwoTipsAreOnShowAtOnceEachOnItsOwnTimeWithoutCoveringTheOther)
         EXPECT_FALSE(collage->isHidden());
         EXPECT_EQ(TipManager::visibleTips().size(), 2);
         EXPECT_FALSE(collage->frame().intersects(link->frame().adjusted(0, 0, 0, 3)))
-            << rectText(collage->frame()) << " " << rectText(link->frame());
+            << test::rectText(collage->frame()) << " " << test::rectText(link->frame());
         EXPECT_EQ(link->resolvedDirection(), PopTip::Direction::up);
         EXPECT_DOUBLE_EQ(link->frame().bottom(), linkTab->frame().top() - 6);
         EXPECT_EQ(collage->resolvedDirection(), PopTip::Direction::up);
@@ -230,8 +220,10 @@ TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsCont
         };
         const QRectF one = inWindow(first);
         const QRectF two = inWindow(second);
-        EXPECT_FALSE(one.adjusted(0, -3, 0, 3).intersects(two)) << rectText(one) << " " << rectText(two);
-        EXPECT_FALSE(one.intersects(two.adjusted(0, -3, 0, 3))) << rectText(one) << " " << rectText(two);
+        EXPECT_FALSE(one.adjusted(0, -3, 0, 3).intersects(two))
+            << test::rectText(one) << " " << test::rectText(two);
+        EXPECT_FALSE(one.intersects(two.adjusted(0, -3, 0, 3)))
+            << test::rectText(one) << " " << test::rectText(two);
         EXPECT_EQ(second->resolvedDirection(), row.side);
         // The arrow's point: at the middle of the control's facing edge, 6 pt away, and on the bubble.
         const QPointF point = inner->convertPoint(second->frame().topLeft() + second->arrowTip(), nullptr);
