@@ -13,15 +13,8 @@
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_storyboard.h"
 #include "platform/qtuikit/ui_window.h"
-#include "screens/best_time/best_time_scenes.h"
-#include "screens/dashboard/dashboard_chart_scenes.h"
-#include "screens/dashboard/dashboard_scenes.h"
-#include "screens/detail/detail_scenes.h"
-#include "screens/relationships/relationship_scenes.h"
-#include "screens/top_posts/top_posts_scenes.h"
+#include "screens/app_scenes.h"
 #include "screens/walk/long_walk_report.h"
-#include "sharing/collage/collage_scenes.h"
-#include "sharing/wordcloud_screen/word_cloud_scenes.h"
 #include "shell/deeplinks/deep_link_receiver.h"
 #include "shell/launch/app_life_dependencies.h"
 #include "shell/launch/every_tab_report.h"
@@ -29,7 +22,6 @@
 #include "shell/launch/launch_report.h"
 #include "shell/launch/shell_setup.h"
 #include "social/twitter/twitter_lifecycle.h"
-#include "ui_kit/dialogs/dialog_scenes.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tracking/screen_tracker_receiver.h"
 
@@ -73,16 +65,7 @@ void showFirstScreen(QWidget &mainWindow)
 {
     auto &window = static_cast<uik::UIWindow &>(mainWindow);
     auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
-    registerDialogScenes(storyboard);
-    registerShellScenes(storyboard);
-    registerDetailScenes(storyboard);
-    registerCollageScenes(storyboard);
-    registerRelationshipScenes(storyboard);
-    registerDashboardChartScenes(storyboard);
-    registerTopPostsScenes(storyboard);
-    registerBestTimeScenes(storyboard);
-    registerWordCloudScenes(storyboard);
-    registerDashboardScenes(storyboard);
+    registerAppScenes(storyboard);
     installShellHooks();
     connectAppUser();
     reportRootFrameWhenAsked(QStringLiteral("TabBarController"));

@@ -3,19 +3,11 @@
 #include "platform/qtuikit/test_driver.h"
 #include "platform/qtuikit/ui_switch.h"
 #include "sandbox_screen_fixture.h"
-#include "screens/best_time/best_time_scenes.h"
-#include "screens/dashboard/dashboard_chart_scenes.h"
-#include "screens/dashboard/dashboard_scenes.h"
-#include "screens/detail/detail_scenes.h"
-#include "screens/relationships/relationship_scenes.h"
-#include "screens/top_posts/top_posts_scenes.h"
-#include "sharing/collage/collage_scenes.h"
-#include "sharing/wordcloud_screen/word_cloud_scenes.h"
+#include "screens/app_scenes.h"
 #include "shell/catalogue/app_feature.h"
 #include "shell/deeplinks/deep_link_manager.h"
 #include "shell/flow/user_flow_manager.h"
 #include "shell/launch/shell_config.h"
-#include "shell/launch/shell_setup.h"
 #include "shell/quiet_user_flow.h"
 #include "shell/tabbar/tab_bar_controller.h"
 #include "ui_kit/dialogs/alert_view_controller_swift.h"
@@ -52,16 +44,7 @@ protected:
     void SetUp() override
     {
         SandboxScreenTest::SetUp();
-        // As the app registers them.
-        registerShellScenes(storyboard);
-        registerDetailScenes(storyboard);
-        registerCollageScenes(storyboard);
-        registerRelationshipScenes(storyboard);
-        registerDashboardChartScenes(storyboard);
-        registerTopPostsScenes(storyboard);
-        registerBestTimeScenes(storyboard);
-        registerWordCloudScenes(storyboard);
-        registerDashboardScenes(storyboard);
+        registerAppScenes(storyboard);
 
         QJsonArray menu;
         for (const AppFeature &feature : AppFeature::allCases()) {

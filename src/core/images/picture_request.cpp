@@ -25,6 +25,14 @@ PictureRequest::~PictureRequest()
     reset();
 }
 
+PictureRequest::Start PictureRequest::uncancellable(std::function<void(Completion completion)> load)
+{
+    return [load = std::move(load)](Completion completion) {
+        load(std::move(completion));
+        return std::function<void()>();
+    };
+}
+
 void PictureRequest::load(Start start, Completion completion)
 {
     // The earlier load goes only once the new one is asked: a load of the same picture then carries on.

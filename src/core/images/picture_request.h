@@ -24,6 +24,9 @@ public:
     /// it (nothing when it cannot be).
     using Start = std::function<std::function<void()>(Completion completion)>;
 
+    /// A start for a load that cannot be cancelled: its answer, when outdated, is dropped.
+    static Start uncancellable(std::function<void(Completion completion)> load);
+
     /// Watches the drawing of the view that shows the picture, and goes with it.
     explicit PictureRequest(QWidget *view);
     ~PictureRequest() override;

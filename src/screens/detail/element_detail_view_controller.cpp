@@ -248,11 +248,11 @@ void ElementDetailViewController::fillActor(const std::optional<Profile> &actor)
         // Asked again when drawn after a download cancelled from elsewhere; goes with the picture view.
         auto *request = new PictureRequest(m_profilePictureImage);
         request->load(
-            [loader = m_pictureLoader, url = *actor->pictureUrl,
-             size = m_profilePictureImage->frame().size()](PictureRequest::Completion completion) {
-                loader(url, size, std::move(completion));
-                return std::function<void()>();
-            },
+            PictureRequest::uncancellable(
+                [loader = m_pictureLoader, url = *actor->pictureUrl,
+                 size = m_profilePictureImage->frame().size()](PictureRequest::Completion completion) {
+                    loader(url, size, std::move(completion));
+                }),
             [alive, picture](std::optional<platform::Image> image, OptionalError error) {
                 if (error)
                     StatisticsHelperSwift::logError(error, kSource,
@@ -313,10 +313,10 @@ void ElementDetailViewController::loadMedia(const std::optional<Attachment> &med
     if (!m_pictureRequest)
         m_pictureRequest = new PictureRequest(view());
     m_pictureRequest->load(
-        [loader = m_pictureLoader, url = *pictureURL](PictureRequest::Completion completion) {
-            loader(url, std::nullopt, std::move(completion));
-            return std::function<void()>();
-        },
+        PictureRequest::uncancellable(
+            [loader = m_pictureLoader, url = *pictureURL](PictureRequest::Completion completion) {
+                loader(url, std::nullopt, std::move(completion));
+            }),
         [weak, videoURL](std::optional<platform::Image> image, OptionalError error) {
             if (error)
                 StatisticsHelperSwift::logError(error, kSource, QStringLiteral("Photo download"), true);

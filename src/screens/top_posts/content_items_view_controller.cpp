@@ -993,11 +993,9 @@ void ContentItemsViewController::fillCell(ContentItemsTableViewCell &cell, qint6
         QPointer<ContentItemsTableViewCell> target_cell = &cell;
         const QString source = name();
         cell.photoRequest()->load(
-            [loader = m_pictureLoader, address,
-             size = cell.photoImage()->frame().size()](PictureRequest::Completion completion) {
-                loader(address, size, std::move(completion));
-                return std::function<void()>();
-            },
+            PictureRequest::uncancellable(
+                [loader = m_pictureLoader, address, size = cell.photoImage()->frame().size()](
+                    PictureRequest::Completion completion) { loader(address, size, std::move(completion)); }),
             [target_cell, row, source](std::optional<platform::Image> image, OptionalError error) {
                 if (error)
                     StatisticsHelperSwift::logError(error, source, QStringLiteral("Photo download"), true);

@@ -71,10 +71,9 @@ void CollageElementView::setPhoto(const ContentItem &item)
         return;
     m_loading = true;
     m_request->load(
-        [loader = m_loader, item](PictureRequest::Completion completion) {
+        PictureRequest::uncancellable([loader = m_loader, item](PictureRequest::Completion completion) {
             loader(item, std::move(completion));
-            return std::function<void()>();
-        },
+        }),
         [this](std::optional<platform::Image> picture, platform::OptionalError error) {
             photoLoaded(picture, error);
         });

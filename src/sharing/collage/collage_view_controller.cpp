@@ -35,8 +35,6 @@ constexpr qreal kCollageGap = 8;
 constexpr qreal kCollageStripHeight = 72;
 constexpr qreal kRowHeight = 36;
 constexpr qreal kCollageButtonHeight = 44;
-
-/// The address of the item's photo in the store.
 } // namespace
 
 std::optional<QString> CollageViewController::storedPhotoAddress(const ContentItem &item)

@@ -18,9 +18,8 @@ namespace {
 const QString kDeepLinkSource = QStringLiteral("deepLink");
 
 // The schedule as the newer facade gives it, read in document order: the value's text, else, outside
-// default mode, the registered default's.
-/// The schedule in force. Only text that is not JSON falls back to the registered default; JSON of the
-/// wrong shape, here or in the default, leaves no schedule, so the promotion takes its fallback.
+// default mode, the registered default's. Only text that is not JSON falls back to the default; JSON of the
+// wrong shape, in the value or in the default, leaves no schedule, so the promotion takes its fallback.
 std::optional<PromotionSchedule> readSchedule(const RemoteConfiguration &configuration)
 {
     const QString key = AppConfigSwift::Parameter(AppConfigSwift::Parameter::promotedAppPositions).rawValue();

@@ -11,11 +11,11 @@
 
 namespace velmorant {
 
+struct PromotionScheduleReading;
+
 /// The remote schedule of promotions ("promotedAppPositions"): for each milestone, positions in the list of
 /// promoted apps under session numbers or under rule keys (">N", ">N:M"). Which rule applies depends on the
 /// order its key has in the document, so the keys are kept in that order.
-struct PromotionScheduleReading;
-
 class PromotionSchedule
 {
 public:
