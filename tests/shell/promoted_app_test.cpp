@@ -305,7 +305,7 @@ TEST_F(PromotedAppTest, PromotesTheScheduledAppAndRecordsItsSession)
 // Only text that is not JSON stands for a missing value and takes the registered default, which promotes at
 // "startupEnd" in session 2; JSON of the wrong shape takes the fallback: nothing at "startupEnd", the first
 // never-promoted app elsewhere.
-TEST_F(PromotedAppTest, AScheduleOfTheWrongShapeTakesTheFallbackAndTextThatIsNoJsonTheDefault)
+TEST_F(PromotedAppTest, ADocumentOfTheWrongShapeTakesTheFallbackAndABareValueOrTextThatIsNoJsonTheDefault)
 {
     struct Case
     {
@@ -314,9 +314,15 @@ TEST_F(PromotedAppTest, AScheduleOfTheWrongShapeTakesTheFallbackAndTextThatIsNoJ
         std::optional<QString> atFirstFeatureEnd;
     };
     const Case cases[] = {
+        // No JSON document: the registered default's schedule applies.
         {"not json {", kTagorelleIg, std::nullopt},
+        {R"("a text")", kTagorelleIg, std::nullopt},
+        {"5", kTagorelleIg, std::nullopt},
+        {"null", kTagorelleIg, std::nullopt},
+        {"true", kTagorelleIg, std::nullopt},
+        // A document of the wrong shape: no schedule at all, so the fallback.
         {R"({"firstFeatureEnd":{"3":"0"}})", std::nullopt, kTagorelleIg},
-        {R"("a text")", std::nullopt, kTagorelleIg},
+        {R"([{"startupEnd":{"2":0}}])", std::nullopt, kTagorelleIg},
         {R"({"startupEnd":{"2":1.5}})", std::nullopt, kTagorelleIg},
     };
     for (const Case &row : cases) {

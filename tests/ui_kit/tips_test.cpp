@@ -176,10 +176,11 @@ TEST_F(TipsTest, TwoTipsAreOnShowAtOnceEachOnItsOwnTimeWithoutCoveringTheOther)
     }
 }
 
-TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsControl)
+TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowKeepsItsGivenSideAndPointsAtItsControl)
 {
-    // Each case puts a first tip on show, then a second one, pointing at controls side by side; the
-    // second keeps the first's place free. Without the first, the second would sit on it.
+    // Each case puts a first tip on show, then a second one, pointing at controls close together. Without
+    // the first, the second would sit on it. A tip given a side keeps it, slid along it where that clears
+    // the first; an automatic first moves aside for it; two given tips may overlap.
     using D = PopTip::Direction;
     const struct
     {
@@ -189,14 +190,23 @@ TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsCont
         QRectF secondAnchor;
         D second;
         D side; // the side the second one takes
+        D firstSide; // the side the first one ends on
+        bool clear; // whether they end clear of each other
     } rows[] = {
-        {"slid along its side", QRectF(40, 300, 60, 40), D::up, QRectF(170, 300, 60, 40), D::up, D::up},
-        {"on the other side when sliding cannot clear it", QRectF(150, 300, 60, 40), D::up,
-         QRectF(160, 300, 40, 40), D::up, D::down},
+        {"slid along its side", QRectF(40, 300, 60, 40), D::up, QRectF(170, 300, 60, 40), D::up, D::up, D::up,
+         true},
+        {"slid clear of the other's whole floating swing", QRectF(40, 200, 60, 40), D::down,
+         QRectF(170, 343, 60, 40), D::up, D::up, D::down, true},
+        {"kept above over a given tip when sliding cannot clear it", QRectF(150, 300, 60, 40), D::up,
+         QRectF(160, 300, 40, 40), D::up, D::up, D::up, false},
+        {"kept below, the automatic tip on show moving aside", QRectF(150, 420, 60, 40), D::automatic,
+         QRectF(160, 380, 40, 40), D::down, D::down, D::up, true},
+        {"kept on the left over a given tip", QRectF(300, 300, 60, 40), D::left, QRectF(300, 330, 60, 30),
+         D::left, D::left, D::left, false},
+        {"kept on the right, the automatic tip on show moving aside", QRectF(80, 260, 60, 30), D::automatic,
+         QRectF(20, 300, 40, 40), D::right, D::right, D::up, true},
         {"automatic, beside when above is taken and below is too small", QRectF(20, 500, 335, 40), D::down,
-         QRectF(150, 600, 50, 40), D::automatic, D::right},
-        {"clear of the other's whole floating swing", QRectF(150, 200, 60, 40), D::down,
-         QRectF(150, 343, 60, 40), D::up, D::down},
+         QRectF(150, 600, 50, 40), D::automatic, D::right, D::down, true},
     };
     place(*container, QRectF(0, 0, 375, 667));
     for (const auto &row : rows) {
@@ -209,22 +219,31 @@ TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsCont
         container->addSubview(inner);
         inner->addSubview(secondAnchor);
         secondAnchor->setFrame(row.secondAnchor.translated(0, -20));
-        PopTip *first
-            = TipManager::showTip(QStringLiteral("The first of two tips"), container, row.first, firstAnchor,
-                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
-        PopTip *second
-            = TipManager::showTip(QStringLiteral("And the second"), inner, row.second, secondAnchor,
-                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
         const auto inWindow = [](const PopTip *tip) {
             return tip->superview()->convertRect(tip->frame(), nullptr);
         };
+        PopTip *first
+            = TipManager::showTip(QStringLiteral("The first of two tips"), container, row.first, firstAnchor,
+                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
+        const QRectF firstAlone = inWindow(first);
+        PopTip *second
+            = TipManager::showTip(QStringLiteral("And the second"), inner, row.second, secondAnchor,
+                                  std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
         const QRectF one = inWindow(first);
         const QRectF two = inWindow(second);
-        EXPECT_FALSE(one.adjusted(0, -3, 0, 3).intersects(two))
-            << test::rectText(one) << " " << test::rectText(two);
-        EXPECT_FALSE(one.intersects(two.adjusted(0, -3, 0, 3)))
+        // A given tip floats 3 pt along its axis; an automatic one holds still.
+        const auto swing = [](D side) {
+            return side == D::up || side == D::down ? QMarginsF(0, 3, 0, 3) : QMarginsF(3, 0, 3, 0);
+        };
+        const QRectF oneSwing = row.first == D::automatic ? one : one.marginsAdded(swing(row.firstSide));
+        const QRectF twoSwing = row.second == D::automatic ? two : two.marginsAdded(swing(row.side));
+        EXPECT_EQ(!oneSwing.intersects(two) && !one.intersects(twoSwing), row.clear)
             << test::rectText(one) << " " << test::rectText(two);
         EXPECT_EQ(second->resolvedDirection(), row.side);
+        EXPECT_EQ(first->resolvedDirection(), row.firstSide);
+        if (row.first != D::automatic) {
+            EXPECT_EQ(one, firstAlone) << "a tip given its side is never moved for another";
+        }
         // The arrow's point: at the middle of the control's facing edge, 6 pt away, and on the bubble.
         const QPointF point = inner->convertPoint(second->frame().topLeft() + second->arrowTip(), nullptr);
         const QRectF control = secondAnchor->convertRect(secondAnchor->bounds(), nullptr);
@@ -248,7 +267,12 @@ TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowCoversNoneAndStillPointsAtItsCont
         second->hide();
         PopTip *alone = TipManager::showTip(QStringLiteral("And the second"), inner, row.second, secondAnchor,
                                             std::nullopt, false, 0, uik::UIFont::systemFont(14), Qt::black);
-        EXPECT_TRUE(one.adjusted(0, -3, 0, 3).intersects(inWindow(alone))) << "the case shows nothing";
+        const QRectF firstReach
+            = row.first == D::automatic ? firstAlone : firstAlone.marginsAdded(swing(row.first));
+        EXPECT_TRUE(firstReach.intersects(inWindow(alone))) << "the case shows nothing";
+        if (row.second != D::automatic) {
+            EXPECT_EQ(alone->resolvedDirection(), row.side);
+        }
         alone->hide();
         delete inner;
         delete firstAnchor;

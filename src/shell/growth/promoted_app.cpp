@@ -18,8 +18,9 @@ namespace {
 const QString kDeepLinkSource = QStringLiteral("deepLink");
 
 // The schedule as the newer facade gives it, read in document order: the value's text, else, outside
-// default mode, the registered default's. Only text that is not JSON falls back to the default; JSON of the
-// wrong shape, in the value or in the default, leaves no schedule, so the promotion takes its fallback.
+// default mode, the registered default's. Only text that is no JSON document (a bare value included) falls
+// back to the default; a document of the wrong shape, in the value or in the default, leaves no schedule, so
+// the promotion takes its fallback.
 std::optional<PromotionSchedule> readSchedule(const RemoteConfiguration &configuration)
 {
     const QString key = AppConfigSwift::Parameter(AppConfigSwift::Parameter::promotedAppPositions).rawValue();
@@ -28,7 +29,7 @@ std::optional<PromotionSchedule> readSchedule(const RemoteConfiguration &configu
                                       : PromotionScheduleReading();
     };
     PromotionScheduleReading remote = read(configuration.value(RemoteConfiguration::Facade::newer, key));
-    if (remote.isJson)
+    if (remote.isDocument)
         return std::move(remote.schedule);
     if (configuration.useDefaultConfig(RemoteConfiguration::Facade::newer))
         return std::nullopt;

@@ -44,6 +44,10 @@ public:
         QHash<QString, qsizetype> places;
     };
 
+    /// Whether the text opened with an object or a list: a bare value (a text, a number, null, true) is no
+    /// JSON document, as the configuration's own JSON lookups read it.
+    bool isDocument() const { return m_isDocument; }
+
     /// The nodes in document order; none when the document is not an object of objects of whole numbers.
     std::optional<QList<Node>> result() const
     {
@@ -78,7 +82,7 @@ public:
     {
         const Container where = innermost();
         if (where == Container::None)
-            m_isObject = true;
+            m_isDocument = m_isObject = true;
         else if (where == Container::Schedule)
             m_nodes[m_node].entries = Entries();
         else if (where == Container::Node)
@@ -90,6 +94,8 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        if (innermost() == Container::None)
+            m_isDocument = true;
         scalar(std::nullopt); // an array is no value the schedule holds, wherever it stands
         m_open.push_back(Container::Other);
         return true;
@@ -158,6 +164,7 @@ private:
     }
 
     std::vector<Container> m_open;
+    bool m_isDocument = false;
     bool m_isObject = false;
     QList<Node> m_nodes;
     QHash<QString, qsizetype> m_nodePlaces;
@@ -181,7 +188,8 @@ bool within(qint64 position, qsizetype size)
 PromotionScheduleReading PromotionSchedule::read(const QByteArray &json)
 {
     ScheduleReader reader;
-    if (!nlohmann::json::sax_parse(json.constData(), json.constData() + json.size(), &reader))
+    if (!nlohmann::json::sax_parse(json.constData(), json.constData() + json.size(), &reader)
+        || !reader.isDocument())
         return {};
     const std::optional<QList<ScheduleReader::Node>> nodes = reader.result();
     if (!nodes)

@@ -35,12 +35,13 @@ private:
     QList<std::pair<QString, QList<Entry>>> m_nodes;
 };
 
-/// What a text holds: whether it is JSON at all, and the schedule when that JSON is an object of objects
-/// whose values are all whole numbers (1.0 counts, 1.5 does not). Text that is not JSON stands for no value,
-/// where the registered default takes over; JSON of another shape is a value nobody can use.
+/// What a text holds: whether it is a JSON document at all (an object or a list; a bare text, number, null
+/// or Boolean is none), and the schedule when that document is an object of objects whose values are all
+/// whole numbers (1.0 counts, 1.5 does not). Text that is no document stands for no value, where the
+/// registered default takes over; a document of another shape is a value nobody can use.
 struct PromotionScheduleReading
 {
-    bool isJson = false;
+    bool isDocument = false;
     std::optional<PromotionSchedule> schedule;
 };
 

@@ -161,14 +161,17 @@ void PopTip::place(bool mayMoveOthers)
             preferred = right >= left ? Direction::right : Direction::left;
     }
 
-    // Another tip on show is never covered: the preferred side first, slid along if need be, then the
-    // opposite one, then the two others, roomiest first; each of those only where the bubble fits.
+    // A tip given a side keeps it, slid along it where that clears the tips on show. An automatic one
+    // tries its roomiest side, slid along if need be, then the opposite one, then the two others, roomiest
+    // first; each of those only where the bubble fits.
     const QList<PopTip *> others = otherTipsOnShow();
     QList<QRectF> covered;
     for (const PopTip *other : others)
         covered.append(reachOf(*other));
     std::optional<Placement> chosen;
-    if (!covered.isEmpty()) {
+    if (!covered.isEmpty() && m_direction != Direction::automatic) {
+        chosen = clearPlacementOn(preferred, bubble, area, covered);
+    } else if (!covered.isEmpty()) {
         const std::array<Direction, 2> across = isVertical(preferred)
             ? (right >= left ? std::array {Direction::right, Direction::left}
                              : std::array {Direction::left, Direction::right})
@@ -191,11 +194,12 @@ void PopTip::place(bool mayMoveOthers)
     setFrame(placement.frame);
     update();
 
-    // With no clear place this one takes its own, and those it covers move aside, each clear of every tip
-    // on show where it can be, so that the order in which tips come does not matter.
+    // With no clear place this one takes its own, and the automatic tips it covers move aside, each clear
+    // of every tip on show where it can be. A tip given a side is never moved off it: where two such tips
+    // meet, they may overlap.
     if (!chosen && mayMoveOthers) {
         for (PopTip *other : others) {
-            if (reachOf(*other).intersects(m_reach))
+            if (other->m_direction == Direction::automatic && reachOf(*other).intersects(m_reach))
                 other->place(false);
         }
     }
@@ -315,10 +319,10 @@ void PopTip::startFloating()
     m_float->setDuration(3000);
     m_float->setEasingCurve(QEasingCurve::InOutSine);
     m_float->setLoopCount(-1);
-    // Along the side taken now: a tip moved aside for another may have changed sides.
+    // Along the given direction's axis, the only side such a tip ever takes.
     connect(m_float, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal d = value.toReal();
-        setFrame(QRectF(m_restingOrigin + (isVertical(m_resolved) ? QPointF(0, d) : QPointF(d, 0)),
+        setFrame(QRectF(m_restingOrigin + (isVertical(m_direction) ? QPointF(0, d) : QPointF(d, 0)),
                         frame().size()));
     });
     m_float->start();

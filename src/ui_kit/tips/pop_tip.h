@@ -16,10 +16,11 @@ namespace uik = platform::uik;
 
 /// A speech bubble with an arrow that points at a rectangle of its container and explains what is there.
 /// It appears after its delay, goes after its duration (or stays until tapped), and can go on a tap
-/// outside it. It never covers another tip on show in its window: it takes its side (the given one, or the
-/// roomiest when automatic), slid along that side as far as its arrow still reaches what it points at, else
-/// another side; where no place is clear, it takes its own and the tips it would cover move aside. Lives
-/// as a subview of its container; deletes itself once hidden. Main thread only.
+/// outside it. It keeps clear of the other tips on show in its window where it can: a tip given a side
+/// stays on it, slid along as far as its arrow still reaches what it points at; an automatic one takes its
+/// roomiest side, slid along, else another side. Where no place is clear, it takes its own and the automatic
+/// tips it would cover move aside; two tips given their sides may overlap. Lives as a subview of its
+/// container; deletes itself once hidden. Main thread only.
 class PopTip : public uik::UIView
 {
     Q_OBJECT
@@ -85,7 +86,8 @@ private:
     };
 
     void appear();
-    /// Places the bubble clear of the other tips on show; where none is clear, it may move those it covers.
+    /// Places the bubble clear of the other tips on show where it can; where not, it may move the automatic
+    /// ones it covers.
     void place(bool mayMoveOthers = true);
     /// The bubble on the side, at `along` on the side's axis (the left edge above or below, the top edge
     /// beside), or centred on what it points at within the edge margins when none is given.
