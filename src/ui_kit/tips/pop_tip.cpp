@@ -68,6 +68,9 @@ void PopTip::show(const QString &text, Direction direction, qreal maxWidth, uik:
     m_container = container;
     m_from = anchorRect().value_or(from);
     m_duration = durationSeconds;
+    // A tip that goes by itself asks nothing of the user: clicks and wheel turns pass through it to what it
+    // floats over, such as a list's rows. One kept until tapped takes the tap that dismisses it.
+    setUserInteractionEnabled(!durationSeconds);
     if (container)
         container->addSubview(this);
     uik::trace(QStringLiteral("tip"),

@@ -16,10 +16,11 @@ namespace uik = platform::uik;
 
 /// A speech bubble with an arrow that points at a rectangle of its container and explains what is there.
 /// It appears after its delay, goes after its duration (or stays until tapped), and can go on a tap
-/// outside it. It never covers another tip on show in its window: it takes its side (the given one, or the
-/// roomiest when automatic), slid along that side as far as its arrow still reaches what it points at, else
-/// another side; where no place is clear, it takes its own and the tips it would cover move aside. Lives
-/// as a subview of its container; deletes itself once hidden. Main thread only.
+/// outside it; with a duration, it lets the pointer through to what lies beneath it. It never covers
+/// another tip on show in its window: it takes its side (the given one, or the roomiest when automatic),
+/// slid along that side as far as its arrow still reaches what it points at, else another side; where no
+/// place is clear, it takes its own and the tips it would cover move aside. Lives as a subview of its
+/// container; deletes itself once hidden. Main thread only.
 class PopTip : public uik::UIView
 {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     void setAnchor(uik::UIView *anchor);
     /// Runs the action after the delay, unless the tip goes first.
     void runActionAfter(double delaySeconds, std::function<void()> action);
-    /// Takes the tip away (a tap on it does the same).
+    /// Takes the tip away (a tap on a tip kept until tapped does the same).
     void hide(bool forced = false);
 
     QString text() const { return m_text; }
