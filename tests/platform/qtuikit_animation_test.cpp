@@ -1,6 +1,7 @@
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_control.h"
 #include "support/gallery.h"
+#include "support/slow_resizes.h"
 #include "support/uikit_fixture.h"
 
 #include <QApplication>
@@ -241,6 +242,57 @@ TEST_F(Animation, AConstraintConstantLaidOutInsideABlockGrowsTheBar)
     EXPECT_NEAR(cell->bar->presentationFrame().width(), 20 + 200 * 0.6846, 0.1);
     clock->advance(1000ms);
     EXPECT_EQ(cell->bar->presentationFrame().width(), 220);
+}
+
+TEST_F(Animation, AGrowingBarEndsAtItsWidthWhenQtReportsTheSizesOfItsWayLate)
+{
+    // Qt may tell a view of a size it gave its widget for an earlier moment of the motion: no resize from
+    // outside, and the bar still grows to its width. It grows a point a millisecond, so that any moment
+    // between two frames shows another width.
+    const struct
+    {
+        const char *name;
+        std::function<void(UIView &row, UIView &bar)> meanwhile;
+    } cases[] = {
+        {"its row goes off view and comes back between two frames",
+         [this](UIView &row, UIView &) {
+             row.setHidden(true);
+             clock->advance(100ms);
+             clock->advance(7ms);
+             row.setHidden(false);
+         }},
+        {"the clock ticks on before Qt reports each size",
+         [this](UIView &, UIView &bar) {
+             test::SlowResizes busy(clock.clock(), 5ms);
+             busy.watch(bar);
+             clock->advance(100ms);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *row = new UIView();
+        place(*row, QRectF(0, 200, 375, 30));
+        auto *bar = new UIView();
+        row->addSubview(bar);
+        bar->setFrame(QRectF(20, 6, 0, 18));
+        animator.animate(300ms, with(AnimationCurve::linear()),
+                         [&] { bar->setFrame(QRectF(20, 6, 300, 18)); });
+        clock->advance(50ms);
+        c.meanwhile(*row, *bar);
+        clock->advance(300ms);
+        EXPECT_EQ(bar->frame().width(), 300);
+        EXPECT_EQ(bar->presentationFrame().width(), 300);
+        EXPECT_EQ(bar->geometry(), QRect(20, 6, 300, 18));
+        delete row;
+    }
+}
+
+TEST_F(Animation, AWindowResizedFromOutsideTakesTheNewSize)
+{
+    window->makeKeyAndVisible();
+    // As the user drags the window's edge: Qt resizes the widget, and the view follows.
+    window->setFixedSize(320, 568);
+    EXPECT_EQ(window->frame().size(), QSizeF(320, 568));
 }
 
 TEST_F(Animation, AnAdditiveRotationThatFillsForwardsKeepsTheNeedleAtItsEndAngle)

@@ -1,10 +1,4 @@
-#include "screens/top_posts/content_items_view_controller.h"
-#include "shell/shell_fixture.h"
-#include "shell/tabbar/tab_bar_controller.h"
-#include "social/model/attachment.h"
-#include "social/model/database_helper.h"
-#include "support/temp_home.h"
-#include "ui_kit/tips/tip_manager.h"
+#include "screens/top_tweets_tab_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,122 +8,20 @@ namespace {
 namespace uik = platform::uik;
 using namespace std::chrono_literals;
 
-const QString kTipsOwnId = QStringLiteral("42");
-
-class TipsSignedInManager : public ContentItemManager
-{
-public:
-    void checkLoginWithCompletionHandler(LoginCompletion completion) override
-    {
-        completion(false, std::nullopt);
-    }
-    std::optional<QString> loggedInUserID() const override { return kTipsOwnId; }
-};
-
-/// The app's tab bar, the top tweets on its second tab, on a store holding a photo tweet of the user, so
-/// that the collage tip comes with the first list; and the link tab's tip of the first session.
-class TipsOverTopTweets : public test::ShellTest
+/// The top tweets in the app's tab bar on a store holding a photo tweet of the user, so that the collage
+/// tip comes with the first list; and the link tab's tip of the first session.
+class TipsOverTopTweets : public test::TopTweetsTabTest
 {
 protected:
     TipsOverTopTweets()
     {
-        EXPECT_FALSE(
-            DatabaseHelper::setupStore(test::testHome() + QStringLiteral("/TipsOverTopTweets.sqlite")));
-        ShellHooks hooks = ShellHooks::shared();
-        hooks.tabBar = std::make_shared<CurrentTabBarHost>();
-        hooks.currentAppPlatform = [] {
-            return Platform::twitter;
-        };
-        hooks.showRateAppIfNeeded = [] {
-            return false;
-        };
-        hooks.showFollowPageAutomatically = [](bool) {
-            return false;
-        };
-        hooks.showFanPageModalAutomatically = [] {
-            return false;
-        };
-        hooks.showShareAppAutomatically = [](const std::shared_ptr<uik::UIBarButtonItem> &) {
-            return false;
-        };
-        m_hooks = ShellHooks::install(std::move(hooks));
-        setSession(1);
-        EXPECT_FALSE(DatabaseHelper::saveWithBlockAndWait([](StoreContext &context) {
-            Profile own = Profile::findOrCreateEntityInContext(context, kTipsOwnId);
-            own.name = QStringLiteral("Ada Lindqvist");
-            own.save(context);
-            Attachment picture;
-            picture.type = 1;
-            picture.url = QStringLiteral("https://p.test/a.jpg");
-            picture.save(context);
-            ContentItem item = ContentItem::findOrCreateEntityInContext(context, QStringLiteral("1000"));
-            item.type = 1;
-            item.text = QStringLiteral("Sunrise");
-            item.actor = own.rowId;
-            item.media = picture.rowId;
-            item.save(context);
-            TopContentItem ranked
-                = TopContentItem::findOrCreateWithReferenceProfile(context, own.rowId, item.rowId);
-            ranked.activityIndex = 1;
-            ranked.save(context);
-        }));
-        manager->setActivityIndexSum(1);
-        manager->setActivityIndexMax(1);
-    }
-    ~TipsOverTopTweets() override
-    {
-        TipManager::hideAllTips();
-        tabBar.reset();
-        screen.reset();
-        window.reset();
-        clock->settle();
-        ShellHooks::install(m_hooks);
-        DatabaseHelper::cleanUp();
+        seed({{.text = QStringLiteral("Sunrise"), .picture = QStringLiteral("https://p.test/a.jpg")}});
     }
 
-    /// The tab bar on a window of the device's size, the followers' placeholder on show.
-    void showTabBar(const uik::DeviceProfile &device)
-    {
-        uik::UIDevice::setProfile(device);
-        window = std::make_unique<uik::UIWindow>();
-        auto storyboard = uik::UIStoryboard::named(QStringLiteral("MainStoryboard"));
-        std::weak_ptr<uik::UIStoryboard> board = storyboard;
-        storyboard->registerScene(*TabBarController::tabIdentifier(AppFeature::lunderwick), [this, board] {
-            screen = std::make_shared<ContentItemsViewController>(
-                manager, [this](const Profile &, ContentItemManager::CountCompletion completion) {
-                    downloads.push_back(std::move(completion));
-                });
-            screen->setStoryboard(board.lock(), ContentItemsViewController::sceneIdentifier);
-            screen->setPictureLoader(
-                [](const QString &, const QSizeF &, ContentItemsViewController::PictureCompletion) {});
-            return uik::UINavigationController::withRoot(screen);
-        });
-        setRemote({{QStringLiteral("menu"),
-                    QStringLiteral(R"(["Followers","Lunderwick","Following","Dashboard"])")}});
-        tabBar = std::dynamic_pointer_cast<TabBarController>(
-            storyboard->instantiate(QStringLiteral("TabBarController")));
-        ASSERT_TRUE(tabBar);
-        show(tabBar);
-        clock->settle();
-        ASSERT_TRUE(screen);
-    }
-    /// Selects the top tweets' tab, whose first download is asked for.
-    void openTopTweets()
-    {
-        ASSERT_TRUE(uik::drive::tapTab(*tabBar, 1));
-        clock->settle();
-        ASSERT_EQ(downloads.size(), 1u);
-    }
     /// Lets the top tweets' download end: the list shows the photo, and the collage tip comes.
     QPointer<PopTip> answer()
     {
-        EXPECT_EQ(downloads.size(), 1u);
-        if (downloads.empty())
-            return nullptr;
-        auto completion = std::move(downloads.front());
-        downloads.clear();
-        completion(1, std::nullopt);
-        clock->runPending();
+        answerDownload();
         for (PopTip *tip : TipManager::visibleTips()) {
             if (tip->text() == QStringLiteral("Make a collage of your best photos"))
                 return tip;
@@ -161,14 +53,6 @@ protected:
         }
         return std::abs(point.x() - expected.x()) <= 0.5 && std::abs(point.y() - expected.y()) <= 0.5;
     }
-
-    std::shared_ptr<TipsSignedInManager> manager = std::make_shared<TipsSignedInManager>();
-    std::shared_ptr<ContentItemsViewController> screen;
-    std::shared_ptr<TabBarController> tabBar;
-    std::vector<ContentItemManager::CountCompletion> downloads;
-
-private:
-    ShellHooks m_hooks;
 };
 
 } // namespace

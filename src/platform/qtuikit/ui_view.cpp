@@ -85,7 +85,7 @@ void UIView::setFrame(const QRectF &frame)
     const QSizeF oldSize = before.size();
     m_frame = frame;
     Animator::shared().viewChanged(*this, ViewProperty::frame, before, frame);
-    setGeometry(toPixels(presentationFrame()));
+    giveGeometry(toPixels(presentationFrame()));
     if (resized) {
         autoresizeSubviews(oldSize);
         m_needsLayout = true;
@@ -232,7 +232,7 @@ void UIView::addSubview(UIView *view)
         return;
     }
     view->setParent(this);
-    view->setGeometry(toPixels(view->m_frame));
+    view->giveGeometry(toPixels(view->m_frame));
     view->setVisible(!view->m_hidden);
     view->raise();
 }
@@ -419,11 +419,21 @@ void UIView::showEvent(QShowEvent *event)
     refreshLayerBorder();
 }
 
+void UIView::giveGeometry(const QRect &pixels)
+{
+    m_givenSize = pixels.size();
+    setGeometry(pixels);
+}
+
 void UIView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A window resized by the user: keep the frame in step with Qt's geometry.
-    if (event->size() != toPixels(presentationFrame()).size()) {
+    // A window resized by the user: keep the frame in step with Qt's geometry. Only a size this view did
+    // not give its widget comes from outside. The sizes it gives on the way of a motion may reach it when
+    // the motion has moved on: when it comes back on view, or once the clock has ticked on a busy main
+    // thread. Taken for the user's, such a size would end the motion short of its frame.
+    if (event->size() != m_givenSize) {
+        m_givenSize = event->size();
         const QSizeF oldSize = m_frame.size();
         m_frame.setSize(QSizeF(event->size()));
         autoresizeSubviews(oldSize);
@@ -598,7 +608,7 @@ void UIView::showPresentation(ViewProperty property)
 {
     switch (property) {
     case ViewProperty::frame:
-        setGeometry(toPixels(presentationFrame()));
+        giveGeometry(toPixels(presentationFrame()));
         updateMask();
         break;
     case ViewProperty::alpha:

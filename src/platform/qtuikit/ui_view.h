@@ -222,12 +222,16 @@ protected:
     virtual bool castsShadow() const { return true; }
 
 private:
+    /// Puts the view's widget at the rectangle, remembering the size it was given.
+    void giveGeometry(const QRect &pixels);
     void applyAlpha();
     void updateMask();
     /// Makes the border's widget once the layer has a border, and keeps it over the view.
     void refreshLayerBorder();
 
     QRectF m_frame;
+    /// The size this view last gave its widget: a resize to any other came from outside.
+    QSize m_givenSize;
     qreal m_alpha = 1;
     bool m_hidden = false;
     int m_tag = 0;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -360,6 +361,28 @@ void PopTip::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
     hide();
+}
+
+void PopTip::wheelEvent(QWheelEvent *event)
+{
+    // A tap on the bubble is the tip's own, but the wheel scrolls what it floats over, as a drag there
+    // would: a tip over a list must not hold the list still for as long as it is on show.
+    QWidget *top = window();
+    const QPointF global = event->globalPosition();
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QPointer<QWidget> beneath = top->childAt(top->mapFromGlobal(global).toPoint());
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    event->accept();
+    // Handed on from widget to parent as Qt does with a turn that comes from the system.
+    while (beneath) {
+        QWheelEvent forwarded(beneath->mapFromGlobal(global), global, event->pixelDelta(),
+                              event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                              event->inverted(), event->source());
+        QCoreApplication::sendEvent(beneath, &forwarded);
+        if (forwarded.isAccepted() || !beneath || beneath->isWindow())
+            break;
+        beneath = beneath->parentWidget();
+    }
 }
 
 bool PopTip::eventFilter(QObject *watched, QEvent *event)

@@ -16,11 +16,11 @@ namespace uik = platform::uik;
 
 /// A speech bubble with an arrow that points at a rectangle of its container and explains what is there.
 /// It appears after its delay, goes after its duration (or stays until tapped), and can go on a tap
-/// outside it. It keeps clear of the other tips on show in its window where it can: a tip given a side
-/// stays on it, slid along as far as its arrow still reaches what it points at; an automatic one takes its
-/// roomiest side, slid along, else another side. Where no place is clear, it takes its own and the automatic
-/// tips it would cover move aside; two tips given their sides may overlap. Lives as a subview of its
-/// container; deletes itself once hidden. Main thread only.
+/// outside it; the wheel over it scrolls what lies beneath. It keeps clear of the other tips on show in its
+/// window where it can: a tip given a side stays on it, slid along as far as its arrow still reaches what it
+/// points at; an automatic one takes its roomiest side, slid along, else another side. Where no place is
+/// clear, it takes its own and the automatic tips it would cover move aside; two tips given their sides may
+/// overlap. Lives as a subview of its container; deletes itself once hidden. Main thread only.
 class PopTip : public uik::UIView
 {
     Q_OBJECT
@@ -74,6 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
