@@ -4,6 +4,7 @@
 #include "trace.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -353,6 +354,71 @@ void UITextView::layOutText()
     if (content != contentSize())
         setContentSize(content);
     m_layingOut = false;
+}
+
+void UITextView::mousePressEvent(QMouseEvent *event)
+{
+    // A press that comes here missed the editor: it lies in the inset around the text.
+    if (passedBack(event))
+        return;
+    m_touchInInset = m_editable && event->button() == Qt::LeftButton;
+    if (!m_touchInInset) {
+        UIScrollView::mousePressEvent(event);
+        return;
+    }
+    // A click on the editor gives it the keys before the editor hears of the click; this one does too.
+    m_editor->setFocus(Qt::MouseFocusReason);
+    passToText(event);
+}
+
+void UITextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (passedBack(event))
+        return;
+    if (m_touchInInset)
+        passToText(event);
+    else
+        UIScrollView::mouseMoveEvent(event);
+}
+
+void UITextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (passedBack(event))
+        return;
+    if (!m_touchInInset) {
+        UIScrollView::mouseReleaseEvent(event);
+        return;
+    }
+    m_touchInInset = event->buttons() != Qt::NoButton;
+    passToText(event);
+}
+
+bool UITextView::passedBack(QMouseEvent *event)
+{
+    // The editor left a touch passed to it to the views around it: it ends here.
+    if (m_passing)
+        event->accept();
+    return m_passing;
+}
+
+void UITextView::passToText(QMouseEvent *event)
+{
+    event->accept();
+    // Above or below the text the nearest place is on its first or last line, not at its start or end.
+    QWidget *text = m_editor->viewport();
+    const QPointF at = text->mapFrom(this, event->position());
+    const qreal bottom = std::min<qreal>(text->height(), textHeight()) - 1;
+    const QPointF nearest(std::clamp<qreal>(at.x(), 0, std::max(0, text->width() - 1)),
+                          std::clamp<qreal>(at.y(), 0, std::max<qreal>(0, bottom)));
+    QMouseEvent passed(event->type(), nearest, event->scenePosition(), event->globalPosition(),
+                       event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    passed.setTimestamp(event->timestamp());
+    // What the text does with the touch may take this view away.
+    QPointer<UITextView> alive(this);
+    m_passing = true;
+    QCoreApplication::sendEvent(text, &passed);
+    if (alive)
+        m_passing = false;
 }
 
 void UITextView::layoutSubviews()
