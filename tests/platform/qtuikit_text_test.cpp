@@ -1,6 +1,7 @@
 #include "platform/qtuikit/attributed_label_lines.h"
 #include "platform/qtuikit/attributed_text.h"
 #include "platform/qtuikit/label_lines.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_text_view.h"
 #include "support/gallery.h"
 #include "support/ink.h"
@@ -251,6 +252,37 @@ TEST_F(InsetTextViews, AClickAroundTheTextOfAViewThatCannotBeEditedDoesNothing)
         EXPECT_TRUE(editing.isEmpty());
         EXPECT_NE(window->focusWidget(), view->editor());
         EXPECT_EQ(view->selectedRange(), (TextRange {2, 3}));
+    }
+}
+
+// On the phone a view's gesture recognizers see a touch before the text view's own editing does, so a tap
+// recognizer decides what a tap on a text view that is not being edited does. So too in a window the desktop
+// made active, where Qt would give a widget that takes clicks the keys before anything saw the press.
+TEST_F(InsetTextViews, ATapRecognizerOfTheViewSeesATapBeforeTheEditingBegins)
+{
+    QApplication::setActiveWindow(window.get());
+    auto tap = std::make_shared<UIGestureRecognizer>();
+    QList<bool> editingWhenTapped;
+    tap->addTarget([&](UIGestureRecognizer &) {
+        editingWhenTapped << view->isFirstResponder();
+        view->setText(QString());
+        view->becomeFirstResponder();
+    });
+    view->addGestureRecognizer(tap);
+    const struct
+    {
+        const char *where;
+        QPointF at;
+    } clicks[] = {{"on the text", {after("al"), lineMiddle(0)}}, {"beside it", {3, lineMiddle(1)}}};
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.where);
+        view->resignFirstResponder();
+        view->setText(text);
+        editingWhenTapped.clear();
+        ASSERT_TRUE(clickAt(click.at));
+        EXPECT_EQ(editingWhenTapped, QList<bool>({false}));
+        ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
+        EXPECT_EQ(view->text(), QStringLiteral("X"));
     }
 }
 

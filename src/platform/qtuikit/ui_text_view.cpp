@@ -59,6 +59,7 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
+        takeKeysOnPress();
         QTextEdit::mousePressEvent(event);
         // In a window that is not active the click gives the editor the window's focus, so that what is
         // typed reaches it, without telling it: the editing starts now.
@@ -66,10 +67,24 @@ protected:
             m_view->focusChanged(true, Qt::MouseFocusReason);
     }
 
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        takeKeysOnPress();
+        QTextEdit::mouseDoubleClickEvent(event);
+    }
+
     // The editor never scrolls: the wheel goes on to the view around it.
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 
 private:
+    /// The press has passed the view's gesture recognizers, which see a touch first as on the phone: a tap
+    /// recognizer that made the tap its own never lets it get here.
+    void takeKeysOnPress()
+    {
+        if (m_view && (m_view->isEditable() || m_view->isSelectable()))
+            setFocus(Qt::MouseFocusReason);
+    }
+
     QPointer<UITextView> m_view;
 };
 
@@ -184,7 +199,9 @@ void UITextView::updateInteraction()
     else if (m_selectable)
         flags = Qt::TextSelectableByMouse; // by keyboard would draw a caret in text nobody can edit
     m_editor->setTextInteractionFlags(flags);
-    m_editor->setFocusPolicy(m_editable ? Qt::StrongFocus : m_selectable ? Qt::ClickFocus : Qt::NoFocus);
+    // Qt hands a widget that takes the keys on a click those keys before anything sees the press; the editor
+    // takes them itself once the press reaches it.
+    m_editor->setFocusPolicy(m_editable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void UITextView::setTextContainerInset(const EdgeInsets &inset)
@@ -366,8 +383,6 @@ void UITextView::mousePressEvent(QMouseEvent *event)
         UIScrollView::mousePressEvent(event);
         return;
     }
-    // A click on the editor gives it the keys before the editor hears of the click; this one does too.
-    m_editor->setFocus(Qt::MouseFocusReason);
     passToText(event);
 }
 
