@@ -1,6 +1,7 @@
 #include "platform/qtuikit/attributed_label_lines.h"
 #include "platform/qtuikit/attributed_text.h"
 #include "platform/qtuikit/label_lines.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_text_view.h"
 #include "support/gallery.h"
 #include "support/ink.h"
@@ -178,6 +179,111 @@ TEST_F(TextViews, EditingBeginsAndEndsOnceAndOnlyWhenEditable)
     view->setEditable(true);
     view->setHidden(true);
     EXPECT_FALSE(view->becomeFirstResponder());
+}
+
+/// A text view of three lines with room around them on every side, and where its parts lie.
+class InsetTextViews : public TextViews
+{
+protected:
+    InsetTextViews()
+    {
+        view->setTextContainerInset({10, 14, 12, 16});
+        view->setText(text);
+    }
+    qreal lineMiddle(int line) const
+    {
+        return view->textContainerInset().top
+            + (line + 0.5) * QFontMetricsF(view->font().qfont()).lineSpacing();
+    }
+    /// Where the letters end in the view.
+    qreal after(const QString &letters) const
+    {
+        return view->textContainerInset().left
+            + QFontMetricsF(view->font().qfont()).horizontalAdvance(letters);
+    }
+    bool clickAt(const QPointF &inView) { return drive::tapAt(*window, view->mapTo(window.get(), inView)); }
+
+    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
+};
+
+// A phone's text view takes a touch in the room around its text as a touch on the text, where nearest.
+TEST_F(InsetTextViews, AClickAroundTheTextEditsItAtTheNearestPlace)
+{
+    auto *bar = new UIView(QRectF(0, 0, 375, 44));
+    view->setInputAccessoryView(bar);
+    const QSizeF size = view->bounds().size();
+    const struct
+    {
+        const char *where;
+        QPointF at;
+        qsizetype position;
+    } cases[] = {
+        {"above the first line", {after("al"), 3}, 2},
+        {"left of the second line", {3, lineMiddle(1)}, 6},
+        {"right of the second line", {size.width() - 3, lineMiddle(1)}, 16},
+        {"below the last line", {after("del"), size.height() - 3}, 20},
+        {"in the top right corner", {size.width() - 2, 2}, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        view->resignFirstResponder();
+        view->setText(text);
+        editing.clear();
+        ASSERT_TRUE(clickAt(c.at));
+        EXPECT_EQ(editing, QStringList({"begin"}));
+        EXPECT_TRUE(bar->isVisible());
+        ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
+        EXPECT_EQ(view->text(), QString(text).insert(c.position, u'X'));
+    }
+    // A drag from the room beside a line to the room beyond it selects the line.
+    view->setText(text);
+    ASSERT_TRUE(drive::drag(*view, QPointF(size.width() - 6, 0), QPointF(3, lineMiddle(1))));
+    EXPECT_EQ(view->selectedRange(), (TextRange {6, 10}));
+}
+
+TEST_F(InsetTextViews, AClickAroundTheTextOfAViewThatCannotBeEditedDoesNothing)
+{
+    view->setEditable(false);
+    for (const bool selectable : {true, false}) {
+        SCOPED_TRACE(selectable ? "selectable" : "not selectable");
+        view->setSelectable(selectable);
+        view->setSelectedRange({2, 3});
+        ASSERT_TRUE(clickAt({3, lineMiddle(1)}));
+        EXPECT_TRUE(editing.isEmpty());
+        EXPECT_NE(window->focusWidget(), view->editor());
+        EXPECT_EQ(view->selectedRange(), (TextRange {2, 3}));
+    }
+}
+
+// On the phone a view's gesture recognizers see a touch before the text view's own editing does, so a tap
+// recognizer decides what a tap on a text view that is not being edited does. So too in a window the desktop
+// made active, where Qt would give a widget that takes clicks the keys before anything saw the press.
+TEST_F(InsetTextViews, ATapRecognizerOfTheViewSeesATapBeforeTheEditingBegins)
+{
+    QApplication::setActiveWindow(window.get());
+    auto tap = std::make_shared<UIGestureRecognizer>();
+    QList<bool> editingWhenTapped;
+    tap->addTarget([&](UIGestureRecognizer &) {
+        editingWhenTapped << view->isFirstResponder();
+        view->setText(QString());
+        view->becomeFirstResponder();
+    });
+    view->addGestureRecognizer(tap);
+    const struct
+    {
+        const char *where;
+        QPointF at;
+    } clicks[] = {{"on the text", {after("al"), lineMiddle(0)}}, {"beside it", {3, lineMiddle(1)}}};
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.where);
+        view->resignFirstResponder();
+        view->setText(text);
+        editingWhenTapped.clear();
+        ASSERT_TRUE(clickAt(click.at));
+        EXPECT_EQ(editingWhenTapped, QList<bool>({false}));
+        ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
+        EXPECT_EQ(view->text(), QStringLiteral("X"));
+    }
 }
 
 TEST_F(TextViews, ALongTextScrollsAndTypingKeepsTheCaretOnView)

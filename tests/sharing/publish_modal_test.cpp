@@ -24,6 +24,7 @@
 #include "ui_kit/share/share_activity_type.h"
 #include "ui_kit/video_player.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -391,33 +392,63 @@ TEST_F(PublishModalTest, TheEditLimitHoldsForTypedText)
     EXPECT_EQ(message.text().size(), 250);
 }
 
+// The window is active, as the app's is where the user clicks: there Qt would give the message the keys on
+// the press, before the tap could clear the placeholder.
 TEST_F(PublishModalTest, WithoutAMessageATapOnThePlaceholderEditsAsATapAroundItDoes)
 {
     present(Platform::twitter, std::nullopt);
+    QApplication::setActiveWindow(window.get());
     uik::UITextView &message = *modal->messageTextView();
-    uik::UIImageView &background = *modal->messageBackgroundImageView();
+    uik::UIImageView &bubble = *modal->messageBackgroundImageView();
     const QString placeholder = message.text();
     ASSERT_FALSE(placeholder.isEmpty());
     const struct
     {
         const char *where;
-        uik::UIView *view;
-        std::optional<QPointF> at;
-    } taps[] = {{"on the placeholder", &message, std::nullopt},
-                {"on the frame around it", &background, QPointF(4, background.bounds().height() / 2)}};
+        QPointF at; // on the bubble
+    } taps[] = {{"on the placeholder", test::caretOn(bubble, message, 3).center()},
+                {"on the bubble's arrow", QPointF(5, bubble.bounds().height() / 2)},
+                {"above the bubble's box", QPointF(bubble.bounds().width() / 2, 1)}};
     for (const auto &tap : taps) {
         SCOPED_TRACE(tap.where);
         message.resignFirstResponder();
         message.setText(placeholder);
-        ASSERT_TRUE(drive::drag(*tap.view, QPointF(), tap.at, 1));
+        ASSERT_TRUE(test::clickAt(bubble, tap.at));
         EXPECT_TRUE(message.isFirstResponder());
         EXPECT_EQ(message.text(), QString());
+        ASSERT_TRUE(drive::typeText(message, QStringLiteral("L")));
+        EXPECT_EQ(message.text(), QStringLiteral("L"));
     }
     // While it is edited, a tap in the message is the message's own: what was typed stays.
-    ASSERT_TRUE(drive::typeText(message, QStringLiteral("Look")));
+    ASSERT_TRUE(drive::typeText(message, QStringLiteral("ook")));
     ASSERT_TRUE(drive::drag(message, QPointF(), std::nullopt, 1));
     EXPECT_TRUE(message.isFirstResponder());
     EXPECT_EQ(message.text(), QStringLiteral("Look"));
+}
+
+// A click anywhere in the message's white bubble, from the arrow to the right edge, is a click on the text:
+// before any editing, in the active window, the letter typed next lands at the place nearest to it.
+TEST_F(PublishModalTest, AClickAnywhereInTheMessagesBubbleEditsTheTextAtTheNearestPlace)
+{
+    present();
+    QApplication::setActiveWindow(window.get());
+    uik::UITextView &message = *modal->messageTextView();
+    uik::UIImageView &bubble = *modal->messageBackgroundImageView();
+    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
+    message.setText(text);
+    // The text lies where the bubble has always shown it, right of the arrow and clear of the box's edges.
+    EXPECT_EQ(test::caretOn(bubble, message, 0).topLeft(), QPointF(19, 12));
+    const QSizeF size = bubble.bounds().size();
+    const qreal secondLine = test::caretOn(bubble, message, 6).center().y();
+    const qreal al = test::caretOn(bubble, message, 2).center().x();
+    const qreal del = test::caretOn(bubble, message, 20).center().x();
+    test::expectClicksEditAtTheNearestPlace(
+        message, bubble, text,
+        {{"in the box left of the second line", {12, secondLine}, 6},
+         {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
+         {"in the box above the first line", {al, 6}, 2},
+         {"in the box below the last line", {del, size.height() - 6}, 20},
+         {"in the box's top right corner", {size.width() - 4, 6}, 5}});
 }
 
 TEST_F(PublishModalTest, TheKeyboardToolbarShowsWhileTheMessageIsEditedAndItsDoneEndsTheEditing)

@@ -466,6 +466,20 @@ TEST_F(WordCloudScreen, TheScreenFollowsAChangeOfItsSize)
     fills(320);
 }
 
+// The room right of the lines, inside the message's box, is the message's: a click there edits at the
+// line's end.
+TEST_F(WordCloudScreen, AClickInTheMessagesBoxRightOfALineEditsAtItsEnd)
+{
+    auto screen = shownScreen(8);
+    uik::UITextView &message = *screen->messageTextView();
+    uik::UIView &box = *screen->messageBackgroundImageView();
+    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
+    message.setText(text);
+    const qreal secondLine = test::caretOn(box, message, 6).center().y();
+    test::expectClicksEditAtTheNearestPlace(
+        message, box, text, {{"right of the second line", {box.bounds().width() - 6, secondLine}, 16}});
+}
+
 TEST_F(WordCloudScreen, HelpExplainsTheScreen)
 {
     auto screen = shownScreen(10);

@@ -14,7 +14,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <source_location>
 #include <string>
+#include <vector>
 
 namespace velmorant::test {
 
@@ -83,6 +85,53 @@ inline void expectTheKeyboardBarWhileEditing(platform::uik::UITextView &view)
     ASSERT_TRUE(platform::uik::drive::tap(*toolbar->itemViews().back()->item()));
     EXPECT_FALSE(view.isFirstResponder());
     EXPECT_FALSE(toolbar->isVisible());
+}
+
+/// Clicks at a point of the view as a user would: in its window, reaching whatever lies on top there.
+inline bool clickAt(platform::uik::UIView &view, const QPointF &at,
+                    std::source_location where = std::source_location::current())
+{
+    auto *window = qobject_cast<platform::uik::UIView *>(view.window());
+    return window && platform::uik::drive::tapAt(*window, view.mapTo(window, at), where);
+}
+
+/// Where the caret before the place of the text stands, in the coordinates of another view of its window
+/// (such as the picture behind the text view). Moves the caret there.
+inline QRectF caretOn(const QWidget &view, platform::uik::UITextView &text, qsizetype position)
+{
+    text.setSelectedRange({position, 0});
+    const QRectF caret = text.caretRect();
+    return {view.mapFrom(view.window(), text.mapTo(text.window(), caret.topLeft())), caret.size()};
+}
+
+/// A click in the box drawn behind a text view, and the place of the text nearest to it.
+struct ClickInTextBox
+{
+    const char *where;
+    QPointF at; // in the box's view
+    qsizetype position;
+};
+
+/// Each click, on the text as given and not being edited, begins its editing (with the keyboard bar) and puts
+/// the letter typed next at the place of the text nearest to it.
+inline void expectClicksEditAtTheNearestPlace(platform::uik::UITextView &view, platform::uik::UIView &box,
+                                              const QString &text, const std::vector<ClickInTextBox> &clicks)
+{
+    for (const ClickInTextBox &click : clicks) {
+        SCOPED_TRACE(click.where);
+        view.resignFirstResponder();
+        view.setText(text);
+        // A click or keys refused have failed the test already.
+        if (!clickAt(box, click.at))
+            continue;
+        EXPECT_TRUE(view.isFirstResponder());
+        if (platform::uik::UIView *bar = view.inputAccessoryView()) {
+            EXPECT_TRUE(bar->isVisible());
+        }
+        if (!platform::uik::drive::typeText(view, QStringLiteral("X")))
+            continue;
+        EXPECT_EQ(view.text().toStdString(), QString(text).insert(click.position, u'X').toStdString());
+    }
 }
 
 /// The screen layer's test set-up: the virtual clock, the phone profile, default looks, an empty trace

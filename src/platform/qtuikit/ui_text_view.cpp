@@ -4,6 +4,7 @@
 #include "trace.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -58,6 +59,7 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
+        takeKeysOnPress();
         QTextEdit::mousePressEvent(event);
         // In a window that is not active the click gives the editor the window's focus, so that what is
         // typed reaches it, without telling it: the editing starts now.
@@ -65,10 +67,24 @@ protected:
             m_view->focusChanged(true, Qt::MouseFocusReason);
     }
 
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        takeKeysOnPress();
+        QTextEdit::mouseDoubleClickEvent(event);
+    }
+
     // The editor never scrolls: the wheel goes on to the view around it.
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 
 private:
+    /// The press has passed the view's gesture recognizers, which see a touch first as on the phone: a tap
+    /// recognizer that made the tap its own never lets it get here.
+    void takeKeysOnPress()
+    {
+        if (m_view && (m_view->isEditable() || m_view->isSelectable()))
+            setFocus(Qt::MouseFocusReason);
+    }
+
     QPointer<UITextView> m_view;
 };
 
@@ -183,7 +199,9 @@ void UITextView::updateInteraction()
     else if (m_selectable)
         flags = Qt::TextSelectableByMouse; // by keyboard would draw a caret in text nobody can edit
     m_editor->setTextInteractionFlags(flags);
-    m_editor->setFocusPolicy(m_editable ? Qt::StrongFocus : m_selectable ? Qt::ClickFocus : Qt::NoFocus);
+    // Qt hands a widget that takes the keys on a click those keys before anything sees the press; the editor
+    // takes them itself once the press reaches it.
+    m_editor->setFocusPolicy(m_editable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void UITextView::setTextContainerInset(const EdgeInsets &inset)
@@ -353,6 +371,69 @@ void UITextView::layOutText()
     if (content != contentSize())
         setContentSize(content);
     m_layingOut = false;
+}
+
+void UITextView::mousePressEvent(QMouseEvent *event)
+{
+    // A press that comes here missed the editor: it lies in the inset around the text.
+    if (passedBack(event))
+        return;
+    m_touchInInset = m_editable && event->button() == Qt::LeftButton;
+    if (!m_touchInInset) {
+        UIScrollView::mousePressEvent(event);
+        return;
+    }
+    passToText(event);
+}
+
+void UITextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (passedBack(event))
+        return;
+    if (m_touchInInset)
+        passToText(event);
+    else
+        UIScrollView::mouseMoveEvent(event);
+}
+
+void UITextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (passedBack(event))
+        return;
+    if (!m_touchInInset) {
+        UIScrollView::mouseReleaseEvent(event);
+        return;
+    }
+    m_touchInInset = event->buttons() != Qt::NoButton;
+    passToText(event);
+}
+
+bool UITextView::passedBack(QMouseEvent *event)
+{
+    // The editor left a touch passed to it to the views around it: it ends here.
+    if (m_passing)
+        event->accept();
+    return m_passing;
+}
+
+void UITextView::passToText(QMouseEvent *event)
+{
+    event->accept();
+    // Above or below the text the nearest place is on its first or last line, not at its start or end.
+    QWidget *text = m_editor->viewport();
+    const QPointF at = text->mapFrom(this, event->position());
+    const qreal bottom = std::min<qreal>(text->height(), textHeight()) - 1;
+    const QPointF nearest(std::clamp<qreal>(at.x(), 0, std::max(0, text->width() - 1)),
+                          std::clamp<qreal>(at.y(), 0, std::max<qreal>(0, bottom)));
+    QMouseEvent passed(event->type(), nearest, event->scenePosition(), event->globalPosition(),
+                       event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    passed.setTimestamp(event->timestamp());
+    // What the text does with the touch may take this view away.
+    QPointer<UITextView> alive(this);
+    m_passing = true;
+    QCoreApplication::sendEvent(text, &passed);
+    if (alive)
+        m_passing = false;
 }
 
 void UITextView::layoutSubviews()

@@ -86,6 +86,12 @@ public:
     QSizeF intrinsicContentSize() const override;
     void layoutSubviews() override;
 
+protected:
+    // A press in the text container inset of an editable view is a press on the text, at the nearest place.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     class Editor;
     friend class Editor;
@@ -98,6 +104,10 @@ private:
     void layOutText();
     void scrollCaretToVisible();
     qreal textHeight() const;
+    /// Sends the mouse event to the editor at the point of its text nearest to where it happened.
+    void passToText(QMouseEvent *event);
+    /// Whether the event is one passed to the editor that came back unhandled; it is taken.
+    bool passedBack(QMouseEvent *event);
 
     QTextEdit *m_editor = nullptr; // a child of the content view
     QString m_text;
@@ -111,6 +121,9 @@ private:
     bool m_settingText = false;
     bool m_reverting = false;
     bool m_layingOut = false;
+    // A touch that began in the inset goes to the text until it ends.
+    bool m_touchInInset = false;
+    bool m_passing = false;
     std::unique_ptr<InputAccessory> m_accessory;
     // The span of the document's last change, as the document reported it.
     qsizetype m_changeAt = -1;

@@ -48,6 +48,8 @@ constexpr qreal kPictureHeight = 220;
 constexpr qreal kSegmentsHeight = 29;
 constexpr qreal kPublishStripHeight = 64;
 constexpr qreal kMessageHeight = 76;
+/// Where the message's text lies in its picture: past the bubble's arrow, and clear of its edges.
+constexpr uik::EdgeInsets kMessageTextInset {12, 19, 12, 13};
 constexpr qreal kSwitchRowHeight = 31;
 constexpr qreal kPublishButtonHeight = 44;
 constexpr qreal kPublishBottom = 16;
@@ -196,8 +198,11 @@ protected:
             y += kPublishStripHeight + kPublishGap;
         }
         if (!message->isHidden()) {
-            messageBackground->setFrame(QRectF(kPublishSide, y, inner, kMessageHeight));
-            message->setFrame(QRectF(kPublishSide + 14, y + 4, inner - 22, kMessageHeight - 8));
+            const QRectF picture(kPublishSide, y, inner, kMessageHeight);
+            messageBackground->setFrame(picture);
+            // The message covers its whole picture, the bubble's arrow included, so that a click anywhere on
+            // the bubble is a click on the text; its text inset keeps the text where it lies in the bubble.
+            message->setFrame(picture);
             y += kMessageHeight + kPublishGap;
         }
         if (!tagsSwitch->isHidden()) {
@@ -334,6 +339,7 @@ void PublishPhotoModalViewController::loadView()
     panel->messageBackground->setUserInteractionEnabled(true);
     panel->message = new uik::UITextView();
     panel->message->setBackgroundColor(Qt::transparent);
+    panel->message->setTextContainerInset(kMessageTextInset);
     panel->tagsSwitch = new uik::UISwitch();
     panel->tagsLabel = dialog_parts::darkPanelLabel(15);
     panel->button = dialog_parts::primaryButton(kPublishButtonHeight);

@@ -28,8 +28,9 @@ constexpr qreal kMessageHeight = 150;
 /// Where the box of the message's bubble ("TextViewBg120") begins, right of its arrow, and its outline.
 constexpr qreal kBubbleArrowWidth = 11;
 constexpr qreal kBubbleOutline = 1;
-/// From the box to the text view, whose own text inset adds 5.
-constexpr qreal kMessageInset = 7;
+/// From the box to the text on both sides alike, and from the picture's top and bottom to the text.
+constexpr qreal kMessageInset = 12;
+constexpr qreal kMessageTop = 14;
 constexpr qreal kShareButtonHeight = 44;
 constexpr qreal kShareBottom = 16;
 const QString kHashtag = QStringLiteral("#corvanthes");
@@ -217,6 +218,8 @@ void ShareAppViewController::loadView()
     m_messageContentView->addSubview(m_messageBackgroundImageView);
     m_messageTextView = new uik::UITextView();
     m_messageTextView->setBackgroundColor(Qt::transparent);
+    m_messageTextView->setTextContainerInset(
+        {kMessageTop, kBubbleArrowWidth + kMessageInset, kMessageTop, kBubbleOutline + kMessageInset});
     m_messageTextView->setFont(dialog_look::font(QStringLiteral("HelveticaNeue"), 15));
     // The bubble behind the message is light, so the message is written in the palette's dark text colour.
     m_messageTextView->setTextColor(dialog_look::paletteColor(QStringLiteral("OnBackground")));
@@ -247,10 +250,9 @@ void ShareAppViewController::layoutContent(qreal width)
     y += titleHeight + kShareGap;
     m_messageContentView->setFrame(QRectF(kShareSide, y, inner, kMessageHeight));
     m_messageBackgroundImageView->setFrame(m_messageContentView->bounds());
-    // The bubble's box lies right of its arrow and inside its 1-point outline; the text keeps an equal
-    // inset from the box on both sides.
-    m_messageTextView->setFrame(m_messageContentView->bounds().adjusted(
-        kBubbleArrowWidth + kMessageInset, 6, -(kBubbleOutline + kMessageInset), -6));
+    // The message covers the bubble's whole picture, arrow included, so that a click anywhere on the bubble
+    // is a click on the text; its text inset keeps the text inside the box.
+    m_messageTextView->setFrame(m_messageContentView->bounds());
     y += kMessageHeight + kShareGap;
     m_publishButton->setFrame(QRectF(kShareSide, y, inner, kShareButtonHeight));
     const QSizeF spinner = m_publishButtonActivityIndicatorView->intrinsicContentSize();
