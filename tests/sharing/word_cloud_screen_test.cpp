@@ -468,16 +468,24 @@ TEST_F(WordCloudScreen, TheScreenFollowsAChangeOfItsSize)
 
 // The room right of the lines, inside the message's box, is the message's: a click there edits at the
 // line's end.
-TEST_F(WordCloudScreen, AClickInTheMessagesBoxRightOfALineEditsAtItsEnd)
+TEST_F(WordCloudScreen, AClickAnywhereInTheMessagesBoxEditsTheTextAtTheNearestPlace)
 {
     auto screen = shownScreen(8);
     uik::UITextView &message = *screen->messageTextView();
     uik::UIView &box = *screen->messageBackgroundImageView();
     const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
     message.setText(text);
+    const QRectF boxBounds = box.bounds();
     const qreal secondLine = test::caretOn(box, message, 6).center().y();
+    const qreal thirdLine = test::caretOn(box, message, 17).center().y();
+    const qreal afterAl = test::caretOn(box, message, 2).center().x();
+    const qreal afterDe = test::caretOn(box, message, 19).center().x();
     test::expectClicksEditAtTheNearestPlace(
-        message, box, text, {{"right of the second line", {box.bounds().width() - 6, secondLine}, 16}});
+        message, box, text,
+        {{"on the box's top edge", {afterAl, 1}, 2},
+         {"right of the second line", {boxBounds.width() - 6, secondLine}, 16},
+         {"on the box's bottom edge", {afterDe, boxBounds.height() - 1}, 19},
+         {"left of the third line", {boxBounds.left() + 14, thirdLine}, 17}});
 }
 
 TEST_F(WordCloudScreen, HelpExplainsTheScreen)

@@ -371,6 +371,25 @@ void UITextView::layOutText()
     if (content != contentSize())
         setContentSize(content);
     m_layingOut = false;
+    clipTextToInset();
+}
+
+void UITextView::contentOffsetChanged()
+{
+    UIScrollView::contentOffsetChanged();
+    clipTextToInset();
+}
+
+void UITextView::clipTextToInset()
+{
+    // A box that pads its text with the inset shows whole lines only: scrolled text stays out of the
+    // padding. A press there then misses the editor and reaches the view, which edits at the nearest place.
+    if (!m_editor)
+        return;
+    const QRect inside = UIView::toPixels(m_textInset.inset(QRectF(QPointF(0, 0), frame().size())));
+    const QRect inEditor(m_editor->mapFrom(this, inside.topLeft()), inside.size());
+    if (m_editor->mask() != QRegion(inEditor))
+        m_editor->setMask(inEditor);
 }
 
 void UITextView::mousePressEvent(QMouseEvent *event)

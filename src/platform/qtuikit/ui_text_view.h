@@ -91,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contentOffsetChanged() override;
 
 private:
     class Editor;
@@ -102,6 +103,8 @@ private:
     void focusChanged(bool in, Qt::FocusReason reason);
     void updateInteraction();
     void layOutText();
+    /// Shows the text only inside the inset, at any offset.
+    void clipTextToInset();
     void scrollCaretToVisible();
     qreal textHeight() const;
     /// Sends the mouse event to the editor at the point of its text nearest to where it happened.

@@ -543,7 +543,7 @@ void WordCloudViewController::loadView()
     m_messageTextView = new uik::UITextView();
     m_messageTextView->setBackgroundColor(Qt::transparent);
     m_messageTextView->setFont(AppUI::font(AppUI::fontNameStandard(), 15));
-    m_messageTextView->setTextContainerInset(uik::EdgeInsets {0, 12, 0, 12});
+    m_messageTextView->setTextContainerInset(uik::EdgeInsets {messagePadding, 12, messagePadding, 12});
 
     m_addTagsSwitch = new uik::UISwitch();
     m_addTagsSwitchLabel = new uik::UILabel();
@@ -624,7 +624,7 @@ void WordCloudViewController::viewDidLayoutSubviews()
         m_typeSegmentedControl->setFrame(QRectF(margin, y, inner, typeControlHeight));
         y += typeControlHeight + gap;
     }
-    const qreal messageHeight = m_messageTextView->heightOfLines(messageLines) + 2 * messagePadding;
+    const qreal messageHeight = m_messageTextView->heightOfLines(messageLines);
     // The picture takes the height the controls leave, so that the publish button stays on view.
     qreal controlsHeight = y + gap + stripHeight + gap + messageHeight + gap + switchRowHeight + gap
         + publishButtonHeight + margin;
@@ -645,7 +645,9 @@ void WordCloudViewController::viewDidLayoutSubviews()
     y += stripHeight + gap;
     const QRectF message(margin, y, inner, messageHeight);
     m_messageBackgroundImageView->setFrame(message);
-    m_messageTextView->setFrame(message.adjusted(0, messagePadding, 0, -messagePadding));
+    // The message covers its whole box, so that a click anywhere on the box is a click on the text; its
+    // text inset keeps the text off the box's edges.
+    m_messageTextView->setFrame(message);
     y += messageHeight + gap;
     const qreal switchWidth = m_addTagsSwitch->frame().width() > 0 ? m_addTagsSwitch->frame().width() : 51;
     m_addTagsSwitch->setFrame(QRectF(width - margin - switchWidth, y, switchWidth, switchRowHeight));
