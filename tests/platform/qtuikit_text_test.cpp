@@ -11,8 +11,10 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 using namespace velmorant;
 using namespace velmorant::platform::uik;
@@ -235,6 +237,17 @@ TEST_F(InsetTextViews, AClickAroundTheTextEditsItAtTheNearestPlace)
         ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
         EXPECT_EQ(view->text(), QString(text).insert(c.position, u'X'));
     }
+    // Right of a line broken inside a word that fills the width, the place is at the break, after its
+    // last letter.
+    const QString word = QStringLiteral("https://www.example.com/a/long/path/that/fills/more/than/one/line");
+    view->resignFirstResponder();
+    view->setText(word);
+    const QTextLayout *layout = view->editor()->document()->firstBlock().layout();
+    ASSERT_GT(layout->lineCount(), 1);
+    const int lineEnd = layout->lineAt(0).textLength();
+    ASSERT_TRUE(clickAt({size.width() - 3, lineMiddle(0)}));
+    ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
+    EXPECT_EQ(view->text().toStdString(), QString(word).insert(lineEnd, u'X').toStdString());
     // A drag from the room beside a line to the room beyond it selects the line.
     view->setText(text);
     ASSERT_TRUE(drive::drag(*view, QPointF(size.width() - 6, 0), QPointF(3, lineMiddle(1))));

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -444,6 +445,8 @@ void UITextView::passToText(QMouseEvent *event)
     const qreal bottom = std::min<qreal>(text->height(), textHeight()) - 1;
     const QPointF nearest(std::clamp<qreal>(at.x(), 0, std::max(0, text->width() - 1)),
                           std::clamp<qreal>(at.y(), 0, std::max<qreal>(0, bottom)));
+    const std::optional<int> end
+        = event->type() == QEvent::MouseButtonPress ? lineEndRightOf(nearest.y(), at.x()) : std::nullopt;
     QMouseEvent passed(event->type(), nearest, event->scenePosition(), event->globalPosition(),
                        event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     passed.setTimestamp(event->timestamp());
@@ -451,8 +454,35 @@ void UITextView::passToText(QMouseEvent *event)
     QPointer<UITextView> alive(this);
     m_passing = true;
     QCoreApplication::sendEvent(text, &passed);
-    if (alive)
-        m_passing = false;
+    if (!alive)
+        return;
+    m_passing = false;
+    if (end && m_editor->textCursor().position() != *end) {
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(*end);
+        m_editor->setTextCursor(cursor);
+    }
+}
+
+std::optional<int> UITextView::lineEndRightOf(qreal y, qreal x) const
+{
+    // The editor puts a press right of a line broken inside a word before the line's last letter, so that
+    // the caret stays on that line; the nearest place is after it.
+    const QTextCursor hit = m_editor->cursorForPosition(QPoint(0, qRound(y)));
+    const QTextBlock block = hit.block();
+    const QTextLayout *layout = block.layout();
+    if (!layout)
+        return std::nullopt;
+    const QTextLine line = layout->lineForTextPosition(hit.position() - block.position());
+    if (!line.isValid() || line.lineNumber() == layout->lineCount() - 1)
+        return std::nullopt;
+    const QRectF blockRect = m_editor->document()->documentLayout()->blockBoundingRect(block);
+    if (x < blockRect.left() + line.x() + line.naturalTextWidth())
+        return std::nullopt;
+    const int end = line.textStart() + line.textLength();
+    if (end <= 0 || block.text().at(end - 1).isSpace())
+        return std::nullopt;
+    return block.position() + end;
 }
 
 void UITextView::layoutSubviews()
