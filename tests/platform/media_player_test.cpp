@@ -368,25 +368,14 @@ TEST_F(VideoThatCannotGoOn, AStreamThatFailsLeavesTheSquareBlackAndTheNextPlayLo
     const QByteArray video = clip.readAll();
     bool broken = true;
     test::HttpTestServer server;
-    // Whole, or from where the player asks: it reads the end of an Ogg stream for its length.
-    server.setFallback([&](const test::HttpTestRequest &request) {
-        const QByteArray stream = broken ? QByteArray(video.size(), 'x') : video;
+    // The whole stream to every request, from a server that serves no ranges. Over a stream it can seek in,
+    // GStreamer's Ogg demuxer seeks to the end for the length while the Theora decoder sets up its output,
+    // and now and then that flush leaves the decoder unable to read the headers that come again ("Could not
+    // decode stream."), on a first load as on a retry: a race of GStreamer's that this test is not about.
+    server.setFallback([&](const test::HttpTestRequest &) {
         test::HttpTestResponse response;
-        response.headers = {{"Content-Type", "video/ogg"}, {"Accept-Ranges", "bytes"}};
-        const QByteArray range = request.header("Range");
-        if (!range.startsWith("bytes=")) {
-            response.body = stream;
-            return response;
-        }
-        const qsizetype from = range.mid(6, range.indexOf('-') - 6).toLongLong();
-        response.status = 206;
-        response.headers.append({"Content-Range",
-                                 QStringLiteral("bytes %1-%2/%3")
-                                     .arg(from)
-                                     .arg(stream.size() - 1)
-                                     .arg(stream.size())
-                                     .toLatin1()});
-        response.body = stream.mid(from);
+        response.headers = {{"Content-Type", "video/ogg"}, {"Accept-Ranges", "none"}};
+        response.body = broken ? QByteArray(video.size(), 'x') : video;
         return response;
     });
     player.setMuted(true);
