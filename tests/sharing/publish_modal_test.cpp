@@ -434,21 +434,10 @@ TEST_F(PublishModalTest, AClickAnywhereInTheMessagesBubbleEditsTheTextAtTheNeare
     QApplication::setActiveWindow(window.get());
     uik::UITextView &message = *modal->messageTextView();
     uik::UIImageView &bubble = *modal->messageBackgroundImageView();
-    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
-    message.setText(text);
+    const auto clicks = test::clicksAroundThreeLines(bubble, message, 12, 6);
     // The text lies where the bubble has always shown it, right of the arrow and clear of the box's edges.
     EXPECT_EQ(test::caretOn(bubble, message, 0).topLeft(), QPointF(19, 12));
-    const QSizeF size = bubble.bounds().size();
-    const qreal secondLine = test::caretOn(bubble, message, 6).center().y();
-    const qreal al = test::caretOn(bubble, message, 2).center().x();
-    const qreal del = test::caretOn(bubble, message, 20).center().x();
-    test::expectClicksEditAtTheNearestPlace(
-        message, bubble, text,
-        {{"in the box left of the second line", {12, secondLine}, 6},
-         {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
-         {"in the box above the first line", {al, 6}, 2},
-         {"in the box below the last line", {del, size.height() - 6}, 20},
-         {"in the box's top right corner", {size.width() - 4, 6}, 5}});
+    test::expectClicksEditAtTheNearestPlace(message, bubble, test::threeLines, clicks);
 }
 
 TEST_F(PublishModalTest, TheKeyboardToolbarShowsWhileTheMessageIsEditedAndItsDoneEndsTheEditing)

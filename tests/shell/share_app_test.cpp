@@ -192,19 +192,8 @@ TEST_F(ShareAppTest, AClickAnywhereInTheMessagesBubbleEditsTheTextAtTheNearestPl
     QApplication::setActiveWindow(popup->view()->window());
     uik::UITextView &message = *popup->messageTextView();
     uik::UIView &bubble = *popup->messageContentView();
-    const QString text = QStringLiteral("alpha\nbeta gamma\ndelta");
-    message.setText(text);
-    const QSizeF size = bubble.bounds().size();
-    const qreal secondLine = test::caretOn(bubble, message, 6).center().y();
-    const qreal al = test::caretOn(bubble, message, 2).center().x();
-    const qreal del = test::caretOn(bubble, message, 20).center().x();
-    test::expectClicksEditAtTheNearestPlace(
-        message, bubble, text,
-        {{"in the box left of the second line", {14, secondLine}, 6},
-         {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
-         {"on the box's top edge, above the first line", {al, 5}, 2},
-         {"on the box's bottom edge, below the last line", {del, size.height() - 5}, 20},
-         {"in the box's top right corner", {size.width() - 4, 5}, 5}});
+    test::expectClicksEditAtTheNearestPlace(message, bubble, test::threeLines,
+                                            test::clicksAroundThreeLines(bubble, message, 14, 5));
 }
 
 TEST_F(ShareAppTest, ASuccessfulTweetEndsInTheDoneAlert)

@@ -112,6 +112,25 @@ struct ClickInTextBox
     qsizetype position;
 };
 
+/// Three lines to click around, and a click in each band of the box around them: `fromLeft` and `fromEdge`
+/// are how far in from the box's left edge and from its other edges the clicks land.
+inline const QString threeLines = QStringLiteral("alpha\nbeta gamma\ndelta");
+inline std::vector<ClickInTextBox> clicksAroundThreeLines(platform::uik::UIView &box,
+                                                          platform::uik::UITextView &text, qreal fromLeft,
+                                                          qreal fromEdge)
+{
+    text.setText(threeLines);
+    const QSizeF size = box.bounds().size();
+    const qreal secondLine = caretOn(box, text, 6).center().y();
+    const qreal al = caretOn(box, text, 2).center().x();
+    const qreal del = caretOn(box, text, 20).center().x();
+    return {{"in the box left of the second line", {fromLeft, secondLine}, 6},
+            {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
+            {"in the box above the first line", {al, fromEdge}, 2},
+            {"in the box below the last line", {del, size.height() - fromEdge}, 20},
+            {"in the box's top right corner", {size.width() - 4, fromEdge}, 5}};
+}
+
 /// Each click, on the text as given and not being edited, begins its editing (with the keyboard bar) and puts
 /// the letter typed next at the place of the text nearest to it.
 inline void expectClicksEditAtTheNearestPlace(platform::uik::UITextView &view, platform::uik::UIView &box,
