@@ -1,6 +1,7 @@
 #include "test_driver.h"
 
 #include "ui_switch.h"
+#include "wheel_turn.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -269,19 +270,11 @@ bool wheel(UIView &view, QPoint angle, Qt::KeyboardModifiers modifiers, std::opt
     const auto start = startGesture(view, at, QStringLiteral("wheel"), where);
     if (!start)
         return false;
-    // Qt passes a wheel event that a widget ignores on to its parent only when it came from the system, so
-    // the driver walks up from the widget on top as Qt would.
+    // To the widget on top, then up its parents, as Qt hands on a turn from the system.
     QWidget *window = view.window();
-    QPointer<QWidget> widget = window->childAt(start->local.toPoint());
-    while (widget) {
-        const QPointF local = widget->mapFrom(window, start->local);
-        QWheelEvent event(local, start->global, QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                          false);
-        QCoreApplication::sendEvent(widget, &event);
-        if (event.isAccepted() || !widget || widget->isWindow())
-            break;
-        widget = widget->parentWidget();
-    }
+    const QWheelEvent turn(start->local, start->global, QPoint(), angle, Qt::NoButton, modifiers,
+                           Qt::NoScrollPhase, false);
+    sendWheelTurn(window->childAt(start->local.toPoint()), turn);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "pop_tip.h"
 
 #include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/wheel_turn.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -370,19 +371,10 @@ void PopTip::wheelEvent(QWheelEvent *event)
     QWidget *top = window();
     const QPointF global = event->globalPosition();
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    QPointer<QWidget> beneath = top->childAt(top->mapFromGlobal(global).toPoint());
+    QWidget *beneath = top->childAt(top->mapFromGlobal(global).toPoint());
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     event->accept();
-    // Handed on from widget to parent as Qt does with a turn that comes from the system.
-    while (beneath) {
-        QWheelEvent forwarded(beneath->mapFromGlobal(global), global, event->pixelDelta(),
-                              event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
-                              event->inverted(), event->source());
-        QCoreApplication::sendEvent(beneath, &forwarded);
-        if (forwarded.isAccepted() || !beneath || beneath->isWindow())
-            break;
-        beneath = beneath->parentWidget();
-    }
+    uik::sendWheelTurn(beneath, *event);
 }
 
 bool PopTip::eventFilter(QObject *watched, QEvent *event)
