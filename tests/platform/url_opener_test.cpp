@@ -1,4 +1,6 @@
 #include "platform/foundation/qt_url_opener.h"
+#include "platform/foundation/scheme_handlers.h"
+#include "support/desktop_associations.h"
 #include "support/http_test_server.h"
 #include "support/refused_opens.h"
 #include "support/temp_home.h"
@@ -15,52 +17,7 @@
 using namespace velmorant;
 using platform::QtUrlOpener;
 
-namespace {
-// The desktop's association files in the test's own home, with the system's folders out of sight.
-class DesktopAssociations
-{
-public:
-    DesktopAssociations()
-        : m_configDirs(qgetenv("XDG_CONFIG_DIRS"))
-        , m_dataDirs(qgetenv("XDG_DATA_DIRS"))
-        , m_desktop(qgetenv("XDG_CURRENT_DESKTOP"))
-    {
-        const QString home = test::testHome();
-        m_config = home + QStringLiteral("/.config");
-        m_applications = home + QStringLiteral("/.local/share/applications");
-        m_system = home + QStringLiteral("/system");
-        QDir().mkpath(m_applications);
-        QDir().mkpath(m_system + QStringLiteral("/applications"));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_system + QStringLiteral("/xdg")));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_system));
-        qputenv("XDG_CURRENT_DESKTOP", "Test:GNOME");
-    }
-    ~DesktopAssociations()
-    {
-        qputenv("XDG_CONFIG_DIRS", m_configDirs);
-        qputenv("XDG_DATA_DIRS", m_dataDirs);
-        qputenv("XDG_CURRENT_DESKTOP", m_desktop);
-    }
-
-    void write(const QString &path, const QByteArray &content)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    void install(const QString &desktopFile, bool system = false)
-    {
-        write((system ? m_system + QStringLiteral("/applications") : m_applications) + u'/' + desktopFile,
-              "[Desktop Entry]\nType=Application\n");
-    }
-
-    QString m_config, m_applications, m_system;
-
-private:
-    QByteArray m_configDirs, m_dataDirs, m_desktop;
-};
-} // namespace
+using test::DesktopAssociations;
 
 TEST(QtUrlOpener, WebPagesAlwaysOpenCustomSchemesNeedAnInstalledHandler)
 {
@@ -81,7 +38,7 @@ TEST(QtUrlOpener, WebPagesAlwaysOpenCustomSchemesNeedAnInstalledHandler)
     EXPECT_FALSE(opener.canOpenUrl(QUrl(QStringLiteral("no-scheme-here"))));
 }
 
-TEST(QtUrlOpener, TheDesktopsOwnListComesFirstThenTheSystemsThenTheDeclaredTypes)
+TEST(SchemeHandlers, TheDesktopsOwnListComesFirstThenTheSystemsThenTheDeclaredTypes)
 {
     DesktopAssociations desktop;
     desktop.install(QStringLiteral("generic.desktop"), true);
@@ -95,14 +52,15 @@ TEST(QtUrlOpener, TheDesktopsOwnListComesFirstThenTheSystemsThenTheDeclaredTypes
                   "[Default Applications]\nx-scheme-handler/ig=vendor-nested.desktop\n");
     desktop.write(desktop.m_system + QStringLiteral("/applications/mimeinfo.cache"),
                   "[MIME Cache]\nx-scheme-handler/fb=generic.desktop;\n");
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("tw")), QStringLiteral("gnome-app.desktop"));
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("TW")), QStringLiteral("gnome-app.desktop"));
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("ig")), QStringLiteral("vendor-nested.desktop"));
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("fb")), QStringLiteral("generic.desktop"));
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("none")), QString());
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("tw")), QStringLiteral("gnome-app.desktop"));
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("TW")), QStringLiteral("gnome-app.desktop"));
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("ig")),
+              QStringLiteral("vendor-nested.desktop"));
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("fb")), QStringLiteral("generic.desktop"));
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("none")), QString());
 }
 
-TEST(QtUrlOpener, OnlySmallRegularFilesAreReadAsLists)
+TEST(SchemeHandlers, OnlySmallRegularFilesAreReadAsLists)
 {
     DesktopAssociations desktop;
     desktop.install(QStringLiteral("listed.desktop"));
@@ -121,9 +79,51 @@ TEST(QtUrlOpener, OnlySmallRegularFilesAreReadAsLists)
                   "[Default Applications]\r\nx-scheme-handler/tw=listed.desktop\r\n");
 
     const test::RefusedOpens refused({fifo, zero, QStringLiteral("/dev/zero")});
-    EXPECT_EQ(QtUrlOpener::schemeHandler(QStringLiteral("tw")).toStdString(), "listed.desktop");
+    EXPECT_EQ(platform::SchemeHandlers::handler(QStringLiteral("tw")).toStdString(), "listed.desktop");
     EXPECT_TRUE(refused.attempts().isEmpty())
         << "opened: " << refused.attempts().join(QStringLiteral(", ")).toStdString();
+}
+
+// The desktop's opener passes over an application that cannot start, so it opens nothing of its types;
+// a folder nobody made a cache of the declared types for is read desktop file by desktop file.
+TEST(SchemeHandlers, AnApplicationCountsWhileItsProgramCanStart)
+{
+    DesktopAssociations desktop;
+    const QString programs = test::testHome() + QStringLiteral("/My Programs");
+    desktop.write(programs + QStringLiteral("/mail"), "#!/bin/sh\n");
+    QFile::setPermissions(programs + QStringLiteral("/mail"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    desktop.install(QStringLiteral("hidden.desktop"), true);
+    desktop.install(QStringLiteral("hidden.desktop"), false, "Hidden=true\nExec=sh %u\n");
+    desktop.install(QStringLiteral("gone.desktop"), true, "Exec=velmorant-no-such-program %u\n");
+    desktop.install(QStringLiteral("tried.desktop"), true, "TryExec=velmorant-no-such-program\nExec=sh %u\n");
+    desktop.install(QStringLiteral("noexec.desktop"), true, "Name=Mail\n");
+    desktop.install(QStringLiteral("quoted.desktop"), true,
+                    "Exec=\"" + QFile::encodeName(programs) + "/mail\" --compose %u\n");
+    desktop.install(QStringLiteral("bus.desktop"), true, "DBusActivatable=true\n");
+    desktop.install(QStringLiteral("shipped.desktop"), true);
+    desktop.install(QStringLiteral("vendor/declared.desktop"), false,
+                    "Exec=sh %u\nMimeType=text/plain;x-scheme-handler/declared;\n");
+    desktop.write(desktop.m_system + QStringLiteral("/xdg/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/hidden=hidden.desktop\n"
+                  "x-scheme-handler/gone=gone.desktop\nx-scheme-handler/tried=tried.desktop\n"
+                  "x-scheme-handler/noexec=noexec.desktop\nx-scheme-handler/quoted=quoted.desktop\n"
+                  "x-scheme-handler/bus=bus.desktop\n");
+    desktop.write(desktop.m_system + QStringLiteral("/applications/defaults.list"),
+                  "[Default Applications]\nx-scheme-handler/shipped=shipped.desktop\n");
+    desktop.write(desktop.m_system + QStringLiteral("/applications/mimeinfo.cache"), "[MIME Cache]\n");
+
+    const QList<std::pair<QString, QString>> cases {
+        {QStringLiteral("hidden"), QString()}, // the user's copy hides the system's
+        {QStringLiteral("gone"), QString()},
+        {QStringLiteral("tried"), QString()},
+        {QStringLiteral("noexec"), QString()},
+        {QStringLiteral("quoted"), QStringLiteral("quoted.desktop")},
+        {QStringLiteral("bus"), QStringLiteral("bus.desktop")},
+        {QStringLiteral("shipped"), QStringLiteral("shipped.desktop")},
+        {QStringLiteral("declared"), QStringLiteral("vendor-declared.desktop")},
+    };
+    for (const auto &[scheme, handler] : cases)
+        EXPECT_EQ(platform::SchemeHandlers::handler(scheme), handler) << scheme.toStdString();
 }
 
 TEST(QtUrlOpener, TheDesktopsOpenerSaysWhetherAProgramTookThePageAndOneStillAtItIsPresumedToHave)

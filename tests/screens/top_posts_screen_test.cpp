@@ -19,18 +19,25 @@
 #include "social/model/database_helper.h"
 #include "social/model/tag.h"
 #include "support/gallery.h"
+#include "support/http_test_server.h"
 #include "support/ink.h"
+#include "support/recording_url_opener.h"
 #include "support/scoped_localization.h"
 #include "support/temp_home.h"
 #include "ui_kit/dialogs/alert_view_controller.h"
 #include "ui_kit/dialogs_fixture.h"
 #include "ui_kit/photo_browser/photo_browser_view_controller.h"
 #include "ui_kit/picker/picker_text_field.h"
+#include "ui_kit/share/share_activity_type.h"
+#include "ui_kit/share/share_dialog_view_controller.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -1036,8 +1043,70 @@ TEST_F(TopPostsScreenTest, TextRowOpensTheTweetAndPhotoRowTheBrowser)
     EXPECT_EQ(browser->numberOfPhotos(), 2);
     EXPECT_EQ(browser->currentIndex(), 1);
     EXPECT_EQ(screen->photoAtIndex(*browser, 1).caption, QStringLiteral("Hill"));
-    EXPECT_FALSE(screen->actionButtonPressedForPhotoAtIndex(*browser, 1));
-    EXPECT_EQ(events(QStringLiteral("a_lunderwickPhotoBrowserActionButton")).size(), 1);
+}
+
+// The browser's action button shares the photo alone, at full size: with the tweet's text as its caption,
+// the sheet would offer to mail the text without the photo, and Copy would put both on the clipboard. On
+// the tablet the sheet hangs from the button, on the bar at the top.
+TEST_F(TopPostsScreenTest, ThePhotoBrowsersActionButtonSharesTheFullPhotoAlone)
+{
+    test::HttpTestServer server;
+    const QImage full = pictureOfSize(1200, 800).bitmap().convertToFormat(QImage::Format_RGB32);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    full.save(&buffer, "PNG");
+    server.route("GET", QStringLiteral("/lake.png"),
+                 test::HttpTestResponse {200, {{"Content-Type", "image/png"}}, png});
+    seed({{.type = 1,
+           .text = QStringLiteral("Lake at dawn"),
+           .activity = 1,
+           .picture = server.url(QStringLiteral("/lake.png")).toString()}});
+    // A mail program is there, so that a text would bring its E-mail… choice.
+    test::ScopedRecordingUrlOpener opener;
+    opener->installedSchemes.insert(QStringLiteral("mailto"));
+
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        load(pad ? uik::DeviceProfile::pad() : uik::DeviceProfile::phone());
+        screen->hideSearchAnimated(false);
+        clock->settle();
+        ASSERT_TRUE(uik::drive::select(*screen->contentItemsTable(), {0, 0}));
+        clock->settle();
+        auto browser = std::dynamic_pointer_cast<PhotoBrowserViewController>(
+            screen->navigationController()->topViewController());
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(uik::drive::tap(*browser->actionButton()));
+        EXPECT_EQ(events(QStringLiteral("a_lunderwickPhotoBrowserActionButton")).size(), pad ? 2 : 1);
+
+        const auto root = window->rootViewController();
+        std::shared_ptr<ShareDialogViewController> sheet;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            clock->settle();
+            sheet = std::dynamic_pointer_cast<ShareDialogViewController>(root->presentedViewController());
+            return sheet != nullptr;
+        }));
+        ASSERT_TRUE(sheet->previewView() && sheet->previewView()->image());
+        EXPECT_EQ(sheet->previewView()->image()->image().bitmap().size(), full.size());
+        EXPECT_EQ(sheet->activityTypes(),
+                  (QStringList {ShareActivityType::copyToPasteboard, ShareActivityType::saveToFile,
+                                ShareActivityType::openInIBooks}))
+            << "what a picture alone gets: no text to mail";
+        if (pad) {
+            uik::UIView *button = uik::UIBarItemView::showing(*browser->actionButton());
+            ASSERT_TRUE(button);
+            EXPECT_EQ(sheet->modalPresentationStyle(), uik::ModalPresentationStyle::popover);
+            EXPECT_EQ(sheet->popoverAnchor().sourceView, root->view());
+            EXPECT_EQ(sheet->popoverAnchor().sourceRect, button->convertRect(button->bounds(), root->view()));
+        }
+        ASSERT_TRUE(uik::drive::tap(*sheet->button(ShareActivityType::copyToPasteboard)));
+        clock->settle();
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copied);
+        EXPECT_FALSE(copied->hasText());
+        EXPECT_EQ(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32), full);
+        EXPECT_FALSE(root->presentedViewController());
+    }
 }
 
 TEST_F(TopPostsScreenTest, RowAndDetailShowTheTweetTimeInTheUsersZoneAndFormats)

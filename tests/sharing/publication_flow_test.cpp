@@ -292,9 +292,9 @@ TEST_F(PublicationFlowTest, WithoutADirectPublicationTheShareSheetTakesThePictur
         EXPECT_EQ(sheet.excludedActivityTypes.size(), 18);
         EXPECT_FALSE(sheet.excludedActivityTypes.contains(activity_type::postToTwitter));
         ASSERT_EQ(TipManager::visibleTips().size(), 1);
-        EXPECT_EQ(
-            TipManager::visibleTips().first()->text(),
-            "Tweeting from the app is not available right now: pick Twitter here to post your picture.");
+        EXPECT_EQ(TipManager::visibleTips().first()->text(),
+                  "Tweeting from the app is not available right now: save your picture here, then post it on "
+                  "Twitter.");
         EXPECT_EQ(tweets(), c.tweetsTried);
         // The bar keeps creeping while the user shares.
         EXPECT_GT(screen->publishMediaProperties.publishProgressPercentage, 0);

@@ -293,6 +293,7 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersCopySaveAndMailForTheMessage)
         return std::dynamic_pointer_cast<ShareDialogViewController>(root->presentedViewController());
     };
 
+    opener->installedSchemes.insert(QStringLiteral("mailto"));
     auto dialog = open();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->activityTypes(), (QStringList {ShareActivityType::copyToPasteboard,
@@ -315,7 +316,6 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersCopySaveAndMailForTheMessage)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("Hello & welcome"));
 
-    opener->installedSchemes.insert(QStringLiteral("mailto"));
     dialog = open();
     uik::drive::tap(*dialog->button(ShareActivityType::mail));
     clock->settle();
@@ -352,25 +352,34 @@ TEST_F(ShareAppTest, TheDesktopSheetOffersCopySaveAndMailForTheMessage)
     EXPECT_TRUE(outcomes[5].error) << "an unwritable path is reported";
 }
 
-TEST_F(ShareAppTest, MailWithoutAMailProgramIsNotReportedSent)
+// Where no program opens mail links, the sheet leaves mail out, as the phone's does where no mail account
+// is set up: a choice that could only fail is not offered.
+TEST_F(ShareAppTest, MoreOptionsOffersMailOnlyWhereAProgramOpensMailLinks)
 {
     GrowthServices services = GrowthServices::shared();
     services.shareSheet = std::make_shared<DesktopShareSheet>(std::make_shared<FixedPathChooser>());
     const GrowthServices previous = GrowthServices::install(services);
     auto popup = showPopup();
-    uik::drive::tap(*popup->moreOptionsButton());
-    clock->settle();
-    auto sheet = std::dynamic_pointer_cast<ShareDialogViewController>(popup->presentedViewController());
-    ASSERT_TRUE(sheet);
-    uik::drive::tap(*sheet->button(ShareActivityType::mail));
-    clock->settle();
-
+    const auto sheet = [&] {
+        return std::dynamic_pointer_cast<ShareDialogViewController>(popup->presentedViewController());
+    };
+    for (const bool mailProgram : {false, true}) {
+        SCOPED_TRACE(mailProgram ? "a mail program" : "no mail program");
+        if (mailProgram)
+            opener->installedSchemes.insert(QStringLiteral("mailto"));
+        uik::drive::tap(*popup->moreOptionsButton());
+        clock->settle();
+        ASSERT_TRUE(sheet());
+        QStringList expected {ShareActivityType::copyToPasteboard, ShareActivityType::saveToFile};
+        if (mailProgram)
+            expected.append(ShareActivityType::mail);
+        EXPECT_EQ(sheet()->activityTypes(), expected);
+        EXPECT_EQ(static_cast<bool>(sheet()->button(ShareActivityType::mail)), mailProgram);
+        uik::drive::tap(*sheet()->button(std::nullopt));
+        clock->settle();
+    }
     EXPECT_TRUE(opener->opened.isEmpty());
-    EXPECT_TRUE(analytics.usage().eventsNamed(QStringLiteral("a_shareAppSentToApplication")).isEmpty());
-    EXPECT_EQ(analytics.usage().eventsNamed(QStringLiteral("e_error")).size(), 1) << "the failure is logged";
-    EXPECT_EQ(displayed(), popup) << "the message is still there to send another way";
-    EXPECT_TRUE(popup->publishButton()->isControlEnabled());
-    EXPECT_EQ(dismissions, 0);
+    EXPECT_EQ(displayed(), popup);
     GrowthServices::install(previous);
 }
 

@@ -1,4 +1,6 @@
+#include "platform/foundation/qt_url_opener.h"
 #include "platform/images/image.h"
+#include "support/desktop_associations.h"
 #include "support/gallery.h"
 #include "support/http_test_server.h"
 #include "support/recording_url_opener.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +92,7 @@ protected:
 
 TEST_F(ShareSheetTest, OffersWhatTheItemsAllowAndNothingExcluded)
 {
+    opener->installedSchemes.insert(QStringLiteral("mailto"));
     const platform::Image image(picture());
     const QUrl localVideo = QUrl::fromLocalFile(test::testHome() + QStringLiteral("/clip.mp4"));
     const QUrl remoteVideo(QStringLiteral("https://example.com/clip.mp4"));
@@ -181,16 +185,20 @@ TEST_F(ShareSheetTest, CopiesMailsAndOpensThroughTheDesktop)
     EXPECT_EQ(copied->text(), QStringLiteral("Caption"));
     EXPECT_EQ(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32), picture());
 
-    // No mail program: reported failed, nothing opened.
-    const Outcome unsent = choose({QStringLiteral("Hi & bye"), {}, {}, {}}, type::mail);
-    EXPECT_EQ(unsent.type, type::mail);
-    EXPECT_FALSE(unsent.completed);
-    EXPECT_TRUE(unsent.error);
-    EXPECT_TRUE(opener->opened.isEmpty());
     opener->installedSchemes.insert(QStringLiteral("mailto"));
     EXPECT_TRUE(choose({QStringLiteral("Hi & bye"), {}, {}, {}}, type::mail).completed);
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened.last().query(QUrl::FullyDecoded), QStringLiteral("body=Hi & bye"));
+    // The mail program went while the sheet was up: reported failed, nothing opened.
+    auto offered = open({QStringLiteral("Hi"), {}, {}, {}});
+    ASSERT_TRUE(offered && offered->button(type::mail));
+    opener->installedSchemes.clear();
+    uik::drive::tap(*offered->button(type::mail));
+    clock->settle();
+    EXPECT_EQ(outcomes.last().type, type::mail);
+    EXPECT_FALSE(outcomes.last().completed);
+    EXPECT_TRUE(outcomes.last().error);
+    EXPECT_EQ(opener->opened.size(), 1);
 
     // The picture goes to the default program as a file of its own; a video file as it is.
     const Outcome opened = choose({{}, image, {}, {}}, type::openInIBooks);
@@ -203,6 +211,52 @@ TEST_F(ShareSheetTest, CopiesMailsAndOpensThroughTheDesktop)
     const QUrl video = QUrl::fromLocalFile(test::testHome() + QStringLiteral("/clip.mp4"));
     EXPECT_TRUE(choose({{}, {}, video, {}}, type::openInIBooks).completed);
     EXPECT_EQ(opener->opened.last(), video);
+}
+
+// E-mail… is offered where the desktop has a program for mail links, as its association files tell; the
+// sheet opened over each state of the desktop shows what it finds then.
+TEST_F(ShareSheetTest, OffersMailWhereTheDesktopHasAProgramForMailLinks)
+{
+    test::DesktopAssociations desktop;
+    const auto previous = platform::UrlOpener::install(std::make_shared<platform::QtUrlOpener>());
+    auto restore = qScopeGuard([&] { platform::UrlOpener::install(previous); });
+    const QString text = QStringLiteral("Look");
+    const auto offered = [&](const ShareSheetRequest &request) {
+        auto dialog = open(request);
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return QStringList();
+        const QStringList types = dialog->activityTypes();
+        uik::drive::tap(*dialog->button(std::nullopt));
+        clock->settle();
+        return types;
+    };
+    const QStringList withoutMail {type::copyToPasteboard, type::saveToFile};
+    const QStringList withMail {type::copyToPasteboard, type::saveToFile, type::mail};
+
+    EXPECT_EQ(offered({text, {}, {}, {}}), withoutMail) << "no program for mail links";
+    // A mail program the system installed declares mail links; until then a web browser alone is there.
+    desktop.install(QStringLiteral("browser.desktop"), true,
+                    "Exec=sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    desktop.write(desktop.m_system + QStringLiteral("/applications/mimeinfo.cache"),
+                  "[MIME Cache]\nx-scheme-handler/https=browser.desktop;\n");
+    EXPECT_EQ(offered({text, {}, {}, {}}), withoutMail) << "a web browser alone";
+    desktop.install(QStringLiteral("mailer.desktop"), true,
+                    "Exec=sh %u\nMimeType=x-scheme-handler/mailto;\n");
+    desktop.write(desktop.m_system + QStringLiteral("/applications/mimeinfo.cache"),
+                  "[MIME Cache]\nx-scheme-handler/https=browser.desktop;\n"
+                  "x-scheme-handler/mailto=mailer.desktop;\n");
+    EXPECT_EQ(offered({text, {}, {}, {}}), withMail);
+    EXPECT_EQ(offered({text, platform::Image(picture()), {}, {}}),
+              (QStringList {type::copyToPasteboard, type::saveToFile, type::openInIBooks, type::mail}));
+    EXPECT_EQ(offered({{}, platform::Image(picture()), {}, {}}),
+              (QStringList {type::copyToPasteboard, type::saveToFile, type::openInIBooks}))
+        << "no text to mail";
+    // The user's own association with a program that is gone: the desktop's opener would fail on it.
+    desktop.install(QStringLiteral("mailer.desktop"), false, "Exec=velmorant-uninstalled-mailer %u\n");
+    EXPECT_EQ(offered({text, {}, {}, {}}), withoutMail) << "the user's copy of the mail program's entry";
+    desktop.install(QStringLiteral("mailer.desktop"), false, "Exec=sh -c true %u\n");
+    EXPECT_EQ(offered({text, {}, {}, {}}), withMail);
 }
 
 TEST_F(ShareSheetTest, IsAPopoverAtTheSourceOnThePadAndEndsAtOnceWithoutAPresenter)

@@ -7,21 +7,16 @@
 namespace velmorant::platform {
 
 /// The desktop's URL handling: the desktop's opener (xdg-open, else QDesktopServices) opens, and the
-/// desktop's scheme handlers (the XDG association files, read in-process) say which custom schemes can be
-/// opened. Web pages can always be opened. xdg-open runs as a child whose end is watched, not waited for:
-/// its failure (it found no program, or the program it found failed) is what "not opened" means, and its
-/// success, or its running on past `presumedOpenAfter`, what "opened" means.
+/// desktop's scheme handlers (SchemeHandlers, read in-process) say which custom schemes can be opened. Web
+/// pages can always be opened. xdg-open runs as a child whose end is watched, not waited for: its failure
+/// (it found no program, or the program it found failed) is what "not opened" means, and its success, or
+/// its running on past `presumedOpenAfter`, what "opened" means.
 class QtUrlOpener final : public UrlOpener
 {
 public:
     bool canOpenUrl(const QUrl &url) override;
     void openUrl(const QUrl &url) override;
     void openUrlReporting(const QUrl &url, Outcome outcome) override;
-
-    /// The installed desktop file registered for "x-scheme-handler/<scheme>" (default, then added
-    /// associations, then the applications' declared types), or "" when there is none. Reads a few small
-    /// files; starts no process.
-    static QString schemeHandler(const QString &scheme);
 };
 
 } // namespace velmorant::platform

@@ -6,6 +6,7 @@
 #include "core/statistics/statistics_helper.h"
 #include "core/statistics/statistics_helper_swift.h"
 #include "core/utils/utils.h"
+#include "photo_alone_share.h"
 #include "platform/qtuikit/animator.h"
 #include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/ui_navigation_controller.h"
@@ -1128,11 +1129,12 @@ PhotoBrowserPhoto ContentItemsViewController::photoAtIndex(PhotoBrowserViewContr
     return index >= 0 && index < m_browserPhotos.size() ? m_browserPhotos.at(index) : PhotoBrowserPhoto();
 }
 
-bool ContentItemsViewController::actionButtonPressedForPhotoAtIndex(PhotoBrowserViewController &, qint64)
+bool ContentItemsViewController::actionButtonPressedForPhotoAtIndex(PhotoBrowserViewController &browser,
+                                                                    qint64 index)
 {
     StatisticsHelper::logActionEvent(name() + QStringLiteral("PhotoBrowserActionButton"));
-    // The browser shares the photo itself, through the share sheet.
-    return false;
+    sharePhotoAlone(browser, index);
+    return true;
 }
 
 } // namespace velmorant

@@ -368,9 +368,8 @@ void PhotoBrowserViewController::sharePhoto(qint64 index)
 {
     if (index < 0 || index >= m_count)
         return;
-    const PhotoBrowserPhoto shared = photo(index);
     std::weak_ptr<UIViewController> weak = shared_from_this();
-    const auto present = [weak, caption = shared.caption](std::optional<platform::Image> image) {
+    loadFullPhoto(index, [weak, caption = photo(index).caption](std::optional<platform::Image> image) {
         auto browser = weak.lock();
         if (!browser)
             return;
@@ -380,16 +379,21 @@ void PhotoBrowserViewController::sharePhoto(qint64 index)
         request.image = std::move(image);
         ShareActivitySheet::shared()->share(browser, browser->view()->bounds(), request,
                                             [](auto, bool, auto) {});
-    };
-    if (shared.image) {
-        present(shared.image);
+    });
+}
+
+void PhotoBrowserViewController::loadFullPhoto(qint64 index,
+                                               std::function<void(std::optional<platform::Image>)> completion)
+{
+    const PhotoBrowserPhoto shown = photo(index);
+    if (shown.image) {
+        completion(shown.image);
         return;
     }
-    // The full picture, which the page does not keep: from the disk cache when the page has loaded it.
-    platform::ImageManager::shared().loadImageWithURL(shared.url, platform::retryFailed,
-                                                      [present](std::optional<platform::Image> image,
-                                                                QByteArray,
-                                                                platform::OptionalError) { present(image); });
+    platform::ImageManager::shared().loadImageWithURL(
+        shown.url, platform::retryFailed,
+        [completion = std::move(completion)](std::optional<platform::Image> image, QByteArray,
+                                             platform::OptionalError) { completion(std::move(image)); });
 }
 
 } // namespace velmorant

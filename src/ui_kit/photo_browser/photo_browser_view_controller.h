@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
 
     /// Hands the photo, at full size, and its caption to the app's share sheet.
     void sharePhoto(qint64 index);
+    /// The photo at full size, which the page does not keep: as the delegate gives it, else from its address
+    /// (the disk cache once the page has loaded it); none when it cannot be had. Answers on the main thread.
+    void loadFullPhoto(qint64 index, std::function<void(std::optional<platform::Image>)> completion);
 
     PhotoPageView *pageView();
     platform::uik::UICollectionView *gridView();

@@ -35,6 +35,11 @@ struct SharedFile
     QString suggestedName;
 };
 
+QUrl mailLink()
+{
+    return QUrl(QStringLiteral("mailto:"));
+}
+
 std::optional<QString> localVideo(const ShareSheetRequest &request)
 {
     if (request.videoURL && request.videoURL->isLocalFile())
@@ -139,7 +144,9 @@ QStringList DesktopShareSheet::offeredActivityTypes(const ShareSheetRequest &req
         else if (type == ShareActivityType::openInIBooks)
             applies = kind == SharedFile::Kind::video || kind == SharedFile::Kind::picture;
         else if (type == ShareActivityType::mail)
-            applies = request.text.has_value();
+            // As the phone leaves mail out where no mail account is set up. Asked as the sheet opens: it
+            // reads a few small files.
+            applies = request.text.has_value() && platform::UrlOpener::shared().canOpenUrl(mailLink());
         if (applies)
             offered.append(type);
     }
@@ -201,13 +208,14 @@ void DesktopShareSheet::perform(const QString &activityType, const ShareSheetReq
         QApplication::clipboard()->setMimeData(data);
         completion(activityType, true, std::nullopt);
     } else if (activityType == ShareActivityType::mail) {
-        QUrl url(QStringLiteral("mailto:"));
+        QUrl url = mailLink();
         url.setQuery(QStringLiteral("body=")
                          + QString::fromLatin1(QUrl::toPercentEncoding(request.text.value_or(QString()))),
                      QUrl::StrictMode);
         platform::UrlOpener &opener = platform::UrlOpener::shared();
         if (!opener.canOpenUrl(url)) {
-            // No mail program: nothing was sent, and the caller offers the message again.
+            // The mail program went while the sheet was up: nothing was sent, and the caller offers the
+            // message again.
             completion(
                 activityType, false,
                 platform::Error {
