@@ -763,6 +763,35 @@ TEST_F(TopPostsScreenTest, TheCollageButtonLooksDisabledWhileNoPhotoIsListed)
     EXPECT_EQ(button->backgroundColor(), primary);
 }
 
+TEST_F(TopPostsScreenTest, TheWheelOverTheCollageButtonScrollsTheListAndAClickOnItOpensTheCollage)
+{
+    std::vector<Tweet> tweets;
+    for (int i = 0; i < 20; ++i)
+        tweets.push_back({.type = qint16(i == 0),
+                          .text = QStringLiteral("Tweet %1").arg(i),
+                          .activity = float(20 - i),
+                          .picture = i == 0 ? QStringLiteral("https://p.test/a.jpg") : QString()});
+    seed(tweets);
+    load();
+    uik::UIButton &button = *screen->collageButton();
+    ASSERT_TRUE(button.isEnabled());
+    const uik::UITableView &list = *screen->contentItemsTable();
+    ASSERT_TRUE(
+        list.convertRect(list.bounds(), nullptr).contains(button.convertRect(button.bounds(), nullptr)))
+        << "the button floats over the list";
+
+    const qreal top = list.contentOffset().y();
+    for (int notch = 0; notch < 2; ++notch)
+        ASSERT_TRUE(uik::drive::wheel(button, QPoint(0, -120)));
+    EXPECT_EQ(list.contentOffset().y(), top + 80);
+    EXPECT_TRUE(collages.empty()) << "the wheel is no click";
+
+    ASSERT_TRUE(uik::drive::tap(button));
+    clock->settle();
+    EXPECT_EQ(collages.size(), 1u);
+    EXPECT_EQ(list.contentOffset().y(), top + 80);
+}
+
 TEST_F(TopPostsScreenTest, FanBarsGrowOnceAfterTheLastVisibleRowShows)
 {
     seed({{.text = QStringLiteral("Top"), .activity = 60}, {.text = QStringLiteral("Second"), .activity = 30},

@@ -1,4 +1,5 @@
 #include "core/utils/localized_string.h"
+#include "platform/qtuikit/ui_scroll_view.h"
 #include "support/uikit_fixture.h"
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
@@ -278,6 +279,42 @@ TEST_F(TipsTest, ATipPlacedWhileAnotherIsOnShowKeepsItsGivenSideAndPointsAtItsCo
         delete firstAnchor;
         uik::drive::flushDeferredDeletes();
     }
+}
+
+TEST_F(TipsTest, TheWheelOverTwoOverlappingTipsScrollsTheListBeneathBoth)
+{
+    // Two tips given the same side of controls side by side cannot clear each other and overlap, over a
+    // list: the wheel over both turns the list, whose row takes it first, and leaves the tips on show.
+    place(*container, QRectF(0, 0, 375, 667));
+    auto *list = new uik::UIScrollView(container->bounds());
+    list->setContentSize(QSizeF(375, 2000));
+    list->addSubview(new uik::UIView(QRectF(0, 0, 375, 2000)));
+    container->addSubview(list);
+    auto *neighbour = new uik::UIView(QRectF(160, 300, 40, 40));
+    container->addSubview(neighbour);
+    const auto upFrom = [&](uik::UIView *control, const QString &text) {
+        return QPointer<PopTip>(TipManager::showTip(text, container, PopTip::Direction::up, control,
+                                                    std::nullopt, false, 0, uik::UIFont::systemFont(14),
+                                                    Qt::black));
+    };
+    QPointer<PopTip> first = upFrom(anchor, QStringLiteral("The first of two tips"));
+    QPointer<PopTip> second = upFrom(neighbour, QStringLiteral("And the second"));
+    const QRectF overlap = first->frame().intersected(second->frame());
+    ASSERT_GT(overlap.height(), 8) << test::rectText(first->frame()) << " "
+                                   << test::rectText(second->frame());
+    const QPointF over = container->convertPoint(overlap.center(), nullptr);
+
+    for (int notch = 0; notch < 2; ++notch)
+        ASSERT_TRUE(uik::drive::wheel(*window, QPoint(0, -120), Qt::NoModifier, over));
+    EXPECT_EQ(list->contentOffset().y(), 80);
+    EXPECT_TRUE(first && !first->isDismissed() && second && !second->isDismissed()) << "the wheel is no tap";
+    EXPECT_EQ(TipManager::visibleTips().size(), 2);
+
+    // A click there is still the tip's on top: that one goes, the list stays put.
+    ASSERT_TRUE(uik::drive::tapAt(*window, over));
+    EXPECT_TRUE(!second || second->isDismissed());
+    EXPECT_TRUE(first && !first->isDismissed());
+    EXPECT_EQ(list->contentOffset().y(), 80);
 }
 
 TEST_F(TipsTest, DismissingOneOfTwoLeavesTheOtherAndHideAllTakesEveryTip)

@@ -5,6 +5,7 @@
 #include "platform/qtuikit/ui_navigation_controller.h"
 #include "platform/qtuikit/ui_screen.h"
 #include "platform/qtuikit/ui_tab_bar_controller.h"
+#include "platform/qtuikit/wheel_turn.h"
 #include "social/model/database_helper.h"
 #include "ui_kit/hooks/shell_hooks.h"
 
@@ -138,6 +139,8 @@ void OverlayButtons::add(uik::UIView &root, uik::UIButton *button)
     if (!button)
         return;
     root.addSubview(button);
+    // A click on it is its own, but the wheel over it scrolls the list it floats over.
+    uik::setFloatsOverContent(*button);
     // The layer lays constraints out only when asked; the mask keeps the corner when the view is resized.
     button->setAutoresizingMask(uik::UIView::flexibleLeftMargin | uik::UIView::flexibleTopMargin);
     auto pin = [&](uik::LayoutConstraint::Attribute attribute) {

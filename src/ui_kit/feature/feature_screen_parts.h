@@ -59,8 +59,9 @@ platform::ImagePrefetcher &imagePrefetcher();
 /// Cancels the shared prefetcher's pending prefetches, if it was ever made.
 void cancelImagePrefetching();
 
-/// Floating buttons in the bottom-right corner of a view, 20 pt inside its safe area. Every button keeps
-/// its own constraints; only the last one added moves with setBottomOffset.
+/// Floating buttons in the bottom-right corner of a view, 20 pt inside its safe area, that let the wheel
+/// through to what lies beneath them. Every button keeps its own constraints; only the last one added moves
+/// with setBottomOffset.
 class OverlayButtons
 {
 public:

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,6 +52,9 @@ PopTip::PopTip(QWidget *parent)
     : uik::UIView({}, parent)
 {
     setHidden(true);
+    // A tap on the bubble is the tip's own, but the wheel scrolls what it floats over, as a drag there
+    // would: a tip over a list must not hold the list still for as long as it is on show.
+    uik::setFloatsOverContent(*this);
 }
 
 PopTip::~PopTip()
@@ -362,19 +364,6 @@ void PopTip::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
     hide();
-}
-
-void PopTip::wheelEvent(QWheelEvent *event)
-{
-    // A tap on the bubble is the tip's own, but the wheel scrolls what it floats over, as a drag there
-    // would: a tip over a list must not hold the list still for as long as it is on show.
-    QWidget *top = window();
-    const QPointF global = event->globalPosition();
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    QWidget *beneath = top->childAt(top->mapFromGlobal(global).toPoint());
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    event->accept();
-    uik::sendWheelTurn(beneath, *event);
 }
 
 bool PopTip::eventFilter(QObject *watched, QEvent *event)
