@@ -127,6 +127,7 @@ struct ClickInTextBox
     qsizetype position;
     /// The text clicked, when not the one the clicks are for.
     QString text = {};
+    /// Where a drag to `at` starts, and the place of the text nearest to that.
     std::optional<QPointF> dragFrom = {};
     qsizetype dragFromPosition = 0;
 };
