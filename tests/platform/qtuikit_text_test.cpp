@@ -237,17 +237,17 @@ TEST_F(InsetTextViews, AClickAroundTheTextEditsItAtTheNearestPlace)
         ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
         EXPECT_EQ(view->text(), QString(text).insert(c.position, u'X'));
     }
-    // Right of a line broken inside a word that fills the width, the place is at the break, after its
-    // last letter.
-    const QString word = QStringLiteral("https://www.example.com/a/long/path/that/fills/more/than/one/line");
-    view->resignFirstResponder();
-    view->setText(word);
-    const QTextLayout *layout = view->editor()->document()->firstBlock().layout();
-    ASSERT_GT(layout->lineCount(), 1);
-    const int lineEnd = layout->lineAt(0).textLength();
-    ASSERT_TRUE(clickAt({size.width() - 3, lineMiddle(0)}));
-    ASSERT_TRUE(drive::typeText(*window, QStringLiteral("X")));
-    EXPECT_EQ(view->text().toStdString(), QString(word).insert(lineEnd, u'X').toStdString());
+    // Right of a line broken inside a word that fills the width, over the text as in the padding, the place
+    // is at the break, after its last letter.
+    std::vector<test::ClickInTextBox> rightOfABrokenLine = test::clicksRightOfABrokenLine(*view, *view, 3);
+    const QPointF padding(size.width() - 3, rightOfABrokenLine.front().at.y());
+    const qsizetype lineEnd = rightOfABrokenLine.front().position;
+    rightOfABrokenLine.push_back(
+        {"in the padding right of a line broken inside a word", padding, lineEnd, test::longAddress});
+    rightOfABrokenLine.push_back(
+        {"a drag from left of a line broken inside a word to the padding right of it", padding, lineEnd,
+         test::longAddress, QPointF(3, padding.y()), 0});
+    test::expectClicksEditAtTheNearestPlace(*view, *view, text, rightOfABrokenLine);
     // A drag from the room beside a line to the room beyond it selects the line.
     view->setText(text);
     ASSERT_TRUE(drive::drag(*view, QPointF(size.width() - 6, 0), QPointF(3, lineMiddle(1))));

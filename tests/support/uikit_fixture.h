@@ -11,9 +11,14 @@
 #include "support/virtual_scheduler.h"
 
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -104,16 +109,62 @@ inline QRectF caretOn(const QWidget &view, platform::uik::UITextView &text, qsiz
     return {view.mapFrom(view.window(), text.mapTo(text.window(), caret.topLeft())), caret.size()};
 }
 
-/// A click in the box drawn behind a text view, and the place of the text nearest to it.
+/// Drags as a user would from a point of the view to another: in its window, reaching whatever lies on top.
+inline bool dragAt(platform::uik::UIView &view, const QPointF &from, const QPointF &to,
+                   std::source_location where = std::source_location::current())
+{
+    auto *window = qobject_cast<platform::uik::UIView *>(view.window());
+    const QPointF start = window ? view.mapTo(window, from) : QPointF();
+    return window && platform::uik::drive::drag(*window, view.mapTo(window, to) - start, start, 8, where);
+}
+
+/// A click in the box drawn behind a text view, and the place of the text nearest to it; or a drag that ends
+/// there, which selects the text from the place nearest to where it started.
 struct ClickInTextBox
 {
     const char *where;
     QPointF at; // in the box's view
     qsizetype position;
+    /// The text clicked, when not the one the clicks are for.
+    QString text = {};
+    /// Where a drag to `at` starts, and the place of the text nearest to that.
+    std::optional<QPointF> dragFrom = {};
+    qsizetype dragFromPosition = 0;
 };
 
+/// An address longer than a box's line, which the box breaks inside the word.
+inline const QString longAddress
+    = QStringLiteral("https://www.example.com/a/long/path/that/fills/more/than/one/line");
+/// Clicks right of the address's first line, over the text's own area rather than in the box's padding (where
+/// Qt's editor would put the caret before the line's last letter, to keep it on that line), and a drag there
+/// from left of the line, `fromLeft` in from the box's left edge.
+inline std::vector<ClickInTextBox> clicksRightOfABrokenLine(platform::uik::UIView &box,
+                                                            platform::uik::UITextView &text, qreal fromLeft)
+{
+    text.setText(longAddress);
+    const QTextLayout *layout = text.editor()->document()->firstBlock().layout();
+    EXPECT_GT(layout->lineCount(), 1);
+    const QTextLine line = layout->lineAt(0);
+    const int end = line.textLength();
+    EXPECT_FALSE(longAddress.at(end - 1).isSpace());
+    // Where the line's letters end and where the text's area ends, in the box.
+    const QWidget *area = text.editor()->viewport();
+    const QWidget *window = area->window();
+    const auto inBox = [&](QPointF at) {
+        return box.mapFrom(window, area->mapTo(window, at));
+    };
+    const QPointF letters = inBox({line.cursorToX(end), line.y() + line.height() / 2});
+    const QPointF areaEnd = inBox({qreal(area->width()), 0});
+    EXPECT_GE(areaEnd.x() - letters.x(), 4) << "no room right of the line over the text";
+    const QPointF right((letters.x() + areaEnd.x()) / 2, letters.y());
+    return {{"over the text right of a line broken inside a word", right, end, longAddress},
+            {"a drag from left of a line broken inside a word to over the text right of it", right, end,
+             longAddress, QPointF(fromLeft, letters.y()), 0}};
+}
+
 /// Three lines to click around, and a click in each band of the box around them: `fromLeft` and `fromEdge`
-/// are how far in from the box's left edge and from its other edges the clicks land.
+/// are how far in from the box's left edge and from its other edges the clicks land. The clicks right of a
+/// broken line follow.
 inline const QString threeLines = QStringLiteral("alpha\nbeta gamma\ndelta");
 inline std::vector<ClickInTextBox> clicksAroundThreeLines(platform::uik::UIView &box,
                                                           platform::uik::UITextView &text, qreal fromLeft,
@@ -124,24 +175,29 @@ inline std::vector<ClickInTextBox> clicksAroundThreeLines(platform::uik::UIView 
     const qreal secondLine = caretOn(box, text, 6).center().y();
     const qreal al = caretOn(box, text, 2).center().x();
     const qreal del = caretOn(box, text, 20).center().x();
-    return {{"in the box left of the second line", {fromLeft, secondLine}, 6},
-            {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
-            {"in the box above the first line", {al, fromEdge}, 2},
-            {"in the box below the last line", {del, size.height() - fromEdge}, 20},
-            {"in the box's top right corner", {size.width() - 4, fromEdge}, 5}};
+    std::vector<ClickInTextBox> clicks {
+        {"in the box left of the second line", {fromLeft, secondLine}, 6},
+        {"in the box right of the second line", {size.width() - 4, secondLine}, 16},
+        {"in the box above the first line", {al, fromEdge}, 2},
+        {"in the box below the last line", {del, size.height() - fromEdge}, 20},
+        {"in the box's top right corner", {size.width() - 4, fromEdge}, 5}};
+    for (ClickInTextBox &click : clicksRightOfABrokenLine(box, text, fromLeft))
+        clicks.push_back(std::move(click));
+    return clicks;
 }
 
 /// Each click, on the text as given and not being edited, begins its editing (with the keyboard bar) and puts
-/// the letter typed next at the place of the text nearest to it.
+/// the letter typed next at the place of the text nearest to it; a drag's letter replaces what it selected.
 inline void expectClicksEditAtTheNearestPlace(platform::uik::UITextView &view, platform::uik::UIView &box,
                                               const QString &text, const std::vector<ClickInTextBox> &clicks)
 {
     for (const ClickInTextBox &click : clicks) {
         SCOPED_TRACE(click.where);
+        const QString clicked = click.text.isEmpty() ? text : click.text;
         view.resignFirstResponder();
-        view.setText(text);
+        view.setText(clicked);
         // A click or keys refused have failed the test already.
-        if (!clickAt(box, click.at))
+        if (!(click.dragFrom ? dragAt(box, *click.dragFrom, click.at) : clickAt(box, click.at)))
             continue;
         EXPECT_TRUE(view.isFirstResponder());
         if (platform::uik::UIView *bar = view.inputAccessoryView()) {
@@ -149,7 +205,9 @@ inline void expectClicksEditAtTheNearestPlace(platform::uik::UITextView &view, p
         }
         if (!platform::uik::drive::typeText(view, QStringLiteral("X")))
             continue;
-        EXPECT_EQ(view.text().toStdString(), QString(text).insert(click.position, u'X').toStdString());
+        const qsizetype from = click.dragFrom ? click.dragFromPosition : click.position;
+        EXPECT_EQ(view.text().toStdString(),
+                  QString(clicked).replace(from, click.position - from, u'X').toStdString());
     }
 }
 

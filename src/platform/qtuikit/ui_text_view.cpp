@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 namespace velmorant::platform::uik {
 
@@ -62,10 +63,18 @@ protected:
     {
         takeKeysOnPress();
         QTextEdit::mousePressEvent(event);
+        placeAfterLineEnd(event->position(), false);
         // In a window that is not active the click gives the editor the window's focus, so that what is
         // typed reaches it, without telling it: the editing starts now.
         if (m_view && !m_view->isFirstResponder() && window()->focusWidget() == this)
             m_view->focusChanged(true, Qt::MouseFocusReason);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QTextEdit::mouseMoveEvent(event);
+        if (event->buttons() & Qt::LeftButton)
+            placeAfterLineEnd(event->position(), true);
     }
 
     void mouseDoubleClickEvent(QMouseEvent *event) override
@@ -84,6 +93,48 @@ private:
     {
         if (m_view && (m_view->isEditable() || m_view->isSelectable()))
             setFocus(Qt::MouseFocusReason);
+    }
+
+    /// Right of a line broken inside a word the editor puts the caret before the line's last letter, so
+    /// that it is drawn on that line: the place after that letter is the next line's start, and Qt has no
+    /// way to draw a caret at the end of the one line rather than at the start of the other. The nearest
+    /// place is after the letter all the same, and what is typed there goes after it.
+    void placeAfterLineEnd(const QPointF &at, bool dragging)
+    {
+        const std::optional<int> end = lineEndLeftOf(at);
+        QTextCursor cursor = textCursor();
+        if (!end || cursor.position() >= *end)
+            return;
+        QTextCursor lastLetter(document());
+        lastLetter.setPosition(*end);
+        lastLetter.movePosition(QTextCursor::PreviousCharacter);
+        // Anywhere else (a selection by words, say) the editor had its reasons.
+        if (cursor.position() < lastLetter.position())
+            return;
+        const bool selecting = dragging || cursor.hasSelection();
+        cursor.setPosition(*end, selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+    }
+
+    /// The end of the line at the point when the point lies right of it and the line breaks inside a word;
+    /// none otherwise.
+    std::optional<int> lineEndLeftOf(const QPointF &at) const
+    {
+        const QTextCursor hit = cursorForPosition(QPoint(0, qRound(at.y())));
+        const QTextBlock block = hit.block();
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            return std::nullopt;
+        const QTextLine line = layout->lineForTextPosition(hit.position() - block.position());
+        if (!line.isValid() || line.lineNumber() == layout->lineCount() - 1)
+            return std::nullopt;
+        const int end = line.textStart() + line.textLength();
+        if (end <= 0 || block.text().at(end - 1).isSpace())
+            return std::nullopt;
+        const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
+        if (at.x() < blockRect.left() + line.cursorToX(end))
+            return std::nullopt;
+        return block.position() + end;
     }
 
     QPointer<UITextView> m_view;
@@ -445,8 +496,6 @@ void UITextView::passToText(QMouseEvent *event)
     const qreal bottom = std::min<qreal>(text->height(), textHeight()) - 1;
     const QPointF nearest(std::clamp<qreal>(at.x(), 0, std::max(0, text->width() - 1)),
                           std::clamp<qreal>(at.y(), 0, std::max<qreal>(0, bottom)));
-    const std::optional<int> end
-        = event->type() == QEvent::MouseButtonPress ? lineEndRightOf(nearest.y(), at.x()) : std::nullopt;
     QMouseEvent passed(event->type(), nearest, event->scenePosition(), event->globalPosition(),
                        event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     passed.setTimestamp(event->timestamp());
@@ -457,32 +506,6 @@ void UITextView::passToText(QMouseEvent *event)
     if (!alive)
         return;
     m_passing = false;
-    if (end && m_editor->textCursor().position() != *end) {
-        QTextCursor cursor = m_editor->textCursor();
-        cursor.setPosition(*end);
-        m_editor->setTextCursor(cursor);
-    }
-}
-
-std::optional<int> UITextView::lineEndRightOf(qreal y, qreal x) const
-{
-    // The editor puts a press right of a line broken inside a word before the line's last letter, so that
-    // the caret stays on that line; the nearest place is after it.
-    const QTextCursor hit = m_editor->cursorForPosition(QPoint(0, qRound(y)));
-    const QTextBlock block = hit.block();
-    const QTextLayout *layout = block.layout();
-    if (!layout)
-        return std::nullopt;
-    const QTextLine line = layout->lineForTextPosition(hit.position() - block.position());
-    if (!line.isValid() || line.lineNumber() == layout->lineCount() - 1)
-        return std::nullopt;
-    const QRectF blockRect = m_editor->document()->documentLayout()->blockBoundingRect(block);
-    if (x < blockRect.left() + line.x() + line.naturalTextWidth())
-        return std::nullopt;
-    const int end = line.textStart() + line.textLength();
-    if (end <= 0 || block.text().at(end - 1).isSpace())
-        return std::nullopt;
-    return block.position() + end;
 }
 
 void UITextView::layoutSubviews()

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QTextEdit;
 
@@ -110,9 +109,6 @@ private:
     qreal textHeight() const;
     /// Sends the mouse event to the editor at the point of its text nearest to where it happened.
     void passToText(QMouseEvent *event);
-    /// The end of the line at the height when the point lies right of it and the line breaks inside a
-    /// word; none otherwise.
-    std::optional<int> lineEndRightOf(qreal y, qreal x) const;
     /// Whether the event is one passed to the editor that came back unhandled; it is taken.
     bool passedBack(QMouseEvent *event);
 
