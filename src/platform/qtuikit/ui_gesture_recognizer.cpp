@@ -232,15 +232,18 @@ void UIGestureRecognizer::recognize()
         return;
     trace(QStringLiteral("gesture"), QStringLiteral("recognized"));
     m_state = State::ended;
-    // A target may add or remove targets: run the ones there were when the gesture ended.
+    // A target may add or remove targets: run the ones there were when the gesture ended. One may also
+    // remove the recognizer from its view, its last holder: the others then hear nothing.
     const auto targets = m_targets;
+    const QPointer<UIGestureRecognizer> alive(this);
     for (const Entry &entry : targets) {
-        if (entry.hasOwner && !entry.owner)
-            continue;
-        if (entry.target)
+        if (!alive)
+            return;
+        if (entry.target && !(entry.hasOwner && !entry.owner))
             entry.target(*this);
     }
-    m_state = State::possible;
+    if (alive)
+        m_state = State::possible;
 }
 
 } // namespace velmorant::platform::uik
