@@ -589,6 +589,29 @@ TEST_F(TopPostsScreenTest, AClickAnywhereElseEndsTheFreeTextsEditing)
     }
 }
 
+// The collage tip takes a tap on it before the screen does: the tip goes, and the text is still edited.
+TEST_F(TopPostsScreenTest, ATapOnTheCollageTipWhileTheTextIsEditedIsTheTipsOwn)
+{
+    load(uik::DeviceProfile::pad());
+    QApplication::setActiveWindow(window.get());
+    // The tip shows with the first photo listed, for 12 s.
+    seed({{.type = 1,
+           .text = QStringLiteral("Rain"),
+           .activity = 1,
+           .picture = QStringLiteral("https://p.test/a.jpg")}});
+    screen->reloadTableViewData(nullptr);
+    screen->showSearchAnimated(false);
+    ASSERT_EQ(TipManager::visibleTips().size(), 1);
+    const QPointer<PopTip> tip = TipManager::visibleTips()[0];
+    uik::UITextField &field = *screen->textSearchTextField();
+    ASSERT_TRUE(uik::drive::tap(field));
+    ASSERT_TRUE(test::clickAt(*tip, QRectF(tip->rect()).center()));
+    EXPECT_TRUE(!tip || tip->isDismissed());
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+    ASSERT_TRUE(uik::drive::typeText(*window, QStringLiteral("rain")));
+    EXPECT_EQ(field.text(), QStringLiteral("rain"));
+}
+
 TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchActive)
 {
     seed({{.text = QStringLiteral("Track day #running"), .activity = 30, .previous = 10},

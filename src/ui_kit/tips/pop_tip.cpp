@@ -1,6 +1,7 @@
 #include "pop_tip.h"
 
 #include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/wheel_turn.h"
 
 #include <QApplication>
@@ -53,6 +54,11 @@ PopTip::PopTip(QWidget *parent)
     : uik::UIView({}, parent)
 {
     setHidden(true);
+    // A tap on the bubble is the tip's own: taken by a recognizer of its own, it comes before any recognizer
+    // of the views the tip is shown in, such as a screen's that ends an editing.
+    auto tap = std::make_shared<uik::UIGestureRecognizer>();
+    tap->addTarget([this](uik::UIGestureRecognizer &) { hide(); }, this);
+    addGestureRecognizer(std::move(tap));
 }
 
 PopTip::~PopTip()
@@ -356,12 +362,6 @@ void PopTip::simulateTapOutside()
 {
     if (shouldDismissOnTapOutside && m_appeared)
         hide();
-}
-
-void PopTip::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    hide();
 }
 
 void PopTip::wheelEvent(QWheelEvent *event)
