@@ -72,7 +72,7 @@ private:
             return false;
         abandon();
         m_touch = Touch {widget, press.globalPosition(), press.timestamp(), {}, {}};
-        // A single tap on a control or a text inside the view is that view's own.
+        // A single tap on a control that works or on a text inside the view is that view's own.
         bool ownsSingleTap = false;
         bool takesPress = false;
         for (QWidget *at = widget; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
@@ -95,7 +95,8 @@ private:
                 // recognizer decides what a tap on it does, and the editor never sees the press.
                 takesPress = takesPress || (text && !ownsSingleTap);
             }
-            ownsSingleTap = ownsSingleTap || text || qobject_cast<UIControl *>(view);
+            auto *control = qobject_cast<UIControl *>(view);
+            ownsSingleTap = ownsSingleTap || text || (control && control->isEnabled());
         }
         return takesPress;
     }
@@ -117,15 +118,17 @@ private:
         const Touch touch = *std::exchange(m_touch, std::nullopt);
         QPointer<UIGestureRecognizer> recognized;
         for (const QPointer<UIGestureRecognizer> &recognizer : touch.recognizers) {
-            if (!recognizer)
-                continue;
-            if (!recognized && recognizer->touchEnded(release.globalPosition(), release.timestamp()))
+            if (recognizer && recognizer->touchEnded(release.globalPosition(), release.timestamp())) {
                 recognized = recognizer;
-            else if (recognized)
-                recognizer->touchFailed();
+                break;
+            }
         }
         if (!recognized)
             return false;
+        for (const QPointer<UIGestureRecognizer> &recognizer : touch.recognizers) {
+            if (recognizer && recognizer != recognized)
+                recognizer->touchFailed();
+        }
         recognized->recognize();
         for (const QPointer<UIView> &view : touch.views) {
             if (view)

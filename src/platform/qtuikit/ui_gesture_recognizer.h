@@ -13,8 +13,8 @@ namespace velmorant::platform::uik {
 /// Recognises taps (press and release, counted up to the number of taps asked for) and runs its targets; a
 /// touch that moves more than `allowableMovement` is no tap. As on the phone, it sees the touches of its
 /// view and of every view inside it, with the phone's rules:
-/// - A single tap on a control, a text field or a text view inside its view stays that view's own: the
-///   button acts, the text begins editing, and the recognizer takes no part.
+/// - A single tap on an enabled control, a text field or a text view inside its view stays that view's own:
+///   the button acts, the text begins editing, and the recognizer takes no part.
 /// - Of the recognizers that take part, the one on the innermost view recognizes first; the others fail.
 /// - A recognized tap is cancelled for the views (the phone's cancelsTouchesInView): the release reaches
 ///   none of them and each, from the touched one outwards, hears `touchesCancelled`, so a row is not
