@@ -423,6 +423,47 @@ TEST_F(Scroll, ARecognizerOnTwoViewsTakesTapsOnEachAndAnEditedTextKeepsItsOwn)
     EXPECT_EQ(tap->view(), text);
 }
 
+// As on the phone, a recognizer on a view takes the taps on the views inside it, whatever they do with a
+// press, and a tap it takes is theirs no more: a row is not selected. A button keeps its own single tap.
+TEST_F(Scroll, ARecognizerTakesTapsInsideItsViewButNotAButtonsOwn)
+{
+    auto *screen = new UIView();
+    place(*screen, QRectF(0, 0, 375, 600));
+    rows->count = 3;
+    auto *table = new UITableView(QRectF(0, 0, 375, 400));
+    table->registerCell("row", [](const QString &id) { return new UITableViewCell({}, id); });
+    table->setDataSource(rows);
+    screen->addSubview(table);
+    table->reloadData();
+    auto *button = new UIButton();
+    button->setFrame(QRectF(20, 450, 120, 44));
+    int pressed = 0;
+    button->addAction(UIControl::touchUpInside, [&](UIControl &) { ++pressed; });
+    screen->addSubview(button);
+    auto tap = std::make_shared<UIGestureRecognizer>();
+    QList<QPointF> taps;
+    tap->addTarget([&](UIGestureRecognizer &recognizer) { taps << recognizer.locationInView(); });
+    screen->addGestureRecognizer(tap);
+
+    ASSERT_TRUE(drive::select(*table, {0, 1}));
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps[0], table->rectForRow({0, 1}).center().toPoint());
+    EXPECT_TRUE(table->indexPathsForSelectedRows().empty()) << "the tap was the recognizer's";
+    ASSERT_TRUE(drive::drag(*table, QPointF(), QPointF(200, 350), 1));
+    EXPECT_EQ(taps.size(), 2) << "below the rows";
+    ASSERT_TRUE(drive::tap(*button));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(taps.size(), 2);
+    ASSERT_TRUE(drive::drag(*table, QPointF(0, -40), QPointF(200, 60)));
+    EXPECT_EQ(taps.size(), 2) << "a drag is no tap";
+
+    // Without it, the same tap selects the row: the table had its touch back whole.
+    screen->removeGestureRecognizer(tap);
+    ASSERT_TRUE(drive::select(*table, {0, 1}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>({{0, 1}}));
+    EXPECT_EQ(taps.size(), 2);
+}
+
 // Indicators.
 
 TEST_F(Scroll, IndicatorsShowForAMomentAfterAFlashOrAMove)

@@ -521,20 +521,102 @@ TEST_F(TopPostsScreenTest, FreeTextSearchesFromThreeCharactersAndEmpty)
         clock->settle();
         EXPECT_EQ(texts(), step.listed);
     }
-    // While the text is edited, a tap on the screen ends the editing.
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(field.becomeFirstResponder());
-    ASSERT_TRUE(screen->endEditingTap());
-    screen->endEditingTap()->simulateRecognized();
-    EXPECT_FALSE(field.isEditing());
-    EXPECT_FALSE(screen->endEditingTap());
-
     // The clear button lists everything again; it reloads, so it logs no search event.
     ASSERT_TRUE(field.shouldClear);
     EXPECT_FALSE(field.shouldClear(field));
     clock->settle();
     EXPECT_EQ(texts().size(), 3);
     EXPECT_TRUE(events(QStringLiteral("a_lunderwickSearch")).isEmpty());
+}
+
+// While the free text is edited, a click anywhere else on the screen ends the editing, so that the keys
+// typed next no longer reach the field: on the filter bar, on the list's title, on a row (which then opens
+// nothing) and below the rows.
+TEST_F(TopPostsScreenTest, AClickAnywhereElseEndsTheFreeTextsEditing)
+{
+    seed({{.text = QStringLiteral("Sunny"), .activity = 3},
+          {.text = QStringLiteral("Rainbow"), .activity = 2},
+          {.text = QStringLiteral("Cloudy"), .activity = 1}});
+    for (const uik::DeviceProfile &device : {uik::DeviceProfile::pad(), uik::DeviceProfile::phone()}) {
+        SCOPED_TRACE(device.bounds.width());
+        load(device);
+        QApplication::setActiveWindow(window.get());
+        uik::UITextField &field = *screen->textSearchTextField();
+        uik::UITableView &table = *screen->contentItemsTable();
+        ASSERT_TRUE(uik::drive::tap(field));
+        ASSERT_TRUE(uik::drive::typeText(*window, QStringLiteral("rain")));
+        clock->settle();
+        const QStringList rained {QStringLiteral("Rainbow")};
+        ASSERT_EQ(texts(), rained);
+        const auto clickIn = [](uik::UIView &view, QPointF at) {
+            return test::clickAt(view, at);
+        };
+        const struct
+        {
+            const char *where;
+            std::function<bool()> click;
+        } clicks[] = {
+            {"the filter bar, between its controls",
+             [&] {
+                 uik::UIView &bar = *screen->filterView();
+                 const qreal gap = (screen->filterLeftSegmentedControl()->frame().right()
+                                    + screen->filterRightSegmentedControl()->frame().left())
+                     / 2;
+                 return clickIn(bar, QPointF(gap, bar.height() / 2));
+             }},
+            {"the list's title",
+             [&] {
+                 return clickIn(*screen->titleLabel(), QRectF(screen->titleLabel()->rect()).center());
+             }},
+            {"a row",
+             [&] {
+                 return uik::drive::select(table, {0, 0});
+             }},
+            {"below the rows",
+             [&] {
+                 const QRectF last = table.rectForRow({0, 0});
+                 return clickIn(table,
+                                QPointF(last.center().x(), last.bottom() + 20) - table.contentOffset());
+             }},
+        };
+        for (const auto &click : clicks) {
+            SCOPED_TRACE(click.where);
+            ASSERT_TRUE(uik::drive::tap(field));
+            ASSERT_TRUE(field.isEditing());
+            ASSERT_TRUE(click.click());
+            clock->settle();
+            EXPECT_FALSE(field.isEditing());
+            EXPECT_TRUE(screen->view()->gestureRecognizers().empty()) << "the tap goes with the editing";
+            ASSERT_TRUE(uik::drive::typeText(*window, QStringLiteral("xyz")));
+            clock->settle();
+            EXPECT_EQ(field.text(), QStringLiteral("rain"));
+            EXPECT_EQ(texts(), rained);
+            EXPECT_EQ(screen->navigationController()->topViewController(), screen);
+        }
+    }
+}
+
+// The collage tip takes a tap on it before the screen does: the tip goes, and the text is still edited.
+TEST_F(TopPostsScreenTest, ATapOnTheCollageTipWhileTheTextIsEditedIsTheTipsOwn)
+{
+    load(uik::DeviceProfile::pad());
+    QApplication::setActiveWindow(window.get());
+    // The tip shows with the first photo listed, for 12 s.
+    seed({{.type = 1,
+           .text = QStringLiteral("Rain"),
+           .activity = 1,
+           .picture = QStringLiteral("https://p.test/a.jpg")}});
+    screen->reloadTableViewData(nullptr);
+    screen->showSearchAnimated(false);
+    ASSERT_EQ(TipManager::visibleTips().size(), 1);
+    const QPointer<PopTip> tip = TipManager::visibleTips()[0];
+    uik::UITextField &field = *screen->textSearchTextField();
+    ASSERT_TRUE(uik::drive::tap(field));
+    ASSERT_TRUE(test::clickAt(*tip, QRectF(tip->rect()).center()));
+    EXPECT_TRUE(!tip || tip->isDismissed());
+    EXPECT_TRUE(TipManager::visibleTips().isEmpty());
+    ASSERT_TRUE(uik::drive::typeText(*window, QStringLiteral("rain")));
+    EXPECT_EQ(field.text(), QStringLiteral("rain"));
 }
 
 TEST_F(TopPostsScreenTest, PickerNarrowsTheListLogsItsSearchAndMarksTheSearchActive)

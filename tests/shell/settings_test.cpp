@@ -152,14 +152,19 @@ TEST_F(SettingsTest, SevenTapsShowAndCopyThePushTokenOnlyInDebugMode)
     ASSERT_NE(settings->tokenGesture(), nullptr);
     EXPECT_EQ(settings->tokenGesture()->numberOfTapsRequired(), 7);
     EXPECT_TRUE(settings->appVersionLabel()->isUserInteractionEnabled());
-    settings->tokenGesture()->simulateRecognized();
+    const auto clickOn = [](platform::uik::UIView &view, int times) {
+        for (int click = 0; click < times; ++click)
+            ASSERT_TRUE(test::clickAt(view, QRectF(view.rect()).center()));
+    };
+    clickOn(*settings->appVersionLabel(), 6);
+    clock->settle();
+    EXPECT_EQ(displayed(), settings) << "six taps are not enough";
+    clickOn(*settings->appVersionLabel(), 1);
     clock->settle();
     auto alert = displayedAs<AlertViewControllerSwift>();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->textLabel()->text(), QStringLiteral("Token: tok-123"));
-    const auto recognizers = alert->textLabel()->gestureRecognizers();
-    ASSERT_EQ(recognizers.size(), 1u);
-    recognizers.front()->simulateRecognized();
+    clickOn(*alert->textLabel(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Token: tok-123"));
 
     // A failed request shows nothing.
@@ -167,7 +172,7 @@ TEST_F(SettingsTest, SevenTapsShowAndCopyThePushTokenOnlyInDebugMode)
     clock->settle();
     settings = open();
     messaging->error = platform::Error {QStringLiteral("test"), 1, QStringLiteral("no token"), {}};
-    settings->tokenGesture()->simulateRecognized();
+    clickOn(*settings->appVersionLabel(), 7);
     clock->settle();
     EXPECT_EQ(displayed(), settings);
     platform::Messaging::install(previous);

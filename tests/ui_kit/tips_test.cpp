@@ -4,9 +4,6 @@
 #include "ui_kit/style/app_ui.h"
 #include "ui_kit/tips/tip_manager.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-
 using namespace velmorant;
 using namespace std::chrono_literals;
 
@@ -102,9 +99,9 @@ TEST_F(TipsTest, ShorthandDurationZeroStaysUntilTapped)
     EXPECT_TRUE(stays && !stays->isDismissed());
     EXPECT_EQ(TipManager::visibleTips(), QList<PopTip *> {stays.data()});
     // A tap on it dismisses it.
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(stays.data(), &release);
+    place(*container, container->frame());
+    ASSERT_TRUE(
+        uik::drive::tapAt(*window, stays->mapTo(window.get(), stays->bubbleRect().center().toPoint())));
     EXPECT_TRUE(TipManager::visibleTips().isEmpty());
 
     PopTip *usual = TipManager::showTipWithText(QStringLiteral("Usual"), container, anchor);

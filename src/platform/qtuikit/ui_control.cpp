@@ -147,6 +147,12 @@ bool UIControl::event(QEvent *event)
     return UIView::event(event);
 }
 
+void UIControl::touchesCancelled()
+{
+    m_touch = Touch::none;
+    setHighlighted(false);
+}
+
 void UIControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)

@@ -56,6 +56,7 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
     unsigned state() const;
+    void touchesCancelled() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

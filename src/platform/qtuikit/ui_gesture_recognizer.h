@@ -10,9 +10,19 @@
 
 namespace velmorant::platform::uik {
 
-/// Recognises taps on its view (press and release inside, counted up to the number of taps asked for)
-/// and runs its targets; a touch that moves more than `allowableMovement` is no tap. Added to more than
-/// one view, it recognises taps on each of them. Tests call `simulateRecognized`. Main thread only.
+/// Recognises taps (press and release, counted up to the number of taps asked for) and runs its targets; a
+/// touch that moves more than `allowableMovement` is no tap. As on the phone, it sees the touches of its
+/// view and of every view inside it, with the phone's rules:
+/// - A single tap on an enabled control, a text field or a text view inside its view stays that view's own:
+///   the button acts, the text begins editing, and the recognizer takes no part.
+/// - Of the recognizers that take part, the one on the innermost view recognizes first; the others fail.
+/// - A recognized tap is cancelled for the views (the phone's cancelsTouchesInView): the release reaches
+///   none of them and each, from the touched one outwards, hears `touchesCancelled`, so a row is not
+///   selected. Otherwise the views have the touch as though no recognizer were there.
+/// - A text view not being edited lets a recognizer of its own decide what a tap on it does: the press does
+///   not reach its editor. One being edited keeps its touches from its own recognizers.
+/// Added to more than one view, it recognises taps on each of them. Tests call `simulateRecognized`. Main
+/// thread only.
 class UIGestureRecognizer : public QObject, public AssociatedObjects
 {
     Q_OBJECT
@@ -48,10 +58,16 @@ public:
     /// How far, in points along either axis, a touch may move and still be a tap.
     static constexpr qreal allowableMovement = 10;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    friend class TouchRouter;
+    /// The touch under way, as the router hands it on: it began on the view (or inside it), where the
+    /// points are global.
+    void touchBegan(UIView *view, const QPointF &global);
+    void touchMoved(const QPointF &global);
+    /// Whether the touch ended the gesture: the last of the taps asked for.
+    bool touchEnded(const QPointF &global, quint64 timestamp);
+    /// Another recognizer took the touch, or it was no tap: the taps counted so far are lost.
+    void touchFailed();
     void recognize();
 
     struct Entry
@@ -62,7 +78,7 @@ private:
     };
     std::vector<Entry> m_targets;
     std::vector<QPointer<UIView>> m_views;
-    /// The view the touch under way began on.
+    /// The view of the touch under way, or of the last one.
     QPointer<UIView> m_view;
     State m_state = State::possible;
     bool m_enabled = true;
@@ -70,7 +86,8 @@ private:
     int m_count = 0;
     quint64 m_lastRelease = 0;
     QPointF m_location;
-    QPointF m_pressPosition;
+    QPointF m_pressGlobal;
+    bool m_moved = false;
 };
 
 using UITapGestureRecognizer = UIGestureRecognizer;

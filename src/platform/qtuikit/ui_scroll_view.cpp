@@ -206,6 +206,14 @@ void UIScrollView::takeOverDrag(const QPointF &start)
     m_undecidedDrag = start;
 }
 
+void UIScrollView::touchesCancelled()
+{
+    m_undecidedDrag.reset();
+    m_dragHandedOn = false;
+    if (m_dragging)
+        endDrag();
+}
+
 void UIScrollView::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragHandedOn) {

@@ -46,6 +46,8 @@ public:
     /// and became a drag: the content follows the rest of the drag from that point, as its moves and its
     /// release come on here.
     void takeOverDrag(const QPointF &start);
+    /// A drag the cancelled touch began ends where it is, the content springing back within its bounds.
+    void touchesCancelled() override;
     /// Whether the user can move the content by the delta of its offset: scrolling is on and the content
     /// has room that way along the delta's main axis. A wheel turn or a drag that this view cannot follow
     /// goes on to the scroll view around it, so that a list laid out whole inside a scrolling screen, or

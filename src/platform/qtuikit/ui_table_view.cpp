@@ -717,6 +717,12 @@ void UITableView::tapRow(const IndexPath &indexPath)
         delegate->didSelectRow(*this, indexPath);
 }
 
+void UITableView::touchesCancelled()
+{
+    m_touchBegan = false;
+    UIScrollView::touchesCancelled();
+}
+
 void UITableView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPosition = event->position();

@@ -193,6 +193,7 @@ public:
     /// What a tap on the row does: selects it (or, with multiple selection, takes a selected row out) and
     /// tells the delegate.
     void tapRow(const IndexPath &indexPath);
+    void touchesCancelled() override;
 
     /// Cells made so far and cells waiting in the pools (for tests and benchmarks).
     std::size_t cellsCreated() const { return m_cells.created(); }

@@ -156,6 +156,9 @@ public:
     {
         return m_recognizers;
     }
+    /// A gesture recognizer took the touch that began on this view or inside it: what the press began here
+    /// (a highlight, a drag, a row to select) is dropped, as its release will not come.
+    virtual void touchesCancelled() { }
 
     /// The controller whose root view this is, if any.
     std::shared_ptr<UIViewController> viewController() const { return m_controller.lock(); }

@@ -311,10 +311,7 @@ void ContentItemsViewController::viewDidLoad()
         auto screen = self.lock();
         if (!screen || !screen->m_endEditingTap)
             return;
-        std::shared_ptr<uik::UIGestureRecognizer> tap = std::move(screen->m_endEditingTap);
-        screen->view()->removeGestureRecognizer(tap);
-        // The tap itself may be what ended the editing: it goes once its own dispatch is over.
-        platform::MainQueue::async([tap] { });
+        screen->view()->removeGestureRecognizer(std::exchange(screen->m_endEditingTap, nullptr));
     };
     AppUI::addToolbarToKeyboardWithTextControl(field, [self] {
         if (auto screen = self.lock())

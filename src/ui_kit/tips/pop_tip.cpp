@@ -1,6 +1,7 @@
 #include "pop_tip.h"
 
 #include "platform/qtuikit/trace.h"
+#include "platform/qtuikit/ui_gesture_recognizer.h"
 #include "platform/qtuikit/wheel_turn.h"
 
 #include <QApplication>
@@ -52,9 +53,14 @@ PopTip::PopTip(QWidget *parent)
     : uik::UIView({}, parent)
 {
     setHidden(true);
-    // A tap on the bubble is the tip's own, but the wheel scrolls what it floats over, as a drag there
-    // would: a tip over a list must not hold the list still for as long as it is on show.
+    // The wheel scrolls what it floats over, as a drag there would: a tip over a list must not hold the list
+    // still for as long as it is on show.
     uik::setFloatsOverContent(*this);
+    // A tap on the bubble is the tip's own: taken by a recognizer of its own, it comes before any recognizer
+    // of the views the tip is shown in, such as a screen's that ends an editing.
+    auto tap = std::make_shared<uik::UIGestureRecognizer>();
+    tap->addTarget([this](uik::UIGestureRecognizer &) { hide(); }, this);
+    addGestureRecognizer(std::move(tap));
 }
 
 PopTip::~PopTip()
@@ -358,12 +364,6 @@ void PopTip::simulateTapOutside()
 {
     if (shouldDismissOnTapOutside && m_appeared)
         hide();
-}
-
-void PopTip::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    hide();
 }
 
 bool PopTip::eventFilter(QObject *watched, QEvent *event)
