@@ -73,6 +73,7 @@ protected:
         screen->setTopElementManager(manager);
         screen->setFanLoader(manager->loader());
         screen->setFeature(QStringLiteral("WordCloud"));
+        window = std::make_unique<uik::UIWindow>();
         window->setRootViewController(uik::UINavigationController::withRoot(screen));
         window->makeKeyAndVisible();
         ASSERT_TRUE(spin([&] { return screen->publishMediaProperties.photo.has_value(); }));
@@ -124,7 +125,7 @@ protected:
     std::unique_ptr<test::PublicationEnvironment> env;
     std::shared_ptr<test::FakeFanManager> manager = std::make_shared<test::FakeFanManager>();
     std::shared_ptr<WordCloudViewController> screen;
-    std::unique_ptr<uik::UIWindow> window = std::make_unique<uik::UIWindow>();
+    std::unique_ptr<uik::UIWindow> window;
     QString message;
 
 private:
@@ -258,8 +259,8 @@ TEST_P(WordCloudPublicationOnDeviceTest, TheTipOfAFailedTweetCanBeReadWholeWhile
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, WordCloudPublicationOnDeviceTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return info.param ? "Tablet" : "Phone";
+                         [](const testing::TestParamInfo<bool> &device) {
+                             return device.param ? "Tablet" : "Phone";
                          });
 
 } // namespace

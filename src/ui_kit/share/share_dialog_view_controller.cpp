@@ -43,7 +43,7 @@ QString buttonTitle(const std::optional<QString> &activityType)
 /// picture stays.
 qreal previewHeightClearOfTips(const uik::UIView &sheet, const QRectF &buttons)
 {
-    const QRectF withPreview = buttons.adjusted(0, -kPreviewHeight, 0, 0);
+    const QRectF withPreview = buttons.adjusted(0, -kPreviewHeight - kMargin, 0, 0);
     qreal height = kPreviewHeight;
     for (const PopTip *tip : TipManager::visibleTips()) {
         const uik::UIView *container = tip->superview();
@@ -53,7 +53,8 @@ qreal previewHeightClearOfTips(const uik::UIView &sheet, const QRectF &buttons)
         if (covered.intersects(buttons))
             return kPreviewHeight;
         if (covered.intersects(withPreview))
-            height = std::min(height, std::max(0.0, buttons.top() - covered.bottom()));
+            // A margin short of the tip, as a popover's edge lies that far above its picture.
+            height = std::min(height, std::max(0.0, buttons.top() - kMargin - covered.bottom()));
     }
     return height;
 }
@@ -157,6 +158,20 @@ void ShareDialogViewController::loadView()
     // Escape cancels; with several ways of sharing and none the default, Return presses nothing.
     m_cancel->setKeyEquivalents(uik::UIButton::escapeKey);
     setView(root);
+}
+
+void ShareDialogViewController::viewWillAppear(bool animated)
+{
+    uik::UIViewController::viewWillAppear(animated);
+    // A popover keeps the size it was given; where its picture gave way to a tip, the room it gave up
+    // goes too, or the empty top of the panel would still cover the tip.
+    if (!m_previewView || modalPresentationStyle() != uik::ModalPresentationStyle::popover
+        || uik::UIDevice::userInterfaceIdiom() != uik::UserInterfaceIdiom::pad)
+        return;
+    view()->layoutIfNeeded();
+    const qreal givenUp = kPreviewHeight - m_previewView->frame().height();
+    if (givenUp > 0)
+        view()->setFrame(view()->frame().adjusted(0, givenUp, 0, 0));
 }
 
 void ShareDialogViewController::choose(std::optional<QString> activityType)
