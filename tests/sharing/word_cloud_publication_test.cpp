@@ -16,6 +16,8 @@
 #include "ui_kit/dialogs/popup_presenter.h"
 #include "ui_kit/dialogs/revoked_login.h"
 #include "ui_kit/hooks/shell_hooks.h"
+#include "ui_kit/share/desktop_share_sheet.h"
+#include "ui_kit/share/share_dialog_view_controller.h"
 #include "ui_kit/tips/tip_manager.h"
 #include "ui_kit/tracking/view_controller_manager.h"
 #include "word_cloud_screen_fixture.h"
@@ -48,7 +50,7 @@ protected:
     {
         TwitterClientTest::SetUp();
         signInDemo();
-        uik::UIDevice::setProfile(uik::DeviceProfile::phone());
+        uik::UIDevice::setProfile(deviceProfile());
         uik::UIStoryboard::resetAll();
         ViewControllerManager::shared().reset();
         cleanDialogs();
@@ -71,6 +73,7 @@ protected:
         screen->setTopElementManager(manager);
         screen->setFanLoader(manager->loader());
         screen->setFeature(QStringLiteral("WordCloud"));
+        window = std::make_unique<uik::UIWindow>();
         window->setRootViewController(uik::UINavigationController::withRoot(screen));
         window->makeKeyAndVisible();
         ASSERT_TRUE(spin([&] { return screen->publishMediaProperties.photo.has_value(); }));
@@ -94,6 +97,8 @@ protected:
         ViewControllerManager::shared().reset();
         TwitterClientTest::TearDown();
     }
+
+    virtual uik::DeviceProfile deviceProfile() const { return uik::DeviceProfile::phone(); }
 
     static void cleanDialogs()
     {
@@ -120,7 +125,7 @@ protected:
     std::unique_ptr<test::PublicationEnvironment> env;
     std::shared_ptr<test::FakeFanManager> manager = std::make_shared<test::FakeFanManager>();
     std::shared_ptr<WordCloudViewController> screen;
-    std::unique_ptr<uik::UIWindow> window = std::make_unique<uik::UIWindow>();
+    std::unique_ptr<uik::UIWindow> window;
     QString message;
 
 private:
@@ -202,5 +207,60 @@ TEST_F(WordCloudPublicationTest, AFailedTweetFallsBackToTheShareSheetWithThePict
     EXPECT_FALSE(alert());
     EXPECT_TRUE(screen->publishButton()->isControlEnabled());
 }
+
+/// The same screen on the phone (false) or the tablet (true).
+class WordCloudPublicationOnDeviceTest : public WordCloudPublicationTest,
+                                         public testing::WithParamInterface<bool>
+{
+protected:
+    uik::DeviceProfile deviceProfile() const override
+    {
+        return GetParam() ? uik::DeviceProfile::pad() : uik::DeviceProfile::phone();
+    }
+};
+
+TEST_P(WordCloudPublicationOnDeviceTest, TheTipOfAFailedTweetCanBeReadWholeWhileTheAppsShareSheetIsUp)
+{
+    ShareActivitySheet::install(std::make_shared<DesktopShareSheet>());
+    sandbox->faults().add(sandbox::FaultRule::always(
+        "^/1.1/statuses/update.json$", sandbox::Fault::error(403, 187, "Status is a duplicate.")));
+    ASSERT_TRUE(uik::drive::tap(*screen->publishButton()));
+    std::shared_ptr<ShareDialogViewController> dialog;
+    ASSERT_TRUE(spin([&] {
+        auto host = window->rootViewController();
+        dialog = std::dynamic_pointer_cast<ShareDialogViewController>(host->presentedViewController());
+        return bool(dialog);
+    }));
+    clock->settle();
+
+    ASSERT_EQ(TipManager::visibleTips().size(), 1);
+    const PopTip *tip = TipManager::visibleTips().first();
+    const QRectF tipRect = tip->superview()->convertRect(tip->coveredRect(), nullptr);
+    EXPECT_TRUE(window->bounds().contains(tipRect));
+    QRectF sheetRect;
+    for (uik::UIView *part : dialog->view()->subviews()) {
+        if (!part->isHidden() && !part->bounds().isEmpty())
+            sheetRect |= part->convertRect(part->bounds(), nullptr);
+    }
+    if (dialog->modalPresentationStyle() == uik::ModalPresentationStyle::popover)
+        sheetRect |= dialog->view()->convertRect(dialog->view()->bounds(), nullptr);
+    EXPECT_FALSE(sheetRect.intersects(tipRect))
+        << "the tip reaches down to y " << tipRect.bottom() << ", the sheet up to y " << sheetRect.top();
+
+    // The sheet still offers its way of saving the picture, and Cancel ends the publication.
+    const QStringList offered {ShareActivityType::saveToFile};
+    ASSERT_EQ(dialog->activityTypes(), offered);
+    uik::UIButton *save = dialog->button(ShareActivityType::saveToFile);
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(window->bounds().contains(save->convertRect(save->bounds(), nullptr)));
+    ASSERT_TRUE(uik::drive::tap(*dialog->button(std::nullopt)));
+    clock->settle();
+    EXPECT_TRUE(screen->publishButton()->isControlEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, WordCloudPublicationOnDeviceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &device) {
+                             return device.param ? "Tablet" : "Phone";
+                         });
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "platform/qtuikit/ui_screen.h"
 #include "share_activity_type.h"
 #include "ui_kit/dialogs/dialog_look.h"
+#include "ui_kit/tips/tip_manager.h"
+
+#include <algorithm>
 
 namespace velmorant {
 
@@ -34,6 +37,28 @@ QString buttonTitle(const std::optional<QString> &activityType)
     return *activityType;
 }
 
+/// How tall the picture above the buttons may be. A tip on show in the window tells the user what to do
+/// with the sheet, so the picture, which only the desktop's sheet adds, gives way to the tips it would
+/// cover, down to nothing. Where the buttons themselves would cover a tip, giving way would not help: the
+/// picture stays.
+qreal previewHeightClearOfTips(const uik::UIView &sheet, const QRectF &buttons)
+{
+    const QRectF withPreview = buttons.adjusted(0, -kPreviewHeight - kMargin, 0, 0);
+    qreal height = kPreviewHeight;
+    for (const PopTip *tip : TipManager::visibleTips()) {
+        const uik::UIView *container = tip->superview();
+        if (!container || tip->window() != sheet.window())
+            continue;
+        const QRectF covered = container->convertRect(tip->coveredRect(), &sheet);
+        if (covered.intersects(buttons))
+            return kPreviewHeight;
+        if (covered.intersects(withPreview))
+            // A margin short of the tip, as a popover's edge lies that far above its picture.
+            height = std::min(height, std::max(0.0, buttons.top() - kMargin - covered.bottom()));
+    }
+    return height;
+}
+
 // The sheet sits at the bottom of the screen: the picture, then the buttons, Cancel last.
 class SheetView : public uik::UIView
 {
@@ -42,14 +67,28 @@ public:
     uik::UIImageView *preview = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The tips on show may have changed since the last layout, which may have come before the sheet
+        // was in its window at all.
+        setNeedsLayout();
+        uik::UIView::showEvent(event);
+    }
+
     void layoutSubviews() override
     {
         const QRectF area = safeAreaInsets().inset(bounds());
         const auto views = subviews();
         const auto buttons = static_cast<qreal>(views.size() - (preview ? 1 : 0));
-        qreal y = area.bottom() - kMargin - kButtonHeight * buttons - (preview ? kPreviewHeight : 0);
+        const qreal buttonsTop = area.bottom() - kMargin - kButtonHeight * buttons;
+        const qreal previewHeight = preview
+            ? previewHeightClearOfTips(*this,
+                                       QRectF(area.left() + kMargin, buttonsTop, area.width() - 2 * kMargin,
+                                              kButtonHeight * buttons))
+            : 0;
+        qreal y = buttonsTop - previewHeight;
         for (uik::UIView *view : views) {
-            const qreal height = view == preview ? kPreviewHeight : kButtonHeight;
+            const qreal height = view == preview ? previewHeight : kButtonHeight;
             view->setFrame(QRectF(area.left() + kMargin, y, area.width() - 2 * kMargin, height));
             y += height;
         }
@@ -119,6 +158,20 @@ void ShareDialogViewController::loadView()
     // Escape cancels; with several ways of sharing and none the default, Return presses nothing.
     m_cancel->setKeyEquivalents(uik::UIButton::escapeKey);
     setView(root);
+}
+
+void ShareDialogViewController::viewWillAppear(bool animated)
+{
+    uik::UIViewController::viewWillAppear(animated);
+    // A popover keeps the size it was given; where its picture gave way to a tip, the room it gave up
+    // goes too, or the empty top of the panel would still cover the tip.
+    if (!m_previewView || modalPresentationStyle() != uik::ModalPresentationStyle::popover
+        || uik::UIDevice::userInterfaceIdiom() != uik::UserInterfaceIdiom::pad)
+        return;
+    view()->layoutIfNeeded();
+    const qreal givenUp = kPreviewHeight - m_previewView->frame().height();
+    if (givenUp > 0)
+        view()->setFrame(view()->frame().adjusted(0, givenUp, 0, 0));
 }
 
 void ShareDialogViewController::choose(std::optional<QString> activityType)

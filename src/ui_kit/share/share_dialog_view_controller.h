@@ -35,6 +35,7 @@ public:
 
 protected:
     void loadView() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void choose(std::optional<QString> activityType);

@@ -64,6 +64,8 @@ public:
     bool hasAppeared() const { return m_appeared; }
     bool isDismissed() const { return m_dismissed; }
     QRectF bubbleRect() const { return m_bubble; }
+    /// What the tip covers while it floats, in its container's coordinates; empty until it appears.
+    QRectF coveredRect() const { return m_reach; }
     /// Where the arrow points, in the tip's coordinates.
     QPointF arrowTip() const { return m_arrowTip; }
     std::optional<double> duration() const { return m_duration; }
